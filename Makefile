@@ -1,0 +1,50 @@
+# Vantor build entry points. Each target installs missing dependencies first.
+#   make run    build the engine and run it
+#   make test   build and run every test suite (the CI configuration)
+#   make dev    debug build for day-to-day work (fast to compile)
+#   make bench  release build with the Google Benchmark programs
+
+JOBS ?= $(shell nproc)
+CMAKE_GEN = -G Ninja
+
+.PHONY: deps dev release ci test run bench clean
+
+deps:
+	@bash scripts/install-deps
+
+build/dev/build.ninja:
+	cmake -S . -B build/dev $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVANTOR_UNITY=ON
+
+dev: deps build/dev/build.ninja
+	cmake --build build/dev -j $(JOBS)
+
+build/release/build.ninja:
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVANTOR_TESTS=OFF
+
+release: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+
+# The CI configuration: sanitizers, light optimisation, expensive checks on.
+build/ci/build.ninja:
+	cmake -S . -B build/ci $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+		-DVANTOR_SANITIZE=ON -DVANTOR_EXPENSIVE_CHECKS=ON
+
+ci: deps build/ci/build.ninja
+	@start=$$(date +%s); cmake --build build/ci -j $(JOBS) || exit 1; \
+		echo "build wall time: $$(( $$(date +%s) - start )) s"
+
+test: ci
+	cd build/ci && ctest --output-on-failure -j $(JOBS)
+
+run: dev
+	./build/dev/main/vantor
+
+build/bench/build.ninja:
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON -DVANTOR_TESTS=OFF
+
+bench: deps build/bench/build.ninja
+	cmake --build build/bench -j $(JOBS)
+
+clean:
+	rm -rf build
