@@ -552,6 +552,25 @@ void ConvexHullInternal::advance_over_coplanar_faces(Vertex *p_c0, Vertex *p_c1,
 	}
 }
 
+ConvexHullInternal::Edge *ConvexHullInternal::find_coplanar_start(const Vertex *p_c, const IntPoint &p_s, const Point64 &p_normal, const Point64 &p_t, Turn p_replace_turn) const {
+	const IntPoint down = { 0, 0, -1, 0 };
+	Edge *start = nullptr;
+	Edge *e = p_c->first_edge;
+	if (!e) {
+		return nullptr;
+	}
+	do {
+		IntPoint d = hull_sub(e->target->point, p_c->point);
+		if (hull_dot(d, p_normal) == 0 && hull_dot(d, p_t) > 0) {
+			if (!start || turn_between(start, e, p_s, down) == p_replace_turn) {
+				start = e;
+			}
+		}
+		e = e->next;
+	} while (e != p_c->first_edge);
+	return start;
+}
+
 void ConvexHullInternal::merge_hulls(PartialHull &r_h0, PartialHull &r_h1) {
 	if (!r_h1.highest_x) {
 		return;
@@ -584,34 +603,8 @@ void ConvexHullInternal::merge_hulls(PartialHull &r_h0, PartialHull &r_h1) {
 		Point64 t = hull_cross(s, normal);
 
 		// Start on faces that are coplanar with the vertical plane through the bridge.
-		Edge *start0 = nullptr;
-		Edge *e = c0->first_edge;
-		if (e) {
-			do {
-				IntPoint d = hull_sub(e->target->point, c0->point);
-				if (hull_dot(d, normal) == 0 && hull_dot(d, t) > 0) {
-					if (!start0 || turn_between(start0, e, s, down) == TURN_CLOCKWISE) {
-						start0 = e;
-					}
-				}
-				e = e->next;
-			} while (e != c0->first_edge);
-		}
-
-		Edge *start1 = nullptr;
-		e = c1->first_edge;
-		if (e) {
-			do {
-				IntPoint d = hull_sub(e->target->point, c1->point);
-				if (hull_dot(d, normal) == 0 && hull_dot(d, t) > 0) {
-					if (!start1 || turn_between(start1, e, s, down) == TURN_COUNTER_CLOCKWISE) {
-						start1 = e;
-					}
-				}
-				e = e->next;
-			} while (e != c1->first_edge);
-		}
-
+		Edge *start0 = find_coplanar_start(c0, s, normal, t, TURN_CLOCKWISE);
+		Edge *start1 = find_coplanar_start(c1, s, normal, t, TURN_COUNTER_CLOCKWISE);
 		if (start0 || start1) {
 			advance_over_coplanar_faces(c0, c1, start0, start1, nullptr, nullptr);
 			if (start0) {

@@ -138,6 +138,7 @@ private:
 	PartialHull build_range(int32_t p_start, int32_t p_end);
 	void merge_hulls(PartialHull &r_h0, PartialHull &r_h1);
 	bool join_projections(PartialHull &r_h0, PartialHull &r_h1, Vertex *&r_c0, Vertex *&r_c1);
+	Edge *find_coplanar_start(const Vertex *p_c, const IntPoint &p_s, const Point64 &p_normal, const Point64 &p_t, Turn p_replace_turn) const;
 	Edge *pick_wrap_edge(bool p_ccw, const Vertex *p_c, const IntPoint &p_s, const Point64 &p_rxs, const Point64 &p_sxrxs, ExactRatio &r_ratio) const;
 	void advance_over_coplanar_faces(Vertex *p_c0, Vertex *p_c1, Edge *&r_e0, Edge *&r_e1, const Vertex *p_stop0, const Vertex *p_stop1);
 };
