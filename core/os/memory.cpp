@@ -65,7 +65,8 @@ void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align) {
 		if (unlikely(p_bytes > SIZE_MAX - PAD_SIZE)) {
 			return nullptr;
 		}
-		*reinterpret_cast<uint64_t *>(mem) = p_bytes;
+		// The header is written only on success: a failed call leaves the
+		// caller's block exactly as it was, size word included.
 		mem = static_cast<uint8_t *>(realloc(mem, p_bytes + PAD_SIZE));
 		ERR_FAIL_NULL_V(mem, nullptr);
 		*reinterpret_cast<uint64_t *>(mem) = p_bytes;

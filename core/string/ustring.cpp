@@ -513,10 +513,12 @@ static UTF8Step _utf8_decode_one(const uint8_t *p_src, int64_t p_left, bool &r_b
 		return { _replacement_char, 1 };
 	}
 
-	if (h >= 0xE0 && h <= 0xEF) {
-		// Narrowed first continuation ranges reject overlong forms and surrogates.
-		const uint8_t lo = h == 0xE0 ? 0xA0 : 0x80;
-		const uint8_t hi = h == 0xED ? 0x9F : 0xBF;
+	if (h >= 0xE0 && h <= 0xF7) {
+		// Three- and four-byte forms. Narrowed ranges for the first continuation
+		// byte reject overlong forms, encoded surrogates and values past U+10FFFF.
+		const bool four = h >= 0xF0;
+		const uint8_t lo = h == 0xE0 ? 0xA0 : (h == 0xF0 ? 0x90 : 0x80);
+		const uint8_t hi = h == 0xED ? 0x9F : (h == 0xF4 ? 0x8F : 0xBF);
 		if (b1 == 0) {
 			_ustring_report(true, "Missing %x UTF-8 continuation byte", h);
 			return { _replacement_char, 1 };
@@ -533,28 +535,9 @@ static UTF8Step _utf8_decode_one(const uint8_t *p_src, int64_t p_left, bool &r_b
 			_ustring_report(false, "Byte %x is not a correct continuation byte after %x %x", b2, h, b1);
 			return { _replacement_char, 2 };
 		}
-		r_bad = false;
-		return { char32_t(((h & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3 };
-	}
-
-	if (h >= 0xF0 && h <= 0xF7) {
-		const uint8_t lo = h == 0xF0 ? 0x90 : 0x80;
-		const uint8_t hi = h == 0xF4 ? 0x8F : 0xBF;
-		if (b1 == 0) {
-			_ustring_report(true, "Missing %x UTF-8 continuation byte", h);
-			return { _replacement_char, 1 };
-		}
-		if (b1 < lo || b1 > hi) {
-			_ustring_report(false, "Byte %x is not a correct continuation byte after %x", b1, h);
-			return { _replacement_char, 1 };
-		}
-		if (b2 == 0) {
-			_ustring_report(true, "Missing %x %x UTF-8 continuation byte", h, b1);
-			return { _replacement_char, 1 };
-		}
-		if (!_utf8_is_cont(b2)) {
-			_ustring_report(false, "Byte %x is not a correct continuation byte after %x %x", b2, h, b1);
-			return { _replacement_char, 2 };
+		if (!four) {
+			r_bad = false;
+			return { char32_t(((h & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3 };
 		}
 		if (b3 == 0) {
 			_ustring_report(true, "Missing %x %x %x UTF-8 continuation byte", h, b1, b2);

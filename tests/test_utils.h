@@ -1,0 +1,50 @@
+#pragma once
+
+// Shared test helpers: capture error reports through a handler instead of
+// death tests, so checks that fail are observable.
+
+#include "core/error/error_macros.h"
+
+#include <string>
+#include <vector>
+
+struct ErrorReport {
+	std::string function, file, error, message;
+	int line = 0;
+	int type = -1;
+};
+
+// Registers a handler for its lifetime and turns routing on, so every report
+// raised meanwhile is recorded (the fallback text still goes to stderr).
+class ErrorCapture {
+	ErrorHandlerEntry entry;
+	bool was_ready;
+
+public:
+	std::vector<ErrorReport> reports;
+
+	ErrorCapture() {
+		entry.handler = [](void *p_ud, const char *p_fn, const char *p_file, int p_line, const char *p_err, const char *p_msg, bool, int p_type) {
+			static_cast<ErrorCapture *>(p_ud)->reports.push_back({ p_fn ? p_fn : "", p_file ? p_file : "", p_err, p_msg, p_line, p_type });
+		};
+		entry.userdata = this;
+		was_ready = output_routing_ready.exchange(true);
+		register_error_handler(&entry);
+	}
+	~ErrorCapture() {
+		unregister_error_handler(&entry);
+		output_routing_ready = was_ready;
+	}
+	ErrorCapture(const ErrorCapture &) = delete;
+	ErrorCapture &operator=(const ErrorCapture &) = delete;
+
+	size_t count() const { return reports.size(); }
+	// The error texts in order, for comparing with a list.
+	std::vector<std::string> errors() const {
+		std::vector<std::string> out;
+		for (const ErrorReport &r : reports) {
+			out.push_back(r.error);
+		}
+		return out;
+	}
+};
