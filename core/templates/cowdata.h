@@ -178,6 +178,7 @@ private:
 
 	template <bool p_init>
 	Error _resize(Size p_size);
+	Error _prepare_block(USize p_capacity);
 
 public:
 	void operator=(const CowData<T> &p_from) { _ref(p_from); }
@@ -221,11 +222,20 @@ public:
 	}
 
 	// New elements are zero bytes for plain types, default-constructed otherwise.
-	Error resize(Size p_size) { return _resize<true>(p_size); }
+	// Running out of memory is fatal: callers rely on the size they asked for.
+	Error resize(Size p_size) {
+		ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+		Error err = _resize<true>(p_size);
+		CRASH_COND(err);
+		return OK;
+	}
 	// Leaves new elements unwritten; only for types without construction.
 	Error resize_unfilled(Size p_size) {
 		static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>, "unfilled resize needs a plain element type");
-		return _resize<false>(p_size);
+		ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+		Error err = _resize<false>(p_size);
+		CRASH_COND(err);
+		return OK;
 	}
 
 	Error reserve(USize p_min_capacity);
@@ -299,10 +309,9 @@ Error CowData<T>::_copy_on_write() {
 template <typename T>
 template <bool p_init>
 Error CowData<T>::_resize(Size p_size) {
-	ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
 	const Size current_size = size();
 	if (p_size == current_size) {
-		return OK;
+		return OK; // even a shared block stays shared
 	}
 	if (p_size == 0) {
 		_unref();
@@ -310,62 +319,51 @@ Error CowData<T>::_resize(Size p_size) {
 	}
 
 	const USize new_size = USize(p_size);
+	const USize cap = _get_capacity();
+	const bool shared = _ptr && _get_header()->refcount.load() > 1;
 	if (p_size > current_size) {
-		if (!_ptr) {
-			T *mem_new = _alloc_exact(MAX(new_size, USize(2)));
-			// Running out of memory leaves no sound state to continue from.
-			CRASH_COND_MSG(mem_new == nullptr, "Out of memory while growing an array.");
-			_ptr = mem_new;
-		} else {
-			const USize cap = _get_capacity();
-			const USize target = cap < new_size ? _grow_capacity(cap, new_size) : cap;
-			Error err;
-			if (_get_header()->refcount.load() == 1) {
-				err = target != cap ? _realloc_exact(target) : OK;
-			} else {
-				err = _copy_to_new_buffer(target, current_size, 0, 0);
-			}
-			CRASH_COND_MSG(err, "Out of memory while growing an array.");
+		Error err = _prepare_block(cap < new_size ? _grow_capacity(cap, new_size) : cap);
+		if (err) {
+			return err;
 		}
 		if constexpr (p_init) {
-			_init_elements(_ptr + current_size, new_size - current_size);
+			_init_elements(_ptr + current_size, new_size - USize(current_size));
 		}
 		_get_header()->size = new_size;
 		return OK;
 	}
 
-	// Shrinking.
-	const USize cap = _get_capacity();
 	const USize target = _shrink_capacity(cap, new_size);
-	Error err;
-	if (_get_header()->refcount.load() == 1) {
-		_destroy_elements(_ptr, new_size, USize(current_size));
-		_get_header()->size = new_size;
-		err = target != cap ? _realloc_exact(target) : OK;
-	} else {
-		err = _copy_to_new_buffer(target, new_size, 0, 0);
+	if (shared) {
+		return _copy_to_new_buffer(target, new_size, 0, 0);
 	}
-	CRASH_COND(err);
-	return OK;
+	_destroy_elements(_ptr, new_size, USize(current_size));
+	_get_header()->size = new_size;
+	return target != cap ? _realloc_exact(target) : OK;
+}
+
+// Makes the block private (when shared) with at least p_capacity slots.
+template <typename T>
+Error CowData<T>::_prepare_block(USize p_capacity) {
+	if (!_ptr) {
+		_ptr = _alloc_exact(p_capacity);
+		return _ptr ? OK : ERR_OUT_OF_MEMORY;
+	}
+	if (_get_header()->refcount.load() > 1) {
+		return _copy_to_new_buffer(p_capacity, USize(size()), 0, 0);
+	}
+	return p_capacity != _get_capacity() ? _realloc_exact(p_capacity) : OK;
 }
 
 template <typename T>
 Error CowData<T>::reserve(USize p_min_capacity) {
 	ERR_FAIL_COND_V_MSG(p_min_capacity > MAX_INT, ERR_INVALID_PARAMETER, "Requested capacity is beyond the largest array.");
 	const USize cap = _get_capacity();
-	const USize target = cap >= p_min_capacity ? cap : _grow_capacity(cap, p_min_capacity);
-	if (target > cap) {
-		if (!_ptr) {
-			T *mem_new = _alloc_exact(target);
-			CRASH_COND_MSG(mem_new == nullptr, "Out of memory while reserving an array.");
-			_ptr = mem_new;
-			return OK;
-		}
-		Error err = _get_header()->refcount.load() == 1 ? _realloc_exact(target) : _copy_to_new_buffer(target, USize(size()), 0, 0);
-		CRASH_COND_MSG(err, "Out of memory while reserving an array.");
-		return OK;
+	if (cap >= p_min_capacity) {
+		return OK; // reserve never shrinks, so a capacity below the size is harmless
 	}
-	// Reserving below the size is harmless: reserve never shrinks.
+	Error err = _prepare_block(_grow_capacity(cap, p_min_capacity));
+	CRASH_COND(err);
 	return OK;
 }
 
@@ -375,23 +373,19 @@ Error CowData<T>::insert(Size p_pos, T &&p_val) {
 	ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
 
 	const USize old_size = USize(size());
-	if (!_ptr) {
-		T *mem_new = _alloc_exact(2);
-		CRASH_COND_MSG(mem_new == nullptr, "Out of memory while inserting into an array.");
-		_ptr = mem_new;
+	const USize cap = _get_capacity();
+	const USize target = cap < USize(new_size) ? _grow_capacity(cap, USize(new_size)) : cap;
+	Error err;
+	if (_ptr && _get_header()->refcount.load() > 1) {
+		err = _copy_to_new_buffer(target, USize(p_pos), 1, old_size - USize(p_pos));
 	} else {
-		const USize cap = _get_capacity();
-		const USize target = cap < USize(new_size) ? _grow_capacity(cap, USize(new_size)) : cap;
-		if (_get_header()->refcount.load() == 1) {
-			if (target != cap) {
-				CRASH_COND_MSG(_realloc_exact(target), "Out of memory while inserting into an array.");
-			}
+		err = _prepare_block(target);
+		if (!err) {
 			// Raw byte move: elements are trivially relocatable.
 			memmove((void *)(_ptr + p_pos + 1), (const void *)(_ptr + p_pos), (old_size - USize(p_pos)) * sizeof(T));
-		} else {
-			CRASH_COND_MSG(_copy_to_new_buffer(target, USize(p_pos), 1, old_size - USize(p_pos)), "Out of memory while inserting into an array.");
 		}
 	}
+	CRASH_COND(err);
 	::new (&_ptr[p_pos]) T(std::move(p_val));
 	_get_header()->size = USize(new_size);
 	return OK;
@@ -435,7 +429,7 @@ CowData<T>::CowData(std::initializer_list<T> p_init) {
 		return;
 	}
 	_ptr = _alloc_exact(p_init.size());
-	CRASH_COND_MSG(_ptr == nullptr, "Out of memory while building an array.");
+	CRASH_COND(_ptr == nullptr);
 	_copy_elements(_ptr, p_init.begin(), p_init.size());
 	_get_header()->size = p_init.size();
 }
