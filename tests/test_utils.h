@@ -4,9 +4,16 @@
 // death tests, so checks that fail are observable.
 
 #include "core/error/error_macros.h"
+#include "core/string/ustring.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Failed expectations print Strings as quoted UTF-8.
+inline void PrintTo(const String &p_str, std::ostream *p_os) {
+	*p_os << '"' << p_str.utf8().get_data() << '"';
+}
 
 struct ErrorReport {
 	std::string function, file, error, message;
