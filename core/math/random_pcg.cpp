@@ -58,3 +58,50 @@ int64_t PCG32Generator::_rand_weighted(const float *p_weights, int64_t p_count) 
 	}
 	return -1;
 }
+
+// --- The global generator ---------------------------------------------------------
+
+#include "core/math/math_funcs.h"
+#include "core/os/mutex.h"
+
+namespace {
+
+constinit PCG32Generator global_generator;
+constinit BinaryMutex global_generator_lock;
+
+} // namespace
+
+void Math::seed(uint64_t p_seed) {
+	MutexLock lock(global_generator_lock);
+	global_generator.seed(p_seed);
+}
+
+uint32_t Math::rand() {
+	MutexLock lock(global_generator_lock);
+	return global_generator.randi();
+}
+
+uint32_t Math::rand_from_seed(uint64_t p_seed) {
+	PCG32Generator generator(p_seed);
+	return generator.randi();
+}
+
+double Math::random(double p_from, double p_to) {
+	MutexLock lock(global_generator_lock);
+	return global_generator.randf_range(p_from, p_to);
+}
+
+float Math::random(float p_from, float p_to) {
+	MutexLock lock(global_generator_lock);
+	return global_generator.randf_range(p_from, p_to);
+}
+
+int32_t Math::random(int32_t p_from, int32_t p_to) {
+	MutexLock lock(global_generator_lock);
+	return global_generator.randi_range(p_from, p_to);
+}
+
+double Math::randfn(double p_mean, double p_deviation) {
+	MutexLock lock(global_generator_lock);
+	return global_generator.randfn(p_mean, p_deviation);
+}

@@ -24,13 +24,15 @@ public:
 	static constexpr uint64_t DEFAULT_STREAM = 0x14057B7EF767814FULL;
 	static constexpr uint64_t MULTIPLIER = 6364136223846793005ULL;
 
-	PCG32Generator(uint64_t p_seed = DEFAULT_SEED, uint64_t p_stream = DEFAULT_STREAM) :
+	// Constant-initialised, so a generator at namespace scope is ready before
+	// any dynamic initialiser runs.
+	constexpr PCG32Generator(uint64_t p_seed = DEFAULT_SEED, uint64_t p_stream = DEFAULT_STREAM) :
 			stream(p_stream) {
 		seed(p_seed);
 	}
 
 	// Published PCG32 seeding: initial state p_seed on sequence `stream`.
-	void seed(uint64_t p_seed) {
+	constexpr void seed(uint64_t p_seed) {
 		increment = stream * 2 + 1;
 		last_seed = p_seed;
 		state = (increment + p_seed) * MULTIPLIER + increment;
