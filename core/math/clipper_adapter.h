@@ -13,22 +13,23 @@
 
 class ClipperAdapter {
 public:
-	enum ClipType {
+	// Values match Geometry2D's; out-of-range values act as the first constant.
+	enum ClipType : int32_t {
 		CLIP_UNION,
 		CLIP_DIFFERENCE,
 		CLIP_INTERSECTION,
 		CLIP_XOR,
 	};
-	enum FillRule {
+	enum FillRule : int32_t {
 		FILL_EVEN_ODD,
 		FILL_NON_ZERO,
 	};
-	enum JoinType {
+	enum JoinType : int32_t {
 		JOIN_SQUARE,
 		JOIN_ROUND,
 		JOIN_MITER,
 	};
-	enum EndType {
+	enum EndType : int32_t {
 		END_POLYGON,
 		END_JOINED,
 		END_BUTT,

@@ -14,6 +14,11 @@ constexpr double OFFSET_MITER_LIMIT = 2.0;
 constexpr double OFFSET_ARC_TOLERANCE = 0.25; // Input units.
 constexpr double MERGE_SIMPLIFY_EPSILON = 0.01; // Input units.
 
+// The adapter takes these codes as they are.
+static_assert(int(Geometry2D::OPERATION_XOR) == int(ClipperAdapter::CLIP_XOR) && int(Geometry2D::OPERATION_INTERSECTION) == int(ClipperAdapter::CLIP_INTERSECTION) && int(Geometry2D::OPERATION_DIFFERENCE) == int(ClipperAdapter::CLIP_DIFFERENCE));
+static_assert(int(Geometry2D::JOIN_MITER) == int(ClipperAdapter::JOIN_MITER) && int(Geometry2D::JOIN_ROUND) == int(ClipperAdapter::JOIN_ROUND));
+static_assert(int(Geometry2D::END_ROUND) == int(ClipperAdapter::END_ROUND) && int(Geometry2D::END_SQUARE) == int(ClipperAdapter::END_SQUARE) && int(Geometry2D::END_BUTT) == int(ClipperAdapter::END_BUTT) && int(Geometry2D::END_JOINED) == int(ClipperAdapter::END_JOINED));
+
 } // namespace
 
 Vector<Vector<Point2>> Geometry2D::offset_polyline(const Vector<Point2> &p_polygon, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type) {
@@ -22,56 +27,14 @@ Vector<Vector<Point2>> Geometry2D::offset_polyline(const Vector<Point2> &p_polyg
 }
 
 Vector<Vector<Point2>> Geometry2D::run_boolean_operation(PolyBooleanOperation p_op, const Vector<Point2> &p_polypath_a, const Vector<Point2> &p_polypath_b, bool p_is_a_open) {
-	ClipperAdapter::ClipType type;
-	switch (p_op) {
-		case OPERATION_DIFFERENCE:
-			type = ClipperAdapter::CLIP_DIFFERENCE;
-			break;
-		case OPERATION_INTERSECTION:
-			type = ClipperAdapter::CLIP_INTERSECTION;
-			break;
-		case OPERATION_XOR:
-			type = ClipperAdapter::CLIP_XOR;
-			break;
-		default:
-			type = ClipperAdapter::CLIP_UNION;
-			break;
-	}
+	const ClipperAdapter::ClipType type = ClipperAdapter::ClipType(p_op);
 	// Collinear vertices are dropped from the result.
 	return ClipperAdapter::boolean_operation(type, ClipperAdapter::FILL_EVEN_ODD, p_polypath_a, p_is_a_open, p_polypath_b, BOOLEAN_SCALE, false);
 }
 
 Vector<Vector<Point2>> Geometry2D::run_offset(const Vector<Point2> &p_polypath, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type) {
-	ClipperAdapter::JoinType join;
-	switch (p_join_type) {
-		case JOIN_ROUND:
-			join = ClipperAdapter::JOIN_ROUND;
-			break;
-		case JOIN_MITER:
-			join = ClipperAdapter::JOIN_MITER;
-			break;
-		default:
-			join = ClipperAdapter::JOIN_SQUARE;
-			break;
-	}
-	ClipperAdapter::EndType end;
-	switch (p_end_type) {
-		case END_JOINED:
-			end = ClipperAdapter::END_JOINED;
-			break;
-		case END_BUTT:
-			end = ClipperAdapter::END_BUTT;
-			break;
-		case END_SQUARE:
-			end = ClipperAdapter::END_SQUARE;
-			break;
-		case END_ROUND:
-			end = ClipperAdapter::END_ROUND;
-			break;
-		default:
-			end = ClipperAdapter::END_POLYGON;
-			break;
-	}
+	const ClipperAdapter::JoinType join = ClipperAdapter::JoinType(p_join_type);
+	const ClipperAdapter::EndType end = ClipperAdapter::EndType(p_end_type);
 	return ClipperAdapter::inflate(p_polypath, double(p_delta), join, end, OFFSET_MITER_LIMIT, OFFSET_SCALE, OFFSET_ARC_TOLERANCE);
 }
 

@@ -12,18 +12,20 @@
 
 class Geometry2D {
 public:
-	enum PolyBooleanOperation {
+	// Fixed underlying types keep any integer a script passes representable;
+	// out-of-range values act as the first constant.
+	enum PolyBooleanOperation : int32_t {
 		OPERATION_UNION,
 		OPERATION_DIFFERENCE,
 		OPERATION_INTERSECTION,
 		OPERATION_XOR,
 	};
-	enum PolyJoinType {
+	enum PolyJoinType : int32_t {
 		JOIN_SQUARE,
 		JOIN_ROUND,
 		JOIN_MITER,
 	};
-	enum PolyEndType {
+	enum PolyEndType : int32_t {
 		END_POLYGON,
 		END_JOINED,
 		END_BUTT,
