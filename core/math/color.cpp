@@ -1,6 +1,7 @@
 #include "core/math/color.h"
 
 #include "core/math/color_oklab.h"
+#include "core/string/ustring.h"
 
 #include <cmath>
 
@@ -348,4 +349,99 @@ bool Color::is_equal_approx(const Color &p_color) const {
 
 bool Color::is_same(const Color &p_color) const {
 	return color_identical(r, p_color.r) && color_identical(g, p_color.g) && color_identical(b, p_color.b) && color_identical(a, p_color.a);
+}
+
+// --- Text forms ---------------------------------------------------------------------
+
+namespace {
+
+int color_hex_digit(char32_t p_char) {
+	if (p_char >= '0' && p_char <= '9') {
+		return int(p_char - '0');
+	} else if (p_char >= 'a' && p_char <= 'f') {
+		return int(p_char - 'a') + 10;
+	} else if (p_char >= 'A' && p_char <= 'F') {
+		return int(p_char - 'A') + 10;
+	}
+	return -1;
+}
+
+// A pair holding a non-hex character is worth -1.
+float color_parse_pair(const String &p_code, int64_t p_ofs) {
+	int hi = color_hex_digit(p_code[p_ofs]);
+	int lo = color_hex_digit(p_code[p_ofs + 1]);
+	if (hi < 0 || lo < 0) {
+		return -1.0f;
+	}
+	return float(hi * 16 + lo) / 255.0f;
+}
+
+float color_parse_digit(const String &p_code, int64_t p_ofs) {
+	int v = color_hex_digit(p_code[p_ofs]);
+	return v < 0 ? -1.0f : float(v) / 15.0f;
+}
+
+} // namespace
+
+Color Color::html(const String &p_rgba) {
+	if (p_rgba.is_empty()) {
+		return Color();
+	}
+	String code = p_rgba[0] == '#' ? p_rgba.substr(1) : p_rgba;
+	const int64_t len = code.length();
+	if (len != 3 && len != 4 && len != 6 && len != 8) {
+		ERR_FAIL_V_MSG(Color(), "Invalid color code: " + p_rgba + ".");
+	}
+
+	const bool alpha = len == 4 || len == 8;
+	float r, g, b, a = 1.0f;
+	if (len < 5) {
+		r = color_parse_digit(code, 0);
+		g = color_parse_digit(code, 1);
+		b = color_parse_digit(code, 2);
+		if (alpha) {
+			a = color_parse_digit(code, 3);
+		}
+	} else {
+		r = color_parse_pair(code, 0);
+		g = color_parse_pair(code, 2);
+		b = color_parse_pair(code, 4);
+		if (alpha) {
+			a = color_parse_pair(code, 6);
+		}
+	}
+	ERR_FAIL_COND_V_MSG(r < 0.0f, Color(), "Invalid color code: " + p_rgba + ".");
+	ERR_FAIL_COND_V_MSG(g < 0.0f, Color(), "Invalid color code: " + p_rgba + ".");
+	ERR_FAIL_COND_V_MSG(b < 0.0f, Color(), "Invalid color code: " + p_rgba + ".");
+	ERR_FAIL_COND_V_MSG(a < 0.0f, Color(), "Invalid color code: " + p_rgba + ".");
+	return Color(r, g, b, a);
+}
+
+bool Color::html_is_valid(const String &p_color) {
+	if (p_color.is_empty()) {
+		return false;
+	}
+	const int64_t start = p_color[0] == '#' ? 1 : 0;
+	const int64_t len = p_color.length() - start;
+	if (len != 3 && len != 4 && len != 6 && len != 8) {
+		return false;
+	}
+	for (int64_t i = start; i < p_color.length(); i++) {
+		if (color_hex_digit(p_color[i]) < 0) {
+			return false;
+		}
+	}
+	return true;
+}
+
+String Color::to_html(bool p_alpha) const {
+	static const char hex[] = "0123456789abcdef";
+	char32_t text[9] = {};
+	int len = 0;
+	for (int i = 0; i < (p_alpha ? 4 : 3); i++) {
+		uint32_t v = color_8(components[i]);
+		text[len++] = char32_t(hex[v >> 4]);
+		text[len++] = char32_t(hex[v & 0xf]);
+	}
+	return String(text);
 }

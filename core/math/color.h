@@ -6,6 +6,8 @@
 
 #include "core/typedefs.h"
 
+class String;
+
 struct [[nodiscard]] Color {
 	union {
 		struct {
@@ -35,6 +37,23 @@ struct [[nodiscard]] Color {
 	static Color from_hsv(float p_h, float p_s, float p_v, float p_alpha = 1.0f);
 	static Color from_ok_hsl(float p_h, float p_s, float p_l, float p_alpha = 1.0f);
 	static Color from_ok_hsv(float p_h, float p_s, float p_v, float p_alpha = 1.0f);
+
+	// HTML codes: "#" optional, then RGB, RGBA, RRGGBB or RRGGBBAA in hex.
+	static Color html(const String &p_rgba);
+	static bool html_is_valid(const String &p_color);
+	// Two lower-case hex digits per channel, no "#".
+	String to_html(bool p_alpha = true) const;
+
+	// Named colours: spaces, "-", "_", "'" and "." are ignored and case does
+	// not matter ("Alice Blue" finds ALICE_BLUE).
+	static Color named(const String &p_name);
+	static Color named(const String &p_name, const Color &p_default);
+	static int named_color_index(const String &p_name);
+	// An HTML code when the text is one, else a colour name, else p_default.
+	static Color from_string(const String &p_string, const Color &p_default);
+	static int get_named_color_count();
+	static String get_named_color_name(int p_idx);
+	static Color get_named_color(int p_idx);
 
 	// HSV components: hue as a fraction of a turn.
 	float get_h() const;

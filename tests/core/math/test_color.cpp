@@ -1,5 +1,8 @@
 #include "core/math/color.h"
 #include "core/math/color_names.h"
+#include "core/string/ustring.h"
+
+#include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +282,70 @@ TEST(ColorTest, NamedTableHoldsTheListedColours) {
 		}
 		const Color &c = ColorNames::table[i].color;
 		EXPECT_EQ(Color::hex(c.to_rgba32()), c) << ColorNames::table[i].name;
+	}
+}
+
+} // namespace test_color
+
+namespace test_color {
+
+TEST(ColorTest, HtmlCodesRead) {
+	struct Case {
+		const char *code;
+		Color expected;
+	};
+	const Case cases[] = {
+		{ "#FFF", Color(1, 1, 1, 1) },
+		{ "fff", Color(1, 1, 1, 1) },
+		{ "#ff000080", Color(1, 0, 0, 128 / 255.0f) },
+		{ "ABCDEF", Color(0xab / 255.0f, 0xcd / 255.0f, 0xef / 255.0f, 1) },
+		{ "#1234", Color(1 / 15.0f, 2 / 15.0f, 3 / 15.0f, 4 / 15.0f) },
+		{ "", Color() },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		EXPECT_EQ(Color::html(c.code), c.expected) << c.code;
+		EXPECT_EQ(capture.count(), 0u);
+	}
+}
+
+TEST(ColorTest, HtmlCodeErrors) {
+	struct Case {
+		const char *code;
+		const char *error;
+	};
+	const Case cases[] = {
+		{ "#", "Method/function failed. Returning: Color()" },
+		{ "#12345", "Method/function failed. Returning: Color()" },
+		{ "#1g0000", "Condition \"r < 0.0f\" is true. Returning: Color()" },
+		{ "00g000", "Condition \"g < 0.0f\" is true. Returning: Color()" },
+		{ "#00z", "Condition \"b < 0.0f\" is true. Returning: Color()" },
+		{ "000000-1", "Condition \"a < 0.0f\" is true. Returning: Color()" },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		EXPECT_EQ(Color::html(c.code), Color()) << c.code;
+		ASSERT_EQ(capture.count(), 1u) << c.code;
+		EXPECT_EQ(capture.reports[0].error, c.error);
+		EXPECT_EQ(capture.reports[0].message, std::string("Invalid color code: ") + c.code + ".");
+	}
+
+	EXPECT_FALSE(Color::html_is_valid("#1g0000"));
+	EXPECT_TRUE(Color::html_is_valid("ABCDEF"));
+	EXPECT_TRUE(Color::html_is_valid("#abcd"));
+	EXPECT_FALSE(Color::html_is_valid(""));
+	EXPECT_FALSE(Color::html_is_valid("#"));
+	EXPECT_FALSE(Color::html_is_valid("#12345"));
+	EXPECT_FALSE(Color::html_is_valid("red"));
+}
+
+TEST(ColorTest, HtmlCodesWritten) {
+	EXPECT_EQ(Color(1, 0.5f, 0, 1).to_html(true), "ff8000ff");
+	EXPECT_EQ(Color(2, -1, NAN, 1).to_html(false), "ff0000");
+	EXPECT_EQ(Color(0.2f, 0.4f, 0.6f, 0.8f).to_html(), "336699cc");
+	for (uint32_t v : { 0x00000000u, 0x12345678u, 0xfedcba98u, 0xffffffffu }) {
+		Color c = Color::hex(v);
+		EXPECT_EQ(Color::html(c.to_html()), c);
 	}
 }
 
