@@ -33,23 +33,37 @@ char32_t *String::_grow_for_append(int64_t p_extra) {
 	return ptrw() + len;
 }
 
+// Text measured by strlen holds no 0 byte: a plain widening loop, which the
+// compiler vectorises.
+void String::_append_latin1_without_nul(const char *p_cstr, Size p_len) {
+	if (p_len <= 0) {
+		return;
+	}
+	char32_t *dst = _grow_for_append(p_len);
+	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_cstr);
+	for (Size i = 0; i < p_len; i++) {
+		dst[i] = src[i];
+	}
+	dst[p_len] = 0;
+}
+
 void String::append_latin1(const char *p_cstr, Size p_len) {
 	if (p_len <= 0) {
 		return;
 	}
 	ERR_FAIL_NULL(p_cstr);
-	char32_t *dst = _grow_for_append(p_len);
-	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_cstr);
+	const Size start = length();
+	_append_latin1_without_nul(p_cstr, p_len);
+	if (likely(memchr(p_cstr, 0, size_t(p_len)) == nullptr)) {
+		return;
+	}
+	char32_t *dst = ptrw() + start;
 	for (Size i = 0; i < p_len; i++) {
-		const uint8_t c = src[i];
-		if (likely(c != 0)) {
-			dst[i] = c;
-		} else {
+		if (dst[i] == 0) {
 			print_unicode_error("Unexpected NUL character", true);
 			dst[i] = _replacement_char;
 		}
 	}
-	dst[p_len] = 0;
 }
 
 Error String::append_utf32(const char32_t *p_cstr, Size p_len) {
@@ -85,7 +99,7 @@ Error String::append_utf32(const char32_t *p_cstr, Size p_len) {
 
 void String::copy_from(const char *p_cstr) {
 	if (p_cstr) {
-		append_latin1(p_cstr, Size(strlen(p_cstr)));
+		_append_latin1_without_nul(p_cstr, Size(strlen(p_cstr)));
 	}
 }
 
@@ -132,17 +146,20 @@ String &String::operator+=(const String &p_str) {
 	if (other_len == 0) {
 		return *this;
 	}
-	const String keep = p_str; // s += s must read the content before the call
+	// s += s: hold the old buffer so the content before the call stays readable.
+	String keep;
+	if (p_str.ptr() == ptr()) {
+		keep = p_str;
+	}
+	const char32_t *src = p_str.ptr();
 	char32_t *dst = _grow_for_append(other_len);
-	memcpy(dst, keep.ptr(), size_t(other_len) * sizeof(char32_t));
+	memcpy(dst, src, size_t(other_len) * sizeof(char32_t));
 	dst[other_len] = 0;
 	return *this;
 }
 
 String &String::operator+=(const char *p_str) {
-	if (p_str) {
-		append_latin1(p_str, Size(strlen(p_str)));
-	}
+	copy_from(p_str);
 	return *this;
 }
 

@@ -108,6 +108,7 @@ class String {
 	void copy_from(const char32_t *p_cstr);
 	// Grows to p_extra more code points plus the terminator; returns where to write.
 	char32_t *_grow_for_append(int64_t p_extra);
+	void _append_latin1_without_nul(const char *p_cstr, int64_t p_len);
 
 public:
 	typedef int64_t Size;
