@@ -168,13 +168,20 @@ String &String::operator+=(const wchar_t *p_str) {
 		return *this;
 	}
 	if constexpr (sizeof(wchar_t) == 2) {
-		*this += utf16(reinterpret_cast<const char16_t *>(p_str));
+		*this += reinterpret_cast<const char16_t *>(p_str);
 	} else {
 		Size len = 0;
 		while (p_str[len]) {
 			len++;
 		}
 		append_utf32(reinterpret_cast<const char32_t *>(p_str), len);
+	}
+	return *this;
+}
+
+String &String::operator+=(const char16_t *p_str) {
+	if (p_str) {
+		*this += utf16(p_str);
 	}
 	return *this;
 }

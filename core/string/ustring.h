@@ -32,7 +32,7 @@ public:
 	_FORCE_INLINE_ T get(Size p_index) const { return _cowdata.get(p_index); }
 	_FORCE_INLINE_ void set(Size p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
 	_FORCE_INLINE_ const T &operator[](Size p_index) const {
-		if (unlikely(p_index == size())) {
+		if (unlikely(p_index == 0 && !ptr())) {
 			return _null;
 		}
 		return _cowdata.get(p_index);
@@ -137,7 +137,7 @@ public:
 	_FORCE_INLINE_ void set(Size p_index, char32_t p_char) { _cowdata.set(p_index, p_char); }
 	// Index length reads the terminator, also of an empty String.
 	_FORCE_INLINE_ const char32_t &operator[](Size p_index) const {
-		if (unlikely(p_index == size())) {
+		if (unlikely(p_index == 0 && !ptr())) {
 			return _null;
 		}
 		return _cowdata.get(p_index);
@@ -152,6 +152,7 @@ public:
 	String &operator+=(const String &p_str);
 	String &operator+=(const char *p_str);
 	String &operator+=(const wchar_t *p_str);
+	String &operator+=(const char16_t *p_str);
 	String &operator+=(const char32_t *p_str);
 	String &operator+=(char32_t p_char);
 
