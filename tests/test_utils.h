@@ -6,6 +6,7 @@
 #include "core/error/error_macros.h"
 #include "core/string/ustring.h"
 
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,18 +22,23 @@ struct ErrorReport {
 	int type = -1;
 };
 
+typedef ErrorReport CapturedReport;
+
 // Registers a handler for its lifetime and turns routing on, so every report
 // raised meanwhile is recorded (the fallback text still goes to stderr).
 class ErrorCapture {
 	ErrorHandlerEntry entry;
 	bool was_ready;
+	mutable std::mutex mutex; // reports may come from other threads
 
 public:
 	std::vector<ErrorReport> reports;
 
 	ErrorCapture() {
 		entry.handler = [](void *p_ud, const char *p_fn, const char *p_file, int p_line, const char *p_err, const char *p_msg, bool, int p_type) {
-			static_cast<ErrorCapture *>(p_ud)->reports.push_back({ p_fn ? p_fn : "", p_file ? p_file : "", p_err, p_msg, p_line, p_type });
+			ErrorCapture *self = static_cast<ErrorCapture *>(p_ud);
+			std::lock_guard<std::mutex> lock(self->mutex);
+			self->reports.push_back({ p_fn ? p_fn : "", p_file ? p_file : "", p_err, p_msg, p_line, p_type });
 		};
 		entry.userdata = this;
 		was_ready = output_routing_ready.exchange(true);
@@ -45,7 +51,10 @@ public:
 	ErrorCapture(const ErrorCapture &) = delete;
 	ErrorCapture &operator=(const ErrorCapture &) = delete;
 
-	size_t count() const { return reports.size(); }
+	size_t count() const {
+		std::lock_guard<std::mutex> lock(mutex);
+		return reports.size();
+	}
 	// The error texts in order, for comparing with a list.
 	std::vector<std::string> errors() const {
 		std::vector<std::string> out;
