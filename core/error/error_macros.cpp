@@ -20,15 +20,15 @@ static std::recursive_mutex &global_lock_mutex() {
 
 GlobalLock global_lock;
 
-void GlobalLock::lock() {
+void GlobalLock::lock() const {
 	global_lock_mutex().lock();
 }
 
-void GlobalLock::unlock() {
+void GlobalLock::unlock() const {
 	global_lock_mutex().unlock();
 }
 
-bool GlobalLock::try_lock() {
+bool GlobalLock::try_lock() const {
 	return global_lock_mutex().try_lock();
 }
 

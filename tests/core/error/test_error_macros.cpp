@@ -1,5 +1,6 @@
 #include "core/error/error_macros.h"
 
+#include "core/os/mutex.h"
 #include "core/string/ustring.h"
 #include "tests/test_utils.h"
 
@@ -227,4 +228,20 @@ TEST(ErrorMacrosDeathTest, FatalIndexFlushesAndStops) {
 		CRASH_BAD_INDEX(p_index, 3);
 	};
 	EXPECT_DEATH(crash(5), "FATAL: Index p_index = 5 is out of bounds \\(3 = 3\\)\\.");
+}
+
+TEST(ErrorMacrosTest, GlobalLockWorksWithTheScopedLock) {
+	{
+		MutexLock<GlobalLock> lock(global_lock);
+		EXPECT_TRUE(global_lock.try_lock());
+		global_lock.unlock();
+	}
+	bool locked = false;
+	std::thread([&locked] {
+		locked = global_lock.try_lock();
+		if (locked) {
+			global_lock.unlock();
+		}
+	}).join();
+	EXPECT_TRUE(locked); // released at the end of the scope
 }
