@@ -197,17 +197,18 @@ TEST(ErrorMacrosTest, ReportFromInsideAHandlerGoesToStderrOnly) {
 	EXPECT_NE(err.find("While attempting to print an error, another error was printed:\nERROR: inner error\n   at: inner (in.cpp:5)\n"), std::string::npos) << err;
 }
 
+static bool other_thread_can_lock() {
+	bool locked = false;
+	std::thread([&locked] {
+		locked = global_lock.try_lock();
+		if (locked) {
+			global_lock.unlock();
+		}
+	}).join();
+	return locked;
+}
+
 TEST(ErrorMacrosTest, GlobalLockIsRecursiveAndExclusive) {
-	auto other_thread_can_lock = [] {
-		bool locked = false;
-		std::thread([&locked] {
-			locked = global_lock.try_lock();
-			if (locked) {
-				global_lock.unlock();
-			}
-		}).join();
-		return locked;
-	};
 	global_lock.lock();
 	EXPECT_TRUE(global_lock.try_lock()); // the same thread again
 	{
@@ -236,12 +237,5 @@ TEST(ErrorMacrosTest, GlobalLockWorksWithTheScopedLock) {
 		EXPECT_TRUE(global_lock.try_lock());
 		global_lock.unlock();
 	}
-	bool locked = false;
-	std::thread([&locked] {
-		locked = global_lock.try_lock();
-		if (locked) {
-			global_lock.unlock();
-		}
-	}).join();
-	EXPECT_TRUE(locked); // released at the end of the scope
+	EXPECT_TRUE(other_thread_can_lock()); // released at the end of the scope
 }
