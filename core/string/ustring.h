@@ -248,6 +248,19 @@ public:
 
 	// -- digests and hex (ustring_digest.cpp) --
 
+	// Digests of the UTF-8 bytes; the text forms are lower-case hexadecimal.
+	String md5_text() const;
+	String sha1_text() const;
+	String sha256_text() const;
+	Vector<uint8_t> md5_buffer() const;
+	Vector<uint8_t> sha1_buffer() const;
+	Vector<uint8_t> sha256_buffer() const;
+	// The 32 hexadecimal digits of a 16-byte MD5 digest.
+	static String md5(const uint8_t *p_md5);
+	static String hex_encode_buffer(const uint8_t *p_buffer, Size p_len);
+	// Pairs of hexadecimal digits to bytes; empty on odd length or a bad digit.
+	Vector<uint8_t> hex_decode() const;
+
 
 	// -- formatting (ustring_format.cpp) --
 

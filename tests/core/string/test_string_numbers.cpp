@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string u8(const String &p_str) {
+std::string number_text(const String &p_str) {
 	return p_str.utf8().get_data();
 }
 
@@ -62,7 +62,7 @@ TEST(StringNumbersTest, NumFormatsWithAutomaticOrFixedDecimals) {
 		{ -INF, -1, "-inf" },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(u8(String::num(c.value, c.decimals)), c.expected) << c.value << " decimals " << c.decimals;
+		EXPECT_EQ(number_text(String::num(c.value, c.decimals)), c.expected) << c.value << " decimals " << c.decimals;
 	}
 }
 
@@ -74,7 +74,7 @@ TEST(StringNumbersTest, NumHoldsTheWidestValuesAtThirtyTwoDecimals) {
 		std::string text = expected;
 		text.erase(text.find_last_not_of('0') + 1);
 		text += '0'; // one zero stays after the point
-		const std::string got = u8(String::num(v, 32));
+		const std::string got = number_text(String::num(v, 32));
 		EXPECT_EQ(got, text);
 		EXPECT_EQ(got.size(), (v < 0 ? 1u : 0u) + 309u + 2u);
 	}
@@ -100,12 +100,12 @@ TEST(StringNumbersTest, NumInt64WritesEveryBase) {
 		{ 35, 36, false, "z" },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(u8(String::num_int64(c.value, c.base, c.capitalize)), c.expected) << c.value << " base " << c.base;
+		EXPECT_EQ(number_text(String::num_int64(c.value, c.base, c.capitalize)), c.expected) << c.value << " base " << c.base;
 	}
-	EXPECT_EQ(u8(String::itos(-42)), "-42");
-	EXPECT_EQ(u8(String::num_uint64(UINT64_MAX)), "18446744073709551615");
-	EXPECT_EQ(u8(String::num_uint64(UINT64_MAX, 16, true)), "FFFFFFFFFFFFFFFF");
-	EXPECT_EQ(u8(String::num_uint64(0, 2)), "0");
+	EXPECT_EQ(number_text(String::itos(-42)), "-42");
+	EXPECT_EQ(number_text(String::num_uint64(UINT64_MAX)), "18446744073709551615");
+	EXPECT_EQ(number_text(String::num_uint64(UINT64_MAX, 16, true)), "FFFFFFFFFFFFFFFF");
+	EXPECT_EQ(number_text(String::num_uint64(0, 2)), "0");
 }
 
 TEST(StringNumbersTest, BadBaseIsReportedAndGivesEmpty) {
@@ -138,7 +138,7 @@ TEST(StringNumbersTest, NumRealWritesIntegralValuesAsIntegers) {
 		{ -INF, true, "-inf" },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(u8(String::num_real(c.value, c.trailing)), c.expected) << c.value;
+		EXPECT_EQ(number_text(String::num_real(c.value, c.trailing)), c.expected) << c.value;
 	}
 	struct FloatCase {
 		float value;
@@ -152,7 +152,7 @@ TEST(StringNumbersTest, NumRealWritesIntegralValuesAsIntegers) {
 		{ 16777216.0f, true, "16777216.0" },
 	};
 	for (const FloatCase &c : float_cases) {
-		EXPECT_EQ(u8(String::num_real(c.value, c.trailing)), c.expected) << c.value;
+		EXPECT_EQ(number_text(String::num_real(c.value, c.trailing)), c.expected) << c.value;
 	}
 }
 
@@ -187,7 +187,7 @@ TEST(StringNumbersTest, NumScientificLaysOutByDecimalPoint) {
 		{ -INF, "-inf" },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(u8(String::num_scientific(c.value)), c.expected) << c.expected;
+		EXPECT_EQ(number_text(String::num_scientific(c.value)), c.expected) << c.expected;
 	}
 	struct FloatCase {
 		float value;
@@ -203,7 +203,7 @@ TEST(StringNumbersTest, NumScientificLaysOutByDecimalPoint) {
 		{ 1.5e-7f, "1.5e-07" },
 	};
 	for (const FloatCase &c : float_cases) {
-		EXPECT_EQ(u8(String::num_scientific(c.value)), c.expected) << c.expected;
+		EXPECT_EQ(number_text(String::num_scientific(c.value)), c.expected) << c.expected;
 	}
 }
 
@@ -242,7 +242,7 @@ TEST(StringNumbersTest, NumScientificReadsBackToTheSameValue) {
 		if (!std::isfinite(v)) {
 			continue;
 		}
-		const std::string text = u8(String::num_scientific(v));
+		const std::string text = number_text(String::num_scientific(v));
 		ASSERT_EQ(strtod(text.c_str(), nullptr), v) << text;
 		const int got = text_digits(text);
 		const int shortest = shortest_digits(v);
@@ -258,7 +258,7 @@ TEST(StringNumbersTest, NumScientificReadsBackToTheSameValue) {
 		if (!std::isfinite(v)) {
 			continue;
 		}
-		const std::string text = u8(String::num_scientific(v));
+		const std::string text = number_text(String::num_scientific(v));
 		ASSERT_EQ(strtof(text.c_str(), nullptr), v) << text;
 		const int got = text_digits(text);
 		ASSERT_GE(got, v == 0 ? 0 : shortest_digits(v)) << text;
