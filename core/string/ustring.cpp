@@ -417,43 +417,6 @@ String String::erase(Size p_pos, Size p_chars) const {
 	return left(p_pos) + substr(p_pos + p_chars);
 }
 
-/* Integers as text */
-
-String String::num_int64(int64_t p_num, int p_base, bool p_capitalize_hex) {
-	const int base = p_base;
-	ERR_FAIL_COND_V_MSG(base < 2 || base > 36, "", "Cannot convert to base " + num_int64(base) + ", since the value is " + (base < 2 ? "less than 2." : "greater than 36."));
-
-	// Digits from the remainders' magnitudes, so INT64_MIN is exact.
-	const bool sign = p_num < 0;
-	int chars = 0;
-	int64_t n = p_num;
-	do {
-		n /= base;
-		chars++;
-	} while (n != 0);
-	if (sign) {
-		chars++;
-	}
-
-	String s;
-	s.resize_unfilled(chars + 1);
-	char32_t *c = s.ptrw();
-	c[chars] = 0;
-	n = p_num;
-	do {
-		int64_t mod = n % base;
-		if (mod < 0) {
-			mod = -mod;
-		}
-		c[--chars] = mod >= 10 ? char32_t((p_capitalize_hex ? 'A' : 'a') + (mod - 10)) : char32_t('0' + mod);
-		n /= base;
-	} while (n != 0);
-	if (sign) {
-		c[0] = '-';
-	}
-	return s;
-}
-
 /* ASCII and Latin-1 */
 
 Error String::append_ascii(const char *p_cstr, Size p_len) {

@@ -210,10 +210,36 @@ public:
 	Char16String utf16() const;
 	static String utf16(const char16_t *p_utf16, Size p_len = -1);
 
-	// Decimal text of an integer; used by error reporting.
-	static String num_int64(int64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
-
 	// -- numbers (ustring_numbers.cpp) --
+
+	// p_decimals -1: automatic, 14 significant places around the point.
+	static String num(double p_num, int p_decimals = -1);
+	static String num_int64(int64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
+	static String num_uint64(uint64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
+	static String itos(int64_t p_num);
+	// Integral values as integers (".0" appended when p_trailing is set).
+	static String num_real(double p_num, bool p_trailing = true);
+	static String num_real(float p_num, bool p_trailing = true);
+	// Text that reads back to the same value (Grisu2 digits).
+	static String num_scientific(double p_num);
+	static String num_scientific(float p_num);
+	// Characters of the decimal text, "-" included.
+	static int num_characters(int64_t p_num);
+
+	// Reads the digits before the first '.', skipping every other character.
+	int64_t to_int() const;
+	// Skips to the first sign or digit, then stops at the first non-digit.
+	// p_len -1: up to the first 0.
+	static int64_t to_int(const char32_t *p_str, Size p_len = -1, bool p_clamp = false);
+	int64_t hex_to_int() const;
+	int64_t bin_to_int() const;
+	double to_float() const;
+	static double to_float(const char32_t *p_str, const char32_t **r_end = nullptr);
+	Vector<int32_t> split_ints(const String &p_splitter, bool p_allow_empty = true) const;
+	Vector<double> split_floats(const String &p_splitter, bool p_allow_empty = true) const;
+	Vector<float> split_floats_multi(const Vector<String> &p_splitters, bool p_allow_empty = true) const;
+	bool is_valid_int() const;
+	bool is_numeric() const;
 
 
 	// -- search, slicing, splitting (ustring_search.cpp) --
@@ -223,6 +249,19 @@ public:
 
 
 	// -- digests and hex (ustring_digest.cpp) --
+
+	// Digests of the UTF-8 bytes; the text forms are lower-case hexadecimal.
+	String md5_text() const;
+	String sha1_text() const;
+	String sha256_text() const;
+	Vector<uint8_t> md5_buffer() const;
+	Vector<uint8_t> sha1_buffer() const;
+	Vector<uint8_t> sha256_buffer() const;
+	// The 32 hexadecimal digits of a 16-byte MD5 digest.
+	static String md5(const uint8_t *p_md5);
+	static String hex_encode_buffer(const uint8_t *p_buffer, Size p_len);
+	// Pairs of hexadecimal digits to bytes; empty on odd length or a bad digit.
+	Vector<uint8_t> hex_decode() const;
 
 
 	// -- formatting (ustring_format.cpp) --
@@ -266,6 +305,14 @@ void print_unicode_error(const String &p_message, bool p_critical = false);
 typedef Vector<String> PackedStringArray;
 
 // -- free functions: numbers --
+
+// Decimal text (optional sign, digits with at most one '.', optional
+// exponent) to a double; r_end receives where reading stopped. No "inf",
+// "nan" or hexadecimal forms.
+template <typename C>
+double built_in_strtod(const C *p_string, const C **r_end = nullptr);
+extern template double built_in_strtod<char>(const char *, const char **);
+extern template double built_in_strtod<char32_t>(const char32_t *, const char32_t **);
 
 
 // -- free functions: formatting --
