@@ -383,6 +383,19 @@ bool clip_segment_to_box(const V &p_position, const V &p_size, const V &p_from, 
 	return true;
 }
 
+// A new array (Vector-like: size, resize, ptr, ptrw) holding p_map of each element.
+template <typename C, typename F>
+C map_elements(const C &p_array, F p_map) {
+	C result;
+	result.resize(p_array.size());
+	const auto *r = p_array.ptr();
+	auto *w = result.ptrw();
+	for (decltype(p_array.size()) i = 0; i < p_array.size(); i++) {
+		w[i] = p_map(r[i]);
+	}
+	return result;
+}
+
 // Square root of the sum of squares of up to four integers (components, or
 // 64-bit differences of int32 components), exact beyond 2^64: the squares are
 // summed with a carry instead of wrapping in 64 bits.

@@ -1,5 +1,7 @@
 #include "core/math/transform_2d.h"
 
+#include "core/templates/vector.h"
+
 Transform2D::Transform2D(real_t p_rotation, const Vector2 &p_position) {
 	const real_t cr = Math::cos(p_rotation);
 	const real_t sr = Math::sin(p_rotation);
@@ -138,4 +140,12 @@ Rect2 Transform2D::xform_inv(const Rect2 &p_rect) const {
 	new_rect.expand_to(ends[2]);
 	new_rect.expand_to(ends[3]);
 	return new_rect;
+}
+
+Vector<Vector2> Transform2D::xform(const Vector<Vector2> &p_array) const {
+	return Math::map_elements(p_array, [this](const Vector2 &p_point) { return xform(p_point); });
+}
+
+Vector<Vector2> Transform2D::xform_inv(const Vector<Vector2> &p_array) const {
+	return Math::map_elements(p_array, [this](const Vector2 &p_point) { return xform_inv(p_point); });
 }

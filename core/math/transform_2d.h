@@ -6,6 +6,9 @@
 
 #include "core/math/rect2.h"
 
+template <typename T>
+class Vector;
+
 struct [[nodiscard]] Transform2D {
 	Vector2 x = Vector2(1, 0);
 	Vector2 y = Vector2(0, 1);
@@ -94,6 +97,9 @@ struct [[nodiscard]] Transform2D {
 	// Axis-aligned bounds of the transformed rectangle.
 	Rect2 xform(const Rect2 &p_rect) const;
 	Rect2 xform_inv(const Rect2 &p_rect) const;
+	// Every point of the array, into a new array of the same size.
+	Vector<Vector2> xform(const Vector<Vector2> &p_array) const;
+	Vector<Vector2> xform_inv(const Vector<Vector2> &p_array) const;
 
 	bool is_equal_approx(const Transform2D &p_transform) const {
 		return x.is_equal_approx(p_transform.x) && y.is_equal_approx(p_transform.y) && origin.is_equal_approx(p_transform.origin);
