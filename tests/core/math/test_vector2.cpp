@@ -1,5 +1,7 @@
 #include "core/math/vector2.h"
 
+#include "tests/core/math/math_test_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -3,6 +3,8 @@
 
 #include "tests/test_utils.h"
 
+#include "tests/core/math/math_test_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
