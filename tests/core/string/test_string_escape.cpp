@@ -1,5 +1,5 @@
 #include "core/string/ustring.h"
-#include "tests/core/string/string_test_print.h"
+#include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 

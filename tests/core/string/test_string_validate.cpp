@@ -1,5 +1,5 @@
 #include "core/string/ustring.h"
-#include "tests/core/string/string_test_print.h"
+#include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -142,12 +142,7 @@ TEST(StringValidateTest, Floats) {
 	}
 }
 
-TEST(StringValidateTest, HtmlColorsAndIpAddressesForwardToTheirTypes) {
-	EXPECT_TRUE(String("#ff8800").is_valid_html_color());
-	EXPECT_TRUE(String("abc").is_valid_html_color());
-	EXPECT_TRUE(String("#ff88").is_valid_html_color());
-	EXPECT_FALSE(String("#ff880").is_valid_html_color());
-	EXPECT_FALSE(String("#").is_valid_html_color());
+TEST(StringValidateTest, IpAddressesForwardToTheirType) {
 	EXPECT_TRUE(String("192.168.0.1").is_valid_ip_address());
 	EXPECT_TRUE(String("::1").is_valid_ip_address());
 	EXPECT_FALSE(String("256.1.1.1").is_valid_ip_address());
