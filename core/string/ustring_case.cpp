@@ -67,9 +67,11 @@ signed char String::nocasecmp_to(const String &p_str) const {
 		if (*a == 0) {
 			return -1;
 		}
-		const signed char c = compare_code_points(_find_upper(*a), _find_upper(*b));
-		if (c != 0) {
-			return c;
+		if (*a != *b) { // equal code points need no lookup
+			const signed char c = compare_code_points(_find_upper(*a), _find_upper(*b));
+			if (c != 0) {
+				return c;
+			}
 		}
 		a++;
 		b++;
@@ -110,9 +112,11 @@ static signed char natural_compare(const char32_t *p_a, const char32_t *p_b, boo
 			if (is_digit(*b)) {
 				return 1;
 			}
-			const signed char c = compare_code_points(fold(*a, p_nocase), fold(*b, p_nocase));
-			if (c != 0) {
-				return c;
+			if (*a != *b) {
+				const signed char c = compare_code_points(fold(*a, p_nocase), fold(*b, p_nocase));
+				if (c != 0) {
+					return c;
+				}
 			}
 			a++;
 			b++;
