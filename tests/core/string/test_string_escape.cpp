@@ -1,9 +1,11 @@
 #include "core/string/ustring.h"
+#include "tests/core/string/unicode_error_capture.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -153,6 +155,12 @@ TEST(StringEscapeTest, UriEncodeAndDecode) {
 	EXPECT_EQ(String("a+b%20c").uri_file_decode(), String("a+b c"));
 }
 
+TEST(StringEscapeTest, UriDecodeReportsBytesThatAreNoUtf8) {
+	UnicodeErrorCapture capture;
+	EXPECT_EQ(String("a%FFb").uri_decode(), String(U"a\uFFFDb"));
+	EXPECT_EQ(capture.lines(), std::vector<std::string>({ UnicodeErrorCapture::critical("Invalid UTF-8 leading byte (ff)") }));
+}
+
 TEST(StringEscapeTest, UriDecodeInvertsUriEncode) {
 	const String text(U"päth/to file+name?&=😀%");
 	EXPECT_EQ(text.uri_encode().uri_decode(), text);
@@ -197,6 +205,14 @@ TEST(StringEscapeTest, QuotedAndUnquoted) {
 	}
 }
 
+TEST(StringEscapeTest, AsciiBufferReportsWhatAsciiCannotHold) {
+	UnicodeErrorCapture capture;
+	const PackedByteArray bytes = String(U"aé").to_ascii_buffer();
+	ASSERT_EQ(bytes.size(), 2);
+	EXPECT_EQ(bytes[1], ' ');
+	EXPECT_EQ(capture.lines(), std::vector<std::string>({ UnicodeErrorCapture::plain("Invalid unicode codepoint (e9), cannot represent as ASCII/Latin-1") }));
+}
+
 TEST(StringEscapeTest, ByteBuffersHoldTheEncodingsWithoutTerminator) {
 	struct Case {
 		const char32_t *text;
@@ -208,6 +224,7 @@ TEST(StringEscapeTest, ByteBuffersHoldTheEncodingsWithoutTerminator) {
 		{ U"😀", { 32 }, { 0xF0, 0x9F, 0x98, 0x80 }, { 0x3D, 0xD8, 0x00, 0xDE }, { 0x00, 0xF6, 0x01, 0 } },
 		{ U"", {}, {}, {}, {} },
 	};
+	UnicodeErrorCapture quiet; // the ASCII form reports the characters it replaces
 	for (const Case &c : cases) {
 		const String s(c.text);
 		SCOPED_TRACE(s.utf8().get_data());
