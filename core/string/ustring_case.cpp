@@ -236,9 +236,9 @@ static String separate_words(const String &p_string, char32_t p_joiner) {
 		const WordClass next = i + 1 < len ? word_class(src[i + 1]) : WORD_NONE;
 		if (i > 0) {
 			const bool brk = (prev == WORD_LOWER && cur == WORD_UPPER) ||
-					((prev == WORD_UPPER || prev == WORD_DIGIT) && cur == WORD_UPPER && next == WORD_LOWER) ||
-					(prev == WORD_DIGIT && cur == WORD_LOWER && next == WORD_LOWER) ||
-					((prev == WORD_UPPER || prev == WORD_LOWER) && cur == WORD_DIGIT);
+			                 ((prev == WORD_UPPER || prev == WORD_DIGIT) && cur == WORD_UPPER && next == WORD_LOWER) ||
+			                 (prev == WORD_DIGIT && cur == WORD_LOWER && next == WORD_LOWER) ||
+			                 ((prev == WORD_UPPER || prev == WORD_LOWER) && cur == WORD_DIGIT);
 			if (brk) {
 				dst[n++] = p_joiner;
 			}
@@ -266,8 +266,8 @@ String String::to_kebab_case() const {
 
 enum WordJoin : uint8_t {
 	JOIN_CAPITALIZE, // "Hello World"
-	JOIN_PASCAL, // "HelloWorld"
-	JOIN_CAMEL, // "helloWorld"
+	JOIN_PASCAL,     // "HelloWorld"
+	JOIN_CAMEL,      // "helloWorld"
 };
 
 // Cuts the separated words, stripped of blanks at both ends, at single spaces

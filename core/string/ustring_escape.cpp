@@ -44,28 +44,28 @@ static String escape_with(const String &p_string, EscapeFunc p_escape) {
 
 static const char *c_escape_char(char32_t p_char) {
 	switch (p_char) {
-		case '\\':
-			return "\\\\";
-		case '\a':
-			return "\\a";
-		case '\b':
-			return "\\b";
-		case '\f':
-			return "\\f";
-		case '\n':
-			return "\\n";
-		case '\r':
-			return "\\r";
-		case '\t':
-			return "\\t";
-		case '\v':
-			return "\\v";
-		case '\'':
-			return "\\'";
-		case '"':
-			return "\\\"";
-		default:
-			return nullptr;
+	case '\\':
+		return "\\\\";
+	case '\a':
+		return "\\a";
+	case '\b':
+		return "\\b";
+	case '\f':
+		return "\\f";
+	case '\n':
+		return "\\n";
+	case '\r':
+		return "\\r";
+	case '\t':
+		return "\\t";
+	case '\v':
+		return "\\v";
+	case '\'':
+		return "\\'";
+	case '"':
+		return "\\\"";
+	default:
+		return nullptr;
 	}
 }
 
@@ -80,25 +80,25 @@ static const char *c_escape_multiline_char(char32_t p_char) {
 
 static const char *xml_escape_char(char32_t p_char) {
 	switch (p_char) {
-		case '&':
-			return "&amp;";
-		case '<':
-			return "&lt;";
-		case '>':
-			return "&gt;";
-		default:
-			return nullptr;
+	case '&':
+		return "&amp;";
+	case '<':
+		return "&lt;";
+	case '>':
+		return "&gt;";
+	default:
+		return nullptr;
 	}
 }
 
 static const char *xml_escape_quotes_char(char32_t p_char) {
 	switch (p_char) {
-		case '\'':
-			return "&apos;";
-		case '"':
-			return "&quot;";
-		default:
-			return xml_escape_char(p_char);
+	case '\'':
+		return "&apos;";
+	case '"':
+		return "&quot;";
+	default:
+		return xml_escape_char(p_char);
 	}
 }
 
@@ -121,26 +121,26 @@ String String::xml_escape(bool p_escape_quotes) const {
 // The character a backslash and p_char stand for, or 0 when they are no escape.
 static char32_t c_unescape_char(char32_t p_char) {
 	switch (p_char) {
-		case 'a':
-			return '\a';
-		case 'b':
-			return '\b';
-		case 'f':
-			return '\f';
-		case 'n':
-			return '\n';
-		case 'r':
-			return '\r';
-		case 't':
-			return '\t';
-		case 'v':
-			return '\v';
-		case '\'':
-		case '"':
-		case '\\':
-			return p_char;
-		default:
-			return 0;
+	case 'a':
+		return '\a';
+	case 'b':
+		return '\b';
+	case 'f':
+		return '\f';
+	case 'n':
+		return '\n';
+	case 'r':
+		return '\r';
+	case 't':
+		return '\t';
+	case 'v':
+		return '\v';
+	case '\'':
+	case '"':
+	case '\\':
+		return p_char;
+	default:
+		return 0;
 	}
 }
 
@@ -207,11 +207,11 @@ struct XmlNamedEntity {
 };
 
 static const XmlNamedEntity xml_named_entities[] = {
-	{ "gt;", '>' },
-	{ "lt;", '<' },
-	{ "amp;", '&' },
-	{ "quot;", '"' },
-	{ "apos;", '\'' },
+    {"gt;", '>'},
+    {"lt;", '<'},
+    {"amp;", '&'},
+    {"quot;", '"'},
+    {"apos;", '\''},
 };
 
 // The entity at p_src (an "&"): its code point and length, or 0 to keep the "&".

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, so unity builds never merge these helpers with another file's.
+namespace string_case_test {
 
 struct MapCase {
 	const char32_t *text;
@@ -17,18 +18,16 @@ struct OrderCase {
 	int result;
 };
 
-} // namespace
-
 TEST(StringCaseTest, ToUpperAndToLowerMapOneCodePointToOne) {
 	const MapCase cases[] = {
-		{ U"Hello, World 42", U"HELLO, WORLD 42", U"hello, world 42" },
-		{ U"straße", U"STRAßE", U"straße" }, // no one-to-one upper case of U+00DF
-		{ U"ΣΑΣ", U"ΣΑΣ", U"σασ" }, // no final-sigma rule
-		{ U"\u01C5", U"\u01C4", U"\u01C6" }, // title-case letter
-		{ U"Ǆemal", U"ǄEMAL", U"ǆemal" },
-		{ U"İi", U"İI", U"ii" },
-		{ U"𞤀𞤢", U"𞤀𞤀", U"𞤢𞤢" }, // Adlam, beyond the BMP
-		{ U"\U0010FFFF", U"\U0010FFFF", U"\U0010FFFF" },
+	    {U"Hello, World 42", U"HELLO, WORLD 42", U"hello, world 42"},
+	    {U"straße", U"STRAßE", U"straße"}, // no one-to-one upper case of U+00DF
+	    {U"ΣΑΣ", U"ΣΑΣ", U"σασ"},          // no final-sigma rule
+	    {U"\u01C5", U"\u01C4", U"\u01C6"}, // title-case letter
+	    {U"Ǆemal", U"ǄEMAL", U"ǆemal"},
+	    {U"İi", U"İI", U"ii"},
+	    {U"𞤀𞤢", U"𞤀𞤀", U"𞤢𞤢"}, // Adlam, beyond the BMP
+	    {U"\U0010FFFF", U"\U0010FFFF", U"\U0010FFFF"},
 	};
 	for (const MapCase &c : cases) {
 		const String s(c.text);
@@ -57,15 +56,15 @@ TEST(StringCaseTest, FindUpperAndLowerAgreeWithTheTables) {
 
 TEST(StringCaseTest, NocasecmpComparesUpperCasePartners) {
 	const OrderCase cases[] = {
-		{ "abc", "ABC", 0 },
-		{ "a", "B", -1 },
-		{ "B", "a", 1 },
-		{ "", "", 0 },
-		{ "", "a", -1 },
-		{ "a", "", 1 },
-		{ "ab", "a", 1 },
-		{ "a", "ab", -1 },
-		{ "_", "a", 1 }, // '_' (0x5F) sorts after 'A' (0x41) once letters are upper case
+	    {"abc", "ABC", 0},
+	    {"a", "B", -1},
+	    {"B", "a", 1},
+	    {"", "", 0},
+	    {"", "a", -1},
+	    {"a", "", 1},
+	    {"ab", "a", 1},
+	    {"a", "ab", -1},
+	    {"_", "a", 1}, // '_' (0x5F) sorts after 'A' (0x41) once letters are upper case
 	};
 	for (const OrderCase &c : cases) {
 		EXPECT_EQ(String(c.a).nocasecmp_to(c.b), c.result) << c.a << " / " << c.b;
@@ -75,30 +74,30 @@ TEST(StringCaseTest, NocasecmpComparesUpperCasePartners) {
 
 TEST(StringCaseTest, NaturalOrderReadsDigitRunsAsNumbers) {
 	const OrderCase cases[] = {
-		{ "file2", "file10", -1 },
-		{ "file10", "file2", 1 },
-		{ "file02", "file2", 0 },
-		{ "a01", "a1", 0 },
-		{ "a1", "ab", -1 }, // a digit sorts before a letter
-		{ "ab", "a1", 1 },
-		{ "x10y2", "x10y10", -1 },
-		{ "x0", "x00", 0 },
-		{ "9", "10", -1 },
-		{ "123", "124", -1 },
-		{ "abc", "abcd", -1 },
-		{ "abcd", "abc", 1 },
-		{ "", "", 0 },
-		{ "", "a", -1 },
-		{ "a", "", 1 },
-		{ "B", "a", -1 }, // case kept
-		// Leading dots first.
-		{ ".hidden", "visible", -1 },
-		{ "visible", ".hidden", 1 },
-		{ ".", ".", 0 },
-		{ ".", "..", -1 },
-		{ "..", ".", 1 },
-		{ "..a", ".b", -1 },
-		{ ".a", ".b", -1 },
+	    {"file2", "file10", -1},
+	    {"file10", "file2", 1},
+	    {"file02", "file2", 0},
+	    {"a01", "a1", 0},
+	    {"a1", "ab", -1}, // a digit sorts before a letter
+	    {"ab", "a1", 1},
+	    {"x10y2", "x10y10", -1},
+	    {"x0", "x00", 0},
+	    {"9", "10", -1},
+	    {"123", "124", -1},
+	    {"abc", "abcd", -1},
+	    {"abcd", "abc", 1},
+	    {"", "", 0},
+	    {"", "a", -1},
+	    {"a", "", 1},
+	    {"B", "a", -1}, // case kept
+	    // Leading dots first.
+	    {".hidden", "visible", -1},
+	    {"visible", ".hidden", 1},
+	    {".", ".", 0},
+	    {".", "..", -1},
+	    {"..", ".", 1},
+	    {"..a", ".b", -1},
+	    {".a", ".b", -1},
 	};
 	for (const OrderCase &c : cases) {
 		EXPECT_EQ(String(c.a).naturalcasecmp_to(c.b), c.result) << c.a << " / " << c.b;
@@ -110,18 +109,18 @@ TEST(StringCaseTest, NaturalOrderReadsDigitRunsAsNumbers) {
 
 TEST(StringCaseTest, FileOrderPutsUnderscoresFirstExceptBeforeDots) {
 	const OrderCase cases[] = {
-		{ "_a", "b", -1 },
-		{ "b", "_a", 1 },
-		{ "_a", ".b", 1 },
-		{ ".b", "_a", -1 },
-		{ "__x", "__y", -1 },
-		{ "a_", "a_", 0 },
-		{ "_", "", 1 },
-		{ "", "_", -1 },
-		{ "_", "_", 0 },
-		{ "_b", "_a", 1 },
-		{ "_2", "_10", -1 },
-		{ "a", "b", -1 },
+	    {"_a", "b", -1},
+	    {"b", "_a", 1},
+	    {"_a", ".b", 1},
+	    {".b", "_a", -1},
+	    {"__x", "__y", -1},
+	    {"a_", "a_", 0},
+	    {"_", "", 1},
+	    {"", "_", -1},
+	    {"_", "_", 0},
+	    {"_b", "_a", 1},
+	    {"_2", "_10", -1},
+	    {"a", "b", -1},
 	};
 	for (const OrderCase &c : cases) {
 		EXPECT_EQ(String(c.a).filecasecmp_to(c.b), c.result) << c.a << " / " << c.b;
@@ -136,18 +135,18 @@ TEST(StringCaseTest, CompoundWordsSplitAtCaseChangesAndSeparators) {
 		const char *words, *snake, *kebab, *capitalized, *camel, *pascal;
 	};
 	const Case cases[] = {
-		{ "HelloWorld", "hello world", "hello_world", "hello-world", "Hello World", "helloWorld", "HelloWorld" },
-		{ "XMLParser", "xml parser", "xml_parser", "xml-parser", "Xml Parser", "xmlParser", "XmlParser" },
-		{ "Node2D", "node 2d", "node_2d", "node-2d", "Node 2d", "node2d", "Node2d" },
-		{ "snake_case-name", "snake case name", "snake_case_name", "snake-case-name", "Snake Case Name", "snakeCaseName", "SnakeCaseName" },
-		{ "get2ndItem", "get 2 nd item", "get_2_nd_item", "get-2-nd-item", "Get 2 Nd Item", "get2NdItem", "Get2NdItem" },
-		{ "hello_world", "hello world", "hello_world", "hello-world", "Hello World", "helloWorld", "HelloWorld" },
-		{ "  x  ", "  x  ", "__x__", "--x--", "X", "x", "X" },
-		{ " a", " a", "_a", "-a", "A", "a", "A" },
-		{ "a__b", "a  b", "a__b", "a--b", "A B", "aB", "AB" },
-		{ "_", " ", "_", "-", "", "", "" },
-		{ "A", "a", "a", "a", "A", "a", "A" },
-		{ "ABC2", "abc 2", "abc_2", "abc-2", "Abc 2", "abc2", "Abc2" },
+	    {"HelloWorld", "hello world", "hello_world", "hello-world", "Hello World", "helloWorld", "HelloWorld"},
+	    {"XMLParser", "xml parser", "xml_parser", "xml-parser", "Xml Parser", "xmlParser", "XmlParser"},
+	    {"Node2D", "node 2d", "node_2d", "node-2d", "Node 2d", "node2d", "Node2d"},
+	    {"snake_case-name", "snake case name", "snake_case_name", "snake-case-name", "Snake Case Name", "snakeCaseName", "SnakeCaseName"},
+	    {"get2ndItem", "get 2 nd item", "get_2_nd_item", "get-2-nd-item", "Get 2 Nd Item", "get2NdItem", "Get2NdItem"},
+	    {"hello_world", "hello world", "hello_world", "hello-world", "Hello World", "helloWorld", "HelloWorld"},
+	    {"  x  ", "  x  ", "__x__", "--x--", "X", "x", "X"},
+	    {" a", " a", "_a", "-a", "A", "a", "A"},
+	    {"a__b", "a  b", "a__b", "a--b", "A B", "aB", "AB"},
+	    {"_", " ", "_", "-", "", "", ""},
+	    {"A", "a", "a", "a", "A", "a", "A"},
+	    {"ABC2", "abc 2", "abc_2", "abc-2", "Abc 2", "abc2", "Abc2"},
 	};
 	for (const Case &c : cases) {
 		const String s(c.text);
@@ -174,3 +173,5 @@ TEST(StringCaseTest, CompoundWordsOfEmptyTextShareItsBuffer) {
 	EXPECT_TRUE(empty.to_snake_case().is_empty());
 	EXPECT_TRUE(String("   ").to_camel_case().is_empty());
 }
+
+} // namespace string_case_test

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// Named, so unity builds never merge these helpers with another file's.
+namespace string_escape_test {
 
 struct EscapeCase {
 	const char32_t *text;
@@ -23,16 +24,14 @@ String bytes_text(const PackedByteArray &p_bytes) {
 	return s;
 }
 
-} // namespace
-
 TEST(StringEscapeTest, CEscapeCoversControlsQuotesAndBackslash) {
 	const EscapeCase cases[] = {
-		{ U"a\\b\t\"c\"", U"a\\\\b\\t\\\"c\\\"" },
-		{ U"\a\b\f\n\r\t\v", U"\\a\\b\\f\\n\\r\\t\\v" },
-		{ U"it's", U"it\\'s" },
-		{ U"\\n", U"\\\\n" }, // a backslash and a letter, not a line feed
-		{ U"é\u0001", U"é\u0001" }, // other controls pass through
-		{ U"", U"" },
+	    {U"a\\b\t\"c\"", U"a\\\\b\\t\\\"c\\\""},
+	    {U"\a\b\f\n\r\t\v", U"\\a\\b\\f\\n\\r\\t\\v"},
+	    {U"it's", U"it\\'s"},
+	    {U"\\n", U"\\\\n"},       // a backslash and a letter, not a line feed
+	    {U"é\u0001", U"é\u0001"}, // other controls pass through
+	    {U"", U""},
 	};
 	for (const EscapeCase &c : cases) {
 		EXPECT_EQ(String(c.text).c_escape(), String(c.escaped));
@@ -55,15 +54,15 @@ TEST(StringEscapeTest, EscapingWithoutChangesSharesTheBuffer) {
 
 TEST(StringEscapeTest, CUnescapeDecodesInOnePassFromTheLeft) {
 	const EscapeCase cases[] = {
-		// An escaped backslash is never the start of another escape.
-		{ U"C:\\\\new", U"C:\\new" },
-		{ U"\\\\\\n", U"\\\n" },
-		{ U"\\\\\\\\", U"\\\\" },
-		{ U"\\\\t", U"\\t" },
-		// Unknown escapes and a trailing backslash stay as they are.
-		{ U"\\x41\\", U"\\x41\\" },
-		{ U"\\q\\n", U"\\q\n" },
-		{ U"\\'\\\"", U"'\"" },
+	    // An escaped backslash is never the start of another escape.
+	    {U"C:\\\\new", U"C:\\new"},
+	    {U"\\\\\\n", U"\\\n"},
+	    {U"\\\\\\\\", U"\\\\"},
+	    {U"\\\\t", U"\\t"},
+	    // Unknown escapes and a trailing backslash stay as they are.
+	    {U"\\x41\\", U"\\x41\\"},
+	    {U"\\q\\n", U"\\q\n"},
+	    {U"\\'\\\"", U"'\""},
 	};
 	for (const EscapeCase &c : cases) {
 		EXPECT_EQ(String(c.text).c_unescape(), String(c.escaped)) << String(c.text).utf8().get_data();
@@ -71,7 +70,7 @@ TEST(StringEscapeTest, CUnescapeDecodesInOnePassFromTheLeft) {
 }
 
 TEST(StringEscapeTest, CUnescapeInvertsCEscapeForAnyText) {
-	const char32_t alphabet[] = { 'a', 'n', 't', 'x', '\\', '\'', '"', '\a', '\b', '\f', '\n', '\r', '\t', '\v', 0xE9, 0x1F600 };
+	const char32_t alphabet[] = {'a', 'n', 't', 'x', '\\', '\'', '"', '\a', '\b', '\f', '\n', '\r', '\t', '\v', 0xE9, 0x1F600};
 	std::mt19937 rng(1234);
 	for (int round = 0; round < 2000; round++) {
 		const int len = int(rng() % 12);
@@ -91,30 +90,30 @@ TEST(StringEscapeTest, XmlEscapeAndUnescape) {
 	EXPECT_EQ(String("\"x\">").xml_escape(true), String("&quot;x&quot;&gt;"));
 
 	const EscapeCase cases[] = {
-		{ U"&lt;&#65;&#x42;&amp;", U"<AB&" },
-		{ U"&gt;&quot;&apos;", U">\"'" },
-		{ U"&#x1F600;&#233;", U"😀é" },
-		{ U"&#x0041;", U"A" },
-		{ U"&#0;", U"&#0;" },
-		{ U"&#x;", U"&#x;" },
-		{ U"&#;", U"&#;" },
-		{ U"&unknown;", U"&unknown;" },
-		{ U"&LT;", U"&LT;" }, // names are lower case only
-		{ U"&lt", U"&lt" },
-		{ U"a&", U"a&" },
-		{ U"&#65", U"&#65" },
-		{ U"&#6a;", U"&#6a;" },
-		{ U"&#xG1;", U"&#xG1;" },
-		// Values that name no character stay as text.
-		{ U"&#x110000;", U"&#x110000;" },
-		{ U"&#1114112;", U"&#1114112;" },
-		{ U"&#xD800;", U"&#xD800;" },
-		{ U"&#57343;", U"&#57343;" },
-		{ U"&#xFFFFFFFFF;", U"&#xFFFFFFFFF;" },
-		{ U"&#99999999999999999999;", U"&#99999999999999999999;" },
-		{ U"&#x10FFFF;", U"\U0010FFFF" },
-		{ U"&amp;lt;", U"&lt;" }, // one level only
-		{ U"&&lt;", U"&<" },
+	    {U"&lt;&#65;&#x42;&amp;", U"<AB&"},
+	    {U"&gt;&quot;&apos;", U">\"'"},
+	    {U"&#x1F600;&#233;", U"😀é"},
+	    {U"&#x0041;", U"A"},
+	    {U"&#0;", U"&#0;"},
+	    {U"&#x;", U"&#x;"},
+	    {U"&#;", U"&#;"},
+	    {U"&unknown;", U"&unknown;"},
+	    {U"&LT;", U"&LT;"}, // names are lower case only
+	    {U"&lt", U"&lt"},
+	    {U"a&", U"a&"},
+	    {U"&#65", U"&#65"},
+	    {U"&#6a;", U"&#6a;"},
+	    {U"&#xG1;", U"&#xG1;"},
+	    // Values that name no character stay as text.
+	    {U"&#x110000;", U"&#x110000;"},
+	    {U"&#1114112;", U"&#1114112;"},
+	    {U"&#xD800;", U"&#xD800;"},
+	    {U"&#57343;", U"&#57343;"},
+	    {U"&#xFFFFFFFFF;", U"&#xFFFFFFFFF;"},
+	    {U"&#99999999999999999999;", U"&#99999999999999999999;"},
+	    {U"&#x10FFFF;", U"\U0010FFFF"},
+	    {U"&amp;lt;", U"&lt;"}, // one level only
+	    {U"&&lt;", U"&<"},
 	};
 	for (const EscapeCase &c : cases) {
 		EXPECT_EQ(String(c.text).xml_unescape(), String(c.escaped)) << String(c.text).utf8().get_data();
@@ -135,19 +134,19 @@ TEST(StringEscapeTest, UriEncodeAndDecode) {
 	EXPECT_TRUE(String().uri_encode().is_empty());
 
 	const EscapeCase cases[] = {
-		{ U"a+b%20c%zz%4", U"a b c%zz%4" },
-		{ U"%4g", U"%4g" },
-		{ U"%C3%A9%41", U"éA" },
-		{ U"%2f", U"%2f" }, // lower-case digits are not decoded
-		{ U"%", U"%" },
-		{ U"%%41", U"%A" },
-		{ U"%41%", U"A%" },
-		// Only two hexadecimal digits make a byte; "%ZZ" used to become a 0
-		// byte and cut off the rest.
-		{ U"a%ZZb", U"a%ZZb" },
-		{ U"%4Gx", U"%4Gx" },
-		{ U"%G4x", U"%G4x" },
-		{ U"é+", U"é " },
+	    {U"a+b%20c%zz%4", U"a b c%zz%4"},
+	    {U"%4g", U"%4g"},
+	    {U"%C3%A9%41", U"éA"},
+	    {U"%2f", U"%2f"}, // lower-case digits are not decoded
+	    {U"%", U"%"},
+	    {U"%%41", U"%A"},
+	    {U"%41%", U"A%"},
+	    // Only two hexadecimal digits make a byte; "%ZZ" used to become a 0
+	    // byte and cut off the rest.
+	    {U"a%ZZb", U"a%ZZb"},
+	    {U"%4Gx", U"%4Gx"},
+	    {U"%G4x", U"%G4x"},
+	    {U"é+", U"é "},
 	};
 	for (const EscapeCase &c : cases) {
 		EXPECT_EQ(String(c.text).uri_decode(), String(c.escaped)) << String(c.text).utf8().get_data();
@@ -158,7 +157,7 @@ TEST(StringEscapeTest, UriEncodeAndDecode) {
 TEST(StringEscapeTest, UriDecodeReportsBytesThatAreNoUtf8) {
 	UnicodeErrorCapture capture;
 	EXPECT_EQ(String("a%FFb").uri_decode(), String(U"a\uFFFDb"));
-	EXPECT_EQ(capture.lines(), std::vector<std::string>({ UnicodeErrorCapture::critical("Invalid UTF-8 leading byte (ff)") }));
+	EXPECT_EQ(capture.lines(), std::vector<std::string>({UnicodeErrorCapture::critical("Invalid UTF-8 leading byte (ff)")}));
 }
 
 TEST(StringEscapeTest, UriDecodeInvertsUriEncode) {
@@ -169,17 +168,17 @@ TEST(StringEscapeTest, UriDecodeInvertsUriEncode) {
 
 TEST(StringEscapeTest, EncodePropertyNameQuotesOnlyWhenNeeded) {
 	const EscapeCase cases[] = {
-		{ U"speed", U"speed" },
-		{ U"my key", U"\"my key\"" },
-		{ U"a=b", U"\"a=b\"" },
-		{ U"é", U"\"é\"" },
-		{ U"a;b", U"\"a;b\"" },
-		{ U"x[0]", U"\"x[0]\"" },
-		{ U"say \"hi\"", U"\"say \\\"hi\\\"\"" },
-		{ U"back\\slash", U"back\\slash" },
-		{ U"tab\t", U"\"tab\t\"" },
-		{ U"~", U"~" },
-		{ U"\u007F", U"\"\u007F\"" },
+	    {U"speed", U"speed"},
+	    {U"my key", U"\"my key\""},
+	    {U"a=b", U"\"a=b\""},
+	    {U"é", U"\"é\""},
+	    {U"a;b", U"\"a;b\""},
+	    {U"x[0]", U"\"x[0]\""},
+	    {U"say \"hi\"", U"\"say \\\"hi\\\"\""},
+	    {U"back\\slash", U"back\\slash"},
+	    {U"tab\t", U"\"tab\t\""},
+	    {U"~", U"~"},
+	    {U"\u007F", U"\"\u007F\""},
 	};
 	for (const EscapeCase &c : cases) {
 		EXPECT_EQ(String(c.text).encode_property_name(), String(c.escaped)) << String(c.text).utf8().get_data();
@@ -191,14 +190,14 @@ TEST(StringEscapeTest, QuotedAndUnquoted) {
 	EXPECT_EQ(String("a").quoted("'"), String("'a'"));
 	EXPECT_EQ(String("a").quoted("<<"), String("<<a<<"));
 	const EscapeCase cases[] = {
-		{ U"\"a\"", U"a" },
-		{ U"'a'", U"a" },
-		{ U"\"a", U"\"a" },
-		{ U"\"a'", U"\"a'" },
-		{ U"\"\"", U"" },
-		{ U"\"", U"" },
-		{ U"a", U"a" },
-		{ U"", U"" },
+	    {U"\"a\"", U"a"},
+	    {U"'a'", U"a"},
+	    {U"\"a", U"\"a"},
+	    {U"\"a'", U"\"a'"},
+	    {U"\"\"", U""},
+	    {U"\"", U""},
+	    {U"a", U"a"},
+	    {U"", U""},
 	};
 	for (const EscapeCase &c : cases) {
 		EXPECT_EQ(String(c.text).unquoted(), String(c.escaped)) << String(c.text).utf8().get_data();
@@ -210,7 +209,7 @@ TEST(StringEscapeTest, AsciiBufferReportsWhatAsciiCannotHold) {
 	const PackedByteArray bytes = String(U"aé").to_ascii_buffer();
 	ASSERT_EQ(bytes.size(), 2);
 	EXPECT_EQ(bytes[1], ' ');
-	EXPECT_EQ(capture.lines(), std::vector<std::string>({ UnicodeErrorCapture::plain("Invalid unicode codepoint (e9), cannot represent as ASCII/Latin-1") }));
+	EXPECT_EQ(capture.lines(), std::vector<std::string>({UnicodeErrorCapture::plain("Invalid unicode codepoint (e9), cannot represent as ASCII/Latin-1")}));
 }
 
 TEST(StringEscapeTest, ByteBuffersHoldTheEncodingsWithoutTerminator) {
@@ -219,10 +218,10 @@ TEST(StringEscapeTest, ByteBuffersHoldTheEncodingsWithoutTerminator) {
 		std::vector<uint8_t> ascii, utf8, utf16, utf32;
 	};
 	const Case cases[] = {
-		{ U"A", { 65 }, { 65 }, { 65, 0 }, { 65, 0, 0, 0 } },
-		{ U"é", { 32 }, { 0xC3, 0xA9 }, { 0xE9, 0 }, { 0xE9, 0, 0, 0 } },
-		{ U"😀", { 32 }, { 0xF0, 0x9F, 0x98, 0x80 }, { 0x3D, 0xD8, 0x00, 0xDE }, { 0x00, 0xF6, 0x01, 0 } },
-		{ U"", {}, {}, {}, {} },
+	    {U"A", {65}, {65}, {65, 0}, {65, 0, 0, 0}},
+	    {U"é", {32}, {0xC3, 0xA9}, {0xE9, 0}, {0xE9, 0, 0, 0}},
+	    {U"😀", {32}, {0xF0, 0x9F, 0x98, 0x80}, {0x3D, 0xD8, 0x00, 0xDE}, {0x00, 0xF6, 0x01, 0}},
+	    {U"", {}, {}, {}, {}},
 	};
 	UnicodeErrorCapture quiet; // the ASCII form reports the characters it replaces
 	for (const Case &c : cases) {
@@ -240,3 +239,5 @@ TEST(StringEscapeTest, ByteBuffersHoldTheEncodingsWithoutTerminator) {
 		EXPECT_EQ(std::vector<uint8_t>(wchar.ptr(), wchar.ptr() + wchar.size()), c.utf16);
 	}
 }
+
+} // namespace string_escape_test
