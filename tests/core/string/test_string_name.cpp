@@ -75,6 +75,14 @@ TEST(StringNameTest, InterningTheSameTextSharesOneRecord) {
 		EXPECT_EQ(Access::static_count(a), 1u); // copies are not static names
 	}
 	EXPECT_EQ(Access::refcount(a), 2u);
+
+	// The static count stays with the record, so freeing it is a reported bug.
+	ErrorCapture capture;
+	a.unref();
+	EXPECT_EQ(capture.count(), 0u);
+	b.unref();
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "BUG: Unreferenced static string to 0: node_interning");
 }
 
 TEST(StringNameTest, HashIsDjb2OfTheText) {
