@@ -12,8 +12,8 @@
 bool leak_reports_enabled = true;
 
 // Records in pages of 4096; a freed record is the next one handed out.
-// Guarded by the table lock. Constant-initialised, so it is destroyed after
-// every static name (those are built later, at run time).
+// Guarded by the table lock. Built before the program starts, so at exit it
+// is destroyed after the static names, which are made at run time.
 class StringName::RecordPool {
 	static constexpr uint32_t PAGE_SIZE = 4096;
 
@@ -75,7 +75,7 @@ public:
 	}
 };
 
-// Constant-initialised, like the pool it holds: it outlives every handle.
+// Constant-initialised, so names may be made from any static initialiser.
 struct StringName::Table {
 	static constexpr uint32_t SIZE = 1 << 16;
 	static constexpr uint32_t MASK = SIZE - 1;
@@ -84,7 +84,30 @@ struct StringName::Table {
 	// Never held while reporting or printing, so a handler may make names.
 	BinaryMutex mutex;
 	_Data *buckets[SIZE] = {};
+	// Records clean-up took out of the buckets while handles still held them,
+	// chained through prev/next; the next set-up takes the living ones back.
+	_Data *orphans = nullptr;
 	RecordPool pool;
+
+	void link_at_head(_Data *&r_head, _Data *p_data) {
+		p_data->prev = nullptr;
+		p_data->next = r_head;
+		if (r_head) {
+			r_head->prev = p_data;
+		}
+		r_head = p_data;
+	}
+
+	void unlink(_Data *&r_head, _Data *p_data) {
+		if (p_data->prev) {
+			p_data->prev->next = p_data->next;
+		} else {
+			r_head = p_data->next;
+		}
+		if (p_data->next) {
+			p_data->next->prev = p_data->prev;
+		}
+	}
 
 	constexpr Table() {}
 
@@ -115,12 +138,26 @@ constinit StringName::Table StringName::table;
 constinit std::atomic<bool> StringName::configured{false};
 
 void StringName::setup() {
-	MutexLock lock(table.mutex);
-	ERR_FAIL_COND(configured);
-	for (uint32_t i = 0; i < Table::SIZE; i++) {
-		table.buckets[i] = nullptr;
+	{
+		MutexLock lock(table.mutex);
+		if (!configured) {
+			// Names that outlived a clean-up stay the names of their texts.
+			_Data *d = table.orphans;
+			while (d) {
+				_Data *next = d->next;
+				if (d->refcount.get() > 0) { // else its last release is under way
+					table.unlink(table.orphans, d);
+					d->orphaned = false;
+					table.link_at_head(table.buckets[d->hash & Table::MASK], d);
+				}
+				d = next;
+			}
+			configured = true;
+			return;
+		}
 	}
-	configured = true;
+	// Reported outside the lock: a report handler may make names.
+	ERR_FAIL_COND(configured);
 }
 
 bool StringName::is_configured() {
@@ -145,8 +182,7 @@ std::vector<String> StringName::_cleanup(bool p_verbose) {
 			// Handles still hold the record (or a release waits for the
 			// lock); freeing it here would leave them dangling.
 			d->orphaned = true;
-			d->prev = nullptr;
-			d->next = nullptr;
+			table.link_at_head(table.orphans, d);
 		}
 	}
 	if (unclaimed > 0 && p_verbose) {
@@ -173,18 +209,13 @@ void StringName::_release(_Data *p_data) {
 	String static_leak;
 	{
 		MutexLock lock(table.mutex);
-		if (!p_data->orphaned) {
+		if (p_data->orphaned) {
+			table.unlink(table.orphans, p_data);
+		} else {
 			if (leak_reports_enabled && p_data->static_count.get() != 0) {
 				static_leak = p_data->name;
 			}
-			if (p_data->prev) {
-				p_data->prev->next = p_data->next;
-			} else {
-				table.buckets[p_data->hash & Table::MASK] = p_data->next;
-			}
-			if (p_data->next) {
-				p_data->next->prev = p_data->prev;
-			}
+			table.unlink(table.buckets[p_data->hash & Table::MASK], p_data);
 		}
 		p_data->~_Data();
 		table.pool.free(p_data);
@@ -233,11 +264,7 @@ void StringName::_intern(const CharT *p_chars, uint32_t p_length, uint32_t p_has
 	}
 	d->static_count.set(p_static ? 1 : 0);
 	d->hash = p_hash;
-	d->next = table.buckets[idx];
-	if (d->next) {
-		d->next->prev = d;
-	}
-	table.buckets[idx] = d;
+	table.link_at_head(table.buckets[idx], d);
 	_data = d;
 }
 

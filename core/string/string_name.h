@@ -16,7 +16,7 @@ class StringName {
 		String name;
 		uint32_t hash = 0; // djb2 of the text, fixed at creation
 		// Set by clean-up: the record left the table but handles still hold
-		// it; the last of them frees it.
+		// it; the last of them frees it, or the next set-up takes it back.
 		bool orphaned = false;
 		_Data *prev = nullptr; // bucket chain, doubly linked
 		_Data *next = nullptr;

@@ -32,6 +32,11 @@ testing::Environment *const string_name_environment = testing::AddGlobalTestEnvi
 
 using Access = StringNameTestAccess;
 
+// Brings the table back whatever the checks of a clean-up test find.
+struct SetUpAtScopeEnd {
+	~SetUpAtScopeEnd() { StringName::setup(); }
+};
+
 } // namespace
 
 TEST(StringNameTest, EmptyInputsGiveTheEmptyHandle) {
@@ -207,20 +212,19 @@ TEST(StringNameTest, SetupTwiceIsReportedAndKeepsTheTable) {
 }
 
 // Names made before a clean-up stay readable and are released silently;
-// nothing new can be made until the table is set up again.
+// nothing new can be made until the table is set up again, which takes the
+// surviving names back.
 TEST(StringNameTest, HandlesOutlivingCleanupStayValid) {
 	StringName *survivor = new StringName("survivor");
 	StringName *shared = new StringName(*survivor);
+	StringName *gone = new StringName("gone_while_cleaned_up");
 	StringName static_survivor("static_survivor", true);
 	StringName unref_later("unref_after_cleanup");
 	const uint32_t hash = survivor->hash();
 
 	StringName::cleanup();
 	{
-		// The table comes back whatever the checks below find.
-		struct SetUpAgain {
-			~SetUpAgain() { StringName::setup(); }
-		} set_up_again;
+		SetUpAtScopeEnd set_up_again;
 		ErrorCapture capture;
 		EXPECT_EQ(String(*survivor), String("survivor"));
 		EXPECT_EQ(survivor->hash(), hash);
@@ -236,6 +240,7 @@ TEST(StringNameTest, HandlesOutlivingCleanupStayValid) {
 		EXPECT_EQ(String(unref_later), String("unref_after_cleanup"));
 
 		delete shared;
+		delete gone;
 		EXPECT_EQ(String(*survivor), String("survivor"));
 
 		ASSERT_EQ(capture.reports.size(), 3u);
@@ -245,23 +250,25 @@ TEST(StringNameTest, HandlesOutlivingCleanupStayValid) {
 			EXPECT_EQ(capture.reports[i].function, functions[i]);
 		}
 	}
-	StringName fresh("survivor");
-	EXPECT_NE(fresh, *survivor); // the old record left the table
-	EXPECT_EQ(Access::refcount(fresh), 1u);
+	StringName again("survivor");
+	EXPECT_EQ(again, *survivor);
+	EXPECT_EQ(Access::refcount(again), 2u);
+	EXPECT_EQ(StringName("static_survivor"), static_survivor);
+	EXPECT_EQ(Access::static_count(static_survivor), 1u);
+	EXPECT_EQ(Access::refcount(StringName("gone_while_cleaned_up")), 1u);
 	{
 		ErrorCapture capture;
 		delete survivor;
+		again.unref();
 		EXPECT_EQ(capture.reports.size(), 0u);
 	}
+	EXPECT_EQ(Access::refcount(StringName("survivor")), 1u);
 }
 
 // Clean-up lists every name some non-static handle still holds.
 TEST(StringNameTest, VerboseCleanupListsNamesHeldBeyondStaticNames) {
-	struct SetUpAgain {
-		~SetUpAgain() { StringName::setup(); }
-	};
 	{
-		SetUpAgain set_up_again;
+		SetUpAtScopeEnd set_up_again;
 		StringName held("orphan_held");
 		StringName only_static("orphan_static_only", true);
 		StringName mixed_static("orphan_mixed", true);
@@ -285,7 +292,7 @@ TEST(StringNameTest, VerboseCleanupListsNamesHeldBeyondStaticNames) {
 		EXPECT_EQ(lines.back(), "StringName: " + String::num_int64(orphan_lines) + " unclaimed string names at exit.");
 	}
 	{
-		SetUpAgain set_up_again;
+		SetUpAtScopeEnd set_up_again;
 		StringName held("orphan_quiet");
 		EXPECT_TRUE(Access::cleanup_lines(false).empty());
 	}
