@@ -328,6 +328,74 @@ inline V move_toward(const V &p_from, const V &p_to, real_t p_delta) {
 	return p_from + vd / len * p_delta;
 }
 
+// Slab clipping of the segment p_from -> p_to against the box spanning
+// p_position to p_position + p_size, over the first p_axes components. On a
+// hit writes the entry point and the entry face's normal (zero when the
+// segment starts inside), each only when asked for; a miss writes nothing.
+template <typename V>
+bool clip_segment_to_box(const V &p_position, const V &p_size, const V &p_from, const V &p_to, int p_axes, V *r_point, V *r_normal) {
+	real_t min = 0, max = 1;
+	int axis = 0;
+	real_t sign = 0;
+	for (int i = 0; i < p_axes; i++) {
+		const real_t seg_from = p_from[i];
+		const real_t seg_to = p_to[i];
+		const real_t box_begin = p_position[i];
+		const real_t box_end = box_begin + p_size[i];
+		real_t cmin, cmax, csign;
+		if (seg_from < seg_to) {
+			if (seg_from > box_end || seg_to < box_begin) {
+				return false;
+			}
+			const real_t length = seg_to - seg_from;
+			cmin = seg_from < box_begin ? (box_begin - seg_from) / length : 0;
+			cmax = seg_to > box_end ? (box_end - seg_from) / length : 1;
+			csign = -1;
+		} else {
+			if (seg_to > box_end || seg_from < box_begin) {
+				return false;
+			}
+			const real_t length = seg_to - seg_from;
+			cmin = seg_from > box_end ? (box_end - seg_from) / length : 0;
+			cmax = seg_to < box_begin ? (box_begin - seg_from) / length : 1;
+			csign = 1;
+		}
+		if (cmin > min) {
+			min = cmin;
+			axis = i;
+			sign = csign;
+		}
+		if (cmax < max) {
+			max = cmax;
+		}
+		if (max < min) {
+			return false;
+		}
+	}
+	if (r_normal) {
+		V normal;
+		normal[axis] = sign;
+		*r_normal = normal;
+	}
+	if (r_point) {
+		*r_point = p_from + (p_to - p_from) * min;
+	}
+	return true;
+}
+
+// A new array (Vector-like: size, resize, ptr, ptrw) holding p_map of each element.
+template <typename C, typename F>
+C map_elements(const C &p_array, F p_map) {
+	C result;
+	result.resize(p_array.size());
+	const auto *r = p_array.ptr();
+	auto *w = result.ptrw();
+	for (decltype(p_array.size()) i = 0; i < p_array.size(); i++) {
+		w[i] = p_map(r[i]);
+	}
+	return result;
+}
+
 // Square root of the sum of squares of up to four integers (components, or
 // 64-bit differences of int32 components), exact beyond 2^64: the squares are
 // summed with a carry instead of wrapping in 64 bits.
