@@ -330,6 +330,7 @@ public:
 	String validate_node_name() const;
 	bool is_valid_hex_number(bool p_with_prefix = false) const;
 	bool is_valid_float() const;
+	bool is_valid_html_color() const;
 	bool is_valid_ip_address() const;
 
 
