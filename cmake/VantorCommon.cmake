@@ -1,4 +1,8 @@
 # Flags shared by every engine library, test and benchmark.
+# ccache's base directory turns include paths relative to the build root, so
+# map that spelling of the checkout too.
+file(RELATIVE_PATH VANTOR_SOURCE_FROM_BUILD ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/+$" "" VANTOR_SOURCE_FROM_BUILD "${VANTOR_SOURCE_FROM_BUILD}")
 add_library(vantor_flags INTERFACE)
 target_include_directories(vantor_flags INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_options(vantor_flags INTERFACE
@@ -7,6 +11,7 @@ target_compile_options(vantor_flags INTERFACE
   -ffp-contract=off -fno-fast-math
   # Reports name sources relative to the checkout ("core/os/memory.cpp").
   -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+  -fmacro-prefix-map=${VANTOR_SOURCE_FROM_BUILD}/=
 )
 if(VANTOR_EXPENSIVE_CHECKS)
   target_compile_definitions(vantor_flags INTERFACE VANTOR_EXPENSIVE_CHECKS=1)

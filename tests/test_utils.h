@@ -1,32 +1,44 @@
 #pragma once
 
-// Captures error reports for the lifetime of a scope, so tests check report
-// texts instead of reading the console.
+// Shared test helpers: capture error reports through a handler instead of
+// death tests, so checks that fail are observable.
 
 #include "core/error/error_macros.h"
+#include "core/string/ustring.h"
 
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
-struct CapturedReport {
-	std::string function, error, message;
+// Failed expectations print Strings as quoted UTF-8.
+inline void PrintTo(const String &p_str, std::ostream *p_os) {
+	*p_os << '"' << p_str.utf8().get_data() << '"';
+}
+
+struct ErrorReport {
+	std::string function, file, error, message;
+	int line = 0;
 	int type = -1;
 };
 
+typedef ErrorReport CapturedReport;
+
+// Registers a handler for its lifetime and turns routing on, so every report
+// raised meanwhile is recorded (the fallback text still goes to stderr).
 class ErrorCapture {
 	ErrorHandlerEntry entry;
-	bool was_ready = false;
+	bool was_ready;
 	mutable std::mutex mutex; // reports may come from other threads
 
 public:
-	std::vector<CapturedReport> reports;
+	std::vector<ErrorReport> reports;
 
 	ErrorCapture() {
-		entry.handler = [](void *p_ud, const char *p_fn, const char *, int, const char *p_err, const char *p_msg, bool, int p_type) {
+		entry.handler = [](void *p_ud, const char *p_fn, const char *p_file, int p_line, const char *p_err, const char *p_msg, bool, int p_type) {
 			ErrorCapture *self = static_cast<ErrorCapture *>(p_ud);
 			std::lock_guard<std::mutex> lock(self->mutex);
-			self->reports.push_back({ p_fn, p_err, p_msg, p_type });
+			self->reports.push_back({ p_fn ? p_fn : "", p_file ? p_file : "", p_err, p_msg, p_line, p_type });
 		};
 		entry.userdata = this;
 		was_ready = output_routing_ready.exchange(true);
@@ -42,5 +54,13 @@ public:
 	size_t count() const {
 		std::lock_guard<std::mutex> lock(mutex);
 		return reports.size();
+	}
+	// The error texts in order, for comparing with a list.
+	std::vector<std::string> errors() const {
+		std::vector<std::string> out;
+		for (const ErrorReport &r : reports) {
+			out.push_back(r.error);
+		}
+		return out;
 	}
 };

@@ -32,6 +32,17 @@ extern ErrorOSRouteFunc error_os_route;
 // Set by start-up once the OS loggers may be used, cleared first at clean-up.
 extern std::atomic<bool> output_routing_ready;
 
+// The engine's one process-wide recursive lock (handler lists, extension
+// registration, ...). Usable from static initialisation to process exit: the
+// object is empty and its mutex is created on first use and never destroyed.
+class GlobalLock {
+public:
+	void lock();
+	void unlock();
+	bool try_lock();
+};
+extern GlobalLock global_lock;
+
 void register_error_handler(ErrorHandlerEntry *p_entry);
 void unregister_error_handler(ErrorHandlerEntry *p_entry);
 

@@ -1,0 +1,336 @@
+#pragma once
+
+// Scalar rules shared by every math value type: approximate comparison,
+// positive modulo, snapping, interpolation curves, saturating conversions and
+// wrapping integer arithmetic. Reals are single precision unless a function
+// says otherwise; the double overloads serve the steps computed wide.
+
+#include "core/math/math_defs.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace Math {
+
+// --- Thin wrappers, so single precision stays single precision -------------
+
+inline float sin(float p_x) { return std::sin(p_x); }
+inline double sin(double p_x) { return std::sin(p_x); }
+inline float cos(float p_x) { return std::cos(p_x); }
+inline double cos(double p_x) { return std::cos(p_x); }
+inline float tan(float p_x) { return std::tan(p_x); }
+inline double tan(double p_x) { return std::tan(p_x); }
+inline float asin(float p_x) { return std::asin(p_x); }
+inline double asin(double p_x) { return std::asin(p_x); }
+inline float acos(float p_x) { return std::acos(p_x); }
+inline double acos(double p_x) { return std::acos(p_x); }
+inline float atan(float p_x) { return std::atan(p_x); }
+inline double atan(double p_x) { return std::atan(p_x); }
+inline float atan2(float p_y, float p_x) { return std::atan2(p_y, p_x); }
+inline double atan2(double p_y, double p_x) { return std::atan2(p_y, p_x); }
+inline float sinh(float p_x) { return std::sinh(p_x); }
+inline double sinh(double p_x) { return std::sinh(p_x); }
+inline float cosh(float p_x) { return std::cosh(p_x); }
+inline double cosh(double p_x) { return std::cosh(p_x); }
+inline float tanh(float p_x) { return std::tanh(p_x); }
+inline double tanh(double p_x) { return std::tanh(p_x); }
+inline float sqrt(float p_x) { return std::sqrt(p_x); }
+inline double sqrt(double p_x) { return std::sqrt(p_x); }
+inline float cbrt(float p_x) { return std::cbrt(p_x); }
+inline double cbrt(double p_x) { return std::cbrt(p_x); }
+inline float fmod(float p_x, float p_y) { return std::fmod(p_x, p_y); }
+inline double fmod(double p_x, double p_y) { return std::fmod(p_x, p_y); }
+inline float floor(float p_x) { return std::floor(p_x); }
+inline double floor(double p_x) { return std::floor(p_x); }
+inline float ceil(float p_x) { return std::ceil(p_x); }
+inline double ceil(double p_x) { return std::ceil(p_x); }
+// Halves round away from zero.
+inline float round(float p_x) { return std::round(p_x); }
+inline double round(double p_x) { return std::round(p_x); }
+inline float trunc(float p_x) { return std::trunc(p_x); }
+inline double trunc(double p_x) { return std::trunc(p_x); }
+inline float pow(float p_x, float p_y) { return std::pow(p_x, p_y); }
+inline double pow(double p_x, double p_y) { return std::pow(p_x, p_y); }
+inline float exp(float p_x) { return std::exp(p_x); }
+inline double exp(double p_x) { return std::exp(p_x); }
+inline float log(float p_x) { return std::log(p_x); }
+inline double log(double p_x) { return std::log(p_x); }
+inline float log2(float p_x) { return std::log2(p_x); }
+inline double log2(double p_x) { return std::log2(p_x); }
+inline float log10(float p_x) { return std::log10(p_x); }
+inline double log10(double p_x) { return std::log10(p_x); }
+// Clears the sign bit, so -0 and -NaN become positive too.
+inline float abs(float p_x) { return std::fabs(p_x); }
+inline double abs(double p_x) { return std::fabs(p_x); }
+
+inline bool is_nan(float p_x) { return std::isnan(p_x); }
+inline bool is_nan(double p_x) { return std::isnan(p_x); }
+inline bool is_inf(float p_x) { return std::isinf(p_x); }
+inline bool is_inf(double p_x) { return std::isinf(p_x); }
+
+// Finite when the exponent bits are not all set (neither infinity nor NaN).
+inline bool is_finite(float p_x) { return (std::bit_cast<uint32_t>(p_x) & 0x7FFFFFFFu) < 0x7F800000u; }
+inline bool is_finite(double p_x) { return (std::bit_cast<uint64_t>(p_x) & 0x7FFFFFFFFFFFFFFFull) < 0x7FF0000000000000ull; }
+
+// --- Comparison rules ---------------------------------------------------------
+
+// Equal, or closer than a tolerance taken from the first operand alone
+// (|a| * 0.00001, never below 0.00001). NaN on either side is never equal.
+inline bool is_equal_approx(float p_a, float p_b) {
+	if (p_a == p_b) {
+		return true;
+	}
+	float tolerance = CMP_EPSILON * abs(p_a);
+	if (tolerance < CMP_EPSILON) {
+		tolerance = CMP_EPSILON;
+	}
+	return abs(p_a - p_b) < tolerance;
+}
+inline bool is_equal_approx(double p_a, double p_b) {
+	if (p_a == p_b) {
+		return true;
+	}
+	double tolerance = CMP_EPSILON_D * abs(p_a);
+	if (tolerance < CMP_EPSILON_D) {
+		tolerance = CMP_EPSILON_D;
+	}
+	return abs(p_a - p_b) < tolerance;
+}
+inline bool is_equal_approx(float p_a, float p_b, float p_tolerance) {
+	return p_a == p_b || abs(p_a - p_b) < p_tolerance;
+}
+inline bool is_equal_approx(double p_a, double p_b, double p_tolerance) {
+	return p_a == p_b || abs(p_a - p_b) < p_tolerance;
+}
+
+inline bool is_zero_approx(float p_x) { return abs(p_x) < CMP_EPSILON; }
+inline bool is_zero_approx(double p_x) { return abs(p_x) < CMP_EPSILON_D; }
+
+// The comparison hashing containers use: equal, or both NaN.
+inline bool is_identical(float p_a, float p_b) { return p_a == p_b || (is_nan(p_a) && is_nan(p_b)); }
+inline bool is_identical(double p_a, double p_b) { return p_a == p_b || (is_nan(p_a) && is_nan(p_b)); }
+
+// 1 above zero, -1 below, 0 for zero and NaN.
+inline float sign(float p_x) { return p_x > 0.0f ? 1.0f : (p_x < 0.0f ? -1.0f : 0.0f); }
+inline double sign(double p_x) { return p_x > 0.0 ? 1.0 : (p_x < 0.0 ? -1.0 : 0.0); }
+
+// --- Modulo, snapping, clamped inverse trigonometry -----------------------------
+
+// Remainder carrying the divisor's sign; never returns -0. A zero divisor gives NaN.
+inline float posmod(float p_x, float p_y) {
+	float r = fmod(p_x, p_y);
+	if ((p_y > 0.0f && r < 0.0f) || (p_y < 0.0f && r > 0.0f)) {
+		r += p_y;
+	}
+	return r + 0.0f;
+}
+inline double posmod(double p_x, double p_y) {
+	double r = fmod(p_x, p_y);
+	if ((p_y > 0.0 && r < 0.0) || (p_y < 0.0 && r > 0.0)) {
+		r += p_y;
+	}
+	return r + 0.0;
+}
+
+// Nearest multiple of the step, halves rounding up, computed in double
+// precision. A zero step leaves the value.
+inline double snapped(double p_value, double p_step) {
+	if (p_step != 0.0) {
+		p_value = floor(p_value / p_step + 0.5) * p_step;
+	}
+	return p_value;
+}
+inline float snapped(float p_value, float p_step) {
+	return float(snapped(double(p_value), double(p_step)));
+}
+
+// Arc cosine of a value that rounding may have pushed past +-1.
+inline float safe_acos(float p_x) {
+	return p_x < -1.0f ? PI : (p_x > 1.0f ? 0.0f : acos(p_x));
+}
+inline double safe_acos(double p_x) {
+	return p_x < -1.0 ? PI_D : (p_x > 1.0 ? 0.0 : acos(p_x));
+}
+inline float safe_asin(float p_x) {
+	return p_x < -1.0f ? -HALF_PI : (p_x > 1.0f ? HALF_PI : asin(p_x));
+}
+inline double safe_asin(double p_x) {
+	return p_x < -1.0 ? -PI_D * 0.5 : (p_x > 1.0 ? PI_D * 0.5 : asin(p_x));
+}
+
+inline float deg_to_rad(float p_y) { return p_y * DEG_TO_RAD; }
+inline double deg_to_rad(double p_y) { return p_y * DEG_TO_RAD_D; }
+inline float rad_to_deg(float p_y) { return p_y * RAD_TO_DEG; }
+inline double rad_to_deg(double p_y) { return p_y * RAD_TO_DEG_D; }
+
+// --- Interpolation curves -------------------------------------------------------
+
+inline float lerp(float p_from, float p_to, float p_weight) { return p_from + (p_to - p_from) * p_weight; }
+inline double lerp(double p_from, double p_to, double p_weight) { return p_from + (p_to - p_from) * p_weight; }
+
+// Catmull-Rom style cubic through p_from (t = 0) and p_to (t = 1), shaped by
+// the neighbours p_pre and p_post.
+template <typename T>
+inline T cubic_interpolate(T p_from, T p_to, T p_pre, T p_post, T p_weight) {
+	const T t2 = p_weight * p_weight;
+	const T t3 = t2 * p_weight;
+	return T(0.5) * (T(2) * p_from + (p_to - p_pre) * p_weight + (T(2) * p_pre - T(5) * p_from + T(4) * p_to - p_post) * t2 + (-p_pre + T(3) * p_from - T(3) * p_to + p_post) * t3);
+}
+
+// Barry-Goldman form of the cubic with the times of p_to, p_pre and p_post
+// (p_from sits at time 0). Every division is guarded by an exact zero test.
+template <typename T>
+inline T cubic_interpolate_in_time(T p_from, T p_to, T p_pre, T p_post, T p_weight, T p_to_t, T p_pre_t, T p_post_t) {
+	const T t = p_to_t * p_weight;
+	const T f_a2 = p_to_t == T(0) ? T(0.5) : t / p_to_t;
+	const T a1 = p_pre + (p_from - p_pre) * (p_pre_t == T(0) ? T(0) : (t - p_pre_t) / -p_pre_t);
+	const T a2 = p_from + (p_to - p_from) * f_a2;
+	const T a3 = p_to + (p_post - p_to) * (p_post_t - p_to_t == T(0) ? T(1) : (t - p_to_t) / (p_post_t - p_to_t));
+	const T b1 = a1 + (a2 - a1) * (p_to_t - p_pre_t == T(0) ? T(0) : (t - p_pre_t) / (p_to_t - p_pre_t));
+	const T b2 = a2 + (a3 - a2) * (p_post_t == T(0) ? T(1) : t / p_post_t);
+	return b1 + (b2 - b1) * f_a2;
+}
+
+template <typename T>
+inline T bezier_interpolate(T p_start, T p_control_1, T p_control_2, T p_end, T p_t) {
+	const T s = T(1) - p_t;
+	const T s2 = s * s;
+	const T s3 = s2 * s;
+	const T t2 = p_t * p_t;
+	const T t3 = t2 * p_t;
+	return p_start * s3 + T(3) * p_control_1 * s2 * p_t + T(3) * p_control_2 * s * t2 + p_end * t3;
+}
+
+template <typename T>
+inline T bezier_derivative(T p_start, T p_control_1, T p_control_2, T p_end, T p_t) {
+	const T s = T(1) - p_t;
+	return T(3) * (p_control_1 - p_start) * s * s + T(6) * (p_control_2 - p_control_1) * s * p_t + T(3) * (p_end - p_control_2) * p_t * p_t;
+}
+
+// --- Conversions from reals to integers -------------------------------------------
+
+// Truncates toward zero, saturates at the int32 bounds; NaN gives 0. A plain
+// cast is undefined for values out of range, so every real-to-int32
+// conversion of the value types goes through here.
+constexpr int32_t real_to_int32(double p_value) {
+	if (p_value != p_value) {
+		return 0;
+	}
+	if (p_value >= 2147483648.0) {
+		return INT32_MAX;
+	}
+	if (p_value <= -2147483648.0) {
+		return INT32_MIN;
+	}
+	return int32_t(p_value);
+}
+
+// The same at 64 bits. 2^63 itself is out of range (INT64_MAX is not a double).
+constexpr int64_t real_to_int64(double p_value) {
+	if (p_value != p_value) {
+		return 0;
+	}
+	if (p_value >= 9223372036854775808.0) {
+		return INT64_MAX;
+	}
+	if (p_value <= -9223372036854775808.0) {
+		return INT64_MIN;
+	}
+	return int64_t(p_value);
+}
+
+// True (with the integer) when p_value is integral and inside the int64 range,
+// so it can be written as an integer without changing it. The range test comes
+// first: 2^63 would otherwise saturate to INT64_MAX and print a different number.
+constexpr bool real_to_exact_int64(double p_value, int64_t &r_int) {
+	if (!(p_value < 9223372036854775808.0 && p_value >= -9223372036854775808.0)) {
+		return false;
+	}
+	const int64_t i = int64_t(p_value);
+	if (double(i) != p_value) {
+		return false;
+	}
+	r_int = i;
+	return true;
+}
+
+// --- Wrapping 32-bit integer arithmetic ---------------------------------------
+// Signed overflow is undefined in C++, so the integer vectors compute in
+// unsigned and convert back (modulo 2^32, well defined since C++20).
+
+constexpr int32_t wrap_add(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) + uint32_t(p_b)); }
+constexpr int32_t wrap_sub(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) - uint32_t(p_b)); }
+constexpr int32_t wrap_mul(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) * uint32_t(p_b)); }
+constexpr int32_t wrap_neg(int32_t p_a) { return int32_t(0u - uint32_t(p_a)); }
+// |a| with INT32_MIN staying INT32_MIN.
+constexpr int32_t wrap_abs(int32_t p_a) { return p_a < 0 ? wrap_neg(p_a) : p_a; }
+
+// Truncating division that never traps: a zero divisor gives 0 and
+// INT32_MIN / -1 gives INT32_MIN. Callers that must refuse a zero divisor test it first.
+constexpr int32_t div_unchecked(int32_t p_a, int32_t p_b) {
+	if (p_b == 0) {
+		return 0;
+	}
+	if (p_b == -1) {
+		return wrap_neg(p_a);
+	}
+	return p_a / p_b;
+}
+// Remainder with the dividend's sign that never traps: a zero divisor keeps
+// the dividend and INT32_MIN % -1 gives 0.
+constexpr int32_t mod_unchecked(int32_t p_a, int32_t p_b) {
+	if (p_b == 0) {
+		return p_a;
+	}
+	if (p_b == -1) {
+		return 0;
+	}
+	return p_a % p_b;
+}
+
+// Nearest multiple of an integer step (halves up), in double precision,
+// saturated back into 32 bits. A zero step leaves the value.
+inline int32_t snapped(int32_t p_value, int32_t p_step) {
+	if (p_step == 0) {
+		return p_value;
+	}
+	return real_to_int32(snapped(double(p_value), double(p_step)));
+}
+
+// --- Shared real-vector rules ---------------------------------------------------
+
+// Scales a vector down to p_len when it is longer; a zero vector (or a NaN
+// limit) leaves it unchanged.
+template <typename V>
+inline V limit_length(const V &p_v, real_t p_len) {
+	const real_t l2 = p_v.length_squared();
+	V v = p_v;
+	if (l2 > 0) {
+		const real_t l = sqrt(l2);
+		if (p_len < l) {
+			v /= l;
+			v *= p_len;
+		}
+	}
+	return v;
+}
+
+// Steps from p_from toward p_to by p_delta; lands exactly on the target when
+// within reach, when nearly there, or when the distance is NaN.
+template <typename V>
+inline V move_toward(const V &p_from, const V &p_to, real_t p_delta) {
+	const V vd = p_to - p_from;
+	const real_t len = vd.length();
+	if (len <= p_delta || len < CMP_EPSILON || is_nan(len)) {
+		return p_to;
+	}
+	return p_from + vd / len * p_delta;
+}
+
+// Square root of the sum of squares of up to four integers (components, or
+// 64-bit differences of int32 components), exact beyond 2^64: the squares are
+// summed with a carry instead of wrapping in 64 bits.
+double integer_norm(const int64_t *p_values, int p_count);
+
+} // namespace Math

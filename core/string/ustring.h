@@ -1,0 +1,271 @@
+#pragma once
+
+// String: copy-on-write UTF-32 text with a terminating 0, and the 8- and
+// 16-bit companion buffers that carry encoded text in and out.
+
+#include "core/error/error_list.h"
+#include "core/templates/cowdata.h"
+#include "core/templates/vector.h"
+#include "core/typedefs.h"
+
+class String;
+
+// Copy-on-write buffer of 8- or 16-bit code units; size counts the final 0.
+template <typename T>
+class CharStringT {
+	CowData<T> _cowdata;
+	static constexpr T _null = 0;
+
+public:
+	typedef int64_t Size;
+
+	_FORCE_INLINE_ T *ptrw() { return _cowdata.ptrw(); }
+	_FORCE_INLINE_ const T *ptr() const { return _cowdata.ptr(); }
+	// Never null: an empty buffer reads as an empty C string.
+	_FORCE_INLINE_ const T *get_data() const { return ptr() ? ptr() : &_null; }
+	_FORCE_INLINE_ Size size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ Size length() const { return ptr() ? size() - 1 : 0; }
+	_FORCE_INLINE_ bool is_empty() const { return length() == 0; }
+	Error resize(Size p_size) { return _cowdata.resize(p_size); }
+	Error resize_unfilled(Size p_size) { return _cowdata.resize_unfilled(p_size); }
+
+	_FORCE_INLINE_ T get(Size p_index) const { return _cowdata.get(p_index); }
+	_FORCE_INLINE_ void set(Size p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
+	_FORCE_INLINE_ const T &operator[](Size p_index) const {
+		if (unlikely(p_index == size())) {
+			return _null;
+		}
+		return _cowdata.get(p_index);
+	}
+
+	bool operator==(const CharStringT<T> &p_other) const {
+		const Size len = length();
+		if (len != p_other.length()) {
+			return false;
+		}
+		return len == 0 || memcmp(ptr(), p_other.ptr(), size_t(len) * sizeof(T)) == 0;
+	}
+	bool operator<(const CharStringT<T> &p_other) const {
+		const T *a = get_data();
+		const T *b = p_other.get_data();
+		typedef std::make_unsigned_t<T> U;
+		while (*a && U(*a) == U(*b)) {
+			a++;
+			b++;
+		}
+		return U(*a) < U(*b);
+	}
+
+	CharStringT<T> &operator+=(T p_char) {
+		const Size len = length();
+		resize_unfilled(len + 2);
+		T *dst = ptrw();
+		dst[len] = p_char;
+		dst[len + 1] = 0;
+		return *this;
+	}
+
+	// Copies NUL-terminated text (null gives an empty buffer).
+	void copy_from(const T *p_cstr) {
+		if (!p_cstr) {
+			resize(0);
+			return;
+		}
+		Size len = 0;
+		while (p_cstr[len]) {
+			len++;
+		}
+		if (len == 0) {
+			resize(0);
+			return;
+		}
+		CharStringT<T> fresh; // p_cstr may point into this buffer
+		fresh.resize_unfilled(len + 1);
+		memcpy(fresh.ptrw(), p_cstr, size_t(len + 1) * sizeof(T));
+		*this = fresh;
+	}
+
+	void operator=(const T *p_cstr) { copy_from(p_cstr); }
+	void operator=(const CharStringT<T> &p_other) { _cowdata = p_other._cowdata; }
+	void operator=(CharStringT<T> &&p_other) { _cowdata = std::move(p_other._cowdata); }
+
+	CharStringT() {}
+	CharStringT(const CharStringT<T> &p_other) :
+			_cowdata(p_other._cowdata) {}
+	CharStringT(CharStringT<T> &&p_other) :
+			_cowdata(std::move(p_other._cowdata)) {}
+	CharStringT(const T *p_cstr) { copy_from(p_cstr); }
+};
+
+typedef CharStringT<char> CharString;
+typedef CharStringT<char16_t> Char16String;
+
+class String {
+	CowData<char32_t> _cowdata;
+	static constexpr char32_t _null = 0;
+
+	void copy_from(const char *p_cstr);
+	void copy_from(const char32_t *p_cstr);
+	// Grows to p_extra more code points plus the terminator; returns where to write.
+	char32_t *_grow_for_append(int64_t p_extra);
+
+public:
+	typedef int64_t Size;
+
+	// -- storage ------------------------------------------------------------
+
+	_FORCE_INLINE_ char32_t *ptrw() { return _cowdata.ptrw(); }
+	_FORCE_INLINE_ const char32_t *ptr() const { return _cowdata.ptr(); }
+	// Never null: an empty String reads as a lone terminator.
+	_FORCE_INLINE_ const char32_t *get_data() const { return ptr() ? ptr() : &_null; }
+	// Element count, terminator included (0 without a buffer).
+	_FORCE_INLINE_ Size size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ Size length() const {
+		const Size s = size();
+		return s ? s - 1 : 0;
+	}
+	_FORCE_INLINE_ bool is_empty() const { return length() == 0; }
+	// Resizes the element array (terminator included); new elements are 0.
+	Error resize(Size p_size) { return _cowdata.resize(p_size); }
+	Error resize_unfilled(Size p_size) { return _cowdata.resize_unfilled(p_size); }
+	_FORCE_INLINE_ void clear() { _cowdata.clear(); }
+	// Number of Strings sharing this buffer (0 when there is none).
+	_FORCE_INLINE_ uint64_t refcount() const { return _cowdata.refcount(); }
+
+	_FORCE_INLINE_ char32_t get(Size p_index) const { return _cowdata.get(p_index); }
+	_FORCE_INLINE_ void set(Size p_index, char32_t p_char) { _cowdata.set(p_index, p_char); }
+	// Index length reads the terminator, also of an empty String.
+	_FORCE_INLINE_ const char32_t &operator[](Size p_index) const {
+		if (unlikely(p_index == size())) {
+			return _null;
+		}
+		return _cowdata.get(p_index);
+	}
+
+	// -- construction and appending -----------------------------------------
+
+	// 8-bit text is Latin-1: each byte is the code point of its value.
+	void append_latin1(const char *p_cstr, Size p_len);
+	Error append_utf32(const char32_t *p_cstr, Size p_len);
+
+	String &operator+=(const String &p_str);
+	String &operator+=(const char *p_str);
+	String &operator+=(const wchar_t *p_str);
+	String &operator+=(const char32_t *p_str);
+	String &operator+=(char32_t p_char);
+
+	String operator+(const String &p_str) const;
+	String operator+(const char *p_str) const;
+	String operator+(const char32_t *p_str) const;
+	String operator+(char32_t p_char) const;
+
+	friend String operator+(const char *p_chr, const String &p_str);
+	friend String operator+(const char32_t *p_chr, const String &p_str);
+	friend String operator+(char32_t p_chr, const String &p_str);
+
+	// -- comparison and hashing -----------------------------------------------
+
+	// Inequality and the reversed operand orders follow from these.
+	bool operator==(const String &p_str) const;
+	bool operator==(const char *p_str) const;
+	bool operator==(const char32_t *p_str) const;
+	bool operator<(const String &p_str) const;
+	bool operator<=(const String &p_str) const { return !(p_str < *this); }
+	bool operator>(const String &p_str) const { return p_str < *this; }
+	bool operator>=(const String &p_str) const { return !(*this < p_str); }
+
+	// -1, 0 or 1 in code-point order.
+	int casecmp_to(const String &p_str) const;
+
+	// djb2 over the code points.
+	uint32_t hash() const;
+	uint64_t hash64() const;
+	static uint32_t hash(const char *p_cstr);
+	static uint32_t hash(const char *p_cstr, Size p_len);
+	static uint32_t hash(const char32_t *p_cstr);
+	static uint32_t hash(const char32_t *p_cstr, Size p_len);
+
+	// -- slicing and editing --------------------------------------------------
+
+	String substr(Size p_from, Size p_chars = -1) const;
+	String left(Size p_len) const;
+	String insert(Size p_at_pos, const String &p_string) const;
+	String erase(Size p_pos, Size p_chars = 1) const;
+
+	// -- encodings --------------------------------------------------------------
+
+	Error append_ascii(const char *p_cstr, Size p_len);
+	CharString ascii(bool p_allow_extended = false) const;
+
+	// p_len -1: up to the first 0 byte. A leading byte-order mark is skipped.
+	Error append_utf8(const char *p_utf8, Size p_len = -1);
+	// r_ch_length_map (optional) gets the UTF-8 byte count of each code point.
+	CharString utf8(Vector<uint8_t> *r_ch_length_map = nullptr) const;
+	static String utf8(const char *p_utf8, Size p_len = -1);
+
+	// Replaces the content; unpaired surrogates are kept and reported.
+	Error parse_utf16(const char16_t *p_utf16, Size p_len = -1, bool p_default_little_endian = true);
+	Char16String utf16() const;
+	static String utf16(const char16_t *p_utf16, Size p_len = -1);
+
+	// Decimal text of an integer; used by error reporting.
+	static String num_int64(int64_t p_num, int p_base = 10, bool p_capitalize_hex = false);
+
+	// -- numbers (ustring_numbers.cpp) --
+
+
+	// -- search, slicing, splitting (ustring_search.cpp) --
+
+
+	// -- case mapping and orders (ustring_case.cpp) --
+
+
+	// -- digests and hex (ustring_digest.cpp) --
+
+
+	// -- formatting (ustring_format.cpp) --
+
+
+	// -- replace, repeat, line edits (ustring_replace.cpp) --
+
+
+	// -- paths (ustring_paths.cpp) --
+
+
+	// -- escapes and byte buffers (ustring_escape.cpp) --
+
+
+	// -- validation (ustring_validate.cpp) --
+
+
+	// -- constructors -----------------------------------------------------------
+
+	void operator=(const String &p_str) { _cowdata = p_str._cowdata; }
+	void operator=(String &&p_str) { _cowdata = std::move(p_str._cowdata); }
+	void operator=(const char *p_str);
+	void operator=(const char32_t *p_str);
+
+	String() {}
+	String(const String &p_str) :
+			_cowdata(p_str._cowdata) {}
+	String(String &&p_str) :
+			_cowdata(std::move(p_str._cowdata)) {}
+	String(const char *p_str);
+	String(const char32_t *p_str);
+	explicit String(char32_t p_char);
+};
+
+static_assert(sizeof(String) == sizeof(void *), "a String is one pointer");
+
+// Reports malformed text met by a decoder; critical reports say that
+// characters were replaced with U+FFFD.
+void print_unicode_error(const String &p_message, bool p_critical = false);
+
+typedef Vector<String> PackedStringArray;
+
+// -- free functions: numbers --
+
+
+// -- free functions: formatting --
+
+
