@@ -74,7 +74,7 @@ Vector3 AABB::get_endpoint(int p_point) const {
 }
 
 void AABB::get_edge(uint32_t p_edge, Vector3 &r_from, Vector3 &r_to) const {
-	ERR_FAIL_UNSIGNED_INDEX(p_edge, 12u);
+	ERR_FAIL_UNSIGNED_INDEX(p_edge, 12);
 	// Per edge: which coordinates of (from, to) take the end value, as bits
 	// x = 4, y = 2, z = 1.
 	static const uint8_t edge_corners[12][2] = {

@@ -159,8 +159,7 @@ TEST(AABBTest, CornersAndEdges) {
 	EXPECT_EQ(box.get_endpoint(8), Vector3());
 	ASSERT_EQ(capture.count(), 3u);
 	EXPECT_EQ(capture.reports[0].function, "get_edge");
-	EXPECT_NE(capture.reports[0].error.find("p_edge"), std::string::npos);
-	EXPECT_NE(capture.reports[0].error.find("12"), std::string::npos);
+	EXPECT_EQ(capture.reports[0].error, "Index p_edge = 12 is out of bounds (12 = 12).");
 	EXPECT_EQ(capture.reports[2].function, "get_endpoint");
 	EXPECT_EQ(capture.reports[2].error, "Method/function failed. Returning: Vector3()");
 }
