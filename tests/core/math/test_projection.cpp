@@ -13,31 +13,12 @@
 
 namespace projection_tests {
 
-void expect_vec4_near(const Vector4 &p_a, const Vector4 &p_b, float p_tol = 1e-5f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-	EXPECT_NEAR(p_a.z, p_b.z, p_tol);
-	EXPECT_NEAR(p_a.w, p_b.w, p_tol);
-}
-
-void expect_proj_near(const Projection &p_a, const Projection &p_b, float p_tol = 1e-5f) {
-	for (int c = 0; c < 4; c++) {
-		expect_vec4_near(p_a.columns[c], p_b.columns[c], p_tol);
-	}
-}
-
-void expect_vec_near(const Vector3 &p_a, const Vector3 &p_b, float p_tol = 1e-4f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-	EXPECT_NEAR(p_a.z, p_b.z, p_tol);
-}
-
 TEST(ProjectionTest, PerspectiveAndItsParameters) {
 	const Projection p = Projection::create_perspective(90, 1, 1, 100);
 	EXPECT_NEAR(p.columns[0].x, 1.0f, 1e-6f);
 	EXPECT_NEAR(p.columns[1].y, 1.0f, 1e-6f);
-	expect_vec4_near(p.columns[2], Vector4(0, 0, -101.0f / 99.0f, -1));
-	expect_vec4_near(p.columns[3], Vector4(0, 0, -200.0f / 99.0f, 0));
+	expect_near(p.columns[2], Vector4(0, 0, -101.0f / 99.0f, -1));
+	expect_near(p.columns[3], Vector4(0, 0, -200.0f / 99.0f, 0));
 	EXPECT_NEAR(p.get_z_near(), 1.0f, 1e-5f);
 	EXPECT_NEAR(p.get_z_far(), 100.0f, 1e-3f);
 	EXPECT_NEAR(p.get_fov(), 90.0f, 1e-4f);
@@ -50,7 +31,7 @@ TEST(ProjectionTest, PerspectiveAndItsParameters) {
 	EXPECT_NEAR(near_half.y, 1.0f, 1e-5f);
 	EXPECT_NEAR(p.get_far_plane_half_extents().x, 100.0f, 1e-2f);
 	// The near-plane point lands on depth -1 after the divide by w.
-	expect_vec4_near(p * Vector4(0, 0, -1, 1), Vector4(0, 0, -1, 1));
+	expect_near(p * Vector4(0, 0, -1, 1), Vector4(0, 0, -1, 1));
 
 	const Projection wide = Projection::create_perspective(90, 2, 1, 100, true);
 	EXPECT_NEAR(wide.columns[0].x, 1.0f, 1e-6f);
@@ -75,8 +56,8 @@ TEST(ProjectionTest, OrthogonalBuilders) {
 	EXPECT_EQ(Projection::create_orthogonal_aspect(10, 2, 0.1f, 100), Projection::create_orthogonal(-10, 10, -5, 5, 0.1f, 100));
 	EXPECT_EQ(Projection::create_orthogonal_aspect(10, 2, 0.1f, 100, true), Projection::create_orthogonal(-5, 5, -2.5f, 2.5f, 0.1f, 100));
 	const Projection fit = Projection::create_fit_aabb(AABB(Vector3(1, 2, 3), Vector3(2, 4, 6)));
-	expect_vec4_near(fit * Vector4(1, 2, 3, 1), Vector4(-1, -1, -1, 1));
-	expect_vec4_near(fit * Vector4(3, 6, 9, 1), Vector4(1, 1, 1, 1));
+	expect_near(fit * Vector4(1, 2, 3, 1), Vector4(-1, -1, -1, 1));
+	expect_near(fit * Vector4(3, 6, 9, 1), Vector4(1, 1, 1, 1));
 }
 
 TEST(ProjectionTest, FrustumChecksItsBounds) {
@@ -91,7 +72,7 @@ TEST(ProjectionTest, FrustumChecksItsBounds) {
 	EXPECT_EQ(capture.reports[0].function, "set_frustum");
 
 	// A symmetric frustum equals the perspective with the same extents.
-	expect_proj_near(Projection::create_frustum(-1, 1, -1, 1, 1, 100), Projection::create_perspective(90, 1, 1, 100));
+	expect_near(Projection::create_frustum(-1, 1, -1, 1, 1, 100), Projection::create_perspective(90, 1, 1, 100));
 	const Projection off = Projection::create_frustum(-1, 3, -2, 2, 1, 10);
 	EXPECT_NEAR(off.columns[2].x, 0.5f, 1e-6f);
 	EXPECT_EQ(off.columns[3].w, 0.0f);
@@ -100,7 +81,7 @@ TEST(ProjectionTest, FrustumChecksItsBounds) {
 
 TEST(ProjectionTest, StereoAndHeadsetBuilders) {
 	const Projection mono = Projection::create_perspective_hmd(90, 1, 1, 100, false, 0, 0.064f, 10);
-	expect_proj_near(mono, Projection::create_perspective(90, 1, 1, 100));
+	expect_near(mono, Projection::create_perspective(90, 1, 1, 100));
 	const Projection left = Projection::create_perspective_hmd(90, 1, 1, 100, false, 1, 0.064f, 10);
 	const Projection right = Projection::create_perspective_hmd(90, 1, 1, 100, false, 2, 0.064f, 10);
 	// Mirror images: the off-centre terms and the eye shifts flip sign.
@@ -126,10 +107,10 @@ TEST(ProjectionTest, CorrectionMatrices) {
 	plain.set_depth_correction(false, false, false);
 	EXPECT_EQ(plain, Projection());
 	const Projection atlas = Projection::create_light_atlas_rect(Rect2(0.25f, 0.5f, 0.5f, 0.25f));
-	expect_vec4_near(atlas * Vector4(1, 1, 0, 1), Vector4(0.75f, 0.75f, 0, 1));
+	expect_near(atlas * Vector4(1, 1, 0, 1), Vector4(0.75f, 0.75f, 0, 1));
 	Projection bias;
 	bias.set_unit_range_bias();
-	expect_vec4_near(bias * Vector4(-1, 1, 0, 1), Vector4(0, 1, 0.5f, 1));
+	expect_near(bias * Vector4(-1, 1, 0, 1), Vector4(0, 1, 0.5f, 1));
 	Projection zero;
 	zero.set_zero();
 	EXPECT_EQ(zero.determinant(), 0.0f);
@@ -159,11 +140,11 @@ TEST(ProjectionTest, DeterminantAndInverse) {
 
 	EXPECT_EQ(Projection().inverse(), Projection());
 	const Projection persp = Projection::create_perspective(60, 1.7f, 0.1f, 500);
-	expect_proj_near(persp.inverse() * persp, Projection(), 1e-4f);
-	expect_proj_near(p * p.inverse(), Projection());
+	expect_near(persp.inverse() * persp, Projection(), 1e-4f);
+	expect_near(p * p.inverse(), Projection());
 	// A matrix needing row swaps (zero in the first pivot position).
 	const Projection pivot(Vector4(0, 1, 0, 0), Vector4(1, 0, 0, 0), Vector4(0, 0, 0, 1), Vector4(0, 0, 1, 0));
-	expect_proj_near(pivot.inverse() * pivot, Projection());
+	expect_near(pivot.inverse() * pivot, Projection());
 	EXPECT_NEAR(persp.inverse().determinant() * persp.determinant(), 1.0f, 1e-3f);
 }
 
@@ -191,10 +172,10 @@ TEST(ProjectionTest, SingularMatricesAreReportedAndKept) {
 TEST(ProjectionTest, ClipPlanesAndCorners) {
 	const Projection p = Projection::create_perspective(90, 1, 1, 100);
 	const Plane near = p.get_projection_plane(Projection::PLANE_NEAR);
-	expect_vec_near(near.normal, Vector3(0, 0, 1), 1e-6f);
+	expect_near(near.normal, Vector3(0, 0, 1), 1e-6f);
 	EXPECT_NEAR(near.d, -1.0f, 1e-5f);
 	const Plane far = p.get_projection_plane(Projection::PLANE_FAR);
-	expect_vec_near(far.normal, Vector3(0, 0, -1), 1e-6f);
+	expect_near(far.normal, Vector3(0, 0, -1), 1e-6f);
 	EXPECT_NEAR(far.d, 100.0f, 1e-2f);
 	EXPECT_EQ(p.get_projection_plane(Projection::Planes(6)), Plane());
 	// Every plane faces out: the centre of the view is behind all of them.
@@ -208,12 +189,12 @@ TEST(ProjectionTest, ClipPlanesAndCorners) {
 
 	Vector3 corners[8];
 	ASSERT_TRUE(p.get_endpoints(Transform3D(), corners));
-	expect_vec_near(corners[0], Vector3(-100, 100, -100), 1e-2f);
-	expect_vec_near(corners[7], Vector3(1, -1, -1));
-	expect_vec_near(corners[4], Vector3(-1, 1, -1));
+	expect_near(corners[0], Vector3(-100, 100, -100), 1e-2f);
+	expect_near(corners[7], Vector3(1, -1, -1), 1e-4f);
+	expect_near(corners[4], Vector3(-1, 1, -1), 1e-4f);
 	Vector3 shifted[8];
 	ASSERT_TRUE(p.get_endpoints(moved, shifted));
-	expect_vec_near(shifted[7], Vector3(1, -1, 4));
+	expect_near(shifted[7], Vector3(1, -1, 4), 1e-4f);
 
 	ErrorCapture capture;
 	Projection flat;
@@ -234,7 +215,7 @@ TEST(ProjectionTest, ProductsConversionsAndComparisons) {
 	const Projection q = Projection::create_orthogonal(-2, 3, -1, 4, 0.5f, 9);
 	const Projection pq = p * q;
 	for (int j = 0; j < 4; j++) {
-		expect_vec4_near(pq.columns[j], p.xform(q.columns[j]));
+		expect_near(pq.columns[j], p.xform(q.columns[j]));
 	}
 
 	const Transform3D t(Basis::from_euler(Vector3(0.2f, 0.4f, 0.6f)).scaled(Vector3(1, 2, 3)), Vector3(4, 5, 6));

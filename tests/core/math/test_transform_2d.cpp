@@ -9,17 +9,6 @@
 
 namespace transform_2d_tests {
 
-void expect_vec_near(const Vector2 &p_a, const Vector2 &p_b, float p_tol = 1e-5f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-}
-
-void expect_xform_near(const Transform2D &p_a, const Transform2D &p_b, float p_tol = 1e-5f) {
-	expect_vec_near(p_a.x, p_b.x, p_tol);
-	expect_vec_near(p_a.y, p_b.y, p_tol);
-	expect_vec_near(p_a.origin, p_b.origin, p_tol);
-}
-
 TEST(Transform2DTest, ScaleRotationAndSkewQueries) {
 	const Transform2D mirrored(Vector2(1, 0), Vector2(0, -1), Vector2());
 	EXPECT_EQ(mirrored.get_scale(), Vector2(1, -1));
@@ -28,7 +17,7 @@ TEST(Transform2DTest, ScaleRotationAndSkewQueries) {
 	EXPECT_NEAR(Transform2D(Vector2(1, 0), Vector2(1, 1), Vector2()).get_skew(), -Math::PI / 4, 1e-6f);
 	const Transform2D full(0.5f, Vector2(2, 3), 0.2f, Vector2(4, 5));
 	EXPECT_NEAR(full.get_rotation(), 0.5f, 1e-6f);
-	expect_vec_near(full.get_scale(), Vector2(2, 3));
+	expect_near(full.get_scale(), Vector2(2, 3));
 	EXPECT_NEAR(full.get_skew(), 0.2f, 1e-5f);
 	EXPECT_EQ(full.get_origin(), Vector2(4, 5));
 }
@@ -37,7 +26,7 @@ TEST(Transform2DTest, SettersKeepTheOtherParts) {
 	Transform2D t(0.3f, Vector2(2, -3), 0, Vector2(1, 1));
 	t.set_rotation(1.1f);
 	EXPECT_NEAR(t.get_rotation(), 1.1f, 1e-6f);
-	expect_vec_near(t.get_scale(), Vector2(2, -3));
+	expect_near(t.get_scale(), Vector2(2, -3));
 	Transform2D zero_column(Vector2(2, 0), Vector2(), Vector2());
 	zero_column.set_scale(Vector2(5, 5));
 	EXPECT_EQ(zero_column.y, Vector2());
@@ -51,12 +40,12 @@ TEST(Transform2DTest, SettersKeepTheOtherParts) {
 TEST(Transform2DTest, InversesAndProducts) {
 	const Transform2D t(0, Vector2(2, 4), 0, Vector2(10, 0));
 	const Transform2D inv = t.affine_inverse();
-	expect_vec_near(inv.get_scale(), Vector2(0.5f, 0.25f));
-	expect_vec_near(inv.origin, Vector2(-5, 0));
-	expect_xform_near(t * inv, Transform2D());
+	expect_near(inv.get_scale(), Vector2(0.5f, 0.25f));
+	expect_near(inv.origin, Vector2(-5, 0));
+	expect_near(t * inv, Transform2D());
 	const Transform2D rigid(1.2f, Vector2(3, -7));
-	expect_xform_near(rigid.inverse(), rigid.affine_inverse());
-	expect_xform_near(rigid * rigid.inverse(), Transform2D());
+	expect_near(rigid.inverse(), rigid.affine_inverse());
+	expect_near(rigid * rigid.inverse(), Transform2D());
 	// p * t only transposes: not the inverse for a scaled transform.
 	const Transform2D scale2(0, Vector2(2, 2), 0, Vector2());
 	EXPECT_EQ(Vector2(2, 0) * scale2, Vector2(4, 0));
@@ -79,10 +68,10 @@ TEST(Transform2DTest, PointsAndDirections) {
 
 TEST(Transform2DTest, ParentAndLocalVariants) {
 	const Transform2D t(0.4f, Vector2(2, 3), 0, Vector2(1, 0));
-	expect_vec_near(t.rotated(Math::HALF_PI).origin, Vector2(0, 1));
+	expect_near(t.rotated(Math::HALF_PI).origin, Vector2(0, 1));
 	EXPECT_EQ(t.rotated_local(Math::HALF_PI).origin, t.origin);
-	expect_xform_near(t.rotated(0.3f), Transform2D(0.3f, Vector2()) * t);
-	expect_xform_near(t.rotated_local(0.3f), t * Transform2D(0.3f, Vector2()));
+	expect_near(t.rotated(0.3f), Transform2D(0.3f, Vector2()) * t);
+	expect_near(t.rotated_local(0.3f), t * Transform2D(0.3f, Vector2()));
 	EXPECT_EQ(t.scaled(Vector2(2, 2)).origin, Vector2(2, 0));
 	EXPECT_EQ(t.scaled_local(Vector2(2, 2)).origin, t.origin);
 	EXPECT_EQ(t.translated(Vector2(1, 1)).origin, Vector2(2, 1));
@@ -112,7 +101,7 @@ TEST(Transform2DTest, OrthonormalizationAndConformity) {
 TEST(Transform2DTest, LookingAtAndInterpolation) {
 	const Transform2D scaled(0, Vector2(2, 2), 0, Vector2(1, 1));
 	const Transform2D look = scaled.looking_at(Vector2(1, 5));
-	expect_vec_near(look.get_scale(), Vector2(1, 1));
+	expect_near(look.get_scale(), Vector2(1, 1));
 	EXPECT_NEAR(look.get_rotation(), Math::HALF_PI, 1e-6f);
 	EXPECT_EQ(look.origin, Vector2(1, 1));
 	// Without an argument it looks at the point (0, 0): due -x, an angle of +-pi.
@@ -124,7 +113,7 @@ TEST(Transform2DTest, LookingAtAndInterpolation) {
 	const Transform2D from(0, Vector2(1, 1), 0, Vector2(0, 0)), to(1, Vector2(3, 5), 0.2f, Vector2(10, 20));
 	const Transform2D mid = from.interpolate_with(to, 0.5f);
 	EXPECT_NEAR(mid.get_rotation(), 0.5f, 1e-5f);
-	expect_vec_near(mid.get_scale(), Vector2(2, 3));
+	expect_near(mid.get_scale(), Vector2(2, 3));
 	EXPECT_NEAR(mid.get_skew(), 0.1f, 1e-5f);
 	EXPECT_EQ(mid.origin, Vector2(5, 10));
 }

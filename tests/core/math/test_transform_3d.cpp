@@ -10,19 +10,6 @@
 
 namespace transform_3d_tests {
 
-void expect_vec_near(const Vector3 &p_a, const Vector3 &p_b, float p_tol = 1e-5f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-	EXPECT_NEAR(p_a.z, p_b.z, p_tol);
-}
-
-void expect_xform_near(const Transform3D &p_a, const Transform3D &p_b, float p_tol = 1e-5f) {
-	for (int r = 0; r < 3; r++) {
-		expect_vec_near(p_a.basis.rows[r], p_b.basis.rows[r], p_tol);
-	}
-	expect_vec_near(p_a.origin, p_b.origin, p_tol);
-}
-
 TEST(Transform3DTest, Inverses) {
 	const Transform3D t(Basis::from_scale(Vector3(2, 2, 2)), Vector3(2, 0, 0));
 	const Transform3D inv = t.affine_inverse();
@@ -31,7 +18,7 @@ TEST(Transform3DTest, Inverses) {
 	EXPECT_EQ(t * inv, Transform3D());
 	EXPECT_EQ(inv * t, Transform3D());
 	const Transform3D rigid(Basis::from_euler(Vector3(0.3f, -1.1f, 0.6f)), Vector3(1, -2, 3));
-	expect_xform_near(rigid.inverse(), rigid.affine_inverse());
+	expect_near(rigid.inverse(), rigid.affine_inverse());
 	EXPECT_FALSE(t.inverse().is_equal_approx(inv));
 	Transform3D in_place = rigid;
 	in_place.affine_invert();
@@ -43,12 +30,12 @@ TEST(Transform3DTest, Inverses) {
 
 TEST(Transform3DTest, ParentAndLocalVariants) {
 	const Transform3D t(Basis(), Vector3(1, 0, 0));
-	expect_vec_near(t.rotated(Vector3(0, 0, 1), Math::HALF_PI).origin, Vector3(0, 1, 0));
+	expect_near(t.rotated(Vector3(0, 0, 1), Math::HALF_PI).origin, Vector3(0, 1, 0));
 	EXPECT_EQ(t.rotated_local(Vector3(0, 0, 1), Math::HALF_PI).origin, Vector3(1, 0, 0));
 	EXPECT_EQ(t.scaled(Vector3(2, 2, 2)).origin, Vector3(2, 0, 0));
 	EXPECT_EQ(t.scaled_local(Vector3(2, 2, 2)).origin, Vector3(1, 0, 0));
 	const Transform3D turned(Basis(Vector3(0, 0, 1), Math::HALF_PI), Vector3());
-	expect_vec_near(turned.translated_local(Vector3(1, 0, 0)).origin, Vector3(0, 1, 0));
+	expect_near(turned.translated_local(Vector3(1, 0, 0)).origin, Vector3(0, 1, 0));
 	EXPECT_EQ(turned.translated(Vector3(1, 0, 0)).origin, Vector3(1, 0, 0));
 	Transform3D moved = turned;
 	moved.translate_local(1, 0, 0);
@@ -64,13 +51,13 @@ TEST(Transform3DTest, ParentAndLocalVariants) {
 TEST(Transform3DTest, Interpolation) {
 	const Transform3D a(Basis(), Vector3(0, 0, 0));
 	const Transform3D b(Basis(Vector3(0, 1, 0), Math::HALF_PI).scaled(Vector3(3, 3, 3)), Vector3(2, 4, 6));
-	expect_xform_near(a.interpolate_with(b, 0), a);
-	expect_xform_near(a.interpolate_with(b, 1), b);
+	expect_near(a.interpolate_with(b, 0), a);
+	expect_near(a.interpolate_with(b, 1), b);
 	const Transform3D mid = a.interpolate_with(b, 0.5f);
-	expect_xform_near(mid, Transform3D(Basis(Vector3(0, 1, 0), Math::PI / 4).scaled(Vector3(2, 2, 2)), Vector3(1, 2, 3)));
+	expect_near(mid, Transform3D(Basis(Vector3(0, 1, 0), Math::PI / 4).scaled(Vector3(2, 2, 2)), Vector3(1, 2, 3)));
 	// A mirrored transform interpolates its negative scale linearly.
 	const Transform3D mirrored(Basis::from_scale(Vector3(-1, -1, -1)), Vector3());
-	expect_vec_near(a.interpolate_with(mirrored, 0.25f).basis.get_scale(), Vector3(0.5f, 0.5f, 0.5f));
+	expect_near(a.interpolate_with(mirrored, 0.25f).basis.get_scale(), Vector3(0.5f, 0.5f, 0.5f));
 }
 
 TEST(Transform3DTest, LookingAt) {
@@ -80,7 +67,7 @@ TEST(Transform3DTest, LookingAt) {
 	Transform3D placed;
 	placed.place_looking_at(Vector3(0, 0, 5), Vector3(5, 0, 5));
 	EXPECT_EQ(placed.origin, Vector3(0, 0, 5));
-	expect_vec_near(placed.basis.xform(Vector3(0, 0, -1)), Vector3(1, 0, 0));
+	expect_near(placed.basis.xform(Vector3(0, 0, -1)), Vector3(1, 0, 0));
 }
 
 TEST(Transform3DTest, Planes) {
@@ -95,7 +82,7 @@ TEST(Transform3DTest, Planes) {
 	const Transform3D t(Basis::from_euler(Vector3(0.3f, 0.5f, -0.2f)).scaled_local(Vector3(1, 2, 0.5f)), Vector3(1, 2, 3));
 	const Plane p(Vector3(1, 2, 2).normalized(), 4);
 	const Plane back = t.xform_inv(t.xform(p));
-	expect_vec_near(back.normal, p.normal);
+	expect_near(back.normal, p.normal);
 	EXPECT_NEAR(back.d, p.d, 1e-4f);
 	// The transformed plane contains the transformed points of the plane.
 	const Vector3 on_plane = p.project(Vector3(7, -3, 2));
@@ -106,11 +93,11 @@ TEST(Transform3DTest, Boxes) {
 	const AABB unit(Vector3(0, 0, 0), Vector3(1, 1, 1));
 	const Transform3D turn(Basis(Vector3(0, 0, 1), Math::HALF_PI), Vector3());
 	const AABB turned = turn * unit;
-	expect_vec_near(turned.position, Vector3(-1, 0, 0));
-	expect_vec_near(turned.size, Vector3(1, 1, 1));
+	expect_near(turned.position, Vector3(-1, 0, 0));
+	expect_near(turned.size, Vector3(1, 1, 1));
 	const AABB back = turned * turn;
-	expect_vec_near(back.position, unit.position);
-	expect_vec_near(back.size, unit.size);
+	expect_near(back.position, unit.position);
+	expect_near(back.size, unit.size);
 	const Transform3D shift(Basis(), Vector3(5, 0, 0));
 	EXPECT_EQ(shift.xform(unit).position, Vector3(5, 0, 0));
 	EXPECT_EQ(shift.xform_inv(unit).position, Vector3(-5, 0, 0));
@@ -122,15 +109,15 @@ TEST(Transform3DTest, Boxes) {
 		corners.expand_to(t.xform(box.get_endpoint(i)));
 	}
 	const AABB tight = t.xform(box);
-	expect_vec_near(tight.position, corners.position);
-	expect_vec_near(tight.size, corners.size);
+	expect_near(tight.position, corners.position);
+	expect_near(tight.size, corners.size);
 }
 
 TEST(Transform3DTest, PointsAndArrays) {
 	const Transform3D t(Basis(Vector3(1, 0, 0), 0.4f), Vector3(1, 2, 3));
 	const Vector3 v(3, -1, 2);
 	EXPECT_EQ(t * v, t.basis.xform(v) + t.origin);
-	expect_vec_near(t.xform(v) * t, v);
+	expect_near(t.xform(v) * t, v);
 
 	const Transform3D up_z(Basis(), Vector3(0, 0, 1));
 	Vector<Vector3> points;
