@@ -402,3 +402,78 @@ C map_elements(const C &p_array, F p_map) {
 double integer_norm(const int64_t *p_values, int p_count);
 
 } // namespace Math
+
+// --- Global random generator and scalar operations -------------------------------
+// The process-wide PCG32 generator (started with the default seed and stream)
+// behind the script utility functions and engine code; a small lock keeps it
+// consistent when threads share it. Implemented in random_pcg.cpp.
+
+namespace Math {
+
+void seed(uint64_t p_seed);
+// Reseeds from the system clock and the microsecond tick counter.
+void randomize();
+// One raw 32-bit output of the global generator.
+uint32_t rand();
+// The first output of a generator seeded with p_seed on the default stream;
+// the global generator is not touched.
+uint32_t rand_from_seed(uint64_t p_seed);
+// Uniform between the bounds (either order; integers include both ends).
+double random(double p_from, double p_to);
+float random(float p_from, float p_to);
+int32_t random(int32_t p_from, int32_t p_to);
+// Normally distributed, from two double-precision unit draws.
+double randfn(double p_mean, double p_deviation);
+
+// Easing of p_x clamped to [0, 1]: curve > 1 eases in, 0..1 eases out,
+// negative curves ease in and out; 0 or NaN gives 0.
+inline double ease(double p_x, double p_curve) {
+	if (p_x < 0.0) {
+		p_x = 0.0;
+	} else if (p_x > 1.0) {
+		p_x = 1.0;
+	}
+	if (p_curve > 0.0) {
+		if (p_curve < 1.0) {
+			return 1.0 - std::pow(1.0 - p_x, 1.0 / p_curve);
+		}
+		return std::pow(p_x, p_curve);
+	} else if (p_curve < 0.0) {
+		if (p_x < 0.5) {
+			return std::pow(p_x * 2.0, -p_curve) * 0.5;
+		}
+		return (1.0 - std::pow(1.0 - (p_x - 0.5) * 2.0, -p_curve)) * 0.5 + 0.5;
+	}
+	return 0.0;
+}
+
+// Number of decimals a step needs (0 to 9). A step whose magnitude has no
+// 32-bit integer part (2^31 or more, infinite or NaN) gives 0.
+inline int step_decimals(double p_step) {
+	static constexpr int MAX_DECIMALS = 10;
+	static constexpr double thresholds[MAX_DECIMALS] = {
+		0.9999, 0.09999, 0.009999, 0.0009999, 0.00009999, 0.000009999,
+		0.0000009999, 0.00000009999, 0.000000009999, 0.0000000009999
+	};
+	const double magnitude = std::fabs(p_step);
+	if (!(magnitude < 2147483648.0)) {
+		return 0;
+	}
+	const double fraction = magnitude - double(int32_t(magnitude));
+	for (int i = 0; i < MAX_DECIMALS; i++) {
+		if (fraction >= thresholds[i]) {
+			return i;
+		}
+	}
+	return 0;
+}
+
+// As step_decimals, but 16 for steps below 1e-13 (negative ones included).
+inline int range_step_decimals(double p_step) {
+	if (p_step < 1e-13) {
+		return 16;
+	}
+	return step_decimals(p_step);
+}
+
+} // namespace Math
