@@ -1,5 +1,7 @@
 #include "core/math/aabb.h"
 
+#include "core/string/ustring.h"
+
 bool AABB::has_point(const Vector3 &p_point) const {
 	const Vector3 end = get_end();
 	return position.x <= p_point.x && p_point.x <= end.x &&
@@ -197,4 +199,8 @@ bool AABB::intersects_plane(const Plane &p_plane) const {
 		}
 	}
 	return over && under;
+}
+
+AABB::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }
