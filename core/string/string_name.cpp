@@ -9,7 +9,6 @@
 #include <typeinfo>
 #include <vector>
 
-bool leak_reports_enabled = true;
 
 // Records in pages of 4096; a freed record is the next one handed out.
 // Guarded by the table lock. Built before the program starts, so at exit it

@@ -4,6 +4,7 @@
 // two names compare by pointer and hash by one load.
 
 #include "core/string/ustring.h"
+#include "core/templates/paged_allocator.h"
 #include "core/templates/safe_refcount.h"
 
 #include <atomic>
@@ -93,9 +94,8 @@ inline bool operator!=(const char *p_text, const StringName &p_name) {
 	return p_name != p_text;
 }
 
-// Release of a record whose last static name is gone is reported as a bug
-// while this is set; other pools read it too.
-extern bool leak_reports_enabled;
+// leak_reports_enabled (the shared switch of pool leak reports) lives with
+// PagedAllocator.
 
 // A name built once per call site (a function-local static), for names used
 // on hot paths.
