@@ -95,7 +95,8 @@ TEST(DynamicBVHTest, UpdatesIgnoreMovesWithinTolerance) {
 	tree.insert(unit_box(0), tag(2));
 	// Every component within 1e-5 of the stored one (relative to 100 here).
 	EXPECT_FALSE(tree.update(a, AABB(Vector3(100.0005f, 100, 100), Vector3(1, 1, 1))));
-	EXPECT_TRUE(box_hits(tree, AABB(Vector3(100.0008f, 100, 100), Vector3(0.0001f, 0.1f, 0.1f))).empty() == false);
+	// The stored box still starts at 100: a query ending before 100.0005 finds it.
+	EXPECT_EQ(box_hits(tree, AABB(Vector3(99.9f, 100, 100), Vector3(0.1003f, 0.1f, 0.1f))), std::vector<intptr_t>({ 1 }));
 	EXPECT_TRUE(tree.update(a, unit_box(50)));
 	EXPECT_TRUE(box_hits(tree, unit_box(100)).empty());
 	EXPECT_EQ(box_hits(tree, unit_box(50)), std::vector<intptr_t>({ 1 }));
