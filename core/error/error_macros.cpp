@@ -20,15 +20,15 @@ static std::recursive_mutex &global_lock_mutex() {
 
 GlobalLock global_lock;
 
-void GlobalLock::lock() {
+void GlobalLock::lock() const {
 	global_lock_mutex().lock();
 }
 
-void GlobalLock::unlock() {
+void GlobalLock::unlock() const {
 	global_lock_mutex().unlock();
 }
 
-bool GlobalLock::try_lock() {
+bool GlobalLock::try_lock() const {
 	return global_lock_mutex().try_lock();
 }
 
@@ -101,7 +101,7 @@ void report_error_strings(const char *p_function, const char *p_file, int p_line
 	report_error(p_function, p_file, p_line, p_error.utf8().get_data(), p_message.utf8().get_data(), p_editor_notify, p_type);
 }
 
-static String compose_index_error(int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, bool p_fatal) {
+static String error_compose_index_text(int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, bool p_fatal) {
 	String err = p_fatal ? "FATAL: Index " : "Index ";
 	err += p_index_str;
 	err += " = ";
@@ -115,12 +115,12 @@ static String compose_index_error(int64_t p_index, int64_t p_size, const char *p
 }
 
 void report_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message, bool p_editor_notify, bool p_fatal) {
-	const String err = compose_index_error(p_index, p_size, p_index_str, p_size_str, p_fatal);
+	const String err = error_compose_index_text(p_index, p_size, p_index_str, p_size_str, p_fatal);
 	report_error(p_function, p_file, p_line, err.utf8().get_data(), p_message, p_editor_notify, ERR_HANDLER_ERROR);
 }
 
 void report_index_error_message_string(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const String &p_message, bool p_editor_notify, bool p_fatal) {
-	const String err = compose_index_error(p_index, p_size, p_index_str, p_size_str, p_fatal);
+	const String err = error_compose_index_text(p_index, p_size, p_index_str, p_size_str, p_fatal);
 	report_error(p_function, p_file, p_line, err.utf8().get_data(), p_message.utf8().get_data(), p_editor_notify, ERR_HANDLER_ERROR);
 }
 

@@ -37,9 +37,9 @@ extern std::atomic<bool> output_routing_ready;
 // object is empty and its mutex is created on first use and never destroyed.
 class GlobalLock {
 public:
-	void lock();
-	void unlock();
-	bool try_lock();
+	void lock() const;
+	void unlock() const;
+	bool try_lock() const;
 };
 extern GlobalLock global_lock;
 

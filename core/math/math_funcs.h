@@ -328,9 +328,152 @@ inline V move_toward(const V &p_from, const V &p_to, real_t p_delta) {
 	return p_from + vd / len * p_delta;
 }
 
+// Slab clipping of the segment p_from -> p_to against the box spanning
+// p_position to p_position + p_size, over the first p_axes components. On a
+// hit writes the entry point and the entry face's normal (zero when the
+// segment starts inside), each only when asked for; a miss writes nothing.
+template <typename V>
+bool clip_segment_to_box(const V &p_position, const V &p_size, const V &p_from, const V &p_to, int p_axes, V *r_point, V *r_normal) {
+	real_t min = 0, max = 1;
+	int axis = 0;
+	real_t sign = 0;
+	for (int i = 0; i < p_axes; i++) {
+		const real_t seg_from = p_from[i];
+		const real_t seg_to = p_to[i];
+		const real_t box_begin = p_position[i];
+		const real_t box_end = box_begin + p_size[i];
+		real_t cmin, cmax, csign;
+		if (seg_from < seg_to) {
+			if (seg_from > box_end || seg_to < box_begin) {
+				return false;
+			}
+			const real_t length = seg_to - seg_from;
+			cmin = seg_from < box_begin ? (box_begin - seg_from) / length : 0;
+			cmax = seg_to > box_end ? (box_end - seg_from) / length : 1;
+			csign = -1;
+		} else {
+			if (seg_to > box_end || seg_from < box_begin) {
+				return false;
+			}
+			const real_t length = seg_to - seg_from;
+			cmin = seg_from > box_end ? (box_end - seg_from) / length : 0;
+			cmax = seg_to < box_begin ? (box_begin - seg_from) / length : 1;
+			csign = 1;
+		}
+		if (cmin > min) {
+			min = cmin;
+			axis = i;
+			sign = csign;
+		}
+		if (cmax < max) {
+			max = cmax;
+		}
+		if (max < min) {
+			return false;
+		}
+	}
+	if (r_normal) {
+		V normal;
+		normal[axis] = sign;
+		*r_normal = normal;
+	}
+	if (r_point) {
+		*r_point = p_from + (p_to - p_from) * min;
+	}
+	return true;
+}
+
+// A new array (Vector-like: size, resize, ptr, ptrw) holding p_map of each element.
+template <typename C, typename F>
+C map_elements(const C &p_array, F p_map) {
+	C result;
+	result.resize(p_array.size());
+	const auto *r = p_array.ptr();
+	auto *w = result.ptrw();
+	for (decltype(p_array.size()) i = 0; i < p_array.size(); i++) {
+		w[i] = p_map(r[i]);
+	}
+	return result;
+}
+
 // Square root of the sum of squares of up to four integers (components, or
 // 64-bit differences of int32 components), exact beyond 2^64: the squares are
 // summed with a carry instead of wrapping in 64 bits.
 double integer_norm(const int64_t *p_values, int p_count);
+
+} // namespace Math
+
+// --- Global random generator and scalar operations -------------------------------
+// The process-wide PCG32 generator (started with the default seed and stream)
+// behind the script utility functions and engine code; a small lock keeps it
+// consistent when threads share it. Implemented in random_pcg.cpp.
+
+namespace Math {
+
+void seed(uint64_t p_seed);
+// Reseeds from the system clock and the microsecond tick counter.
+void randomize();
+// One raw 32-bit output of the global generator.
+uint32_t rand();
+// The first output of a generator seeded with p_seed on the default stream;
+// the global generator is not touched.
+uint32_t rand_from_seed(uint64_t p_seed);
+// Uniform between the bounds (either order; integers include both ends).
+double random(double p_from, double p_to);
+float random(float p_from, float p_to);
+int32_t random(int32_t p_from, int32_t p_to);
+// Normally distributed, from two double-precision unit draws.
+double randfn(double p_mean, double p_deviation);
+
+// Easing of p_x clamped to [0, 1]: curve > 1 eases in, 0..1 eases out,
+// negative curves ease in and out; 0 or NaN gives 0.
+inline double ease(double p_x, double p_curve) {
+	if (p_x < 0.0) {
+		p_x = 0.0;
+	} else if (p_x > 1.0) {
+		p_x = 1.0;
+	}
+	if (p_curve > 0.0) {
+		if (p_curve < 1.0) {
+			return 1.0 - std::pow(1.0 - p_x, 1.0 / p_curve);
+		}
+		return std::pow(p_x, p_curve);
+	} else if (p_curve < 0.0) {
+		if (p_x < 0.5) {
+			return std::pow(p_x * 2.0, -p_curve) * 0.5;
+		}
+		return (1.0 - std::pow(1.0 - (p_x - 0.5) * 2.0, -p_curve)) * 0.5 + 0.5;
+	}
+	return 0.0;
+}
+
+// Number of decimals a step needs (0 to 9). A step whose magnitude has no
+// 32-bit integer part (2^31 or more, infinite or NaN) gives 0.
+inline int step_decimals(double p_step) {
+	static constexpr int MAX_DECIMALS = 10;
+	static constexpr double thresholds[MAX_DECIMALS] = {
+		0.9999, 0.09999, 0.009999, 0.0009999, 0.00009999, 0.000009999,
+		0.0000009999, 0.00000009999, 0.000000009999, 0.0000000009999
+	};
+	const double magnitude = std::fabs(p_step);
+	if (!(magnitude < 2147483648.0)) {
+		return 0;
+	}
+	const double fraction = magnitude - double(int32_t(magnitude));
+	for (int i = 0; i < MAX_DECIMALS; i++) {
+		if (fraction >= thresholds[i]) {
+			return i;
+		}
+	}
+	return 0;
+}
+
+// As step_decimals, but 16 for steps below 1e-13 (negative ones included).
+inline int range_step_decimals(double p_step) {
+	if (p_step < 1e-13) {
+		return 16;
+	}
+	return step_decimals(p_step);
+}
 
 } // namespace Math

@@ -17,11 +17,13 @@ void operator delete(void *p_mem, const char *p_description) {
 	Memory::free_static(p_mem, false);
 }
 
+// A padded size past the address space is a failed allocation like any other.
+static inline bool memory_pad_overflows(size_t p_bytes, bool p_pad_align) {
+	return p_pad_align && p_bytes > SIZE_MAX - Memory::PAD_SIZE;
+}
+
 void *Memory::alloc_static(size_t p_bytes, bool p_pad_align) {
-	if (unlikely(p_pad_align && p_bytes > SIZE_MAX - PAD_SIZE)) {
-		return nullptr;
-	}
-	void *mem = malloc(p_bytes + (p_pad_align ? PAD_SIZE : 0));
+	void *mem = memory_pad_overflows(p_bytes, p_pad_align) ? nullptr : malloc(p_bytes + (p_pad_align ? PAD_SIZE : 0));
 	ERR_FAIL_NULL_V(mem, nullptr);
 
 	if (p_pad_align) {
@@ -33,10 +35,7 @@ void *Memory::alloc_static(size_t p_bytes, bool p_pad_align) {
 }
 
 void *Memory::alloc_static_zeroed(size_t p_bytes, bool p_pad_align) {
-	if (unlikely(p_pad_align && p_bytes > SIZE_MAX - PAD_SIZE)) {
-		return nullptr;
-	}
-	void *mem = calloc(1, p_bytes + (p_pad_align ? PAD_SIZE : 0));
+	void *mem = memory_pad_overflows(p_bytes, p_pad_align) ? nullptr : calloc(1, p_bytes + (p_pad_align ? PAD_SIZE : 0));
 	// Reported under the name of the plain form, like every fresh allocation.
 	if (unlikely(mem == nullptr)) {
 		report_error_brief("alloc_static", __FILE__, __LINE__, "Parameter \"mem\" is null.");
@@ -55,25 +54,21 @@ void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align) {
 		return alloc_static(p_bytes, p_pad_align);
 	}
 
-	uint8_t *mem = static_cast<uint8_t *>(p_memory);
 	if (p_pad_align) {
-		mem -= PAD_SIZE;
+		uint8_t *block = static_cast<uint8_t *>(p_memory) - PAD_SIZE;
 		if (p_bytes == 0) {
-			free(mem);
-			return nullptr;
-		}
-		if (unlikely(p_bytes > SIZE_MAX - PAD_SIZE)) {
+			free(block);
 			return nullptr;
 		}
 		// The header is written only on success: a failed call leaves the
 		// caller's block exactly as it was, size word included.
-		mem = static_cast<uint8_t *>(realloc(mem, p_bytes + PAD_SIZE));
+		uint8_t *mem = memory_pad_overflows(p_bytes, true) ? nullptr : static_cast<uint8_t *>(realloc(block, p_bytes + PAD_SIZE));
 		ERR_FAIL_NULL_V(mem, nullptr);
 		*reinterpret_cast<uint64_t *>(mem) = p_bytes;
 		return mem + PAD_SIZE;
 	}
 
-	mem = static_cast<uint8_t *>(realloc(mem, p_bytes));
+	void *mem = realloc(p_memory, p_bytes);
 	ERR_FAIL_COND_V(mem == nullptr && p_bytes > 0, nullptr);
 	return mem;
 }

@@ -30,8 +30,8 @@ class MutexLock {
 	const MutexT &mutex;
 
 public:
-	explicit MutexLock(const MutexT &p_mutex) :
-			mutex(p_mutex) { mutex.lock(); }
+	explicit MutexLock(const MutexT &p_mutex)
+	    : mutex(p_mutex) { mutex.lock(); }
 	~MutexLock() { mutex.unlock(); }
 	MutexLock(const MutexLock &) = delete;
 	MutexLock &operator=(const MutexLock &) = delete;

@@ -1,8 +1,8 @@
 #include "core/os/thread.h"
 
 #include "core/error/error_macros.h"
+#include "core/os/memory.h"
 
-#include <new>
 #include <pthread.h>
 
 static_assert(sizeof(pthread_t) <= sizeof(uint64_t), "the handle field holds a pthread_t");
@@ -14,7 +14,7 @@ static pthread_t to_pthread(uint64_t p_handle) {
 }
 
 // Identities are never reused; the first one handed out is 2.
-std::atomic<Thread::ID> Thread::id_counter{ Thread::MAIN_ID };
+std::atomic<Thread::ID> Thread::id_counter{Thread::MAIN_ID};
 thread_local Thread::ID Thread::caller_id = Thread::UNASSIGNED_ID;
 Thread::PlatformFunctions Thread::platform_functions;
 Thread::ScriptHooks Thread::script_hooks;
@@ -30,7 +30,7 @@ struct Thread::StartData {
 
 void *Thread::thread_entry(void *p_data) {
 	StartData data = *static_cast<StartData *>(p_data);
-	delete static_cast<StartData *>(p_data);
+	memdelete(static_cast<StartData *>(p_data));
 
 	caller_id = data.id;
 	if (platform_functions.set_priority) {
@@ -60,8 +60,11 @@ Thread::ID Thread::start(Callback p_callback, void *p_user, const Settings &p_se
 	ERR_FAIL_COND_V_MSG(id != UNASSIGNED_ID, UNASSIGNED_ID, "A Thread object has been re-started without wait_to_finish() having been called on it.");
 	ERR_FAIL_NULL_V(p_callback, UNASSIGNED_ID);
 
-	StartData *data = new (std::nothrow) StartData{ id_counter.fetch_add(1, std::memory_order_relaxed) + 1, p_settings, p_callback, p_user };
-	ERR_FAIL_NULL_V(data, UNASSIGNED_ID);
+	StartData *data = memnew(StartData);
+	data->id = id_counter.fetch_add(1, std::memory_order_relaxed) + 1;
+	data->settings = p_settings;
+	data->callback = p_callback;
+	data->userdata = p_user;
 
 	// Set before the thread exists, so a callback that inspects its own
 	// object (to refuse waiting on itself) sees its id.
@@ -70,7 +73,7 @@ Thread::ID Thread::start(Callback p_callback, void *p_user, const Settings &p_se
 	int err = pthread_create(&handle, nullptr, &Thread::thread_entry, data);
 	if (err != 0) {
 		// Callers assume the thread runs; the id 0 tells them it does not.
-		delete data;
+		memdelete(data);
 		id = UNASSIGNED_ID;
 		ERR_FAIL_V_MSG(UNASSIGNED_ID, "Could not create an operating-system thread.");
 	}

@@ -27,8 +27,8 @@ public:
 
 	struct Settings {
 		int32_t priority;
-		constexpr Settings(int32_t p_priority = PRIORITY_NORMAL) :
-				priority(p_priority) {}
+		constexpr Settings(int32_t p_priority = PRIORITY_NORMAL)
+		    : priority(p_priority) {}
 	};
 
 	// Per-thread hooks a platform may install once, before any thread starts.

@@ -67,8 +67,8 @@ constexpr int hex_digit_value(char32_t p_char) {
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) plus U+200B.
 constexpr bool is_whitespace(char32_t p_char) {
 	return (p_char >= 0x09 && p_char <= 0x0d) || p_char == 0x20 || p_char == 0x85 || p_char == 0xa0 || p_char == 0x1680 ||
-			(p_char >= 0x2000 && p_char <= 0x200b) || p_char == 0x2028 || p_char == 0x2029 || p_char == 0x202f ||
-			p_char == 0x205f || p_char == 0x3000;
+	       (p_char >= 0x2000 && p_char <= 0x200b) || p_char == 0x2028 || p_char == 0x2029 || p_char == 0x202f ||
+	       p_char == 0x205f || p_char == 0x3000;
 }
 constexpr bool is_linebreak(char32_t p_char) {
 	return (p_char >= 0x0a && p_char <= 0x0d) || p_char == 0x85 || p_char == 0x2028 || p_char == 0x2029;

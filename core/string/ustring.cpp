@@ -5,10 +5,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-static constexpr char32_t _replacement_char = 0xFFFD;
+static constexpr char32_t ustring_replacement_char = 0xFFFD;
 
 // Formats a decoder report ("%x" lower-case hex, "%d" decimal) and prints it.
-static void _ustring_report(bool p_critical, const char *p_format, ...) {
+static void ustring_report(bool p_critical, const char *p_format, ...) {
 	char buf[256];
 	va_list args;
 	va_start(args, p_format);
@@ -33,23 +33,37 @@ char32_t *String::_grow_for_append(int64_t p_extra) {
 	return ptrw() + len;
 }
 
+// Text measured by strlen holds no 0 byte: a plain widening loop, which the
+// compiler vectorises.
+void String::_append_latin1_without_nul(const char *p_cstr, Size p_len) {
+	if (p_len <= 0) {
+		return;
+	}
+	char32_t *dst = _grow_for_append(p_len);
+	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_cstr);
+	for (Size i = 0; i < p_len; i++) {
+		dst[i] = src[i];
+	}
+	dst[p_len] = 0;
+}
+
 void String::append_latin1(const char *p_cstr, Size p_len) {
 	if (p_len <= 0) {
 		return;
 	}
 	ERR_FAIL_NULL(p_cstr);
-	char32_t *dst = _grow_for_append(p_len);
-	const uint8_t *src = reinterpret_cast<const uint8_t *>(p_cstr);
+	const Size start = length();
+	_append_latin1_without_nul(p_cstr, p_len);
+	if (likely(memchr(p_cstr, 0, size_t(p_len)) == nullptr)) {
+		return;
+	}
+	char32_t *dst = ptrw() + start;
 	for (Size i = 0; i < p_len; i++) {
-		const uint8_t c = src[i];
-		if (likely(c != 0)) {
-			dst[i] = c;
-		} else {
+		if (dst[i] == 0) {
 			print_unicode_error("Unexpected NUL character", true);
-			dst[i] = _replacement_char;
+			dst[i] = ustring_replacement_char;
 		}
 	}
-	dst[p_len] = 0;
 }
 
 Error String::append_utf32(const char32_t *p_cstr, Size p_len) {
@@ -69,14 +83,14 @@ Error String::append_utf32(const char32_t *p_cstr, Size p_len) {
 		if (unlikely(c == 0)) {
 			print_unicode_error("Unexpected NUL character", true);
 		} else if (unlikely(c >= 0xD800 && c <= 0xDFFF)) {
-			_ustring_report(true, "Unpaired surrogate (%x)", unsigned(c));
+			ustring_report(true, "Unpaired surrogate (%x)", unsigned(c));
 		} else if (unlikely(c >= 0x110000)) {
-			_ustring_report(true, "Invalid unicode codepoint (%x)", unsigned(c));
+			ustring_report(true, "Invalid unicode codepoint (%x)", unsigned(c));
 		} else {
 			dst[i] = c;
 			continue;
 		}
-		dst[i] = _replacement_char;
+		dst[i] = ustring_replacement_char;
 		result = ERR_PARSE_ERROR;
 	}
 	dst[p_len] = 0;
@@ -85,7 +99,7 @@ Error String::append_utf32(const char32_t *p_cstr, Size p_len) {
 
 void String::copy_from(const char *p_cstr) {
 	if (p_cstr) {
-		append_latin1(p_cstr, Size(strlen(p_cstr)));
+		_append_latin1_without_nul(p_cstr, Size(strlen(p_cstr)));
 	}
 }
 
@@ -132,17 +146,20 @@ String &String::operator+=(const String &p_str) {
 	if (other_len == 0) {
 		return *this;
 	}
-	const String keep = p_str; // s += s must read the content before the call
+	// s += s: hold the old buffer so the content before the call stays readable.
+	String keep;
+	if (p_str.ptr() == ptr()) {
+		keep = p_str;
+	}
+	const char32_t *src = p_str.ptr();
 	char32_t *dst = _grow_for_append(other_len);
-	memcpy(dst, keep.ptr(), size_t(other_len) * sizeof(char32_t));
+	memcpy(dst, src, size_t(other_len) * sizeof(char32_t));
 	dst[other_len] = 0;
 	return *this;
 }
 
 String &String::operator+=(const char *p_str) {
-	if (p_str) {
-		append_latin1(p_str, Size(strlen(p_str)));
-	}
+	copy_from(p_str);
 	return *this;
 }
 
@@ -151,13 +168,20 @@ String &String::operator+=(const wchar_t *p_str) {
 		return *this;
 	}
 	if constexpr (sizeof(wchar_t) == 2) {
-		*this += utf16(reinterpret_cast<const char16_t *>(p_str));
+		*this += reinterpret_cast<const char16_t *>(p_str);
 	} else {
 		Size len = 0;
 		while (p_str[len]) {
 			len++;
 		}
 		append_utf32(reinterpret_cast<const char32_t *>(p_str), len);
+	}
+	return *this;
+}
+
+String &String::operator+=(const char16_t *p_str) {
+	if (p_str) {
+		*this += utf16(p_str);
 	}
 	return *this;
 }
@@ -412,10 +436,10 @@ Error String::append_ascii(const char *p_cstr, Size p_len) {
 		if (c == 0) {
 			print_unicode_error("Unexpected NUL character", true);
 		} else {
-			_ustring_report(true, "Invalid ASCII codepoint (%x)", unsigned(c));
+			ustring_report(true, "Invalid ASCII codepoint (%x)", unsigned(c));
 			result = ERR_INVALID_DATA;
 		}
-		dst[i] = _replacement_char;
+		dst[i] = ustring_replacement_char;
 	}
 	dst[p_len] = 0;
 	return result;
@@ -434,7 +458,7 @@ CharString String::ascii(bool p_allow_extended) const {
 		if (c <= 0x7F || (p_allow_extended && c <= 0xFF)) {
 			dst[i] = char(uint8_t(c));
 		} else {
-			_ustring_report(false, "Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", unsigned(c));
+			ustring_report(false, "Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", unsigned(c));
 			dst[i] = ' ';
 		}
 	}
@@ -444,18 +468,18 @@ CharString String::ascii(bool p_allow_extended) const {
 /* UTF-8 */
 
 // One step of the decoder: the code point (or U+FFFD) and the bytes consumed.
-struct UTF8Step {
+struct UStringUtf8Step {
 	char32_t cp;
 	int consumed;
 };
 
-static inline bool _utf8_is_cont(uint8_t p_byte) {
+static inline bool ustring_utf8_is_continuation(uint8_t p_byte) {
 	return p_byte >= 0x80 && p_byte <= 0xBF;
 }
 
 // Decodes the sequence at p_src[0] (a lead byte >= 0x80); bytes past p_left
 // read as 0. Reports malformed input and sets r_bad.
-static UTF8Step _utf8_decode_one(const uint8_t *p_src, int64_t p_left, bool &r_bad) {
+static UStringUtf8Step ustring_utf8_decode_one(const uint8_t *p_src, int64_t p_left, bool &r_bad) {
 	const uint8_t h = p_src[0];
 	const uint8_t b1 = p_left > 1 ? p_src[1] : 0;
 	const uint8_t b2 = p_left > 2 ? p_src[2] : 0;
@@ -464,16 +488,16 @@ static UTF8Step _utf8_decode_one(const uint8_t *p_src, int64_t p_left, bool &r_b
 
 	if (h >= 0xC0 && h <= 0xDF) {
 		if (p_left < 2) {
-			_ustring_report(true, "Missing %x UTF-8 continuation byte", h);
-		} else if (!_utf8_is_cont(b1)) {
-			_ustring_report(false, "Byte %x is not a correct continuation byte after %x", b1, h);
+			ustring_report(true, "Missing %x UTF-8 continuation byte", h);
+		} else if (!ustring_utf8_is_continuation(b1)) {
+			ustring_report(false, "Byte %x is not a correct continuation byte after %x", b1, h);
 		} else if (h < 0xC2) {
-			_ustring_report(false, "Overlong encoding (%x %x)", h, b1);
+			ustring_report(false, "Overlong encoding (%x %x)", h, b1);
 		} else {
 			r_bad = false;
 			return { char32_t(((h & 0x1F) << 6) | (b1 & 0x3F)), 2 };
 		}
-		return { _replacement_char, 1 };
+		return { ustring_replacement_char, 1 };
 	}
 
 	if (h >= 0xE0 && h <= 0xF7) {
@@ -483,44 +507,44 @@ static UTF8Step _utf8_decode_one(const uint8_t *p_src, int64_t p_left, bool &r_b
 		const uint8_t lo = h == 0xE0 ? 0xA0 : (h == 0xF0 ? 0x90 : 0x80);
 		const uint8_t hi = h == 0xED ? 0x9F : (h == 0xF4 ? 0x8F : 0xBF);
 		if (b1 == 0) {
-			_ustring_report(true, "Missing %x UTF-8 continuation byte", h);
-			return { _replacement_char, 1 };
+			ustring_report(true, "Missing %x UTF-8 continuation byte", h);
+			return { ustring_replacement_char, 1 };
 		}
 		if (b1 < lo || b1 > hi) {
-			_ustring_report(false, "Byte %x is not a correct continuation byte after %x", b1, h);
-			return { _replacement_char, 1 };
+			ustring_report(false, "Byte %x is not a correct continuation byte after %x", b1, h);
+			return { ustring_replacement_char, 1 };
 		}
 		if (b2 == 0) {
-			_ustring_report(true, "Missing %x %x UTF-8 continuation byte", h, b1);
-			return { _replacement_char, 1 };
+			ustring_report(true, "Missing %x %x UTF-8 continuation byte", h, b1);
+			return { ustring_replacement_char, 1 };
 		}
-		if (!_utf8_is_cont(b2)) {
-			_ustring_report(false, "Byte %x is not a correct continuation byte after %x %x", b2, h, b1);
-			return { _replacement_char, 2 };
+		if (!ustring_utf8_is_continuation(b2)) {
+			ustring_report(false, "Byte %x is not a correct continuation byte after %x %x", b2, h, b1);
+			return { ustring_replacement_char, 2 };
 		}
 		if (!four) {
 			r_bad = false;
 			return { char32_t(((h & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F)), 3 };
 		}
 		if (b3 == 0) {
-			_ustring_report(true, "Missing %x %x %x UTF-8 continuation byte", h, b1, b2);
-			return { _replacement_char, 1 };
+			ustring_report(true, "Missing %x %x %x UTF-8 continuation byte", h, b1, b2);
+			return { ustring_replacement_char, 1 };
 		}
-		if (!_utf8_is_cont(b3)) {
-			_ustring_report(false, "Byte %x is not a correct continuation byte after %x %x %x", b3, h, b1, b2);
-			return { _replacement_char, 3 };
+		if (!ustring_utf8_is_continuation(b3)) {
+			ustring_report(false, "Byte %x is not a correct continuation byte after %x %x %x", b3, h, b1, b2);
+			return { ustring_replacement_char, 3 };
 		}
 		const uint32_t c = (uint32_t(h & 0x07) << 18) | (uint32_t(b1 & 0x3F) << 12) | (uint32_t(b2 & 0x3F) << 6) | uint32_t(b3 & 0x3F);
 		if (c >= 0x110000) {
-			_ustring_report(true, "Invalid unicode codepoint (%d)", int(c));
-			return { _replacement_char, 1 };
+			ustring_report(true, "Invalid unicode codepoint (%d)", int(c));
+			return { ustring_replacement_char, 1 };
 		}
 		r_bad = false;
 		return { char32_t(c), 4 };
 	}
 
-	_ustring_report(true, "Invalid UTF-8 leading byte (%x)", h);
-	return { _replacement_char, 1 };
+	ustring_report(true, "Invalid UTF-8 leading byte (%x)", h);
+	return { ustring_replacement_char, 1 };
 }
 
 Error String::append_utf8(const char *p_utf8, Size p_len) {
@@ -558,7 +582,7 @@ Error String::append_utf8(const char *p_utf8, Size p_len) {
 			continue;
 		}
 		bool bad;
-		const UTF8Step step = _utf8_decode_one(src + i, p_len - i, bad);
+		const UStringUtf8Step step = ustring_utf8_decode_one(src + i, p_len - i, bad);
 		*dst++ = step.cp;
 		i += step.consumed;
 		if (bad) {
@@ -602,13 +626,13 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
 		} else if (c < 0x200000) {
 			bytes = 4;
 		} else if (c < 0x4000000) {
-			_ustring_report(false, "Invalid unicode codepoint (%x)", c);
+			ustring_report(false, "Invalid unicode codepoint (%x)", c);
 			bytes = 5;
 		} else if (c < 0x80000000) {
-			_ustring_report(false, "Invalid unicode codepoint (%x)", c);
+			ustring_report(false, "Invalid unicode codepoint (%x)", c);
 			bytes = 6;
 		} else {
-			_ustring_report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-8", c);
+			ustring_report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-8", c);
 			bytes = 3;
 		}
 		if (map) {
@@ -650,7 +674,7 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
 			*dst++ = uint8_t(0x80 | ((c >> 6) & 0x3F));
 			*dst++ = uint8_t(0x80 | (c & 0x3F));
 		} else {
-			_ustring_report(true, "Non scalar value (%x)", c);
+			ustring_report(true, "Non scalar value (%x)", c);
 			*dst++ = 0xEF;
 			*dst++ = 0xBF;
 			*dst++ = 0xBD;
@@ -662,11 +686,11 @@ CharString String::utf8(Vector<uint8_t> *r_ch_length_map) const {
 
 /* UTF-16 */
 
-static inline bool _is_lead_surrogate(char32_t p_c) {
+static inline bool ustring_is_lead_surrogate(char32_t p_c) {
 	return p_c >= 0xD800 && p_c <= 0xDBFF;
 }
 
-static inline bool _is_trail_surrogate(char32_t p_c) {
+static inline bool ustring_is_trail_surrogate(char32_t p_c) {
 	return p_c >= 0xDC00 && p_c <= 0xDFFF;
 }
 
@@ -708,23 +732,23 @@ Error String::parse_utf16(const char16_t *p_utf16, Size p_len, bool p_default_li
 		if (c == 0) {
 			break;
 		}
-		if (_is_lead_surrogate(prev) && !_is_trail_surrogate(c)) {
+		if (ustring_is_lead_surrogate(prev) && !ustring_is_trail_surrogate(c)) {
 			// A lead must be followed by a trail, whatever comes instead.
-			_ustring_report(false, "Unpaired lead surrogate (%x [trail?] %x)", unsigned(prev), unsigned(c));
+			ustring_report(false, "Unpaired lead surrogate (%x [trail?] %x)", unsigned(prev), unsigned(c));
 			result = ERR_PARSE_ERROR;
-		} else if (_is_trail_surrogate(c)) {
-			if (_is_lead_surrogate(prev)) {
+		} else if (ustring_is_trail_surrogate(c)) {
+			if (ustring_is_lead_surrogate(prev)) {
 				count--; // the pair makes one code point
 			} else {
-				_ustring_report(false, "Unpaired trail surrogate (%x [lead?] %x)", unsigned(prev), unsigned(c));
+				ustring_report(false, "Unpaired trail surrogate (%x [lead?] %x)", unsigned(prev), unsigned(c));
 				result = ERR_PARSE_ERROR;
 			}
 		}
 		count++;
 		prev = c;
 	}
-	if (_is_lead_surrogate(prev)) {
-		_ustring_report(false, "Unpaired lead surrogate (%x [eol])", unsigned(prev));
+	if (ustring_is_lead_surrogate(prev)) {
+		ustring_report(false, "Unpaired lead surrogate (%x [eol])", unsigned(prev));
 		result = ERR_PARSE_ERROR;
 	}
 	if (count == 0) {
@@ -736,7 +760,7 @@ Error String::parse_utf16(const char16_t *p_utf16, Size p_len, bool p_default_li
 	char32_t *dst = ptrw();
 	for (Size i = 0; i < units; i++) {
 		const char32_t c = unit(i);
-		if (_is_lead_surrogate(c) && i + 1 < units && _is_trail_surrogate(unit(i + 1))) {
+		if (ustring_is_lead_surrogate(c) && i + 1 < units && ustring_is_trail_surrogate(unit(i + 1))) {
 			*dst++ = (c << 10) + unit(i + 1) - 0x35FDC00;
 			i++;
 		} else {
@@ -765,13 +789,13 @@ Char16String String::utf16() const {
 		const uint32_t c = src[i];
 		if (c <= 0xFFFF) {
 			if (c >= 0xD800 && c <= 0xDFFF) {
-				_ustring_report(false, "Unpaired surrogate (%x)", c);
+				ustring_report(false, "Unpaired surrogate (%x)", c);
 			}
 			total += 1;
 		} else if (c <= 0x10FFFF) {
 			total += 2;
 		} else {
-			_ustring_report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-16", c);
+			ustring_report(true, "Invalid unicode codepoint (%x), cannot represent as UTF-16", c);
 			total += 1;
 		}
 	}

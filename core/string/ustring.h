@@ -32,7 +32,7 @@ public:
 	_FORCE_INLINE_ T get(Size p_index) const { return _cowdata.get(p_index); }
 	_FORCE_INLINE_ void set(Size p_index, const T &p_elem) { _cowdata.set(p_index, p_elem); }
 	_FORCE_INLINE_ const T &operator[](Size p_index) const {
-		if (unlikely(p_index == size())) {
+		if (unlikely(p_index == 0 && !ptr())) {
 			return _null;
 		}
 		return _cowdata.get(p_index);
@@ -108,6 +108,7 @@ class String {
 	void copy_from(const char32_t *p_cstr);
 	// Grows to p_extra more code points plus the terminator; returns where to write.
 	char32_t *_grow_for_append(int64_t p_extra);
+	void _append_latin1_without_nul(const char *p_cstr, int64_t p_len);
 
 public:
 	typedef int64_t Size;
@@ -136,7 +137,7 @@ public:
 	_FORCE_INLINE_ void set(Size p_index, char32_t p_char) { _cowdata.set(p_index, p_char); }
 	// Index length reads the terminator, also of an empty String.
 	_FORCE_INLINE_ const char32_t &operator[](Size p_index) const {
-		if (unlikely(p_index == size())) {
+		if (unlikely(p_index == 0 && !ptr())) {
 			return _null;
 		}
 		return _cowdata.get(p_index);
@@ -151,6 +152,7 @@ public:
 	String &operator+=(const String &p_str);
 	String &operator+=(const char *p_str);
 	String &operator+=(const wchar_t *p_str);
+	String &operator+=(const char16_t *p_str);
 	String &operator+=(const char32_t *p_str);
 	String &operator+=(char32_t p_char);
 
@@ -244,6 +246,36 @@ public:
 
 
 	// -- case mapping and orders (ustring_case.cpp) --
+	// Simple (one code point to one) case partners; itself when there is none.
+	static _FORCE_INLINE_ char32_t _find_upper(char32_t p_char) {
+		if (p_char < 0x80) {
+			return (p_char >= 'a' && p_char <= 'z') ? p_char - 32 : p_char;
+		}
+		return _find_upper_table(p_char);
+	}
+	static _FORCE_INLINE_ char32_t _find_lower(char32_t p_char) {
+		if (p_char < 0x80) {
+			return (p_char >= 'A' && p_char <= 'Z') ? p_char + 32 : p_char;
+		}
+		return _find_lower_table(p_char);
+	}
+	static char32_t _find_upper_table(char32_t p_char);
+	static char32_t _find_lower_table(char32_t p_char);
+	String to_upper() const;
+	String to_lower() const;
+	// Three-way orders: -1, 0 or 1.
+	signed char nocasecmp_to(const String &p_str) const;
+	signed char naturalcasecmp_to(const String &p_str) const;
+	signed char naturalnocasecmp_to(const String &p_str) const;
+	signed char filecasecmp_to(const String &p_str) const;
+	signed char filenocasecmp_to(const String &p_str) const;
+	// Lower-case words split at case changes, digits and separators.
+	String _separate_compound_words() const;
+	String capitalize() const;
+	String to_camel_case() const;
+	String to_pascal_case() const;
+	String to_snake_case() const;
+	String to_kebab_case() const;
 
 
 	// -- digests and hex (ustring_digest.cpp) --
@@ -272,9 +304,33 @@ public:
 
 
 	// -- escapes and byte buffers (ustring_escape.cpp) --
+	String c_escape() const;
+	String c_escape_multiline() const;
+	String json_escape() const;
+	String c_unescape() const;
+	String xml_escape(bool p_escape_quotes = false) const;
+	String xml_unescape() const;
+	String uri_encode() const;
+	String uri_decode() const;
+	String uri_file_decode() const;
+	String encode_property_name() const;
+	String quoted(const String &p_quote = String("\"")) const;
+	String unquoted() const;
+	PackedByteArray to_ascii_buffer() const;
+	PackedByteArray to_utf8_buffer() const;
+	PackedByteArray to_utf16_buffer() const;
+	PackedByteArray to_utf32_buffer() const;
+	PackedByteArray to_wchar_buffer() const;
 
 
 	// -- validation (ustring_validate.cpp) --
+	bool is_valid_ascii_identifier() const;
+	bool is_valid_unicode_identifier() const;
+	String to_unicode_identifier() const;
+	String validate_node_name() const;
+	bool is_valid_hex_number(bool p_with_prefix = false) const;
+	bool is_valid_float() const;
+	bool is_valid_ip_address() const;
 
 
 	// -- constructors -----------------------------------------------------------

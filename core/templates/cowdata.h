@@ -44,6 +44,9 @@ private:
 	}
 	_FORCE_INLINE_ Header *_get_header() const { return _header_of(_ptr); }
 	_FORCE_INLINE_ USize _get_capacity() const { return _ptr ? _get_header()->capacity : 0; }
+	// Acquire pairs with the release of the last other holder's drop, so its
+	// reads are done before this object writes.
+	_FORCE_INLINE_ bool _is_shared() const { return _ptr && _get_header()->refcount.load(std::memory_order_acquire) > 1; }
 
 	// Capacity for n elements when the current one, c, is too small: grow by half
 	// (rounded up) so appends are amortised constant; never below 2.
@@ -192,7 +195,9 @@ public:
 	}
 
 	_FORCE_INLINE_ T *ptrw() {
-		CRASH_COND(_copy_on_write());
+		if (_is_shared()) {
+			CRASH_COND(_copy_on_write());
+		}
 		return _ptr;
 	}
 	_FORCE_INLINE_ const T *ptr() const { return _ptr; }
@@ -206,14 +211,15 @@ public:
 
 	_FORCE_INLINE_ void set(Size p_index, const T &p_elem) {
 		ERR_FAIL_INDEX(p_index, size());
-		CRASH_COND(_copy_on_write());
+		if (_is_shared()) {
+			CRASH_COND(_copy_on_write());
+		}
 		_ptr[p_index] = p_elem;
 	}
 
 	_FORCE_INLINE_ T &get_m(Size p_index) {
 		CRASH_BAD_INDEX(p_index, size());
-		CRASH_COND(_copy_on_write());
-		return _ptr[p_index];
+		return ptrw()[p_index];
 	}
 
 	_FORCE_INLINE_ const T &get(Size p_index) const {
@@ -232,6 +238,11 @@ public:
 	// Leaves new elements unwritten; only for types without construction.
 	Error resize_unfilled(Size p_size) {
 		static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>, "unfilled resize needs a plain element type");
+		// Hot path of text building: a private block growing within its capacity.
+		if (_ptr && p_size >= size() && USize(p_size) <= _get_header()->capacity && !_is_shared()) {
+			_get_header()->size = USize(p_size);
+			return OK;
+		}
 		ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
 		Error err = _resize<false>(p_size);
 		CRASH_COND(err);
@@ -295,15 +306,11 @@ public:
 
 template <typename T>
 Error CowData<T>::_copy_on_write() {
-	if (!_ptr) {
-		return OK;
-	}
-	Header *h = _get_header();
-	if (h->refcount.load() == 1) {
+	if (!_is_shared()) {
 		return OK;
 	}
 	// Same capacity as the shared block, so the writer's growth plan is unchanged.
-	return _copy_to_new_buffer(h->capacity, h->size, 0, 0);
+	return _copy_to_new_buffer(_get_header()->capacity, _get_header()->size, 0, 0);
 }
 
 template <typename T>
@@ -320,7 +327,7 @@ Error CowData<T>::_resize(Size p_size) {
 
 	const USize new_size = USize(p_size);
 	const USize cap = _get_capacity();
-	const bool shared = _ptr && _get_header()->refcount.load() > 1;
+	const bool shared = _is_shared();
 	if (p_size > current_size) {
 		Error err = _prepare_block(cap < new_size ? _grow_capacity(cap, new_size) : cap);
 		if (err) {
@@ -349,7 +356,7 @@ Error CowData<T>::_prepare_block(USize p_capacity) {
 		_ptr = _alloc_exact(p_capacity);
 		return _ptr ? OK : ERR_OUT_OF_MEMORY;
 	}
-	if (_get_header()->refcount.load() > 1) {
+	if (_is_shared()) {
 		return _copy_to_new_buffer(p_capacity, USize(size()), 0, 0);
 	}
 	return p_capacity != _get_capacity() ? _realloc_exact(p_capacity) : OK;
@@ -376,7 +383,7 @@ Error CowData<T>::insert(Size p_pos, T &&p_val) {
 	const USize cap = _get_capacity();
 	const USize target = cap < USize(new_size) ? _grow_capacity(cap, USize(new_size)) : cap;
 	Error err;
-	if (_ptr && _get_header()->refcount.load() > 1) {
+	if (_is_shared()) {
 		err = _copy_to_new_buffer(target, USize(p_pos), 1, old_size - USize(p_pos));
 	} else {
 		err = _prepare_block(target);
@@ -410,7 +417,7 @@ void CowData<T>::remove_at(Size p_index) {
 	const USize cap = _get_capacity();
 	const USize target = _shrink_capacity(cap, new_size);
 	Error err = OK;
-	if (_get_header()->refcount.load() == 1) {
+	if (!_is_shared()) {
 		_destroy_elements(_ptr, USize(p_index), USize(p_index) + 1);
 		memmove((void *)(_ptr + p_index), (const void *)(_ptr + p_index + 1), (new_size - USize(p_index)) * sizeof(T));
 		_get_header()->size = new_size;

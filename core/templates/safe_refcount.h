@@ -15,8 +15,8 @@ class SafeNumeric {
 	std::atomic<T> value;
 
 public:
-	explicit constexpr SafeNumeric(T p_value = 0) :
-			value(p_value) {}
+	explicit constexpr SafeNumeric(T p_value = 0)
+	    : value(p_value) {}
 
 	_FORCE_INLINE_ void set(T p_value) { value.store(p_value, std::memory_order_release); }
 	_FORCE_INLINE_ T get() const { return value.load(std::memory_order_acquire); }
@@ -55,8 +55,8 @@ class SafeFlag {
 	std::atomic<bool> flag;
 
 public:
-	explicit constexpr SafeFlag(bool p_value = false) :
-			flag(p_value) {}
+	explicit constexpr SafeFlag(bool p_value = false)
+	    : flag(p_value) {}
 
 	_FORCE_INLINE_ bool is_set() const { return flag.load(std::memory_order_acquire); }
 	_FORCE_INLINE_ void set() { flag.store(true, std::memory_order_release); }
@@ -66,7 +66,7 @@ public:
 
 // Reference count of a shared record; starts at 1 for its creator.
 class SafeRefCount {
-	SafeNumeric<uint32_t> count{ 1 };
+	SafeNumeric<uint32_t> count{1};
 
 public:
 	_FORCE_INLINE_ void init(uint32_t p_value = 1) { count.set(p_value); }

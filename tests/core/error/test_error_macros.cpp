@@ -1,5 +1,6 @@
 #include "core/error/error_macros.h"
 
+#include "core/os/mutex.h"
 #include "core/string/ustring.h"
 #include "tests/test_utils.h"
 
@@ -196,17 +197,18 @@ TEST(ErrorMacrosTest, ReportFromInsideAHandlerGoesToStderrOnly) {
 	EXPECT_NE(err.find("While attempting to print an error, another error was printed:\nERROR: inner error\n   at: inner (in.cpp:5)\n"), std::string::npos) << err;
 }
 
+static bool other_thread_can_lock() {
+	bool locked = false;
+	std::thread([&locked] {
+		locked = global_lock.try_lock();
+		if (locked) {
+			global_lock.unlock();
+		}
+	}).join();
+	return locked;
+}
+
 TEST(ErrorMacrosTest, GlobalLockIsRecursiveAndExclusive) {
-	auto other_thread_can_lock = [] {
-		bool locked = false;
-		std::thread([&locked] {
-			locked = global_lock.try_lock();
-			if (locked) {
-				global_lock.unlock();
-			}
-		}).join();
-		return locked;
-	};
 	global_lock.lock();
 	EXPECT_TRUE(global_lock.try_lock()); // the same thread again
 	{
@@ -227,4 +229,13 @@ TEST(ErrorMacrosDeathTest, FatalIndexFlushesAndStops) {
 		CRASH_BAD_INDEX(p_index, 3);
 	};
 	EXPECT_DEATH(crash(5), "FATAL: Index p_index = 5 is out of bounds \\(3 = 3\\)\\.");
+}
+
+TEST(ErrorMacrosTest, GlobalLockWorksWithTheScopedLock) {
+	{
+		MutexLock<GlobalLock> lock(global_lock);
+		EXPECT_TRUE(global_lock.try_lock());
+		global_lock.unlock();
+	}
+	EXPECT_TRUE(other_thread_can_lock()); // released at the end of the scope
 }

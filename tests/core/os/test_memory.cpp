@@ -199,3 +199,14 @@ TEST(MemoryDeathTest, MemnewOfAnImpossibleObjectStops) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH({ (void)memnew(Huge); }, "Out of memory while constructing an object");
 }
+
+TEST(MemoryTest, PaddedSizePastTheAddressSpaceIsAFailedAllocation) {
+	ErrorCapture capture;
+	EXPECT_EQ(Memory::alloc_static(SIZE_MAX - 4, true), nullptr);
+	EXPECT_EQ(Memory::alloc_static_zeroed(SIZE_MAX, true), nullptr);
+	void *p = Memory::alloc_static(8, true);
+	EXPECT_EQ(Memory::realloc_static(p, SIZE_MAX - 15, true), nullptr);
+	EXPECT_EQ(*Memory::get_size_word(p), 8u);
+	Memory::free_static(p, true);
+	EXPECT_EQ(capture.errors(), std::vector<std::string>(3, "Parameter \"mem\" is null."));
+}

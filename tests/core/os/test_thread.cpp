@@ -1,6 +1,7 @@
 #include "core/os/thread.h"
 
 #include "core/os/semaphore.h"
+#include "core/string/ustring.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@
 namespace {
 
 struct Probe {
-	std::atomic<int> runs{ 0 };
-	std::atomic<Thread::ID> seen_id{ 0 };
-	std::atomic<bool> seen_main{ true };
+	std::atomic<int> runs{0};
+	std::atomic<Thread::ID> seen_id{0};
+	std::atomic<bool> seen_main{true};
 	Semaphore release; // the callback blocks on it when asked to
 	bool block = false;
 };
@@ -112,7 +113,7 @@ TEST(ThreadTest, WaitMisuseIsReportedAndChangesNothing) {
 namespace {
 struct SelfWait {
 	Thread thread;
-	std::atomic<bool> returned{ false };
+	std::atomic<bool> returned{false};
 };
 } // namespace
 
@@ -124,7 +125,7 @@ TEST(ThreadTest, WaitingOnItselfReportsInsteadOfDeadlocking) {
 		s->thread.wait_to_finish();
 		s->returned = true;
 	},
-			&self);
+	                  &self);
 	self.thread.wait_to_finish();
 	EXPECT_TRUE(self.returned);
 	ASSERT_EQ(capture.count(), 1u);
@@ -224,13 +225,28 @@ TEST(ThreadTest, HooksRunAroundTheCallbackInOrder) {
 		thread.wait_to_finish();
 	}
 	hook_log = nullptr;
-	const std::vector<std::string> expected = { "priority 2", "init", "enter", "wrapper in", "callback", "wrapper out", "exit", "term" };
+	const std::vector<std::string> expected = {"priority 2", "init", "enter", "wrapper in", "callback", "wrapper out", "exit", "term"};
 	EXPECT_EQ(log.events, expected);
+}
+
+TEST(ThreadTest, SetNameGoesToThePlatformFunction) {
+	Thread::set_platform_functions({});
+	EXPECT_EQ(Thread::set_name("worker"), ERR_UNAVAILABLE);
+
+	static String named;
+	Thread::PlatformFunctions platform;
+	platform.set_name = [](const String &p_name) {
+		named = p_name;
+		return ERR_INVALID_PARAMETER;
+	};
+	InstalledHooks installed(platform, {});
+	EXPECT_EQ(Thread::set_name("worker"), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(named, "worker");
 }
 
 TEST(ThreadTest, SemaphorePostWakesAsManyWaitersAsCounted) {
 	Semaphore semaphore;
-	std::atomic<int> woken{ 0 };
+	std::atomic<int> woken{0};
 	std::vector<std::thread> waiters;
 	for (int i = 0; i < 3; i++) {
 		waiters.emplace_back([&] {

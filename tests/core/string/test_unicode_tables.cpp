@@ -6,7 +6,8 @@
 
 #include <iterator>
 
-namespace {
+// Named, so unity builds never merge these helpers with another file's.
+namespace unicode_tables_test {
 
 struct RangeTable {
 	const char *name;
@@ -17,10 +18,10 @@ struct RangeTable {
 };
 
 const RangeTable range_tables[] = {
-	{ "uppercase_ranges", uppercase_ranges, std::size(uppercase_ranges), 656, { 0x41, 0x5A }, { 0x1F170, 0x1F189 } },
-	{ "lowercase_ranges", lowercase_ranges, std::size(lowercase_ranges), 675, { 0x61, 0x7A }, { 0x1E922, 0x1E943 } },
-	{ "xid_start", xid_start, std::size(xid_start), 685, { 0x41, 0x5A }, { 0x31350, 0x323AF } },
-	{ "xid_continue", xid_continue, std::size(xid_continue), 800, { 0x30, 0x39 }, { 0xE0100, 0xE01EF } },
+    {"uppercase_ranges", uppercase_ranges, std::size(uppercase_ranges), 656, {0x41, 0x5A}, {0x1F170, 0x1F189}},
+    {"lowercase_ranges", lowercase_ranges, std::size(lowercase_ranges), 675, {0x61, 0x7A}, {0x1E922, 0x1E943}},
+    {"xid_start", xid_start, std::size(xid_start), 685, {0x41, 0x5A}, {0x31350, 0x323AF}},
+    {"xid_continue", xid_continue, std::size(xid_continue), 800, {0x30, 0x39}, {0xE0100, 0xE01EF}},
 };
 
 struct PairTable {
@@ -32,11 +33,9 @@ struct PairTable {
 };
 
 const PairTable pair_tables[] = {
-	{ "to_upper_table", to_upper_table, std::size(to_upper_table), 1477, { 0x61, 0x41 }, { 0x1E943, 0x1E921 } },
-	{ "to_lower_table", to_lower_table, std::size(to_lower_table), 1460, { 0x41, 0x61 }, { 0x1E921, 0x1E943 } },
+    {"to_upper_table", to_upper_table, std::size(to_upper_table), 1477, {0x61, 0x41}, {0x1E943, 0x1E921}},
+    {"to_lower_table", to_lower_table, std::size(to_lower_table), 1460, {0x41, 0x61}, {0x1E921, 0x1E943}},
 };
-
-} // namespace
 
 TEST(UnicodeTablesTest, RangeTablesHaveTheUnicode16CountsAndEnds) {
 	for (const RangeTable &t : range_tables) {
@@ -50,8 +49,8 @@ TEST(UnicodeTablesTest, RangeTablesHaveTheUnicode16CountsAndEnds) {
 }
 
 TEST(UnicodeTablesTest, RangeTablesAreSortedDisjointAndNonEmpty) {
-	const RangeTable letter = { "unicode_letter", unicode_letter, std::size(unicode_letter), 0, {}, {} };
-	for (const RangeTable &t : { range_tables[0], range_tables[1], range_tables[2], range_tables[3], letter }) {
+	const RangeTable letter = {"unicode_letter", unicode_letter, std::size(unicode_letter), 0, {}, {}};
+	for (const RangeTable &t : {range_tables[0], range_tables[1], range_tables[2], range_tables[3], letter}) {
 		SCOPED_TRACE(t.name);
 		for (size_t i = 0; i < t.size; i++) {
 			EXPECT_LE(t.ranges[i].start, t.ranges[i].end) << i;
@@ -79,8 +78,8 @@ TEST(UnicodeTablesTest, PairTablesHaveTheUnicode16CountsEndsAndRisingKeys) {
 }
 
 TEST(UnicodeTablesTest, IdentifierTablesBeginWithTheAsciiClasses) {
-	const CharRange start[] = { { 0x41, 0x5A }, { 0x5F, 0x5F }, { 0x61, 0x7A }, { 0xAA, 0xAA }, { 0xB5, 0xB5 }, { 0xBA, 0xBA }, { 0xC0, 0xD6 } };
-	const CharRange cont[] = { { 0x30, 0x39 }, { 0x41, 0x5A }, { 0x5F, 0x5F }, { 0x61, 0x7A }, { 0xAA, 0xAA }, { 0xB5, 0xB5 }, { 0xB7, 0xB7 }, { 0xBA, 0xBA } };
+	const CharRange start[] = {{0x41, 0x5A}, {0x5F, 0x5F}, {0x61, 0x7A}, {0xAA, 0xAA}, {0xB5, 0xB5}, {0xBA, 0xBA}, {0xC0, 0xD6}};
+	const CharRange cont[] = {{0x30, 0x39}, {0x41, 0x5A}, {0x5F, 0x5F}, {0x61, 0x7A}, {0xAA, 0xAA}, {0xB5, 0xB5}, {0xB7, 0xB7}, {0xBA, 0xBA}};
 	for (size_t i = 0; i < std::size(start); i++) {
 		EXPECT_EQ(xid_start[i].start, start[i].start) << i;
 		EXPECT_EQ(xid_start[i].end, start[i].end) << i;
@@ -96,19 +95,19 @@ TEST(UnicodeTablesTest, CaseMappingIsOneToOneOnly) {
 		char32_t c, upper, lower;
 	};
 	const Case cases[] = {
-		{ U'a', U'A', U'a' },
-		{ U'Z', U'Z', U'z' },
-		{ U'5', U'5', U'5' },
-		{ 0x00DF, 0x00DF, 0x00DF }, // sharp s: only a one-to-many upper mapping
-		{ 0x01C5, 0x01C4, 0x01C6 }, // title-case dz is in both tables
-		{ 0x03A3, 0x03A3, 0x03C3 }, // no final-sigma rule
-		{ 0x03C2, 0x03A3, 0x03C2 },
-		{ 0x00E9, 0x00C9, 0x00E9 },
-		{ 0x0130, 0x0130, 0x0069 },
-		{ 0x1E921, 0x1E921, 0x1E943 },
-		{ 0x1E943, 0x1E921, 0x1E943 },
-		{ 0x10FFFF, 0x10FFFF, 0x10FFFF },
-		{ 0x110000, 0x110000, 0x110000 },
+	    {U'a', U'A', U'a'},
+	    {U'Z', U'Z', U'z'},
+	    {U'5', U'5', U'5'},
+	    {0x00DF, 0x00DF, 0x00DF}, // sharp s: only a one-to-many upper mapping
+	    {0x01C5, 0x01C4, 0x01C6}, // title-case dz is in both tables
+	    {0x03A3, 0x03A3, 0x03C3}, // no final-sigma rule
+	    {0x03C2, 0x03A3, 0x03C2},
+	    {0x00E9, 0x00C9, 0x00E9},
+	    {0x0130, 0x0130, 0x0069},
+	    {0x1E921, 0x1E921, 0x1E943},
+	    {0x1E943, 0x1E921, 0x1E943},
+	    {0x10FFFF, 0x10FFFF, 0x10FFFF},
+	    {0x110000, 0x110000, 0x110000},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(unicode_to_upper(c.c), c.upper) << std::hex << uint32_t(c.c);
@@ -122,20 +121,20 @@ TEST(UnicodeTablesTest, ClassesAnswerRepresentativeCodePoints) {
 		bool upper, lower, letter, start, cont;
 	};
 	const Case cases[] = {
-		{ U'A', true, false, true, true, true },
-		{ U'z', false, true, true, true, true },
-		{ U'_', false, false, false, true, true },
-		{ U'7', false, false, false, false, true },
-		{ U' ', false, false, false, false, false },
-		{ 0x00AA, false, true, true, true, true }, // feminine ordinal: Lo but Lowercase
-		{ 0x00B7, false, false, false, false, true }, // middle dot continues only
-		{ 0x01C5, false, false, true, true, true }, // title case is neither
-		{ 0x0416, true, false, true, true, true },
-		{ 0x4E00, false, false, true, true, true },
-		{ 0x0301, false, false, false, false, true }, // combining acute
-		{ 0x2160, true, false, false, true, true }, // Roman numeral one: Nl
-		{ 0xE0100, false, false, false, false, true },
-		{ 0x110000, false, false, false, false, false },
+	    {U'A', true, false, true, true, true},
+	    {U'z', false, true, true, true, true},
+	    {U'_', false, false, false, true, true},
+	    {U'7', false, false, false, false, true},
+	    {U' ', false, false, false, false, false},
+	    {0x00AA, false, true, true, true, true},    // feminine ordinal: Lo but Lowercase
+	    {0x00B7, false, false, false, false, true}, // middle dot continues only
+	    {0x01C5, false, false, true, true, true},   // title case is neither
+	    {0x0416, true, false, true, true, true},
+	    {0x4E00, false, false, true, true, true},
+	    {0x0301, false, false, false, false, true}, // combining acute
+	    {0x2160, true, false, false, true, true},   // Roman numeral one: Nl
+	    {0xE0100, false, false, false, false, true},
+	    {0x110000, false, false, false, false, false},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << std::hex << uint32_t(c.c));
@@ -196,8 +195,8 @@ TEST(CharUtilsTest, AsciiClassesAndHexDigits) {
 }
 
 TEST(CharUtilsTest, WhitespaceIsTheEngineSet) {
-	const char32_t spaces[] = { 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x200B, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000 };
-	const char32_t others[] = { 0x08, 0x0E, 0x1F, 0x21, 0x84, 0x86, 0x9F, 0x200C, 0x2027, 0x202A, 0x205E, 0x2060, 0x3001, 0xFEFF };
+	const char32_t spaces[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x200B, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+	const char32_t others[] = {0x08, 0x0E, 0x1F, 0x21, 0x84, 0x86, 0x9F, 0x200C, 0x2027, 0x202A, 0x205E, 0x2060, 0x3001, 0xFEFF};
 	for (char32_t c : spaces) {
 		EXPECT_TRUE(is_whitespace(c)) << std::hex << uint32_t(c);
 	}
@@ -205,3 +204,5 @@ TEST(CharUtilsTest, WhitespaceIsTheEngineSet) {
 		EXPECT_FALSE(is_whitespace(c)) << std::hex << uint32_t(c);
 	}
 }
+
+} // namespace unicode_tables_test

@@ -104,7 +104,8 @@ TEST(StringTest, AppendStrings) {
 	w += static_cast<const char *>(nullptr);
 	w += L"\u00e9\U0001F600";
 	w += U"\u00e9";
-	EXPECT_EQ(w, String(U"w\u00e9\U0001F600\u00e9"));
+	w += u"\xfeff\x00e9"; // 16-bit text: the byte-order mark is honoured
+	EXPECT_EQ(w, String(U"w\u00e9\U0001F600\u00e9\u00e9"));
 
 	String self("12");
 	self += self.ptr() + 1; // text from the String's own buffer
@@ -315,5 +316,6 @@ TEST(StringTest, NumInt64Bases) {
 TEST(StringDeathTest, ReadingPastTheTerminatorStops) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	const String s("ab");
-	EXPECT_DEATH((void)s[4], "FATAL: Index p_index = 4 is out of bounds");
+	EXPECT_EQ(s[2], 0u); // the terminator
+	EXPECT_DEATH((void)s[3], "FATAL: Index p_index = 3 is out of bounds \\(size\\(\\) = 3\\)");
 }

@@ -1,0 +1,183 @@
+#include "core/io/ip_address.h"
+
+#include "core/string/char_utils.h"
+#include "core/string/ustring.h"
+
+static void set_ipv4_mapped(uint8_t r_bytes[16], const uint8_t p_octets[4]) {
+	memset(r_bytes, 0, 10);
+	r_bytes[10] = 0xFF;
+	r_bytes[11] = 0xFF;
+	memcpy(r_bytes + 12, p_octets, 4);
+}
+
+// Four fields of decimal digits (leading zeros allowed), each at most 255,
+// separated by single dots, with nothing before or after.
+bool IPAddress::parse_ipv4(const char32_t *p_text, int64_t p_len, uint8_t r_bytes[16]) {
+	uint8_t octets[4] = {};
+	int field = 0;
+	int64_t i = 0;
+	while (true) {
+		const int64_t start = i;
+		uint32_t value = 0;
+		while (i < p_len && is_digit(p_text[i])) {
+			value = value * 10 + uint32_t(p_text[i] - '0');
+			if (value > 255) {
+				return false;
+			}
+			i++;
+		}
+		if (i == start) {
+			return false;
+		}
+		octets[field++] = uint8_t(value);
+		if (field == 4) {
+			break;
+		}
+		if (i >= p_len || p_text[i] != '.') {
+			return false;
+		}
+		i++;
+	}
+	if (i != p_len) {
+		return false;
+	}
+	set_ipv4_mapped(r_bytes, octets);
+	return true;
+}
+
+// Groups of one to four hexadecimal digits separated by ":", with at most one
+// "::" standing for a run of zero groups, and optionally the IPv4-mapped form
+// "::ffff:a.b.c.d" (or with five zero groups written out).
+bool IPAddress::parse_ipv6(const char32_t *p_text, int64_t p_len, uint8_t r_bytes[16]) {
+	if (p_len < 2) {
+		return false;
+	}
+
+	// A dotted tail runs from the start of the group holding the first dot.
+	int64_t head_len = p_len;
+	bool has_tail = false;
+	uint8_t tail[16];
+	for (int64_t dot = 0; dot < p_len; dot++) {
+		if (p_text[dot] != '.') {
+			continue;
+		}
+		int64_t start = dot;
+		while (start > 0 && p_text[start - 1] != ':') {
+			start--;
+		}
+		if (start == 0 || dot - start > 4 || !parse_ipv4(p_text + start, p_len - start, tail)) {
+			return false;
+		}
+		has_tail = true;
+		head_len = start - 1; // drop the ":" before the tail
+		break;
+	}
+
+	uint16_t before[8];
+	uint16_t after[8];
+	int n_before = 0;
+	int n_after = 0;
+	bool compressed = false;
+	bool compressed_at_edge = false;
+	int64_t i = 0;
+	if (head_len >= 1 && p_text[0] == ':') {
+		if (head_len < 2 || p_text[1] != ':' || (head_len > 2 && p_text[2] == ':')) {
+			return false;
+		}
+		compressed = true;
+		compressed_at_edge = true;
+		i = 2;
+	}
+	while (i < head_len) {
+		const int64_t start = i;
+		uint32_t value = 0;
+		while (i < head_len && i - start < 5 && is_hex_digit(p_text[i])) {
+			value = value * 16 + uint32_t(hex_digit_value(p_text[i]));
+			i++;
+		}
+		if (i == start || i - start > 4 || n_before + n_after == 8) {
+			return false;
+		}
+		if (compressed) {
+			after[n_after++] = uint16_t(value);
+		} else {
+			before[n_before++] = uint16_t(value);
+		}
+		if (i == head_len) {
+			break;
+		}
+		if (p_text[i] != ':' || i + 1 == head_len) {
+			return false; // a stray character, or a single trailing ":"
+		}
+		i++;
+		if (p_text[i] == ':') {
+			if (compressed || (i + 1 < head_len && p_text[i + 1] == ':')) {
+				return false;
+			}
+			compressed = true;
+			i++;
+			if (i == head_len) {
+				if (has_tail) {
+					return false; // "::" right before the tail leaves no ffff group
+				}
+				compressed_at_edge = true;
+			}
+		}
+	}
+
+	const int groups = n_before + n_after + (has_tail ? 2 : 0);
+	if (!compressed && groups != 8) {
+		return false;
+	}
+	if (compressed && groups > (compressed_at_edge ? 7 : 8)) {
+		return false;
+	}
+
+	if (has_tail) {
+		// Only the IPv4-mapped prefix: zero groups, then ffff, then the tail.
+		const uint16_t *last = n_after ? after : before;
+		const int n_last = n_after ? n_after : n_before;
+		if (n_last == 0 || last[n_last - 1] != 0xFFFF) {
+			return false;
+		}
+		for (int g = 0; g < n_before; g++) {
+			if (before[g] != 0 && !(last == before && g == n_before - 1)) {
+				return false;
+			}
+		}
+		for (int g = 0; g < n_after - 1; g++) {
+			if (after[g] != 0) {
+				return false;
+			}
+		}
+		memcpy(r_bytes, tail, 16);
+		return true;
+	}
+
+	memset(r_bytes, 0, 16);
+	for (int g = 0; g < n_before; g++) {
+		r_bytes[2 * g] = uint8_t(before[g] >> 8);
+		r_bytes[2 * g + 1] = uint8_t(before[g]);
+	}
+	for (int g = 0; g < n_after; g++) {
+		const int slot = 8 - n_after + g;
+		r_bytes[2 * slot] = uint8_t(after[g] >> 8);
+		r_bytes[2 * slot + 1] = uint8_t(after[g]);
+	}
+	return true;
+}
+
+bool IPAddress::is_valid_ip_address(const String &p_text) {
+	const int64_t len = p_text.length();
+	if (len > MAX_TEXT_LENGTH) {
+		return false;
+	}
+	const char32_t *text = p_text.get_data();
+	uint8_t bytes[16];
+	for (int64_t i = 0; i < len; i++) {
+		if (text[i] == ':') {
+			return parse_ipv6(text, len, bytes);
+		}
+	}
+	return len <= MAX_IPV4_TEXT_LENGTH && parse_ipv4(text, len, bytes);
+}

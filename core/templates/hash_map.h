@@ -1,0 +1,522 @@
+#pragma once
+
+// Insertion-ordered hash map: open addressing over stored 32-bit hashes with
+// displacement placement and backward-shift erasure, prime capacities, and
+// one heap element per entry linked in insertion order. Elements never move,
+// so pointers to keys and values stay valid until their entry is erased.
+
+#include "core/error/error_macros.h"
+#include "core/os/memory.h"
+#include "core/templates/hashfuncs.h"
+
+#include <new>
+
+template <typename TKey, typename TValue>
+struct KeyValue {
+	const TKey key;
+	TValue value;
+
+	KeyValue(const TKey &p_key, const TValue &p_value) :
+			key(p_key), value(p_value) {}
+};
+
+// Layout: next, previous, key, value.
+template <typename TKey, typename TValue>
+struct HashMapElement {
+	HashMapElement *next = nullptr;
+	HashMapElement *prev = nullptr;
+	KeyValue<TKey, TValue> data;
+
+	HashMapElement(const TKey &p_key, const TValue &p_value) :
+			data(p_key, p_value) {}
+};
+
+template <typename TKey, typename TValue,
+		typename Hasher = HashMapHasherDefault,
+		typename Comparator = HashMapComparatorDefault<TKey>>
+class HashMap {
+public:
+	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
+	static constexpr float MAX_OCCUPANCY = 0.75f;
+	static constexpr uint32_t EMPTY_HASH = 0;
+
+	typedef HashMapElement<TKey, TValue> Element;
+
+private:
+	Element **_elements = nullptr;
+	uint32_t *_hashes = nullptr;
+	Element *_head_element = nullptr;
+	Element *_tail_element = nullptr;
+	uint32_t _capacity_idx = MIN_CAPACITY_INDEX;
+	uint32_t _size = 0;
+
+	static _FORCE_INLINE_ uint32_t _hash(const TKey &p_key) {
+		uint32_t hash = Hasher::hash(p_key);
+		if (unlikely(hash == EMPTY_HASH)) {
+			hash = EMPTY_HASH + 1;
+		}
+		return hash;
+	}
+
+	static _FORCE_INLINE_ uint32_t _home(uint32_t p_hash, uint32_t p_capacity_idx) {
+		return fastmod(p_hash, hash_table_size_primes_inv[p_capacity_idx], hash_table_size_primes[p_capacity_idx]);
+	}
+
+	_FORCE_INLINE_ uint32_t _get_probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity_idx) const {
+		const uint32_t home = _home(p_hash, p_capacity_idx);
+		return p_pos >= home ? p_pos - home : p_pos + hash_table_size_primes[p_capacity_idx] - home;
+	}
+
+	bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
+		if (_elements == nullptr || _size == 0) {
+			return false;
+		}
+		const uint32_t capacity = hash_table_size_primes[_capacity_idx];
+		uint32_t pos = _home(p_hash, _capacity_idx);
+		uint32_t distance = 0;
+		while (true) {
+			if (_hashes[pos] == EMPTY_HASH) {
+				return false;
+			}
+			if (distance > _get_probe_length(pos, _hashes[pos], _capacity_idx)) {
+				return false;
+			}
+			if (_hashes[pos] == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+				r_pos = pos;
+				return true;
+			}
+			pos++;
+			if (pos == capacity) {
+				pos = 0;
+			}
+			distance++;
+		}
+	}
+
+	// Displacement placement: the pair in hand takes the slot of a resident
+	// nearer its home, which then moves on.
+	void _place(uint32_t p_hash, Element *p_element) {
+		const uint32_t capacity = hash_table_size_primes[_capacity_idx];
+		uint32_t hash = p_hash;
+		Element *element = p_element;
+		uint32_t pos = _home(hash, _capacity_idx);
+		uint32_t distance = 0;
+		while (_hashes[pos] != EMPTY_HASH) {
+			const uint32_t existing = _get_probe_length(pos, _hashes[pos], _capacity_idx);
+			if (existing < distance) {
+				SWAP(hash, _hashes[pos]);
+				SWAP(element, _elements[pos]);
+				distance = existing;
+			}
+			pos++;
+			if (pos == capacity) {
+				pos = 0;
+			}
+			distance++;
+		}
+		_hashes[pos] = hash;
+		_elements[pos] = element;
+		_size++;
+	}
+
+	void _allocate_arrays() {
+		const uint32_t capacity = hash_table_size_primes[_capacity_idx];
+		_elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
+		_hashes = static_cast<uint32_t *>(Memory::alloc_static_zeroed(sizeof(uint32_t) * capacity));
+	}
+
+	void _resize_and_rehash(uint32_t p_new_capacity_idx) {
+		const uint32_t old_capacity = hash_table_size_primes[_capacity_idx];
+		_capacity_idx = MAX(p_new_capacity_idx, MIN_CAPACITY_INDEX);
+
+		Element **old_elements = _elements;
+		uint32_t *old_hashes = _hashes;
+		_allocate_arrays();
+		_size = 0;
+		for (uint32_t i = 0; i < old_capacity; i++) {
+			if (old_hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			_place(old_hashes[i], old_elements[i]);
+		}
+		Memory::free_static(old_elements);
+		Memory::free_static(old_hashes);
+	}
+
+	void _destroy_elements() {
+		Element *current = _tail_element;
+		while (current) {
+			Element *prev = current->prev;
+			memdelete(current);
+			current = prev;
+		}
+		_head_element = nullptr;
+		_tail_element = nullptr;
+	}
+
+	Element *_insert_absent(const TKey &p_key, const TValue &p_value, uint32_t p_hash) {
+		if (unlikely(_elements == nullptr)) {
+			_allocate_arrays();
+		}
+		if (float(hash_table_size_primes[_capacity_idx]) * MAX_OCCUPANCY < float(_size + 1)) {
+			ERR_FAIL_COND_V_MSG(_capacity_idx + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
+			_resize_and_rehash(_capacity_idx + 1);
+		}
+		Element *element = memnew(Element(p_key, p_value));
+		if (_tail_element == nullptr) {
+			_head_element = element;
+		} else {
+			_tail_element->next = element;
+			element->prev = _tail_element;
+		}
+		_tail_element = element;
+		_place(p_hash, element);
+		return element;
+	}
+
+	void _erase_at(uint32_t p_pos) {
+		const uint32_t capacity = hash_table_size_primes[_capacity_idx];
+		uint32_t pos = p_pos;
+		uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
+		while (_hashes[next_pos] != EMPTY_HASH && _get_probe_length(next_pos, _hashes[next_pos], _capacity_idx) != 0) {
+			SWAP(_hashes[next_pos], _hashes[pos]);
+			SWAP(_elements[next_pos], _elements[pos]);
+			pos = next_pos;
+			next_pos = pos + 1 == capacity ? 0 : pos + 1;
+		}
+		_hashes[pos] = EMPTY_HASH;
+
+		Element *element = _elements[pos];
+		if (_head_element == element) {
+			_head_element = element->next;
+		}
+		if (_tail_element == element) {
+			_tail_element = element->prev;
+		}
+		if (element->prev) {
+			element->prev->next = element->next;
+		}
+		if (element->next) {
+			element->next->prev = element->prev;
+		}
+		memdelete(element);
+		_size--;
+	}
+
+public:
+	_FORCE_INLINE_ uint32_t get_capacity() const { return hash_table_size_primes[_capacity_idx]; }
+	_FORCE_INLINE_ uint32_t size() const { return _size; }
+	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
+
+	// Finds the slot of a key; true and the slot when present.
+	bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+		if (_elements == nullptr || _size == 0) {
+			return false;
+		}
+		return _lookup_pos_with_hash(p_key, _hash(p_key), r_pos);
+	}
+
+	// Assigns the value of a present key (keeping its place) or appends a
+	// new entry; null when refused at the capacity limit.
+	Element *_insert(const TKey &p_key, const TValue &p_value) {
+		const uint32_t hash = _hash(p_key);
+		uint32_t pos = 0;
+		if (_lookup_pos_with_hash(p_key, hash, pos)) {
+			_elements[pos]->data.value = p_value;
+			return _elements[pos];
+		}
+		return _insert_absent(p_key, p_value, hash);
+	}
+
+	void clear() {
+		if (_elements == nullptr || _size == 0) {
+			return;
+		}
+		_destroy_elements();
+		memset(_hashes, 0, sizeof(uint32_t) * hash_table_size_primes[_capacity_idx]);
+		_size = 0;
+	}
+
+	bool has(const TKey &p_key) const {
+		uint32_t pos = 0;
+		return _lookup_pos(p_key, pos);
+	}
+
+	TValue *getptr(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return &_elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+
+	const TValue *getptr(const TKey &p_key) const {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return &_elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+
+	const TValue &get(const TKey &p_key) const {
+		const TValue *value = getptr(p_key);
+		CRASH_COND_MSG(value == nullptr, "HashMap key not found.");
+		return *value;
+	}
+
+	bool erase(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (!_lookup_pos(p_key, pos)) {
+			return false;
+		}
+		_erase_at(pos);
+		return true;
+	}
+
+	// Raises the capacity so that it holds at least p_new_capacity slots.
+	void reserve(uint32_t p_new_capacity) {
+		uint32_t new_idx = _capacity_idx;
+		while (hash_table_size_primes[new_idx] < p_new_capacity) {
+			ERR_FAIL_COND(new_idx + 1 == (uint32_t)HASH_TABLE_SIZE_MAX);
+			new_idx++;
+		}
+		if (new_idx == _capacity_idx) {
+			return;
+		}
+		if (_elements == nullptr) {
+			_capacity_idx = new_idx;
+			return;
+		}
+		_resize_and_rehash(new_idx);
+	}
+
+	// Whole-structure consistency: slots, probe paths and the order list.
+	// For tests and expensive checks; linear in the capacity.
+	bool _validate() const {
+		uint32_t listed = 0;
+		const Element *prev = nullptr;
+		for (const Element *E = _head_element; E; E = E->next) {
+			if (E->prev != prev) {
+				return false;
+			}
+			uint32_t pos = 0;
+			if (!_lookup_pos(E->data.key, pos) || _elements[pos] != E) {
+				return false;
+			}
+			prev = E;
+			listed++;
+		}
+		if (prev != _tail_element || listed != _size) {
+			return false;
+		}
+		if (_elements == nullptr) {
+			return _size == 0;
+		}
+		const uint32_t capacity = hash_table_size_primes[_capacity_idx];
+		uint32_t occupied = 0;
+		for (uint32_t pos = 0; pos < capacity; pos++) {
+			if (_hashes[pos] == EMPTY_HASH) {
+				continue;
+			}
+			occupied++;
+			if (_hashes[pos] != _hash(_elements[pos]->data.key)) {
+				return false;
+			}
+			// Every slot between the home and this one is occupied by a
+			// resident at least as far from its own home.
+			const uint32_t length = _get_probe_length(pos, _hashes[pos], _capacity_idx);
+			for (uint32_t k = 0; k < length; k++) {
+				const uint32_t on_path = (pos + capacity - length + k) % capacity;
+				if (_hashes[on_path] == EMPTY_HASH || _get_probe_length(on_path, _hashes[on_path], _capacity_idx) < k) {
+					return false;
+				}
+			}
+		}
+		return occupied == _size;
+	}
+
+	// Iteration in insertion order.
+
+	struct Iterator {
+		Element *E = nullptr;
+
+		_FORCE_INLINE_ KeyValue<TKey, TValue> &operator*() const { return E->data; }
+		_FORCE_INLINE_ KeyValue<TKey, TValue> *operator->() const { return &E->data; }
+		_FORCE_INLINE_ Iterator &operator++() {
+			E = E->next;
+			return *this;
+		}
+		_FORCE_INLINE_ Iterator &operator--() {
+			E = E->prev;
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const Iterator &p_it) const { return E == p_it.E; }
+		_FORCE_INLINE_ bool operator!=(const Iterator &p_it) const { return E != p_it.E; }
+		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+	};
+
+	struct ConstIterator {
+		const Element *E = nullptr;
+
+		_FORCE_INLINE_ const KeyValue<TKey, TValue> &operator*() const { return E->data; }
+		_FORCE_INLINE_ const KeyValue<TKey, TValue> *operator->() const { return &E->data; }
+		_FORCE_INLINE_ ConstIterator &operator++() {
+			E = E->next;
+			return *this;
+		}
+		_FORCE_INLINE_ ConstIterator &operator--() {
+			E = E->prev;
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const ConstIterator &p_it) const { return E == p_it.E; }
+		_FORCE_INLINE_ bool operator!=(const ConstIterator &p_it) const { return E != p_it.E; }
+		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
+	};
+
+	_FORCE_INLINE_ Iterator begin() { return Iterator{ _head_element }; }
+	_FORCE_INLINE_ Iterator end() { return Iterator{ nullptr }; }
+	_FORCE_INLINE_ Iterator last() { return Iterator{ _tail_element }; }
+	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator{ _head_element }; }
+	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator{ nullptr }; }
+	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator{ _tail_element }; }
+
+	Iterator find(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return Iterator{ _elements[pos] };
+		}
+		return end();
+	}
+
+	ConstIterator find(const TKey &p_key) const {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return ConstIterator{ _elements[pos] };
+		}
+		return end();
+	}
+
+	Iterator insert(const TKey &p_key, const TValue &p_value) {
+		return Iterator{ _insert(p_key, p_value) };
+	}
+
+	// The value of the key, inserting it with a default value when absent.
+	// Refused at the capacity limit: a fatal report, since a reference must
+	// be returned.
+	TValue &operator[](const TKey &p_key) {
+		const uint32_t hash = _hash(p_key);
+		uint32_t pos = 0;
+		if (_lookup_pos_with_hash(p_key, hash, pos)) {
+			return _elements[pos]->data.value;
+		}
+		Element *element = _insert_absent(p_key, TValue(), hash);
+		CRASH_COND_MSG(element == nullptr, "Hash table maximum capacity reached.");
+		return element->data.value;
+	}
+
+	// Relinks the insertion-order list; no slot moves. p_less is a strict
+	// weak order over elements. Stable merge sort after the sorted prefix.
+	template <typename Less>
+	void sort_elements(const Less &p_less) {
+		if (_size < 2) {
+			return;
+		}
+		Element *prefix_end = _head_element;
+		while (prefix_end->next && !p_less(*prefix_end->next, *prefix_end)) {
+			prefix_end = prefix_end->next;
+		}
+		if (prefix_end->next == nullptr) {
+			return;
+		}
+		Element *rest = prefix_end->next;
+		prefix_end->next = nullptr;
+		rest->prev = nullptr;
+		rest = _merge_sort(rest, p_less);
+		Element *head = _merge(_head_element, rest, p_less);
+
+		// Rebuild the backward links and the list ends.
+		head->prev = nullptr;
+		Element *tail = head;
+		while (tail->next) {
+			tail->next->prev = tail;
+			tail = tail->next;
+		}
+		_head_element = head;
+		_tail_element = tail;
+	}
+
+private:
+	// Takes the head of the second list only when it is less than the head
+	// of the first, which keeps equal keys in their previous order.
+	template <typename Less>
+	static Element *_merge(Element *p_first, Element *p_second, const Less &p_less) {
+		Element *head = nullptr;
+		Element **link = &head;
+		while (p_first && p_second) {
+			if (p_less(*p_second, *p_first)) {
+				*link = p_second;
+				p_second = p_second->next;
+			} else {
+				*link = p_first;
+				p_first = p_first->next;
+			}
+			link = &(*link)->next;
+		}
+		*link = p_first ? p_first : p_second;
+		return head;
+	}
+
+	template <typename Less>
+	static Element *_merge_sort(Element *p_list, const Less &p_less) {
+		if (p_list == nullptr || p_list->next == nullptr) {
+			return p_list;
+		}
+		// The slow pointer stops at the middle, so the first half holds
+		// ceil(n / 2) entries.
+		Element *slow = p_list;
+		Element *fast = p_list->next;
+		while (fast && fast->next) {
+			slow = slow->next;
+			fast = fast->next->next;
+		}
+		Element *second = slow->next;
+		slow->next = nullptr;
+		return _merge(_merge_sort(p_list, p_less), _merge_sort(second, p_less), p_less);
+	}
+
+public:
+	HashMap() = default;
+
+	explicit HashMap(uint32_t p_initial_capacity) {
+		reserve(p_initial_capacity);
+	}
+
+	HashMap(const HashMap &p_other) {
+		reserve(hash_table_size_primes[p_other._capacity_idx]);
+		for (const Element *E = p_other._head_element; E; E = E->next) {
+			_insert(E->data.key, E->data.value);
+		}
+	}
+
+	HashMap &operator=(const HashMap &p_other) {
+		if (this == &p_other) {
+			return *this;
+		}
+		if (_elements != nullptr && _size > 0) {
+			clear();
+		}
+		reserve(hash_table_size_primes[p_other._capacity_idx]);
+		for (const Element *E = p_other._head_element; E; E = E->next) {
+			_insert(E->data.key, E->data.value);
+		}
+		return *this;
+	}
+
+	~HashMap() {
+		_destroy_elements();
+		if (_elements != nullptr) {
+			Memory::free_static(_elements);
+			Memory::free_static(_hashes);
+		}
+	}
+};
