@@ -384,17 +384,24 @@ static String scientific_text(T p_num) {
 	return s;
 }
 
-// The member integer parse; its overflow report names this function.
-static int64_t _to_int(const String &p_string, const char32_t *p_str, int64_t p_len) {
+// The member integer parse, up to the first '.'; its overflow report names
+// this function.
+static int64_t _to_int(const String &p_string) {
+	const char32_t *str = p_string.get_data();
+	const int64_t len = p_string.length();
 	bool positive = true;
 	uint64_t value = 0;
-	for (int64_t i = 0; i < p_len; i++) {
-		const char32_t c = p_str[i];
-		if (is_digit(c)) {
-			const uint64_t digit = c - '0';
-			const bool overflow = decimal_overflows(value, digit, positive);
-			ERR_FAIL_COND_V_MSG(overflow, positive ? 9223372036854775807LL : (-9223372036854775807LL - 1), "Cannot represent " + p_string + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+	for (int64_t i = 0; i < len; i++) {
+		const char32_t c = str[i];
+		const uint32_t digit = uint32_t(c - '0');
+		if (digit < 10) {
+			if (unlikely(value >= INT64_TENTH)) {
+				const bool overflow = decimal_overflows(value, digit, positive);
+				ERR_FAIL_COND_V_MSG(overflow, positive ? 9223372036854775807LL : (-9223372036854775807LL - 1), "Cannot represent " + p_string + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+			}
 			value = value * 10 + digit;
+		} else if (c == '.') {
+			break;
 		} else if (c == '-' && value == 0) {
 			positive = !positive;
 		}
@@ -549,16 +556,7 @@ int String::num_characters(int64_t p_num) {
 /* Text to numbers */
 
 int64_t String::to_int() const {
-	const Size len = length();
-	if (len == 0) {
-		return 0;
-	}
-	const char32_t *str = get_data();
-	Size to = 0;
-	while (to < len && str[to] != '.') {
-		to++;
-	}
-	return _to_int(*this, str, to);
+	return _to_int(*this);
 }
 
 int64_t String::to_int(const char32_t *p_str, Size p_len, bool p_clamp) {
@@ -688,15 +686,19 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 
 	// Mantissa: digits with at most one '.'. Leading zeros only place the
 	// point; they do not use up the digits that are kept.
-	const C *mantissa = p;
 	int64_t digit_count = 0;
 	int64_t leading_zeros = 0;
 	int64_t point = -1; // digits before the '.'
+	int used = 0;
+	uint64_t kept = 0; // the first MAX_DIGITS significant digits
 	for (;; p++) {
 		const C c = *p;
 		if (c >= '0' && c <= '9') {
 			if (c == '0' && digit_count == leading_zeros) {
 				leading_zeros++;
+			} else if (used < MAX_DIGITS) {
+				kept = kept * 10 + uint64_t(c - '0');
+				used++;
 			}
 			digit_count++;
 		} else if (c == '.' && point < 0) {
@@ -715,30 +717,11 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 		point = digit_count;
 	}
 
-	// value = d1 d2 ... d_used * 10^frac_exp; the high part takes all but the
-	// last (at most) nine digits.
-	const int used = int(MIN<int64_t>(digit_count - leading_zeros, MAX_DIGITS));
+	// value = kept * 10^frac_exp. The high part holds all but the last (at
+	// most) nine digits; each part is exact in a double.
 	const int64_t frac_exp = point - leading_zeros - used;
-	uint32_t high = 0;
-	uint32_t low = 0;
-	int64_t skipped = 0;
-	int taken = 0;
-	for (const C *q = mantissa; taken < used; q++) {
-		if (*q == '.') {
-			continue;
-		}
-		if (skipped < leading_zeros) {
-			skipped++;
-			continue;
-		}
-		const uint32_t digit = uint32_t(*q - '0');
-		if (taken < used - 9) {
-			high = high * 10 + digit;
-		} else {
-			low = low * 10 + digit;
-		}
-		taken++;
-	}
+	const uint32_t high = uint32_t(kept / 1000000000);
+	const uint32_t low = uint32_t(kept % 1000000000);
 	double fraction = 1.0e9 * high + low;
 
 	// An exponent counts only when a digit follows its 'e' and sign.
