@@ -777,3 +777,96 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 
 template double built_in_strtod<char>(const char *, const char **);
 template double built_in_strtod<char32_t>(const char32_t *, const char32_t **);
+
+/* Numbers from fields */
+
+namespace ustring_numbers {
+
+// Calls p_field(from, end) for every field between splitter matches; an
+// empty field only with p_allow_empty. p_next(from, r_len) gives the next
+// match at or after from (-1 for none) and its length.
+template <typename Next, typename Field>
+static void for_each_field(const String &p_string, bool p_allow_empty, Next p_next, Field p_field) {
+	const int len = int(p_string.length());
+	int from = 0;
+	while (true) {
+		int match_len = 0;
+		int end = p_next(from, match_len);
+		if (end < 0) {
+			end = len;
+		}
+		if (p_allow_empty || end > from) {
+			p_field(from, end);
+		}
+		if (end == len) {
+			break;
+		}
+		from = end + match_len;
+	}
+}
+
+// Parses each field as a real, with the code point after it made 0 for the
+// parse so it cannot run into the next field.
+template <typename T, typename Next>
+static Vector<T> split_reals(const String &p_string, bool p_allow_empty, Next p_next) {
+	Vector<T> ret;
+	if (p_string.is_empty()) {
+		return ret;
+	}
+	String buffer = p_string;
+	for_each_field(p_string, p_allow_empty, p_next, [&](int p_from, int p_end) {
+		const char32_t saved = buffer[p_end];
+		buffer.set(p_end, 0);
+		ret.push_back(T(built_in_strtod<char32_t>(buffer.get_data() + p_from)));
+		buffer.set(p_end, saved);
+	});
+	return ret;
+}
+
+} // namespace ustring_numbers
+
+Vector<int32_t> String::split_ints(const String &p_splitter, bool p_allow_empty) const {
+	Vector<int32_t> ret;
+	if (is_empty()) {
+		return ret;
+	}
+	const int splitter_len = int(p_splitter.length());
+	const auto next = [&](int p_from, int &r_len) {
+		r_len = splitter_len;
+		return splitter_len ? find(p_splitter, p_from) : -1;
+	};
+	for_each_field(*this, p_allow_empty, next, [&](int p_from, int p_end) {
+		// The low 32 bits of the field's value.
+		ret.push_back(int32_t(to_int(get_data() + p_from, p_end - p_from)));
+	});
+	return ret;
+}
+
+Vector<double> String::split_floats(const String &p_splitter, bool p_allow_empty) const {
+	const int splitter_len = int(p_splitter.length());
+	return split_reals<double>(*this, p_allow_empty, [&](int p_from, int &r_len) {
+		r_len = splitter_len;
+		return splitter_len ? find(p_splitter, p_from) : -1;
+	});
+}
+
+Vector<float> String::split_floats_multi(const Vector<String> &p_splitters, bool p_allow_empty) const {
+	const char32_t *str = get_data();
+	const int len = int(length());
+	// The earliest position where a splitter matches, the first in list
+	// order at that position. An empty splitter never matches: with a
+	// length of 0 the next field would never advance.
+	return split_reals<float>(*this, p_allow_empty, [&](int p_from, int &r_len) {
+		for (int i = p_from; i < len; i++) {
+			for (int s = 0; s < p_splitters.size(); s++) {
+				const String &splitter = p_splitters[s];
+				const int splitter_len = int(splitter.length());
+				if (splitter_len > 0 && splitter_len <= len - i && memcmp(str + i, splitter.get_data(), size_t(splitter_len) * sizeof(char32_t)) == 0) {
+					r_len = splitter_len;
+					return i;
+				}
+			}
+		}
+		return -1;
+	});
+}
