@@ -240,21 +240,6 @@ constexpr int64_t real_to_int64(double p_value) {
 	return int64_t(p_value);
 }
 
-// True (with the integer) when p_value is integral and inside the int64 range,
-// so it can be written as an integer without changing it. The range test comes
-// first: 2^63 would otherwise saturate to INT64_MAX and print a different number.
-constexpr bool real_to_exact_int64(double p_value, int64_t &r_int) {
-	if (!(p_value < 9223372036854775808.0 && p_value >= -9223372036854775808.0)) {
-		return false;
-	}
-	const int64_t i = int64_t(p_value);
-	if (double(i) != p_value) {
-		return false;
-	}
-	r_int = i;
-	return true;
-}
-
 // --- Wrapping 32-bit integer arithmetic ---------------------------------------
 // Signed overflow is undefined in C++, so the integer vectors compute in
 // unsigned and convert back (modulo 2^32, well defined since C++20).

@@ -94,18 +94,6 @@ TEST(MathFuncsTest, RealToIntegerConversionTruncatesAndSaturates) {
 	EXPECT_EQ(Math::real_to_int64(-9223372036854775808.0), INT64_MIN);
 }
 
-TEST(MathFuncsTest, ExactIntegerTestRefusesTwoToTheSixtyThree) {
-	int64_t i = 0;
-	EXPECT_TRUE(Math::real_to_exact_int64(-3.0, i));
-	EXPECT_EQ(i, -3);
-	EXPECT_FALSE(Math::real_to_exact_int64(2.5, i));
-	// 2^63 would saturate to INT64_MAX, which converts back to 2^63: not integral here.
-	EXPECT_FALSE(Math::real_to_exact_int64(9223372036854775808.0, i));
-	EXPECT_TRUE(Math::real_to_exact_int64(-9223372036854775808.0, i));
-	EXPECT_EQ(i, INT64_MIN);
-	EXPECT_FALSE(Math::real_to_exact_int64(double(kNaN), i));
-}
-
 TEST(MathFuncsTest, WrappingIntegerArithmeticNeverTraps) {
 	EXPECT_EQ(Math::wrap_add(INT32_MAX, 1), INT32_MIN);
 	EXPECT_EQ(Math::wrap_sub(INT32_MIN, 1), INT32_MAX);
