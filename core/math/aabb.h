@@ -87,3 +87,4 @@ struct [[nodiscard]] AABB {
 
 // 24 bytes: two Vector3, no padding.
 static_assert(sizeof(AABB) == 24);
+static_assert(std::is_standard_layout_v<AABB> && std::is_trivially_copyable_v<AABB>);

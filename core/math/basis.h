@@ -144,3 +144,4 @@ inline Vector3 operator*(const Vector3 &p_v, const Basis &p_basis) { return p_ba
 
 // 36 bytes: nine floats, no padding.
 static_assert(sizeof(Basis) == 36);
+static_assert(std::is_standard_layout_v<Basis> && std::is_trivially_copyable_v<Basis>);

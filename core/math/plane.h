@@ -57,3 +57,4 @@ struct [[nodiscard]] Plane {
 
 // 16 bytes: a Vector3 and a float, no padding.
 static_assert(sizeof(Plane) == 16);
+static_assert(std::is_standard_layout_v<Plane> && std::is_trivially_copyable_v<Plane>);

@@ -136,3 +136,4 @@ inline Vector4 operator*(const Vector4 &p_vec4, const Projection &p_projection) 
 
 // 64 bytes: four Vector4 columns, no padding.
 static_assert(sizeof(Projection) == 64);
+static_assert(std::is_standard_layout_v<Projection> && std::is_trivially_copyable_v<Projection>);

@@ -124,3 +124,4 @@ inline constexpr Quaternion Quaternion::IDENTITY{ 0, 0, 0, 1 };
 
 // 16 bytes: four floats, no padding.
 static_assert(sizeof(Quaternion) == 16);
+static_assert(std::is_standard_layout_v<Quaternion> && std::is_trivially_copyable_v<Quaternion>);

@@ -102,3 +102,4 @@ struct [[nodiscard]] Rect2 {
 
 // 16 bytes: two Vector2, no padding.
 static_assert(sizeof(Rect2) == 16);
+static_assert(std::is_standard_layout_v<Rect2> && std::is_trivially_copyable_v<Rect2>);

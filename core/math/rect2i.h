@@ -100,3 +100,4 @@ struct [[nodiscard]] Rect2i {
 
 // 16 bytes: two Vector2i, no padding.
 static_assert(sizeof(Rect2i) == 16);
+static_assert(std::is_standard_layout_v<Rect2i> && std::is_trivially_copyable_v<Rect2i>);

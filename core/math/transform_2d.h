@@ -140,3 +140,4 @@ inline constexpr Transform2D Transform2D::FLIP_Y{ Vector2(1, 0), Vector2(0, -1),
 
 // 24 bytes: three Vector2, no padding.
 static_assert(sizeof(Transform2D) == 24);
+static_assert(std::is_standard_layout_v<Transform2D> && std::is_trivially_copyable_v<Transform2D>);

@@ -116,3 +116,4 @@ inline AABB operator*(const AABB &p_aabb, const Transform3D &p_transform) { retu
 
 // 48 bytes: a Basis (36) and a Vector3 (12), no padding.
 static_assert(sizeof(Transform3D) == 48);
+static_assert(std::is_standard_layout_v<Transform3D> && std::is_trivially_copyable_v<Transform3D>);

@@ -149,6 +149,7 @@ inline constexpr Vector2 Vector2::DOWN{ 0, 1 };
 
 // 8 bytes: two floats, no padding.
 static_assert(sizeof(Vector2) == 8);
+static_assert(std::is_standard_layout_v<Vector2> && std::is_trivially_copyable_v<Vector2>);
 
 typedef Vector2 Size2;
 typedef Vector2 Point2;

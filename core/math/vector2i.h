@@ -125,6 +125,7 @@ inline constexpr Vector2i Vector2i::DOWN{ 0, 1 };
 
 // 8 bytes: two int32, no padding.
 static_assert(sizeof(Vector2i) == 8);
+static_assert(std::is_standard_layout_v<Vector2i> && std::is_trivially_copyable_v<Vector2i>);
 
 typedef Vector2i Size2i;
 typedef Vector2i Point2i;

@@ -243,3 +243,4 @@ inline constexpr Vector3 Vector3::MODEL_REAR{ 0, 0, -1 };
 
 // 12 bytes: three floats, no padding.
 static_assert(sizeof(Vector3) == 12);
+static_assert(std::is_standard_layout_v<Vector3> && std::is_trivially_copyable_v<Vector3>);

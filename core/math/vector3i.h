@@ -140,3 +140,4 @@ inline constexpr Vector3i Vector3i::BACK{ 0, 0, 1 };
 
 // 12 bytes: three int32, no padding.
 static_assert(sizeof(Vector3i) == 12);
+static_assert(std::is_standard_layout_v<Vector3i> && std::is_trivially_copyable_v<Vector3i>);

@@ -158,3 +158,4 @@ inline constexpr Vector4 Vector4::INF{ Math::INF, Math::INF, Math::INF, Math::IN
 
 // 16 bytes: four floats, no padding.
 static_assert(sizeof(Vector4) == 16);
+static_assert(std::is_standard_layout_v<Vector4> && std::is_trivially_copyable_v<Vector4>);

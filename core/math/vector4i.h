@@ -160,3 +160,4 @@ inline constexpr Vector4i Vector4i::MAX{ INT32_MAX, INT32_MAX, INT32_MAX, INT32_
 
 // 16 bytes: four int32, no padding.
 static_assert(sizeof(Vector4i) == 16);
+static_assert(std::is_standard_layout_v<Vector4i> && std::is_trivially_copyable_v<Vector4i>);
