@@ -11,8 +11,8 @@ struct [[nodiscard]] AABB {
 	Vector3 size;
 
 	constexpr AABB() = default;
-	constexpr AABB(const Vector3 &p_position, const Vector3 &p_size) :
-			position(p_position), size(p_size) {}
+	constexpr AABB(const Vector3 &p_position, const Vector3 &p_size)
+	    : position(p_position), size(p_size) {}
 
 	operator String() const;
 
