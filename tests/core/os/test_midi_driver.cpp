@@ -1,6 +1,7 @@
 #include "core/os/midi_driver.h"
 
 #include "core/input/input.h"
+#include "tests/core/os/test_os_fixture.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +180,19 @@ TEST(MIDIDriverTest, DriverIsTheSingletonForItsLifetime) {
 		EXPECT_EQ(names[1], "Pads");
 	}
 	EXPECT_EQ(MIDIDriver::get_singleton(), nullptr);
+}
+
+TEST(MIDIDriverTest, TheOSForwardsToTheDriver) {
+	TestOS os;
+	FakeMIDIDriver driver;
+	ErrorCapture capture;
+	os.open_midi_inputs();
+	EXPECT_EQ(driver.opens, 1);
+	const PackedStringArray names = os.get_connected_midi_inputs();
+	ASSERT_EQ(names.size(), 2);
+	EXPECT_EQ(names[1], "Pads");
+	os.close_midi_inputs();
+	EXPECT_EQ(driver.closes, 1);
+	EXPECT_TRUE(os.get_connected_midi_inputs().is_empty());
+	EXPECT_EQ(capture.count(), 0u);
 }
