@@ -1,5 +1,7 @@
 #include "core/math/aabb.h"
 
+#include "core/string/ustring.h"
+
 bool AABB::has_point(const Vector3 &p_point) const {
 	const Vector3 end = get_end();
 	return position.x <= p_point.x && p_point.x <= end.x &&
@@ -74,7 +76,7 @@ Vector3 AABB::get_endpoint(int p_point) const {
 }
 
 void AABB::get_edge(uint32_t p_edge, Vector3 &r_from, Vector3 &r_to) const {
-	ERR_FAIL_UNSIGNED_INDEX(p_edge, 12u);
+	ERR_FAIL_UNSIGNED_INDEX(p_edge, 12);
 	// Per edge: which coordinates of (from, to) take the end value, as bits
 	// x = 4, y = 2, z = 1.
 	static const uint8_t edge_corners[12][2] = {
@@ -197,4 +199,8 @@ bool AABB::intersects_plane(const Plane &p_plane) const {
 		}
 	}
 	return over && under;
+}
+
+AABB::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

@@ -1,5 +1,7 @@
 #include "core/math/basis.h"
 
+#include "core/string/ustring.h"
+
 // Element shorthands: mRC is row R, column C.
 #define m00 rows[0].x
 #define m01 rows[0].y
@@ -515,3 +517,7 @@ Basis Basis::operator*(const Basis &p_matrix) const {
 #undef m20
 #undef m21
 #undef m22
+
+Basis::operator String() const {
+	return "[X: " + String(get_column(0)) + ", Y: " + String(get_column(1)) + ", Z: " + String(get_column(2)) + "]";
+}

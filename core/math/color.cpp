@@ -445,3 +445,7 @@ String Color::to_html(bool p_alpha) const {
 	}
 	return String(text);
 }
+
+Color::operator String() const {
+	return "(" + String::num(r, 4) + ", " + String::num(g, 4) + ", " + String::num(b, 4) + ", " + String::num(a, 4) + ")";
+}

@@ -99,6 +99,9 @@ struct [[nodiscard]] Color {
 	// Identity comparison: NaN equals NaN (what hashing containers use).
 	bool is_same(const Color &p_color) const;
 
+	// "(r, g, b, a)", each channel with up to four decimals.
+	operator String() const;
+
 	float &operator[](int p_idx) { return components[p_idx]; }
 	const float &operator[](int p_idx) const { return components[p_idx]; }
 

@@ -1,5 +1,8 @@
 #include "core/math/color_names.h"
 
+#include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
+
 // 146 named colours in the order scripts see them as Color constants. Channels
 // are exact multiples of 1/255.
 
@@ -155,3 +158,73 @@ const ColorNames::Entry ColorNames::table[ColorNames::COUNT] = {
 };
 
 #undef C8
+
+namespace {
+
+// Built once on first use (thread-safe static initialisation), released at exit.
+const HashMap<String, int> &color_name_index() {
+	static const HashMap<String, int> index = [] {
+		HashMap<String, int> map;
+		for (int i = 0; i < ColorNames::COUNT; i++) {
+			String key;
+			for (const char *c = ColorNames::table[i].name; *c; c++) {
+				if (*c != '_') {
+					key += char32_t(*c);
+				}
+			}
+			map.insert(key, i);
+		}
+		return map;
+	}();
+	return index;
+}
+
+} // namespace
+
+int Color::named_color_index(const String &p_name) {
+	// Spaces, dashes, underscores, apostrophes and dots are ignored.
+	String normalized;
+	for (int64_t i = 0; i < p_name.length(); i++) {
+		const char32_t c = p_name[i];
+		if (c != ' ' && c != '-' && c != '_' && c != '\'' && c != '.') {
+			normalized += c;
+		}
+	}
+	normalized = normalized.to_upper();
+	const int *index = color_name_index().getptr(normalized);
+	return index ? *index : -1;
+}
+
+Color Color::named(const String &p_name) {
+	int idx = named_color_index(p_name);
+	if (idx == -1) {
+		ERR_FAIL_V_MSG(Color(), "Invalid color name: " + p_name + ".");
+	}
+	return ColorNames::table[idx].color;
+}
+
+Color Color::named(const String &p_name, const Color &p_default) {
+	int idx = named_color_index(p_name);
+	return idx == -1 ? p_default : ColorNames::table[idx].color;
+}
+
+Color Color::from_string(const String &p_string, const Color &p_default) {
+	if (html_is_valid(p_string)) {
+		return html(p_string);
+	}
+	return named(p_string, p_default);
+}
+
+int Color::get_named_color_count() {
+	return ColorNames::COUNT;
+}
+
+String Color::get_named_color_name(int p_idx) {
+	ERR_FAIL_INDEX_V(p_idx, get_named_color_count(), String());
+	return String(ColorNames::table[p_idx].name);
+}
+
+Color Color::get_named_color(int p_idx) {
+	ERR_FAIL_INDEX_V(p_idx, get_named_color_count(), Color());
+	return ColorNames::table[p_idx].color;
+}

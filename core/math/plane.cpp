@@ -1,5 +1,7 @@
 #include "core/math/plane.h"
 
+#include "core/string/ustring.h"
+
 Plane::Plane(const Vector3 &p_point1, const Vector3 &p_point2, const Vector3 &p_point3) {
 	normal = (p_point1 - p_point3).cross(p_point1 - p_point2);
 	normal.normalize();
@@ -73,4 +75,9 @@ bool Plane::intersects_segment(const Vector3 &p_begin, const Vector3 &p_end, Vec
 		*r_intersection = p_begin - segment * dist;
 	}
 	return true;
+}
+
+Plane::operator String() const {
+	// The distance is written without the trailing ".0".
+	return "[N: " + String(normal) + ", D: " + String::num_real(d, false) + "]";
 }

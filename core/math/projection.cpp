@@ -1,6 +1,7 @@
 #include "core/math/projection.h"
 
 #include "core/math/rect2.h"
+#include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
 Projection::Projection(const Transform3D &p_transform) {
@@ -512,4 +513,8 @@ bool Projection::get_endpoints(const Transform3D &p_transform, Vector3 *p_8point
 		p_8points[i] = p_transform.xform(point);
 	}
 	return true;
+}
+
+Projection::operator String() const {
+	return "[X: " + String(columns[0]) + ", Y: " + String(columns[1]) + ", Z: " + String(columns[2]) + ", W: " + String(columns[3]) + "]";
 }

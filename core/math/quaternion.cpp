@@ -1,6 +1,7 @@
 #include "core/math/quaternion.h"
 
 #include "core/math/basis.h"
+#include "core/string/ustring.h"
 
 Quaternion::Quaternion(const Vector3 &p_axis, real_t p_angle) {
 	const real_t d = p_axis.length_squared();
@@ -180,4 +181,9 @@ Quaternion Quaternion::spherical_cubic_interpolate_in_time(const Quaternion &p_b
 	return quaternion_spherical_cubic(*this, p_b, p_pre_a, p_post_b, p_weight, [=](real_t p_from, real_t p_to, real_t p_pre, real_t p_post) {
 		return Math::cubic_interpolate_in_time(p_from, p_to, p_pre, p_post, p_weight, p_b_t, p_pre_a_t, p_post_b_t);
 	});
+}
+
+Quaternion::operator String() const {
+	// Integral components without the trailing ".0": the identity reads (0, 0, 0, 1).
+	return "(" + String::num_real(x, false) + ", " + String::num_real(y, false) + ", " + String::num_real(z, false) + ", " + String::num_real(w, false) + ")";
 }

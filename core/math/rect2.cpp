@@ -1,6 +1,7 @@
 #include "core/math/rect2.h"
 
 #include "core/math/transform_2d.h"
+#include "core/string/ustring.h"
 
 Rect2 Rect2::intersection(const Rect2 &p_rect) const {
 	if (!intersects(p_rect)) {
@@ -105,4 +106,8 @@ bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_re
 		}
 	}
 	return true;
+}
+
+Rect2::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

@@ -1,5 +1,6 @@
 #include "core/math/transform_2d.h"
 
+#include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
 Transform2D::Transform2D(real_t p_rotation, const Vector2 &p_position) {
@@ -148,4 +149,8 @@ Vector<Vector2> Transform2D::xform(const Vector<Vector2> &p_array) const {
 
 Vector<Vector2> Transform2D::xform_inv(const Vector<Vector2> &p_array) const {
 	return Math::map_elements(p_array, [this](const Vector2 &p_point) { return xform_inv(p_point); });
+}
+
+Transform2D::operator String() const {
+	return "[X: " + String(x) + ", Y: " + String(y) + ", O: " + String(origin) + "]";
 }

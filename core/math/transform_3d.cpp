@@ -1,5 +1,6 @@
 #include "core/math/transform_3d.h"
 
+#include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
 void Transform3D::invert() {
@@ -102,4 +103,8 @@ Vector<Vector3> Transform3D::xform(const Vector<Vector3> &p_array) const {
 
 Vector<Vector3> Transform3D::xform_inv(const Vector<Vector3> &p_array) const {
 	return Math::map_elements(p_array, [this](const Vector3 &p_point) { return xform_inv(p_point); });
+}
+
+Transform3D::operator String() const {
+	return "[X: " + String(basis.get_column(0)) + ", Y: " + String(basis.get_column(1)) + ", Z: " + String(basis.get_column(2)) + ", O: " + String(origin) + "]";
 }

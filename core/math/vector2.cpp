@@ -1,5 +1,7 @@
 #include "core/math/vector2.h"
 
+#include "core/string/ustring.h"
+
 void Vector2::normalize() {
 	const real_t l = x * x + y * y;
 	if (l != 0) {
@@ -57,4 +59,8 @@ Vector2 Vector2::bezier_interpolate(const Vector2 &p_control_1, const Vector2 &p
 Vector2 Vector2::bezier_derivative(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const {
 	return Vector2(Math::bezier_derivative(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
 			Math::bezier_derivative(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
+}
+
+Vector2::operator String() const {
+	return "(" + String::num_real(x) + ", " + String::num_real(y) + ")";
 }

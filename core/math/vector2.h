@@ -152,5 +152,3 @@ static_assert(sizeof(Vector2) == 8);
 
 typedef Vector2 Size2;
 typedef Vector2 Point2;
-typedef Vector2i Size2i;
-typedef Vector2i Point2i;

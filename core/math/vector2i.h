@@ -125,3 +125,6 @@ inline constexpr Vector2i Vector2i::DOWN{ 0, 1 };
 
 // 8 bytes: two int32, no padding.
 static_assert(sizeof(Vector2i) == 8);
+
+typedef Vector2i Size2i;
+typedef Vector2i Point2i;

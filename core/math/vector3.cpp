@@ -1,6 +1,7 @@
 #include "core/math/vector3.h"
 
 #include "core/math/basis.h"
+#include "core/string/ustring.h"
 
 Basis Vector3::outer(const Vector3 &p_with) const {
 	return Basis(Vector3(x * p_with.x, x * p_with.y, x * p_with.z),
@@ -121,4 +122,8 @@ Vector3 Vector3::octahedron_decode_with_sign(const Vector2 &p_oct, real_t &r_sig
 	r_sign = f.y >= 0 ? 1.0f : -1.0f;
 	f.y = Math::abs(f.y) * 2.0f - 1.0f;
 	return octahedron_unfold(f);
+}
+
+Vector3::operator String() const {
+	return "(" + String::num_real(x) + ", " + String::num_real(y) + ", " + String::num_real(z) + ")";
 }

@@ -1,5 +1,7 @@
 #include "core/math/vector4.h"
 
+#include "core/string/ustring.h"
+
 Vector4::Axis Vector4::min_axis_index() const {
 	int axis = AXIS_X;
 	real_t least = x;
@@ -60,4 +62,8 @@ Vector4 Vector4::cubic_interpolate_in_time(const Vector4 &p_b, const Vector4 &p_
 		res[i] = Math::cubic_interpolate_in_time((*this)[i], p_b[i], p_pre_a[i], p_post_b[i], p_weight, p_b_t, p_pre_a_t, p_post_b_t);
 	}
 	return res;
+}
+
+Vector4::operator String() const {
+	return "(" + String::num_real(x) + ", " + String::num_real(y) + ", " + String::num_real(z) + ", " + String::num_real(w) + ")";
 }

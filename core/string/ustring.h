@@ -243,6 +243,44 @@ public:
 
 
 	// -- search, slicing, splitting (ustring_search.cpp) --
+	int find(const String &p_str, int p_from = 0) const;
+	int find(const char *p_str, int p_from = 0) const;
+	int findn(const String &p_str, int p_from = 0) const;
+	int findn(const char *p_str, int p_from = 0) const;
+	int rfind(const String &p_str, int p_from = -1) const;
+	int rfindn(const String &p_str, int p_from = -1) const;
+	int find_char(char32_t p_char, int p_from = 0) const;
+	int rfind_char(char32_t p_char, int p_from = -1) const;
+	int count(const String &p_string, int p_from = 0, int p_to = 0) const;
+	int countn(const String &p_string, int p_from = 0, int p_to = 0) const;
+	bool begins_with(const String &p_string) const;
+	bool begins_with(const char *p_string) const;
+	bool ends_with(const String &p_string) const;
+	bool ends_with(const char *p_string) const;
+	bool is_enclosed_in(const String &p_string) const;
+	bool is_quoted() const;
+	bool is_subsequence_of(const String &p_string) const;
+	bool is_subsequence_ofn(const String &p_string) const;
+	Vector<String> split(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;
+	Vector<String> split(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+	Vector<String> rsplit(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;
+	Vector<String> rsplit(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
+	Vector<String> split_spaces(int p_maxsplit = 0) const;
+	String get_slice(const String &p_splitter, int p_slice) const;
+	String get_slice(const char *p_splitter, int p_slice) const;
+	String get_slicec(char32_t p_splitter, int p_slice) const;
+	int get_slice_count(const String &p_splitter) const;
+	int get_slice_count(const char *p_splitter) const;
+	String join(const Vector<String> &p_parts) const;
+	String strip_edges(bool p_left = true, bool p_right = true) const;
+	String remove_char(char32_t p_what) const;
+	String remove_chars(const String &p_chars) const;
+	String remove_chars(const char *p_chars) const;
+	String replace_char(char32_t p_key, char32_t p_with) const;
+	Vector<String> bigrams() const;
+	float similarity(const String &p_string) const;
+	Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
+
 
 
 	// -- case mapping and orders (ustring_case.cpp) --
@@ -298,9 +336,47 @@ public:
 
 
 	// -- replace, repeat, line edits (ustring_replace.cpp) --
+	String replace(const String &p_key, const String &p_with) const;
+	String replace(const char *p_key, const char *p_with) const;
+	String replacen(const String &p_key, const String &p_with) const;
+	String replace_first(const String &p_key, const String &p_with) const;
+	String replace_first(const char *p_key, const char *p_with) const;
+	String replace_chars(const String &p_keys, char32_t p_with) const;
+	String replace_chars(const char *p_keys, char32_t p_with) const;
+	String repeat(int p_count) const;
+	String reverse() const;
+	String right(int p_chars) const;
+	char32_t unicode_at(int p_idx) const;
+	String indent(const String &p_prefix) const;
+	String dedent() const;
+	String strip_escapes() const;
+	String lstrip(const String &p_chars) const;
+	String rstrip(const String &p_chars) const;
+	String trim_prefix(const String &p_prefix) const;
+	String trim_prefix(const char *p_prefix) const;
+	String trim_suffix(const String &p_suffix) const;
+	String trim_suffix(const char *p_suffix) const;
+	bool match(const String &p_wildcard) const;
+	bool matchn(const String &p_wildcard) const;
+
 
 
 	// -- paths (ustring_paths.cpp) --
+	bool is_absolute_path() const;
+	bool is_relative_path() const;
+	bool is_network_share_path() const;
+	bool is_resource_file() const;
+	String simplify_path() const;
+	String get_base_dir() const;
+	String get_file() const;
+	String get_basename() const;
+	String get_extension() const;
+	String path_join(const String &p_file) const;
+	String path_to(const String &p_path) const;
+	String relative_file_path(const String &p_path) const;
+	String validate_filename() const;
+	bool is_valid_filename() const;
+
 
 
 	// -- escapes and byte buffers (ustring_escape.cpp) --
@@ -330,6 +406,7 @@ public:
 	String validate_node_name() const;
 	bool is_valid_hex_number(bool p_with_prefix = false) const;
 	bool is_valid_float() const;
+	bool is_valid_html_color() const;
 	bool is_valid_ip_address() const;
 
 

@@ -1,9 +1,10 @@
-// String tests for identifiers, node names, numbers and addresses,
+// String tests for identifiers, node names, numbers, colours and addresses,
 // and the repairs that make a text a valid identifier or node name.
 
 #include "core/string/ustring.h"
 
 #include "core/io/ip_address.h"
+#include "core/math/color.h"
 #include "core/string/char_utils.h"
 
 bool String::is_valid_ascii_identifier() const {
@@ -141,6 +142,10 @@ bool String::is_valid_float() const {
 		}
 	}
 	return digits;
+}
+
+bool String::is_valid_html_color() const {
+	return Color::html_is_valid(*this);
 }
 
 bool String::is_valid_ip_address() const {

@@ -1,13 +1,12 @@
 #pragma once
 
-// Readable gtest output for math values ("(1, 2, 3)" instead of raw bytes).
+// Readable gtest output for math values ("(1, 2, 3)" instead of raw bytes),
+// and component-wise closeness checks.
 
-#include "core/math/aabb.h"
-#include "core/math/basis.h"
-#include "core/math/plane.h"
-#include "core/math/quaternion.h"
-#include "core/math/rect2.h"
-#include "core/math/vector4.h"
+#include "core/math/projection.h"
+#include "core/math/transform_2d.h"
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 
@@ -51,3 +50,26 @@ inline void PrintTo(const Basis &p_b, std::ostream *p_os) {
 	PrintTo(p_b.rows[2], p_os);
 	*p_os << "]";
 }
+
+inline void expect_near(float p_a, float p_b, float p_tol) { EXPECT_NEAR(p_a, p_b, p_tol); }
+
+// Components (or rows and columns, recursively) within p_tol of each other.
+template <int N, typename V>
+void expect_components_near(const V &p_a, const V &p_b, float p_tol) {
+	for (int i = 0; i < N; i++) {
+		SCOPED_TRACE(testing::Message() << "component " << i);
+		expect_near(p_a[i], p_b[i], p_tol);
+	}
+}
+
+inline void expect_near(const Vector2 &p_a, const Vector2 &p_b, float p_tol = 1e-5f) { expect_components_near<2>(p_a, p_b, p_tol); }
+inline void expect_near(const Vector3 &p_a, const Vector3 &p_b, float p_tol = 1e-5f) { expect_components_near<3>(p_a, p_b, p_tol); }
+inline void expect_near(const Vector4 &p_a, const Vector4 &p_b, float p_tol = 1e-5f) { expect_components_near<4>(p_a, p_b, p_tol); }
+inline void expect_near(const Quaternion &p_a, const Quaternion &p_b, float p_tol = 1e-5f) { expect_components_near<4>(p_a, p_b, p_tol); }
+inline void expect_near(const Basis &p_a, const Basis &p_b, float p_tol = 1e-5f) { expect_components_near<3>(p_a, p_b, p_tol); }
+inline void expect_near(const Transform2D &p_a, const Transform2D &p_b, float p_tol = 1e-5f) { expect_components_near<3>(p_a, p_b, p_tol); }
+inline void expect_near(const Transform3D &p_a, const Transform3D &p_b, float p_tol = 1e-5f) {
+	expect_near(p_a.basis, p_b.basis, p_tol);
+	expect_near(p_a.origin, p_b.origin, p_tol);
+}
+inline void expect_near(const Projection &p_a, const Projection &p_b, float p_tol = 1e-5f) { expect_components_near<4>(p_a, p_b, p_tol); }

@@ -13,25 +13,11 @@ namespace basis_tests {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-void expect_basis_near(const Basis &p_a, const Basis &p_b, float p_tol = 1e-5f) {
-	for (int r = 0; r < 3; r++) {
-		for (int c = 0; c < 3; c++) {
-			EXPECT_NEAR(p_a.rows[r][c], p_b.rows[r][c], p_tol) << "element " << r << c;
-		}
-	}
-}
-
-void expect_vec_near(const Vector3 &p_a, const Vector3 &p_b, float p_tol = 1e-5f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-	EXPECT_NEAR(p_a.z, p_b.z, p_tol);
-}
-
 TEST(BasisTest, EulerAnglesRoundTripInEveryOrder) {
 	const Vector3 euler(0.3f, 0.2f, 0.1f);
 	for (int order = EULER_ORDER_XYZ; order <= EULER_ORDER_ZYX; order++) {
 		const Basis b = Basis::from_euler(euler, EulerOrder(order));
-		expect_vec_near(b.get_euler(EulerOrder(order)), euler);
+		expect_near(b.get_euler(EulerOrder(order)), euler);
 		EXPECT_NEAR(b.determinant(), 1.0f, 1e-6f);
 	}
 }
@@ -42,10 +28,10 @@ TEST(BasisTest, EulerCompositionFollowsTheNamedOrder) {
 	const Basis ry = Basis::from_euler(Vector3(0, e.y, 0));
 	const Basis rz = Basis::from_euler(Vector3(0, 0, e.z));
 	// The default order is YXZ.
-	expect_basis_near(Basis::from_euler(e), ry * rx * rz, 1e-6f);
-	expect_basis_near(Basis::from_euler(e, EULER_ORDER_ZXY), rz * rx * ry, 1e-6f);
+	expect_near(Basis::from_euler(e), ry * rx * rz, 1e-6f);
+	expect_near(Basis::from_euler(e, EULER_ORDER_ZXY), rz * rx * ry, 1e-6f);
 	// A positive angle about Z turns X toward Y.
-	expect_vec_near(rz.xform(Vector3(1, 0, 0)), Vector3(Math::cos(e.z), Math::sin(e.z), 0));
+	expect_near(rz.xform(Vector3(1, 0, 0)), Vector3(Math::cos(e.z), Math::sin(e.z), 0));
 }
 
 TEST(BasisTest, EulerDecompositionSimpleAndLockedForms) {
@@ -63,9 +49,9 @@ TEST(BasisTest, EulerDecompositionSimpleAndLockedForms) {
 	const Basis tilted = Basis::from_euler(Vector3(0.4f, Math::HALF_PI, 0.3f), EULER_ORDER_XYZ);
 	for (int order = EULER_ORDER_XYZ; order <= EULER_ORDER_ZYX; order++) {
 		const Basis b = Basis::from_euler(Vector3(0.4f, 0.2f, 0.3f), EulerOrder(order));
-		expect_basis_near(Basis::from_euler(b.get_euler(EulerOrder(order)), EulerOrder(order)), b);
+		expect_near(Basis::from_euler(b.get_euler(EulerOrder(order)), EulerOrder(order)), b);
 	}
-	expect_basis_near(Basis::from_euler(tilted.get_euler(EULER_ORDER_XYZ), EULER_ORDER_XYZ), tilted, 1e-3f);
+	expect_near(Basis::from_euler(tilted.get_euler(EULER_ORDER_XYZ), EULER_ORDER_XYZ), tilted, 1e-3f);
 
 	// The threshold itself locks; the float below it does not.
 	Basis at_threshold;
@@ -99,7 +85,7 @@ TEST(BasisTest, QuaternionConversions) {
 	const Quaternion back = Basis(q).get_quaternion();
 	EXPECT_TRUE(back.is_equal_approx(q));
 	// A non-unit quaternion still gives a rotation.
-	expect_basis_near(Basis(q * 3.0f), Basis(q));
+	expect_near(Basis(q * 3.0f), Basis(q));
 	// The rotation part ignores scale and reflection.
 	const Basis scaled = Basis(q).scaled_local(Vector3(-2, -2, -2));
 	EXPECT_TRUE(scaled.get_rotation_quaternion().is_equal_approx(q) || scaled.get_rotation_quaternion().is_equal_approx(-q));
@@ -120,7 +106,7 @@ TEST(BasisTest, AxisAngleExtraction) {
 		Vector3 axis;
 		real_t angle;
 		c.basis.get_axis_angle(axis, angle);
-		expect_vec_near(axis, c.axis);
+		expect_near(axis, c.axis);
 		EXPECT_NEAR(angle, c.angle, 1e-5f);
 	}
 }
@@ -136,7 +122,7 @@ TEST(BasisTest, ScaleDeterminantAndInverse) {
 	EXPECT_EQ(Basis::from_scale(Vector3(2, 4, 8)).inverse(), Basis::from_scale(Vector3(0.5f, 0.25f, 0.125f)));
 	EXPECT_FALSE(Basis(0, 0, 0, 0, 0, 0, 0, 0, 0).inverse().is_finite());
 	const Basis m = Basis::from_euler(Vector3(0.3f, 1.2f, -0.4f)).scaled(Vector3(1, 2, 3));
-	expect_basis_near(m * m.inverse(), Basis());
+	expect_near(m * m.inverse(), Basis());
 	EXPECT_EQ(m.transposed().transposed(), m);
 	EXPECT_NEAR(Basis::from_scale(Vector3(1, 2, 3)).get_mean_row_length(), 2.0f, 1e-6f);
 	EXPECT_EQ(Basis::from_scale(Vector3(-1, 2, 3)).get_column_lengths(), Vector3(1, 2, 3));
@@ -152,7 +138,7 @@ TEST(BasisTest, OrthonormalizationAndShapeTests) {
 	Basis skewed = Basis::from_columns(Vector3(2, 0, 0), Vector3(1, 3, 0), Vector3(0, 0, -4));
 	skewed.orthogonalize();
 	EXPECT_TRUE(skewed.has_orthogonal_columns());
-	expect_vec_near(skewed.get_column_lengths(), Vector3(2, 3.1622777f, 4));
+	expect_near(skewed.get_column_lengths(), Vector3(2, 3.1622777f, 4));
 
 	EXPECT_TRUE(Basis(Vector3(0, 1, 0), 0.7f).has_orthonormal_columns());
 	EXPECT_FALSE(Basis::from_scale(Vector3(1, 1, 2)).has_orthonormal_columns());
@@ -163,15 +149,15 @@ TEST(BasisTest, OrthonormalizationAndShapeTests) {
 TEST(BasisTest, RotationsInParentAndLocalSpace) {
 	const Basis scale = Basis::from_scale(Vector3(1, 2, 1));
 	const Basis r(Vector3(0, 0, 1), Math::HALF_PI);
-	expect_basis_near(scale.rotated(Vector3(0, 0, 1), Math::HALF_PI), r * scale);
-	expect_basis_near(scale.rotated_local(Vector3(0, 0, 1), Math::HALF_PI), scale * r);
+	expect_near(scale.rotated(Vector3(0, 0, 1), Math::HALF_PI), r * scale);
+	expect_near(scale.rotated_local(Vector3(0, 0, 1), Math::HALF_PI), scale * r);
 	const Quaternion q(Vector3(0, 0, 1), Math::HALF_PI);
-	expect_basis_near(scale.rotated(q), r * scale);
-	expect_basis_near(Basis(q, Vector3(1, 2, 3)), r * Basis::from_scale(Vector3(1, 2, 3)));
+	expect_near(scale.rotated(q), r * scale);
+	expect_near(Basis(q, Vector3(1, 2, 3)), r * Basis::from_scale(Vector3(1, 2, 3)));
 
 	Basis aligned;
 	aligned.rotate_to_align(Vector3(1, 0, 0), Vector3(0, 1, 0));
-	expect_vec_near(aligned.xform(Vector3(1, 0, 0)), Vector3(0, 1, 0));
+	expect_near(aligned.xform(Vector3(1, 0, 0)), Vector3(0, 1, 0));
 	Basis opposite = scale;
 	opposite.rotate_to_align(Vector3(1, 0, 0), Vector3(-1, 0, 0));
 	EXPECT_EQ(opposite, scale);
@@ -197,7 +183,7 @@ TEST(BasisTest, Interpolation) {
 		EXPECT_NEAR(half.rows[i].length(), 1.5f, 1e-6f);
 	}
 	const Basis a(Vector3(0, 1, 0), 0.2f), b(Vector3(0, 1, 0), 1.0f);
-	expect_basis_near(a.slerp(b, 0.5f), Basis(Vector3(0, 1, 0), 0.6f));
+	expect_near(a.slerp(b, 0.5f), Basis(Vector3(0, 1, 0), 0.6f));
 	EXPECT_EQ(Basis().lerp(Basis::from_scale(Vector3(3, 3, 3)), 0.5f), Basis::from_scale(Vector3(2, 2, 2)));
 }
 
@@ -209,10 +195,10 @@ TEST(BasisTest, JacobiDiagonalization) {
 	Basis m(2, 1, 0, 1, 2, 0, 0, 0, 3);
 	const Basis original = m;
 	const Basis rot = m.jacobi_diagonalize();
-	expect_vec_near(m.get_main_diagonal(), Vector3(1, 3, 3));
+	expect_near(m.get_main_diagonal(), Vector3(1, 3, 3));
 	EXPECT_NEAR(m.rows[0].y, 0.0f, 1e-6f);
-	expect_basis_near(rot, Basis(Vector3(0, 0, 1), Math::PI / 4));
-	expect_basis_near(rot * original * rot.transposed(), m);
+	expect_near(rot, Basis(Vector3(0, 0, 1), Math::PI / 4));
+	expect_near(rot * original * rot.transposed(), m);
 }
 
 TEST(BasisTest, SphericalHarmonicsUnderIdentityAndRotation) {

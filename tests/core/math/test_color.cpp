@@ -350,3 +350,79 @@ TEST(ColorTest, HtmlCodesWritten) {
 }
 
 } // namespace test_color
+
+namespace test_color {
+
+TEST(ColorTest, NamesAreLookedUpLoosely) {
+	struct Case {
+		const char *name;
+		int index;
+	};
+	const Case cases[] = {
+		{ "Alice Blue", 0 },
+		{ "alice-blue", 0 },
+		{ "aliceblue", 0 },
+		{ "ALICE_BLUE", 0 },
+		{ "dark sea-green", 33 },
+		{ "Dark.Sea_Green", 33 },
+		{ "grey", -1 }, // Only the form GRAY exists.
+		{ "Rebecca's Purple", -1 }, // The apostrophe goes, the extra S stays.
+		{ "", -1 },
+		{ "yellow green", 145 },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(Color::named_color_index(c.name), c.index) << c.name;
+	}
+	EXPECT_EQ(Color::named_color_index(String::utf8("ßlue")), -1);
+	EXPECT_STREQ(ColorNames::table[33].name, "DARK_SEA_GREEN");
+}
+
+TEST(ColorTest, NamedColoursAndTheirReports) {
+	EXPECT_EQ(Color::named("red"), Color(1, 0, 0, 1));
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(Color::named("nonsense"), Color());
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Color()");
+		EXPECT_EQ(capture.reports[0].message, "Invalid color name: nonsense.");
+	}
+	{
+		ErrorCapture capture;
+		Color fallback(0.1f, 0.2f, 0.3f, 0.4f);
+		EXPECT_EQ(Color::named("nonsense", fallback), fallback);
+		EXPECT_EQ(Color::from_string("nonsense", fallback), fallback);
+		EXPECT_EQ(Color::from_string("#f00", fallback), Color(1, 0, 0, 1));
+		EXPECT_EQ(Color::from_string("Web Purple", fallback), Color::hex(0x800080ff));
+		EXPECT_EQ(capture.count(), 0u);
+	}
+
+	EXPECT_EQ(Color::get_named_color_count(), 146);
+	EXPECT_EQ(Color::get_named_color_name(145), "YELLOW_GREEN");
+	EXPECT_EQ(Color::get_named_color(114), Color::hex(0xff0000ff)); // RED
+	for (int bad : { -1, 146 }) {
+		ErrorCapture capture;
+		EXPECT_TRUE(Color::get_named_color_name(bad).is_empty());
+		EXPECT_EQ(Color::get_named_color(bad), Color());
+		ASSERT_EQ(capture.count(), 2u);
+		EXPECT_NE(capture.reports[0].error.find("p_idx"), std::string::npos);
+		EXPECT_NE(capture.reports[0].error.find("get_named_color_count()"), std::string::npos);
+	}
+}
+
+TEST(ColorTest, TextForm) {
+	struct Case {
+		Color color;
+		const char *text;
+	};
+	const Case cases[] = {
+		{ Color(1, 0, 0, 1), "(1.0, 0.0, 0.0, 1.0)" },
+		{ Color(0.5f, 0.25f, 0.125f, 1), "(0.5, 0.25, 0.125, 1.0)" },
+		{ Color(1.0f / 3.0f, 0.123456f, -0.0f, 2), "(0.3333, 0.1235, -0.0, 2.0)" },
+		{ Color(NAN, INFINITY, -INFINITY, 0), "(nan, inf, -inf, 0.0)" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(String(c.color), c.text);
+	}
+}
+
+} // namespace test_color

@@ -12,19 +12,6 @@ namespace quaternion_tests {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-void expect_quat_near(const Quaternion &p_a, const Quaternion &p_b, float p_tol = 1e-5f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-	EXPECT_NEAR(p_a.z, p_b.z, p_tol);
-	EXPECT_NEAR(p_a.w, p_b.w, p_tol);
-}
-
-void expect_vec_near(const Vector3 &p_a, const Vector3 &p_b, float p_tol = 1e-5f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-	EXPECT_NEAR(p_a.z, p_b.z, p_tol);
-}
-
 // The same rotation: q or -q.
 bool same_rotation(const Quaternion &p_a, const Quaternion &p_b) {
 	return p_a.is_equal_approx(p_b) || p_a.is_equal_approx(-p_b);
@@ -50,9 +37,9 @@ TEST(QuaternionTest, AxisAngleLogAndExp) {
 	const Quaternion half_turn(Vector3(0, 0, 2), Math::PI);
 	EXPECT_EQ(half_turn, Quaternion(0, 0, 1, Math::cos(Math::PI / 2)));
 	const Quaternion q(Vector3(1, -2, 3).normalized(), 1.3f);
-	expect_vec_near(q.get_axis(), Vector3(1, -2, 3).normalized());
+	expect_near(q.get_axis(), Vector3(1, -2, 3).normalized());
 	EXPECT_NEAR(q.get_angle(), 1.3f, 1e-5f);
-	expect_quat_near(q.log().exp(), q);
+	expect_near(q.log().exp(), q);
 	EXPECT_EQ(Quaternion(0, 0, 0, -2).get_angle(), 2 * Math::PI);
 }
 
@@ -69,20 +56,20 @@ TEST(QuaternionTest, ShortestArc) {
 	EXPECT_EQ(opposite.w, 0.0f);
 	EXPECT_EQ(opposite.x, 0.0f);
 	EXPECT_NEAR(opposite.length(), 1.0f, 1e-6f);
-	expect_vec_near(opposite.xform(Vector3(1, 0, 0)), Vector3(-1, 0, 0));
+	expect_near(opposite.xform(Vector3(1, 0, 0)), Vector3(-1, 0, 0));
 	// A zero direction gives a dot product of 0: (0, 0, 0, sqrt(2) / 2) normalized.
 	EXPECT_TRUE(Quaternion(Vector3(), Vector3(0, 1, 0)).is_equal_approx(Quaternion()));
 	const Quaternion arc(Vector3(1, 0, 0), Vector3(0, 3, 0));
-	expect_vec_near(arc.xform(Vector3(1, 0, 0)), Vector3(0, 1, 0));
+	expect_near(arc.xform(Vector3(1, 0, 0)), Vector3(0, 1, 0));
 }
 
 TEST(QuaternionTest, VectorRotationAssumesUnitLength) {
 	const Quaternion quarter_z(0, 0, Math::sin(Math::PI / 4), Math::cos(Math::PI / 4));
-	expect_vec_near(quarter_z * Vector3(1, 0, 0), Vector3(0, 1, 0));
-	expect_vec_near(Vector3(1, 0, 0) * quarter_z, Vector3(0, -1, 0));
+	expect_near(quarter_z * Vector3(1, 0, 0), Vector3(0, 1, 0));
+	expect_near(Vector3(1, 0, 0) * quarter_z, Vector3(0, -1, 0));
 	EXPECT_EQ(Quaternion() * Vector3(1, 2, 3), Vector3(1, 2, 3));
 	// k * unit rotates by k^2 R(v) - (k^2 - 1) v.
-	expect_vec_near((quarter_z * 2.0f).xform(Vector3(1, 0, 0)), Vector3(-3, 4, 0), 1e-5f);
+	expect_near((quarter_z * 2.0f).xform(Vector3(1, 0, 0)), Vector3(-3, 4, 0), 1e-5f);
 }
 
 TEST(QuaternionTest, ProductsAndScalarOperators) {
@@ -92,8 +79,8 @@ TEST(QuaternionTest, ProductsAndScalarOperators) {
 	EXPECT_FALSE((qx * qy).is_equal_approx(qy * qx));
 	// (a * b) rotates by b first.
 	const Vector3 v(0.3f, -1, 2);
-	expect_vec_near((qx * qy).xform(v), qx.xform(qy.xform(v)));
-	expect_vec_near(Basis(qx * qy).xform(v), (Basis(qx) * Basis(qy)).xform(v));
+	expect_near((qx * qy).xform(v), qx.xform(qy.xform(v)));
+	expect_near(Basis(qx * qy).xform(v), (Basis(qx) * Basis(qy)).xform(v));
 	EXPECT_EQ(q * 0.5f, q / 2.0f);
 	EXPECT_EQ(0.5f * q, q * 0.5f);
 	EXPECT_FALSE((q / 0.0f).is_finite());
@@ -112,26 +99,26 @@ TEST(QuaternionTest, ProductsAndScalarOperators) {
 TEST(QuaternionTest, Slerp) {
 	const Quaternion a(Vector3(0, 1, 0), 0.2f), b(Vector3(0, 1, 0), 1.4f);
 	EXPECT_EQ(a.slerp(b, 0.0f), a);
-	expect_quat_near(a.slerp(b, 1.0f), b);
-	expect_quat_near(a.slerp(b, 0.5f), Quaternion(Vector3(0, 1, 0), 0.8f));
+	expect_near(a.slerp(b, 1.0f), b);
+	expect_near(a.slerp(b, 0.5f), Quaternion(Vector3(0, 1, 0), 0.8f));
 	// The shorter way: weight 1 toward -b lands on b's sign flipped back.
-	expect_quat_near(a.slerp(-b, 1.0f), b);
+	expect_near(a.slerp(-b, 1.0f), b);
 	// Nearly equal: a linear blend without normalization.
 	const Quaternion c(0, 0, 0, 2);
 	EXPECT_EQ(Quaternion().slerp(c, 0.5f), Quaternion(0, 0, 0, 1.5f));
 	EXPECT_EQ(a.slerpni(-a, 0.3f), a);
-	expect_quat_near(a.slerpni(b, 0.5f), Quaternion(Vector3(0, 1, 0), 0.8f));
+	expect_near(a.slerpni(b, 0.5f), Quaternion(Vector3(0, 1, 0), 0.8f));
 }
 
 TEST(QuaternionTest, SphericalCubicInterpolation) {
 	const Quaternion pre(Vector3(0, 0, 1), -0.3f), a(Vector3(0, 0, 1), 0.1f), b(Vector3(0, 0, 1), 0.5f), post(Vector3(0, 0, 1), 0.9f);
-	expect_quat_near(a.spherical_cubic_interpolate(b, pre, post, 0.0f), a);
-	expect_quat_near(a.spherical_cubic_interpolate(b, pre, post, 1.0f), b);
+	expect_near(a.spherical_cubic_interpolate(b, pre, post, 0.0f), a);
+	expect_near(a.spherical_cubic_interpolate(b, pre, post, 1.0f), b);
 	// Evenly spaced rotations about one axis: the middle is the mean angle.
-	expect_quat_near(a.spherical_cubic_interpolate(b, pre, post, 0.5f), Quaternion(Vector3(0, 0, 1), 0.3f));
-	expect_quat_near(a.spherical_cubic_interpolate_in_time(b, pre, post, 0.5f, 1, -1, 2), Quaternion(Vector3(0, 0, 1), 0.3f));
+	expect_near(a.spherical_cubic_interpolate(b, pre, post, 0.5f), Quaternion(Vector3(0, 0, 1), 0.3f));
+	expect_near(a.spherical_cubic_interpolate_in_time(b, pre, post, 0.5f, 1, -1, 2), Quaternion(Vector3(0, 0, 1), 0.3f));
 	// Signs of the neighbours do not matter.
-	expect_quat_near(a.spherical_cubic_interpolate(-b, -pre, post, 0.5f), Quaternion(Vector3(0, 0, 1), 0.3f));
+	expect_near(a.spherical_cubic_interpolate(-b, -pre, post, 0.5f), Quaternion(Vector3(0, 0, 1), 0.3f));
 	// All times zero never divides by zero.
 	EXPECT_TRUE(a.spherical_cubic_interpolate_in_time(b, pre, post, 0.5f, 0, 0, 0).is_finite());
 }

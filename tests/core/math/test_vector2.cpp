@@ -12,11 +12,6 @@ namespace vector2_tests {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-void expect_vec_near(const Vector2 &p_a, const Vector2 &p_b, float p_tol = 1e-6f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-}
-
 TEST(Vector2Test, NormalizationLeavesTheZeroVectorAndTestsUnitLengthWithTolerance) {
 	EXPECT_EQ(Vector2().normalized(), Vector2());
 	EXPECT_EQ(Vector2(3, 4).normalized(), Vector2(0.6f, 0.8f));
@@ -27,7 +22,7 @@ TEST(Vector2Test, NormalizationLeavesTheZeroVectorAndTestsUnitLengthWithToleranc
 }
 
 TEST(Vector2Test, LimitLengthAndMoveToward) {
-	expect_vec_near(Vector2(3, 4).limit_length(), Vector2(0.6f, 0.8f));
+	expect_near(Vector2(3, 4).limit_length(), Vector2(0.6f, 0.8f));
 	EXPECT_EQ(Vector2(0.3f, 0.4f).limit_length(1), Vector2(0.3f, 0.4f));
 	EXPECT_EQ(Vector2().limit_length(1), Vector2());
 	// Exactly delta away: the target itself, not a rounded approximation of it.
@@ -41,7 +36,7 @@ TEST(Vector2Test, SlerpTurnsByTheAngleAndInterpolatesTheLength) {
 	const Vector2 half = Vector2(1, 0).slerp(Vector2(0, 2), 0.5f);
 	EXPECT_NEAR(half.angle(), Math::PI / 4, 1e-6f);
 	EXPECT_NEAR(half.length(), 1.5f, 1e-6f);
-	expect_vec_near(Vector2(1, 0).slerp(Vector2(-1, 0), 0.5f), Vector2(0, 1));
+	expect_near(Vector2(1, 0).slerp(Vector2(-1, 0), 0.5f), Vector2(0, 1));
 	EXPECT_EQ(Vector2().slerp(Vector2(4, 2), 0.25f), Vector2().lerp(Vector2(4, 2), 0.25f));
 }
 
@@ -58,8 +53,8 @@ TEST(Vector2Test, AnglesProductsAndReflections) {
 	EXPECT_EQ(Vector2(2, 2).project(Vector2(0, 3)), Vector2(0, 2));
 	const Vector2 nan_projection = Vector2(1, 1).project(Vector2());
 	EXPECT_TRUE(std::isnan(nan_projection.x) && std::isnan(nan_projection.y));
-	expect_vec_near(Vector2(1, 0).rotated(Math::HALF_PI), Vector2(0, 1));
-	expect_vec_near(Vector2::from_angle(Math::PI), Vector2(-1, 0));
+	expect_near(Vector2(1, 0).rotated(Math::HALF_PI), Vector2(0, 1));
+	expect_near(Vector2::from_angle(Math::PI), Vector2(-1, 0));
 }
 
 TEST(Vector2Test, ComponentRulesWithNaN) {
@@ -86,11 +81,11 @@ TEST(Vector2Test, InterpolationCurvesPerComponent) {
 	const Vector2 a(1, 2), b(3, 6), pre(-1, -2), post(5, 10);
 	EXPECT_EQ(a.cubic_interpolate(b, pre, post, 0), a);
 	EXPECT_EQ(a.cubic_interpolate(b, pre, post, 1), b);
-	expect_vec_near(a.cubic_interpolate(b, pre, post, 0.5f), Vector2(2, 4));
-	expect_vec_near(a.cubic_interpolate_in_time(b, pre, post, 0.5f, 0, 0, 0), Vector2(2, 4));
+	expect_near(a.cubic_interpolate(b, pre, post, 0.5f), Vector2(2, 4));
+	expect_near(a.cubic_interpolate_in_time(b, pre, post, 0.5f, 0, 0, 0), Vector2(2, 4));
 	EXPECT_EQ(a.bezier_interpolate(pre, post, b, 1), b);
 	// Only the middle term survives: 6 (c2 - c1) s t = 1.5 (b - a).
-	expect_vec_near(a.bezier_derivative(a, b, b, 0.5f), (b - a) * 1.5f);
+	expect_near(a.bezier_derivative(a, b, b, 0.5f), (b - a) * 1.5f);
 }
 
 TEST(Vector2Test, ComparisonAndOrdering) {

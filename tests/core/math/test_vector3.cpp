@@ -15,12 +15,6 @@ namespace vector3_tests {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-void expect_vec_near(const Vector3 &p_a, const Vector3 &p_b, float p_tol = 1e-6f) {
-	EXPECT_NEAR(p_a.x, p_b.x, p_tol);
-	EXPECT_NEAR(p_a.y, p_b.y, p_tol);
-	EXPECT_NEAR(p_a.z, p_b.z, p_tol);
-}
-
 TEST(Vector3Test, NormalizationAndLengthLimits) {
 	EXPECT_EQ(Vector3().normalized(), Vector3());
 	EXPECT_EQ(Vector3(3, 0, 4).normalized(), Vector3(0.6f, 0, 0.8f));
@@ -28,7 +22,7 @@ TEST(Vector3Test, NormalizationAndLengthLimits) {
 	const Vector3 z = Vector3(-0.0f, 0, 0).normalized();
 	EXPECT_FALSE(std::signbit(z.x));
 	EXPECT_EQ(Vector3(3, 0, 4).limit_length(5), Vector3(3, 0, 4));
-	expect_vec_near(Vector3(3, 0, 4).limit_length(), Vector3(0.6f, 0, 0.8f));
+	expect_near(Vector3(3, 0, 4).limit_length(), Vector3(0.6f, 0, 0.8f));
 	EXPECT_EQ(Vector3(3, 0, 4).limit_length(kNaN), Vector3(3, 0, 4));
 	EXPECT_EQ(Vector3(1, 2, 3).move_toward(Vector3(1, 2, 3.000001f), 0), Vector3(1, 2, 3.000001f));
 	EXPECT_EQ(Vector3(0, 0, 0).move_toward(Vector3(0, 3, 4), 5), Vector3(0, 3, 4));
@@ -48,10 +42,10 @@ TEST(Vector3Test, AxisIndicesBreakTiesTowardLastSmallestAndFirstLargest) {
 }
 
 TEST(Vector3Test, RotationSlerpAndAngles) {
-	expect_vec_near(Vector3(1, 0, 0).rotated(Vector3(0, 0, 1), Math::HALF_PI), Vector3(0, 1, 0));
+	expect_near(Vector3(1, 0, 0).rotated(Vector3(0, 0, 1), Math::HALF_PI), Vector3(0, 1, 0));
 	Vector3 v(0, 1, 0);
 	v.rotate(Vector3(1, 0, 0), Math::HALF_PI);
-	expect_vec_near(v, Vector3(0, 0, 1));
+	expect_near(v, Vector3(0, 0, 1));
 
 	const Vector3 half = Vector3(1, 0, 0).slerp(Vector3(0, 2, 0), 0.5f);
 	EXPECT_NEAR(half.length(), 1.5f, 1e-6f);
@@ -91,12 +85,12 @@ TEST(Vector3Test, OctahedralCodesRoundTripUnitDirections) {
 		Vector3(-0.3f, -0.8f, -0.2f).normalized(),
 	};
 	for (const Vector3 &n : dirs) {
-		expect_vec_near(Vector3::octahedron_decode(n.octahedron_encode()), n, 1e-5f);
+		expect_near(Vector3::octahedron_decode(n.octahedron_encode()), n, 1e-5f);
 		for (float sign : { 1.0f, -1.0f }) {
 			real_t decoded_sign = 0;
 			const Vector3 back = Vector3::octahedron_decode_with_sign(n.octahedron_encode_with_sign(sign), decoded_sign);
 			EXPECT_EQ(decoded_sign, sign);
-			expect_vec_near(back, n, 1e-4f);
+			expect_near(back, n, 1e-4f);
 		}
 	}
 	EXPECT_EQ(Vector3(0, -1, 0).octahedron_encode_with_sign(1).y, 0.50001526f);
@@ -117,7 +111,7 @@ TEST(Vector3Test, ComponentOperations) {
 	EXPECT_EQ(Vector3(2, 2, 0).project(Vector3(0, 3, 0)), Vector3(0, 2, 0));
 	const Vector3 a(1, 2, 3), b(3, 2, 1), pre(-1, 2, 5), post(5, 2, -1);
 	EXPECT_EQ(a.cubic_interpolate(b, pre, post, 1), b);
-	expect_vec_near(a.cubic_interpolate_in_time(b, pre, post, 0.5f, 0, 0, 0), Vector3(2, 2, 2));
+	expect_near(a.cubic_interpolate_in_time(b, pre, post, 0.5f, 0, 0, 0), Vector3(2, 2, 2));
 	EXPECT_EQ(a.bezier_interpolate(pre, post, b, 0), a);
 }
 

@@ -141,7 +141,13 @@ TEST(StringValidateTest, Floats) {
 	}
 }
 
-TEST(StringValidateTest, IpAddressesForwardToTheirType) {
+TEST(StringValidateTest, HtmlColorsAndIpAddressesForwardToTheirTypes) {
+	EXPECT_TRUE(String("#ff8800").is_valid_html_color());
+	EXPECT_TRUE(String("abc").is_valid_html_color());
+	EXPECT_TRUE(String("#FF88").is_valid_html_color());
+	EXPECT_FALSE(String("#ff880").is_valid_html_color());
+	EXPECT_FALSE(String("#").is_valid_html_color());
+	EXPECT_FALSE(String("red").is_valid_html_color());
 	EXPECT_TRUE(String("192.168.0.1").is_valid_ip_address());
 	EXPECT_TRUE(String("::1").is_valid_ip_address());
 	EXPECT_FALSE(String("256.1.1.1").is_valid_ip_address());
