@@ -30,21 +30,6 @@ struct LocaleTables {
 	LocaleTables();
 };
 
-// Parts between separators, empty ones kept: "a__b" gives "a", "", "b".
-Vector<String> split_keeping_empty(const String &p_text, char32_t p_separator) {
-	Vector<String> parts;
-	const char32_t *text = p_text.get_data();
-	const int64_t length = p_text.length();
-	int64_t from = 0;
-	for (int64_t i = 0; i <= length; i++) {
-		if (i == length || text[i] == p_separator) {
-			parts.push_back(p_text.substr(from, i - from));
-			from = i + 1;
-		}
-	}
-	return parts;
-}
-
 void fill_name_map(HashMap<String, String> &r_map, PackedStringArray &r_keys, const LocaleCodeName *p_rows, int p_count) {
 	for (int i = 0; i < p_count; i++) {
 		const String code = p_rows[i].code;
@@ -71,11 +56,7 @@ LocaleTables::LocaleTables() {
 		entry.language = row.language;
 		entry.script = row.script;
 		entry.default_country = row.default_country;
-		for (const String &country : split_keeping_empty(String(row.supported_countries), ',')) {
-			if (!country.is_empty()) {
-				entry.supported_countries.push_back(country);
-			}
-		}
+		entry.supported_countries = String(row.supported_countries).split(",", false);
 		locale_script_entries.push_back(entry);
 	}
 
@@ -85,8 +66,8 @@ LocaleTables::LocaleTables() {
 
 	for (const LocaleCodeName &row : locale_language_scripts) {
 		Vector<String> &scripts = language_script_map[String(row.code)];
-		for (const String &script : split_keeping_empty(String(row.name), ' ')) {
-			if (!script.is_empty() && !scripts.has(script)) {
+		for (const String &script : String(row.name).split(" ", false)) {
+			if (!scripts.has(script)) {
 				scripts.push_back(script);
 			}
 		}
@@ -97,13 +78,13 @@ LocaleTables::LocaleTables() {
 
 	for (const LocalePluralRuleRow &row : locale_plural_rules) {
 		const String rule = row.rule;
-		for (const String &locale : split_keeping_empty(String(row.locales), ' ')) {
+		for (const String &locale : String(row.locales).split(" ")) {
 			plural_rule_map[locale] = rule;
 		}
 	}
 
 	for (int i = 0; i < LOCALE_NUMBER_SYSTEM_COUNT; i++) {
-		for (const String &locale : split_keeping_empty(String(locale_number_systems[i].locales), ' ')) {
+		for (const String &locale : String(locale_number_systems[i].locales).split(" ")) {
 			number_system_map[locale] = i;
 		}
 	}
@@ -188,33 +169,12 @@ ParsedLocale LocaleUtils::parse_locale(const String &p_locale, bool p_add_defaul
 	ParsedLocale p;
 
 	// "-" is read as "_". Extras follow the first "@", up to a second one.
-	String main_part;
-	String extras;
-	{
-		String text = p_locale;
-		char32_t *c = text.length() ? text.ptrw() : nullptr;
-		int64_t at = -1;
-		int64_t extras_end = text.length();
-		for (int64_t i = 0; i < text.length(); i++) {
-			if (c[i] == '-') {
-				c[i] = '_';
-			} else if (c[i] == '@') {
-				if (at < 0) {
-					at = i;
-				} else if (extras_end == text.length()) {
-					extras_end = i;
-				}
-			}
-		}
-		if (at < 0) {
-			main_part = text;
-		} else {
-			main_part = text.substr(0, at);
-			extras = text.substr(at + 1, extras_end - at - 1);
-		}
-	}
+	const String text = p_locale.replace_char('-', '_');
+	const int at = text.find_char('@');
+	const String main_part = at < 0 ? text : text.substr(0, at);
+	const String extras = at < 0 ? String() : text.substr(at + 1).get_slicec('@', 0);
 
-	const Vector<String> parts = split_keeping_empty(main_part, '_');
+	const Vector<String> parts = main_part.split("_");
 	p.language = parts[0];
 	if (parts.size() >= 2) {
 		if (is_script_code(parts[1])) {
@@ -242,7 +202,7 @@ ParsedLocale LocaleUtils::parse_locale(const String &p_locale, bool p_add_defaul
 	}
 
 	if (!extras.is_empty()) {
-		for (const String &extra : split_keeping_empty(extras, ';')) {
+		for (const String &extra : extras.split(";")) {
 			const String lower = extra.to_lower();
 			if (lower == "cyrillic") {
 				p.script = "Cyrl";
@@ -323,7 +283,7 @@ int LocaleUtils::score_locales(const String &p_locale_a, const String &p_locale_
 
 String LocaleUtils::get_locale_name(const String &p_locale) {
 	const LocaleTables &t = tables();
-	const Vector<String> parts = split_keeping_empty(standardize_locale(p_locale, false), '_');
+	const Vector<String> parts = standardize_locale(p_locale, false).split("_");
 
 	String script;
 	String country;

@@ -22,16 +22,7 @@ String u32(const char32_t *p_text) {
 
 // Words of a space-separated source list.
 Vector<String> words(const char *p_list) {
-	const String list = p_list;
-	Vector<String> out;
-	int64_t from = 0;
-	for (int64_t k = 0; k <= list.length(); k++) {
-		if (k == list.length() || list[k] == ' ') {
-			out.push_back(list.substr(from, k - from));
-			from = k + 1;
-		}
-	}
-	return out;
+	return String(p_list).split(" ");
 }
 
 TEST(LocaleTest, StandardizeCanonicalForm) {
