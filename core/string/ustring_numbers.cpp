@@ -384,17 +384,24 @@ static String scientific_text(T p_num) {
 	return s;
 }
 
-// The member integer parse; its overflow report names this function.
-static int64_t _to_int(const String &p_string, const char32_t *p_str, int64_t p_len) {
+// The member integer parse, up to the first '.'; its overflow report names
+// this function.
+static int64_t _to_int(const String &p_string) {
+	const char32_t *str = p_string.get_data();
+	const int64_t len = p_string.length();
 	bool positive = true;
 	uint64_t value = 0;
-	for (int64_t i = 0; i < p_len; i++) {
-		const char32_t c = p_str[i];
-		if (is_digit(c)) {
-			const uint64_t digit = c - '0';
-			const bool overflow = decimal_overflows(value, digit, positive);
-			ERR_FAIL_COND_V_MSG(overflow, positive ? 9223372036854775807LL : (-9223372036854775807LL - 1), "Cannot represent " + p_string + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+	for (int64_t i = 0; i < len; i++) {
+		const char32_t c = str[i];
+		const uint32_t digit = uint32_t(c - '0');
+		if (digit < 10) {
+			if (unlikely(value >= INT64_TENTH)) {
+				const bool overflow = decimal_overflows(value, digit, positive);
+				ERR_FAIL_COND_V_MSG(overflow, positive ? 9223372036854775807LL : (-9223372036854775807LL - 1), "Cannot represent " + p_string + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+			}
 			value = value * 10 + digit;
+		} else if (c == '.') {
+			break;
 		} else if (c == '-' && value == 0) {
 			positive = !positive;
 		}
@@ -549,16 +556,7 @@ int String::num_characters(int64_t p_num) {
 /* Text to numbers */
 
 int64_t String::to_int() const {
-	const Size len = length();
-	if (len == 0) {
-		return 0;
-	}
-	const char32_t *str = get_data();
-	Size to = 0;
-	while (to < len && str[to] != '.') {
-		to++;
-	}
-	return _to_int(*this, str, to);
+	return _to_int(*this);
 }
 
 int64_t String::to_int(const char32_t *p_str, Size p_len, bool p_clamp) {
@@ -688,15 +686,19 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 
 	// Mantissa: digits with at most one '.'. Leading zeros only place the
 	// point; they do not use up the digits that are kept.
-	const C *mantissa = p;
 	int64_t digit_count = 0;
 	int64_t leading_zeros = 0;
 	int64_t point = -1; // digits before the '.'
+	int used = 0;
+	uint64_t kept = 0; // the first MAX_DIGITS significant digits
 	for (;; p++) {
 		const C c = *p;
 		if (c >= '0' && c <= '9') {
 			if (c == '0' && digit_count == leading_zeros) {
 				leading_zeros++;
+			} else if (used < MAX_DIGITS) {
+				kept = kept * 10 + uint64_t(c - '0');
+				used++;
 			}
 			digit_count++;
 		} else if (c == '.' && point < 0) {
@@ -715,30 +717,11 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 		point = digit_count;
 	}
 
-	// value = d1 d2 ... d_used * 10^frac_exp; the high part takes all but the
-	// last (at most) nine digits.
-	const int used = int(MIN<int64_t>(digit_count - leading_zeros, MAX_DIGITS));
+	// value = kept * 10^frac_exp. The high part holds all but the last (at
+	// most) nine digits; each part is exact in a double.
 	const int64_t frac_exp = point - leading_zeros - used;
-	uint32_t high = 0;
-	uint32_t low = 0;
-	int64_t skipped = 0;
-	int taken = 0;
-	for (const C *q = mantissa; taken < used; q++) {
-		if (*q == '.') {
-			continue;
-		}
-		if (skipped < leading_zeros) {
-			skipped++;
-			continue;
-		}
-		const uint32_t digit = uint32_t(*q - '0');
-		if (taken < used - 9) {
-			high = high * 10 + digit;
-		} else {
-			low = low * 10 + digit;
-		}
-		taken++;
-	}
+	const uint32_t high = uint32_t(kept / 1000000000);
+	const uint32_t low = uint32_t(kept % 1000000000);
 	double fraction = 1.0e9 * high + low;
 
 	// An exponent counts only when a digit follows its 'e' and sign.
@@ -794,3 +777,96 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 
 template double built_in_strtod<char>(const char *, const char **);
 template double built_in_strtod<char32_t>(const char32_t *, const char32_t **);
+
+/* Numbers from fields */
+
+namespace ustring_numbers {
+
+// Calls p_field(from, end) for every field between splitter matches; an
+// empty field only with p_allow_empty. p_next(from, r_len) gives the next
+// match at or after from (-1 for none) and its length.
+template <typename Next, typename Field>
+static void for_each_field(const String &p_string, bool p_allow_empty, Next p_next, Field p_field) {
+	const int len = int(p_string.length());
+	int from = 0;
+	while (true) {
+		int match_len = 0;
+		int end = p_next(from, match_len);
+		if (end < 0) {
+			end = len;
+		}
+		if (p_allow_empty || end > from) {
+			p_field(from, end);
+		}
+		if (end == len) {
+			break;
+		}
+		from = end + match_len;
+	}
+}
+
+// Parses each field as a real, with the code point after it made 0 for the
+// parse so it cannot run into the next field.
+template <typename T, typename Next>
+static Vector<T> split_reals(const String &p_string, bool p_allow_empty, Next p_next) {
+	Vector<T> ret;
+	if (p_string.is_empty()) {
+		return ret;
+	}
+	String buffer = p_string;
+	for_each_field(p_string, p_allow_empty, p_next, [&](int p_from, int p_end) {
+		const char32_t saved = buffer[p_end];
+		buffer.set(p_end, 0);
+		ret.push_back(T(built_in_strtod<char32_t>(buffer.get_data() + p_from)));
+		buffer.set(p_end, saved);
+	});
+	return ret;
+}
+
+} // namespace ustring_numbers
+
+Vector<int32_t> String::split_ints(const String &p_splitter, bool p_allow_empty) const {
+	Vector<int32_t> ret;
+	if (is_empty()) {
+		return ret;
+	}
+	const int splitter_len = int(p_splitter.length());
+	const auto next = [&](int p_from, int &r_len) {
+		r_len = splitter_len;
+		return splitter_len ? find(p_splitter, p_from) : -1;
+	};
+	for_each_field(*this, p_allow_empty, next, [&](int p_from, int p_end) {
+		// The low 32 bits of the field's value.
+		ret.push_back(int32_t(to_int(get_data() + p_from, p_end - p_from)));
+	});
+	return ret;
+}
+
+Vector<double> String::split_floats(const String &p_splitter, bool p_allow_empty) const {
+	const int splitter_len = int(p_splitter.length());
+	return split_reals<double>(*this, p_allow_empty, [&](int p_from, int &r_len) {
+		r_len = splitter_len;
+		return splitter_len ? find(p_splitter, p_from) : -1;
+	});
+}
+
+Vector<float> String::split_floats_multi(const Vector<String> &p_splitters, bool p_allow_empty) const {
+	const char32_t *str = get_data();
+	const int len = int(length());
+	// The earliest position where a splitter matches, the first in list
+	// order at that position. An empty splitter never matches: with a
+	// length of 0 the next field would never advance.
+	return split_reals<float>(*this, p_allow_empty, [&](int p_from, int &r_len) {
+		for (int i = p_from; i < len; i++) {
+			for (int s = 0; s < p_splitters.size(); s++) {
+				const String &splitter = p_splitters[s];
+				const int splitter_len = int(splitter.length());
+				if (splitter_len > 0 && splitter_len <= len - i && memcmp(str + i, splitter.get_data(), size_t(splitter_len) * sizeof(char32_t)) == 0) {
+					r_len = splitter_len;
+					return i;
+				}
+			}
+		}
+		return -1;
+	});
+}

@@ -552,3 +552,97 @@ TEST(StringNumbersTest, ValidIntAndNumericSyntax) {
 		EXPECT_EQ(String(c.text).is_numeric(), c.numeric) << c.text;
 	}
 }
+
+// --- Numbers from fields --------------------------------------------------------
+
+namespace {
+
+template <typename T>
+std::vector<T> as_std(const Vector<T> &p_vec) {
+	return std::vector<T>(p_vec.ptr(), p_vec.ptr() + p_vec.size());
+}
+
+} // namespace
+
+TEST(StringNumbersTest, SplitFloatsParsesEachField) {
+	struct Case {
+		const char *text;
+		const char *splitter;
+		bool allow_empty;
+		std::vector<double> expected;
+	} cases[] = {
+		{ "1,2,,3", ",", false, { 1, 2, 3 } },
+		{ "1,2,,3", ",", true, { 1, 2, 0, 3 } },
+		{ "1;2", "", true, { 1 } }, // an empty splitter never matches
+		{ "", ",", true, {} },
+		{ "1e2,5", ",", true, { 100, 5 } },
+		{ "1e,5", ",", true, { 1, 5 } },
+		{ "1.5 -2.5", " ", true, { 1.5, -2.5 } },
+		{ "1::2::", "::", true, { 1, 2, 0 } },
+		{ ",", ",", true, { 0, 0 } },
+		// The field ends where the splitter starts, even inside an exponent.
+		{ "1e5e3", "e", true, { 1, 5, 3 } },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(as_std(String(c.text).split_floats(c.splitter, c.allow_empty)), c.expected) << c.text;
+	}
+}
+
+TEST(StringNumbersTest, SplitIntsKeepsLowBits) {
+	struct Case {
+		const char *text;
+		const char *splitter;
+		bool allow_empty;
+		std::vector<int32_t> expected;
+	} cases[] = {
+		{ "4,-5,x", ",", true, { 4, -5, 0 } },
+		{ "4,,5", ",", false, { 4, 5 } },
+		{ "4,,5", ",", true, { 4, 0, 5 } },
+		{ "", ",", true, {} },
+		{ "12ab3 7", " ", true, { 12, 7 } },
+		{ "4294967297", ",", true, { 1 } }, // 2^32 + 1
+		{ "1 2", "", true, { 1 } },
+	};
+	ErrorCapture capture;
+	for (const Case &c : cases) {
+		EXPECT_EQ(as_std(String(c.text).split_ints(c.splitter, c.allow_empty)), c.expected) << c.text;
+	}
+	EXPECT_EQ(capture.count(), 0u);
+	// A field's overflow is reported with the field's own text.
+	EXPECT_EQ(as_std(String("1,99999999999999999999,2").split_ints(",")), (std::vector<int32_t>{ 1, -1, 2 }));
+	ASSERT_EQ(capture.reports.size(), 1u);
+	EXPECT_EQ(capture.reports[0].message, cannot_represent("99999999999999999999", TOO_LARGE));
+}
+
+TEST(StringNumbersTest, SplitFloatsMultiTakesTheEarliestSplitter) {
+	Vector<String> splitters;
+	splitters.push_back(",");
+	splitters.push_back(", ");
+	splitters.push_back(";");
+	struct Case {
+		const char *text;
+		bool allow_empty;
+		std::vector<float> expected;
+	} cases[] = {
+		{ "1;2,3", true, { 1, 2, 3 } },
+		{ "1, 2", true, { 1, 2 } },
+		{ "1;;2", false, { 1, 2 } },
+		{ "1;;2", true, { 1, 0, 2 } },
+		{ "0.1", true, { 0.1f } },
+		{ "", true, {} },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(as_std(String(c.text).split_floats_multi(splitters, c.allow_empty)), c.expected) << c.text;
+	}
+	EXPECT_EQ(as_std(String("1;2").split_floats_multi(Vector<String>())), (std::vector<float>{ 1 }));
+	// At one position the first splitter in the list wins.
+	Vector<String> overlapping;
+	overlapping.push_back("ab");
+	overlapping.push_back("a");
+	EXPECT_EQ(as_std(String("1a2ab3").split_floats_multi(overlapping)), (std::vector<float>{ 1, 2, 3 }));
+	// An empty splitter is passed over instead of matching everywhere.
+	Vector<String> with_empty;
+	with_empty.push_back("");
+	with_empty.push_back(";");
+	EXPECT_EQ(as_std(String("1;2").split_floats_multi(with_empty)), (std::vector<float>{ 1, 2 }));
+}
