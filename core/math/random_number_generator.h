@@ -4,9 +4,12 @@
 // the clock when created.
 
 #include "core/math/random_pcg.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/vector.h"
 
-class RandomNumberGenerator {
+class RandomNumberGenerator : public RefCounted {
+	VNCLASS(RandomNumberGenerator, RefCounted);
+
 	PCG32Generator randbase;
 
 public:
