@@ -5,8 +5,8 @@
 bool AABB::has_point(const Vector3 &p_point) const {
 	const Vector3 end = get_end();
 	return position.x <= p_point.x && p_point.x <= end.x &&
-			position.y <= p_point.y && p_point.y <= end.y &&
-			position.z <= p_point.z && p_point.z <= end.z;
+	       position.y <= p_point.y && p_point.y <= end.y &&
+	       position.z <= p_point.z && p_point.z <= end.z;
 }
 
 bool AABB::intersects(const AABB &p_aabb) const {
@@ -80,9 +80,15 @@ void AABB::get_edge(uint32_t p_edge, Vector3 &r_from, Vector3 &r_to) const {
 	// Per edge: which coordinates of (from, to) take the end value, as bits
 	// x = 4, y = 2, z = 1.
 	static const uint8_t edge_corners[12][2] = {
-		{ 4, 0 }, { 5, 4 }, { 1, 5 }, { 0, 1 }, // bottom face
-		{ 2, 6 }, { 6, 7 }, { 7, 3 }, { 3, 2 }, // top face
-		{ 1, 3 }, { 0, 2 }, { 4, 6 }, { 5, 7 }, // verticals
+	    {4, 0}, {5, 4}, {1, 5}, {0, 1}, // bottom face
+	    {2, 6},
+	    {6, 7},
+	    {7, 3},
+	    {3, 2}, // top face
+	    {1, 3},
+	    {0, 2},
+	    {4, 6},
+	    {5, 7}, // verticals
 	};
 	r_from = get_endpoint(edge_corners[p_edge][0]);
 	r_to = get_endpoint(edge_corners[p_edge][1]);

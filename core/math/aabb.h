@@ -11,8 +11,8 @@ struct [[nodiscard]] AABB {
 	Vector3 size;
 
 	constexpr AABB() = default;
-	constexpr AABB(const Vector3 &p_position, const Vector3 &p_size) :
-			position(p_position), size(p_size) {}
+	constexpr AABB(const Vector3 &p_position, const Vector3 &p_size)
+	    : position(p_position), size(p_size) {}
 
 	operator String() const;
 
@@ -87,3 +87,4 @@ struct [[nodiscard]] AABB {
 
 // 24 bytes: two Vector3, no padding.
 static_assert(sizeof(AABB) == 24);
+static_assert(std::is_standard_layout_v<AABB> && std::is_trivially_copyable_v<AABB>);

@@ -19,16 +19,16 @@ real_t Basis::determinant() const {
 
 void Basis::invert() {
 	const real_t co[3] = {
-		m11 * m22 - m12 * m21,
-		m12 * m20 - m10 * m22,
-		m10 * m21 - m11 * m20,
+	    m11 * m22 - m12 * m21,
+	    m12 * m20 - m10 * m22,
+	    m10 * m21 - m11 * m20,
 	};
 	const real_t det = m00 * co[0] + m01 * co[1] + m02 * co[2];
 	// A singular basis gives infinities or NaN; callers test the determinant.
 	const real_t s = 1.0f / det;
 	*this = Basis(co[0] * s, (m02 * m21 - m01 * m22) * s, (m01 * m12 - m02 * m11) * s,
-			co[1] * s, (m00 * m22 - m02 * m20) * s, (m02 * m10 - m00 * m12) * s,
-			co[2] * s, (m01 * m20 - m00 * m21) * s, (m00 * m11 - m01 * m10) * s);
+	              co[1] * s, (m00 * m22 - m02 * m20) * s, (m02 * m10 - m00 * m12) * s,
+	              co[2] * s, (m01 * m20 - m00 * m21) * s, (m00 * m11 - m01 * m10) * s);
 }
 
 Basis Basis::inverse() const {
@@ -83,13 +83,13 @@ bool Basis::has_orthogonal_columns() const {
 
 bool Basis::has_orthonormal_columns() const {
 	return Math::is_equal_approx(get_column(0).length_squared(), 1.0f) && Math::is_equal_approx(get_column(1).length_squared(), 1.0f) &&
-			Math::is_equal_approx(get_column(2).length_squared(), 1.0f) && has_orthogonal_columns();
+	       Math::is_equal_approx(get_column(2).length_squared(), 1.0f) && has_orthogonal_columns();
 }
 
 bool Basis::is_conformal() const {
 	const real_t x_len_sq = get_column(0).length_squared();
 	return Math::is_equal_approx(x_len_sq, get_column(1).length_squared()) && Math::is_equal_approx(x_len_sq, get_column(2).length_squared()) &&
-			has_orthogonal_columns();
+	       has_orthogonal_columns();
 }
 
 void Basis::scale(const Vector3 &p_scale) {
@@ -141,26 +141,26 @@ void Basis::set_euler(const Vector3 &p_euler, EulerOrder p_order) {
 	const Basis zmat(c, -s, 0, s, c, 0, 0, 0, 1);
 
 	switch (p_order) {
-		case EULER_ORDER_XYZ:
-			*this = xmat * ymat * zmat;
-			break;
-		case EULER_ORDER_XZY:
-			*this = xmat * zmat * ymat;
-			break;
-		case EULER_ORDER_YXZ:
-			*this = ymat * xmat * zmat;
-			break;
-		case EULER_ORDER_YZX:
-			*this = ymat * zmat * xmat;
-			break;
-		case EULER_ORDER_ZXY:
-			*this = zmat * xmat * ymat;
-			break;
-		case EULER_ORDER_ZYX:
-			*this = zmat * ymat * xmat;
-			break;
-		default:
-			ERR_FAIL_MSG("Invalid Euler order parameter.");
+	case EULER_ORDER_XYZ:
+		*this = xmat * ymat * zmat;
+		break;
+	case EULER_ORDER_XZY:
+		*this = xmat * zmat * ymat;
+		break;
+	case EULER_ORDER_YXZ:
+		*this = ymat * xmat * zmat;
+		break;
+	case EULER_ORDER_YZX:
+		*this = ymat * zmat * xmat;
+		break;
+	case EULER_ORDER_ZXY:
+		*this = zmat * xmat * ymat;
+		break;
+	case EULER_ORDER_ZYX:
+		*this = zmat * ymat * xmat;
+		break;
+	default:
+		ERR_FAIL_MSG("Invalid Euler order parameter.");
 	}
 }
 
@@ -170,77 +170,77 @@ Vector3 Basis::get_euler(EulerOrder p_order) const {
 	const real_t lock = 0.99999976f;
 	const real_t half_pi = Math::HALF_PI;
 	switch (p_order) {
-		case EULER_ORDER_XYZ: {
-			const real_t t = m02;
-			if (t < lock) {
-				if (t > -lock) {
-					if (m10 == 0 && m01 == 0 && m12 == 0 && m21 == 0 && m11 == 1) {
-						// A pure Y rotation: keep x and z exactly zero.
-						return Vector3(0, Math::atan2(m02, m00), 0);
-					}
-					return Vector3(Math::atan2(-m12, m22), Math::safe_asin(m02), Math::atan2(-m01, m00));
+	case EULER_ORDER_XYZ: {
+		const real_t t = m02;
+		if (t < lock) {
+			if (t > -lock) {
+				if (m10 == 0 && m01 == 0 && m12 == 0 && m21 == 0 && m11 == 1) {
+					// A pure Y rotation: keep x and z exactly zero.
+					return Vector3(0, Math::atan2(m02, m00), 0);
 				}
-				return Vector3(Math::atan2(m21, m11), -half_pi, 0);
+				return Vector3(Math::atan2(-m12, m22), Math::safe_asin(m02), Math::atan2(-m01, m00));
 			}
-			return Vector3(Math::atan2(m21, m11), half_pi, 0);
+			return Vector3(Math::atan2(m21, m11), -half_pi, 0);
 		}
-		case EULER_ORDER_XZY: {
-			const real_t t = m01;
-			if (t < lock) {
-				if (t > -lock) {
-					return Vector3(Math::atan2(m21, m11), Math::atan2(m02, m00), Math::safe_asin(-m01));
+		return Vector3(Math::atan2(m21, m11), half_pi, 0);
+	}
+	case EULER_ORDER_XZY: {
+		const real_t t = m01;
+		if (t < lock) {
+			if (t > -lock) {
+				return Vector3(Math::atan2(m21, m11), Math::atan2(m02, m00), Math::safe_asin(-m01));
+			}
+			return Vector3(-Math::atan2(m12, m22), 0, half_pi);
+		}
+		return Vector3(-Math::atan2(m12, m22), 0, -half_pi);
+	}
+	case EULER_ORDER_YXZ: {
+		const real_t t = m12;
+		if (t < lock) {
+			if (t > -lock) {
+				if (m10 == 0 && m01 == 0 && m02 == 0 && m20 == 0 && m00 == 1) {
+					// A pure X rotation: keep y and z exactly zero.
+					return Vector3(Math::atan2(-m12, m11), 0, 0);
 				}
-				return Vector3(-Math::atan2(m12, m22), 0, half_pi);
+				return Vector3(Math::safe_asin(-m12), Math::atan2(m02, m22), Math::atan2(m10, m11));
 			}
-			return Vector3(-Math::atan2(m12, m22), 0, -half_pi);
+			return Vector3(half_pi, Math::atan2(m01, m00), 0);
 		}
-		case EULER_ORDER_YXZ: {
-			const real_t t = m12;
-			if (t < lock) {
-				if (t > -lock) {
-					if (m10 == 0 && m01 == 0 && m02 == 0 && m20 == 0 && m00 == 1) {
-						// A pure X rotation: keep y and z exactly zero.
-						return Vector3(Math::atan2(-m12, m11), 0, 0);
-					}
-					return Vector3(Math::safe_asin(-m12), Math::atan2(m02, m22), Math::atan2(m10, m11));
-				}
-				return Vector3(half_pi, Math::atan2(m01, m00), 0);
+		return Vector3(-half_pi, -Math::atan2(m01, m00), 0);
+	}
+	case EULER_ORDER_YZX: {
+		const real_t t = m10;
+		if (t < lock) {
+			if (t > -lock) {
+				return Vector3(Math::atan2(-m12, m11), Math::atan2(-m20, m00), Math::safe_asin(m10));
 			}
-			return Vector3(-half_pi, -Math::atan2(m01, m00), 0);
+			return Vector3(Math::atan2(m21, m22), 0, -half_pi);
 		}
-		case EULER_ORDER_YZX: {
-			const real_t t = m10;
-			if (t < lock) {
-				if (t > -lock) {
-					return Vector3(Math::atan2(-m12, m11), Math::atan2(-m20, m00), Math::safe_asin(m10));
-				}
-				return Vector3(Math::atan2(m21, m22), 0, -half_pi);
+		return Vector3(Math::atan2(m21, m22), 0, half_pi);
+	}
+	case EULER_ORDER_ZXY: {
+		const real_t t = m21;
+		if (t < lock) {
+			if (t > -lock) {
+				return Vector3(Math::safe_asin(m21), Math::atan2(-m20, m22), Math::atan2(-m01, m11));
 			}
-			return Vector3(Math::atan2(m21, m22), 0, half_pi);
+			return Vector3(-half_pi, Math::atan2(m02, m00), 0);
 		}
-		case EULER_ORDER_ZXY: {
-			const real_t t = m21;
-			if (t < lock) {
-				if (t > -lock) {
-					return Vector3(Math::safe_asin(m21), Math::atan2(-m20, m22), Math::atan2(-m01, m11));
-				}
-				return Vector3(-half_pi, Math::atan2(m02, m00), 0);
+		return Vector3(half_pi, Math::atan2(m02, m00), 0);
+	}
+	case EULER_ORDER_ZYX: {
+		const real_t t = m20;
+		if (t < lock) {
+			if (t > -lock) {
+				return Vector3(Math::atan2(m21, m22), Math::safe_asin(-m20), Math::atan2(m10, m00));
 			}
-			return Vector3(half_pi, Math::atan2(m02, m00), 0);
+			return Vector3(0, half_pi, -Math::atan2(m01, m11));
 		}
-		case EULER_ORDER_ZYX: {
-			const real_t t = m20;
-			if (t < lock) {
-				if (t > -lock) {
-					return Vector3(Math::atan2(m21, m22), Math::safe_asin(-m20), Math::atan2(m10, m00));
-				}
-				return Vector3(0, half_pi, -Math::atan2(m01, m11));
-			}
-			return Vector3(0, -half_pi, -Math::atan2(m01, m11));
-		}
-		default: {
-			ERR_FAIL_V_MSG(Vector3(), "Invalid parameter for get_euler(order)");
-		}
+		return Vector3(0, -half_pi, -Math::atan2(m01, m11));
+	}
+	default: {
+		ERR_FAIL_V_MSG(Vector3(), "Invalid parameter for get_euler(order)");
+	}
 	}
 }
 
@@ -295,8 +295,8 @@ void Basis::set_quaternion(const Quaternion &p_quaternion) {
 	const real_t xx = p_quaternion.x * xs, xy = p_quaternion.x * ys, xz = p_quaternion.x * zs;
 	const real_t yy = p_quaternion.y * ys, yz = p_quaternion.y * zs, zz = p_quaternion.z * zs;
 	*this = Basis(1.0f - (yy + zz), xy - wz, xz + wy,
-			xy + wz, 1.0f - (xx + zz), yz - wx,
-			xz - wy, yz + wx, 1.0f - (xx + yy));
+	              xy + wz, 1.0f - (xx + zz), yz - wx,
+	              xz - wy, yz + wx, 1.0f - (xx + yy));
 }
 
 void Basis::set_quaternion_scale(const Quaternion &p_quaternion, const Vector3 &p_scale) {
@@ -338,7 +338,7 @@ void Basis::get_axis_angle(Vector3 &r_axis, real_t &r_angle) const {
 	if (Math::abs(m01 - m10) < epsilon && Math::abs(m02 - m20) < epsilon && Math::abs(m12 - m21) < epsilon) {
 		// Symmetric: the angle is 0 or pi.
 		if (Math::abs(m01) < epsilon && Math::abs(m10) < epsilon && Math::abs(m02) < epsilon && Math::abs(m20) < epsilon &&
-				Math::abs(m12) < epsilon && Math::abs(m21) < epsilon && Math::abs(double(m00 + m11 + m22) - 3.0) < 3.0 * CMP_EPSILON_D) {
+		    Math::abs(m12) < epsilon && Math::abs(m21) < epsilon && Math::abs(double(m00 + m11 + m22) - 3.0) < 3.0 * CMP_EPSILON_D) {
 			r_axis = Vector3(0, 1, 0);
 			r_angle = 0;
 			return;
@@ -503,9 +503,9 @@ bool Basis::is_identical(const Basis &p_basis) const {
 
 Basis Basis::operator*(const Basis &p_matrix) const {
 	return Basis(
-			p_matrix.tdotx(rows[0]), p_matrix.tdoty(rows[0]), p_matrix.tdotz(rows[0]),
-			p_matrix.tdotx(rows[1]), p_matrix.tdoty(rows[1]), p_matrix.tdotz(rows[1]),
-			p_matrix.tdotx(rows[2]), p_matrix.tdoty(rows[2]), p_matrix.tdotz(rows[2]));
+	    p_matrix.tdotx(rows[0]), p_matrix.tdoty(rows[0]), p_matrix.tdotz(rows[0]),
+	    p_matrix.tdotx(rows[1]), p_matrix.tdoty(rows[1]), p_matrix.tdotz(rows[1]),
+	    p_matrix.tdotx(rows[2]), p_matrix.tdoty(rows[2]), p_matrix.tdotz(rows[2]));
 }
 
 #undef m00

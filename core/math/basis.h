@@ -9,16 +9,16 @@
 
 struct [[nodiscard]] Basis {
 	Vector3 rows[3] = {
-		Vector3(1, 0, 0),
-		Vector3(0, 1, 0),
-		Vector3(0, 0, 1),
+	    Vector3(1, 0, 0),
+	    Vector3(0, 1, 0),
+	    Vector3(0, 0, 1),
 	};
 
 	constexpr Basis() = default;
-	constexpr Basis(const Vector3 &p_row0, const Vector3 &p_row1, const Vector3 &p_row2) :
-			rows{ p_row0, p_row1, p_row2 } {}
-	constexpr Basis(real_t p_xx, real_t p_xy, real_t p_xz, real_t p_yx, real_t p_yy, real_t p_yz, real_t p_zx, real_t p_zy, real_t p_zz) :
-			rows{ Vector3(p_xx, p_xy, p_xz), Vector3(p_yx, p_yy, p_yz), Vector3(p_zx, p_zy, p_zz) } {}
+	constexpr Basis(const Vector3 &p_row0, const Vector3 &p_row1, const Vector3 &p_row2)
+	    : rows{p_row0, p_row1, p_row2} {}
+	constexpr Basis(real_t p_xx, real_t p_xy, real_t p_xz, real_t p_yx, real_t p_yy, real_t p_yz, real_t p_zx, real_t p_zy, real_t p_zz)
+	    : rows{Vector3(p_xx, p_xy, p_xz), Vector3(p_yx, p_yy, p_yz), Vector3(p_zx, p_zy, p_zz)} {}
 	// Any quaternion length is accepted: the conversion divides by it.
 	explicit Basis(const Quaternion &p_quaternion) { set_quaternion(p_quaternion); }
 	Basis(const Quaternion &p_quaternion, const Vector3 &p_scale) { set_quaternion_scale(p_quaternion, p_scale); }
@@ -140,7 +140,10 @@ struct [[nodiscard]] Basis {
 };
 
 // v * B applies the transpose.
-inline Vector3 operator*(const Vector3 &p_v, const Basis &p_basis) { return p_basis.xform_inv(p_v); }
+inline Vector3 operator*(const Vector3 &p_v, const Basis &p_basis) {
+	return p_basis.xform_inv(p_v);
+}
 
 // 36 bytes: nine floats, no padding.
 static_assert(sizeof(Basis) == 36);
+static_assert(std::is_standard_layout_v<Basis> && std::is_trivially_copyable_v<Basis>);

@@ -5,6 +5,7 @@
 #include "core/typedefs.h"
 
 #include <limits>
+#include <type_traits>
 
 // Absolute tolerance of the approximate comparisons (and its relative form).
 inline constexpr real_t CMP_EPSILON = 0.00001f;

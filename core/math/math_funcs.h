@@ -15,63 +15,167 @@ namespace Math {
 
 // --- Thin wrappers, so single precision stays single precision -------------
 
-inline float sin(float p_x) { return std::sin(p_x); }
-inline double sin(double p_x) { return std::sin(p_x); }
-inline float cos(float p_x) { return std::cos(p_x); }
-inline double cos(double p_x) { return std::cos(p_x); }
-inline float tan(float p_x) { return std::tan(p_x); }
-inline double tan(double p_x) { return std::tan(p_x); }
-inline float asin(float p_x) { return std::asin(p_x); }
-inline double asin(double p_x) { return std::asin(p_x); }
-inline float acos(float p_x) { return std::acos(p_x); }
-inline double acos(double p_x) { return std::acos(p_x); }
-inline float atan(float p_x) { return std::atan(p_x); }
-inline double atan(double p_x) { return std::atan(p_x); }
-inline float atan2(float p_y, float p_x) { return std::atan2(p_y, p_x); }
-inline double atan2(double p_y, double p_x) { return std::atan2(p_y, p_x); }
-inline float sinh(float p_x) { return std::sinh(p_x); }
-inline double sinh(double p_x) { return std::sinh(p_x); }
-inline float cosh(float p_x) { return std::cosh(p_x); }
-inline double cosh(double p_x) { return std::cosh(p_x); }
-inline float tanh(float p_x) { return std::tanh(p_x); }
-inline double tanh(double p_x) { return std::tanh(p_x); }
-inline float sqrt(float p_x) { return std::sqrt(p_x); }
-inline double sqrt(double p_x) { return std::sqrt(p_x); }
-inline float cbrt(float p_x) { return std::cbrt(p_x); }
-inline double cbrt(double p_x) { return std::cbrt(p_x); }
-inline float fmod(float p_x, float p_y) { return std::fmod(p_x, p_y); }
-inline double fmod(double p_x, double p_y) { return std::fmod(p_x, p_y); }
-inline float floor(float p_x) { return std::floor(p_x); }
-inline double floor(double p_x) { return std::floor(p_x); }
-inline float ceil(float p_x) { return std::ceil(p_x); }
-inline double ceil(double p_x) { return std::ceil(p_x); }
+inline float sin(float p_x) {
+	return std::sin(p_x);
+}
+inline double sin(double p_x) {
+	return std::sin(p_x);
+}
+inline float cos(float p_x) {
+	return std::cos(p_x);
+}
+inline double cos(double p_x) {
+	return std::cos(p_x);
+}
+inline float tan(float p_x) {
+	return std::tan(p_x);
+}
+inline double tan(double p_x) {
+	return std::tan(p_x);
+}
+inline float asin(float p_x) {
+	return std::asin(p_x);
+}
+inline double asin(double p_x) {
+	return std::asin(p_x);
+}
+inline float acos(float p_x) {
+	return std::acos(p_x);
+}
+inline double acos(double p_x) {
+	return std::acos(p_x);
+}
+inline float atan(float p_x) {
+	return std::atan(p_x);
+}
+inline double atan(double p_x) {
+	return std::atan(p_x);
+}
+inline float atan2(float p_y, float p_x) {
+	return std::atan2(p_y, p_x);
+}
+inline double atan2(double p_y, double p_x) {
+	return std::atan2(p_y, p_x);
+}
+inline float sinh(float p_x) {
+	return std::sinh(p_x);
+}
+inline double sinh(double p_x) {
+	return std::sinh(p_x);
+}
+inline float cosh(float p_x) {
+	return std::cosh(p_x);
+}
+inline double cosh(double p_x) {
+	return std::cosh(p_x);
+}
+inline float tanh(float p_x) {
+	return std::tanh(p_x);
+}
+inline double tanh(double p_x) {
+	return std::tanh(p_x);
+}
+inline float sqrt(float p_x) {
+	return std::sqrt(p_x);
+}
+inline double sqrt(double p_x) {
+	return std::sqrt(p_x);
+}
+inline float cbrt(float p_x) {
+	return std::cbrt(p_x);
+}
+inline double cbrt(double p_x) {
+	return std::cbrt(p_x);
+}
+inline float fmod(float p_x, float p_y) {
+	return std::fmod(p_x, p_y);
+}
+inline double fmod(double p_x, double p_y) {
+	return std::fmod(p_x, p_y);
+}
+inline float floor(float p_x) {
+	return std::floor(p_x);
+}
+inline double floor(double p_x) {
+	return std::floor(p_x);
+}
+inline float ceil(float p_x) {
+	return std::ceil(p_x);
+}
+inline double ceil(double p_x) {
+	return std::ceil(p_x);
+}
 // Halves round away from zero.
-inline float round(float p_x) { return std::round(p_x); }
-inline double round(double p_x) { return std::round(p_x); }
-inline float trunc(float p_x) { return std::trunc(p_x); }
-inline double trunc(double p_x) { return std::trunc(p_x); }
-inline float pow(float p_x, float p_y) { return std::pow(p_x, p_y); }
-inline double pow(double p_x, double p_y) { return std::pow(p_x, p_y); }
-inline float exp(float p_x) { return std::exp(p_x); }
-inline double exp(double p_x) { return std::exp(p_x); }
-inline float log(float p_x) { return std::log(p_x); }
-inline double log(double p_x) { return std::log(p_x); }
-inline float log2(float p_x) { return std::log2(p_x); }
-inline double log2(double p_x) { return std::log2(p_x); }
-inline float log10(float p_x) { return std::log10(p_x); }
-inline double log10(double p_x) { return std::log10(p_x); }
+inline float round(float p_x) {
+	return std::round(p_x);
+}
+inline double round(double p_x) {
+	return std::round(p_x);
+}
+inline float trunc(float p_x) {
+	return std::trunc(p_x);
+}
+inline double trunc(double p_x) {
+	return std::trunc(p_x);
+}
+inline float pow(float p_x, float p_y) {
+	return std::pow(p_x, p_y);
+}
+inline double pow(double p_x, double p_y) {
+	return std::pow(p_x, p_y);
+}
+inline float exp(float p_x) {
+	return std::exp(p_x);
+}
+inline double exp(double p_x) {
+	return std::exp(p_x);
+}
+inline float log(float p_x) {
+	return std::log(p_x);
+}
+inline double log(double p_x) {
+	return std::log(p_x);
+}
+inline float log2(float p_x) {
+	return std::log2(p_x);
+}
+inline double log2(double p_x) {
+	return std::log2(p_x);
+}
+inline float log10(float p_x) {
+	return std::log10(p_x);
+}
+inline double log10(double p_x) {
+	return std::log10(p_x);
+}
 // Clears the sign bit, so -0 and -NaN become positive too.
-inline float abs(float p_x) { return std::fabs(p_x); }
-inline double abs(double p_x) { return std::fabs(p_x); }
+inline float abs(float p_x) {
+	return std::fabs(p_x);
+}
+inline double abs(double p_x) {
+	return std::fabs(p_x);
+}
 
-inline bool is_nan(float p_x) { return std::isnan(p_x); }
-inline bool is_nan(double p_x) { return std::isnan(p_x); }
-inline bool is_inf(float p_x) { return std::isinf(p_x); }
-inline bool is_inf(double p_x) { return std::isinf(p_x); }
+inline bool is_nan(float p_x) {
+	return std::isnan(p_x);
+}
+inline bool is_nan(double p_x) {
+	return std::isnan(p_x);
+}
+inline bool is_inf(float p_x) {
+	return std::isinf(p_x);
+}
+inline bool is_inf(double p_x) {
+	return std::isinf(p_x);
+}
 
 // Finite when the exponent bits are not all set (neither infinity nor NaN).
-inline bool is_finite(float p_x) { return (std::bit_cast<uint32_t>(p_x) & 0x7FFFFFFFu) < 0x7F800000u; }
-inline bool is_finite(double p_x) { return (std::bit_cast<uint64_t>(p_x) & 0x7FFFFFFFFFFFFFFFull) < 0x7FF0000000000000ull; }
+inline bool is_finite(float p_x) {
+	return (std::bit_cast<uint32_t>(p_x) & 0x7FFFFFFFu) < 0x7F800000u;
+}
+inline bool is_finite(double p_x) {
+	return (std::bit_cast<uint64_t>(p_x) & 0x7FFFFFFFFFFFFFFFull) < 0x7FF0000000000000ull;
+}
 
 // --- Comparison rules ---------------------------------------------------------
 
@@ -104,16 +208,28 @@ inline bool is_equal_approx(double p_a, double p_b, double p_tolerance) {
 	return p_a == p_b || abs(p_a - p_b) < p_tolerance;
 }
 
-inline bool is_zero_approx(float p_x) { return abs(p_x) < CMP_EPSILON; }
-inline bool is_zero_approx(double p_x) { return abs(p_x) < CMP_EPSILON_D; }
+inline bool is_zero_approx(float p_x) {
+	return abs(p_x) < CMP_EPSILON;
+}
+inline bool is_zero_approx(double p_x) {
+	return abs(p_x) < CMP_EPSILON_D;
+}
 
 // The comparison hashing containers use: equal, or both NaN.
-inline bool is_identical(float p_a, float p_b) { return p_a == p_b || (is_nan(p_a) && is_nan(p_b)); }
-inline bool is_identical(double p_a, double p_b) { return p_a == p_b || (is_nan(p_a) && is_nan(p_b)); }
+inline bool is_identical(float p_a, float p_b) {
+	return p_a == p_b || (is_nan(p_a) && is_nan(p_b));
+}
+inline bool is_identical(double p_a, double p_b) {
+	return p_a == p_b || (is_nan(p_a) && is_nan(p_b));
+}
 
 // 1 above zero, -1 below, 0 for zero and NaN.
-inline float sign(float p_x) { return p_x > 0.0f ? 1.0f : (p_x < 0.0f ? -1.0f : 0.0f); }
-inline double sign(double p_x) { return p_x > 0.0 ? 1.0 : (p_x < 0.0 ? -1.0 : 0.0); }
+inline float sign(float p_x) {
+	return p_x > 0.0f ? 1.0f : (p_x < 0.0f ? -1.0f : 0.0f);
+}
+inline double sign(double p_x) {
+	return p_x > 0.0 ? 1.0 : (p_x < 0.0 ? -1.0 : 0.0);
+}
 
 // --- Modulo, snapping, clamped inverse trigonometry -----------------------------
 
@@ -159,15 +275,27 @@ inline double safe_asin(double p_x) {
 	return p_x < -1.0 ? -PI_D * 0.5 : (p_x > 1.0 ? PI_D * 0.5 : asin(p_x));
 }
 
-inline float deg_to_rad(float p_y) { return p_y * DEG_TO_RAD; }
-inline double deg_to_rad(double p_y) { return p_y * DEG_TO_RAD_D; }
-inline float rad_to_deg(float p_y) { return p_y * RAD_TO_DEG; }
-inline double rad_to_deg(double p_y) { return p_y * RAD_TO_DEG_D; }
+inline float deg_to_rad(float p_y) {
+	return p_y * DEG_TO_RAD;
+}
+inline double deg_to_rad(double p_y) {
+	return p_y * DEG_TO_RAD_D;
+}
+inline float rad_to_deg(float p_y) {
+	return p_y * RAD_TO_DEG;
+}
+inline double rad_to_deg(double p_y) {
+	return p_y * RAD_TO_DEG_D;
+}
 
 // --- Interpolation curves -------------------------------------------------------
 
-inline float lerp(float p_from, float p_to, float p_weight) { return p_from + (p_to - p_from) * p_weight; }
-inline double lerp(double p_from, double p_to, double p_weight) { return p_from + (p_to - p_from) * p_weight; }
+inline float lerp(float p_from, float p_to, float p_weight) {
+	return p_from + (p_to - p_from) * p_weight;
+}
+inline double lerp(double p_from, double p_to, double p_weight) {
+	return p_from + (p_to - p_from) * p_weight;
+}
 
 // Catmull-Rom style cubic through p_from (t = 0) and p_to (t = 1), shaped by
 // the neighbours p_pre and p_post.
@@ -240,31 +368,26 @@ constexpr int64_t real_to_int64(double p_value) {
 	return int64_t(p_value);
 }
 
-// True (with the integer) when p_value is integral and inside the int64 range,
-// so it can be written as an integer without changing it. The range test comes
-// first: 2^63 would otherwise saturate to INT64_MAX and print a different number.
-constexpr bool real_to_exact_int64(double p_value, int64_t &r_int) {
-	if (!(p_value < 9223372036854775808.0 && p_value >= -9223372036854775808.0)) {
-		return false;
-	}
-	const int64_t i = int64_t(p_value);
-	if (double(i) != p_value) {
-		return false;
-	}
-	r_int = i;
-	return true;
-}
-
 // --- Wrapping 32-bit integer arithmetic ---------------------------------------
 // Signed overflow is undefined in C++, so the integer vectors compute in
 // unsigned and convert back (modulo 2^32, well defined since C++20).
 
-constexpr int32_t wrap_add(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) + uint32_t(p_b)); }
-constexpr int32_t wrap_sub(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) - uint32_t(p_b)); }
-constexpr int32_t wrap_mul(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) * uint32_t(p_b)); }
-constexpr int32_t wrap_neg(int32_t p_a) { return int32_t(0u - uint32_t(p_a)); }
+constexpr int32_t wrap_add(int32_t p_a, int32_t p_b) {
+	return int32_t(uint32_t(p_a) + uint32_t(p_b));
+}
+constexpr int32_t wrap_sub(int32_t p_a, int32_t p_b) {
+	return int32_t(uint32_t(p_a) - uint32_t(p_b));
+}
+constexpr int32_t wrap_mul(int32_t p_a, int32_t p_b) {
+	return int32_t(uint32_t(p_a) * uint32_t(p_b));
+}
+constexpr int32_t wrap_neg(int32_t p_a) {
+	return int32_t(0u - uint32_t(p_a));
+}
 // |a| with INT32_MIN staying INT32_MIN.
-constexpr int32_t wrap_abs(int32_t p_a) { return p_a < 0 ? wrap_neg(p_a) : p_a; }
+constexpr int32_t wrap_abs(int32_t p_a) {
+	return p_a < 0 ? wrap_neg(p_a) : p_a;
+}
 
 // Truncating division that never traps: a zero divisor gives 0 and
 // INT32_MIN / -1 gives INT32_MIN. Callers that must refuse a zero divisor test it first.
@@ -452,9 +575,8 @@ inline double ease(double p_x, double p_curve) {
 inline int step_decimals(double p_step) {
 	static constexpr int MAX_DECIMALS = 10;
 	static constexpr double thresholds[MAX_DECIMALS] = {
-		0.9999, 0.09999, 0.009999, 0.0009999, 0.00009999, 0.000009999,
-		0.0000009999, 0.00000009999, 0.000000009999, 0.0000000009999
-	};
+	    0.9999, 0.09999, 0.009999, 0.0009999, 0.00009999, 0.000009999,
+	    0.0000009999, 0.00000009999, 0.000000009999, 0.0000000009999};
 	const double magnitude = std::fabs(p_step);
 	if (!(magnitude < 2147483648.0)) {
 		return 0;

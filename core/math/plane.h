@@ -11,12 +11,12 @@ struct [[nodiscard]] Plane {
 	real_t d = 0;
 
 	constexpr Plane() = default;
-	constexpr Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d) :
-			normal(p_a, p_b, p_c), d(p_d) {}
-	constexpr Plane(const Vector3 &p_normal, real_t p_d = 0.0f) :
-			normal(p_normal), d(p_d) {}
-	Plane(const Vector3 &p_normal, const Vector3 &p_point) :
-			normal(p_normal), d(p_normal.dot(p_point)) {}
+	constexpr Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d)
+	    : normal(p_a, p_b, p_c), d(p_d) {}
+	constexpr Plane(const Vector3 &p_normal, real_t p_d = 0.0f)
+	    : normal(p_normal), d(p_d) {}
+	Plane(const Vector3 &p_normal, const Vector3 &p_point)
+	    : normal(p_normal), d(p_normal.dot(p_point)) {}
 	// Seen from the side the normal points to, the points run clockwise;
 	// colinear points give the zero normal.
 	Plane(const Vector3 &p_point1, const Vector3 &p_point2, const Vector3 &p_point3);
@@ -57,3 +57,4 @@ struct [[nodiscard]] Plane {
 
 // 16 bytes: a Vector3 and a float, no padding.
 static_assert(sizeof(Plane) == 16);
+static_assert(std::is_standard_layout_v<Plane> && std::is_trivially_copyable_v<Plane>);

@@ -15,10 +15,10 @@ Projection::Projection(const Transform3D &p_transform) {
 
 Projection::operator Transform3D() const {
 	return Transform3D(
-			columns[0].x, columns[1].x, columns[2].x,
-			columns[0].y, columns[1].y, columns[2].y,
-			columns[0].z, columns[1].z, columns[2].z,
-			columns[3].x, columns[3].y, columns[3].z);
+	    columns[0].x, columns[1].x, columns[2].x,
+	    columns[0].y, columns[1].y, columns[2].y,
+	    columns[0].z, columns[1].z, columns[2].z,
+	    columns[3].x, columns[3].y, columns[3].z);
 }
 
 // --- Builders -------------------------------------------------------------------
@@ -140,21 +140,21 @@ void Projection::set_perspective(real_t p_fovy_degrees, real_t p_aspect, real_t 
 	const real_t frustum_shift = real_t(double(p_intraocular_dist) * 0.5 * double(p_z_near) / double(p_convergence_dist));
 	real_t left, right, model_translation;
 	switch (p_eye) {
-		case 1: // Left eye.
-			left = frustum_shift - xmax;
-			right = xmax + frustum_shift;
-			model_translation = p_intraocular_dist * 0.5f;
-			break;
-		case 2: // Right eye.
-			left = -xmax - frustum_shift;
-			right = xmax - frustum_shift;
-			model_translation = p_intraocular_dist * -0.5f;
-			break;
-		default: // Mono.
-			left = -xmax;
-			right = xmax;
-			model_translation = 0;
-			break;
+	case 1: // Left eye.
+		left = frustum_shift - xmax;
+		right = xmax + frustum_shift;
+		model_translation = p_intraocular_dist * 0.5f;
+		break;
+	case 2: // Right eye.
+		left = -xmax - frustum_shift;
+		right = xmax - frustum_shift;
+		model_translation = p_intraocular_dist * -0.5f;
+		break;
+	default: // Mono.
+		left = -xmax;
+		right = xmax;
+		model_translation = 0;
+		break;
 	}
 	set_frustum(left, right, -ymax, ymax, p_z_near, p_z_far);
 
@@ -178,16 +178,16 @@ void Projection::set_for_hmd(int p_eye, real_t p_aspect, real_t p_intraocular_di
 
 	real_t left, right;
 	switch (p_eye) {
-		case 1:
-			left = -(f2 * p_z_near);
-			right = p_z_near * f1;
-			break;
-		case 2:
-			left = -(f1 * p_z_near);
-			right = p_z_near * f2;
-			break;
-		default:
-			return;
+	case 1:
+		left = -(f2 * p_z_near);
+		right = p_z_near * f1;
+		break;
+	case 2:
+		left = -(f1 * p_z_near);
+		right = p_z_near * f2;
+		break;
+	default:
+		return;
 	}
 	const real_t t = (p_oversample * f3) / p_aspect;
 	set_frustum(left, right, -(t * p_z_near), p_z_near * t, p_z_near, p_z_far);
@@ -297,8 +297,8 @@ int Projection::get_pixels_per_meter(int p_for_pixel_width) const {
 real_t Projection::determinant() const {
 	// Leibniz expansion over the 24 permutations; the sign flips with every swap
 	// of the Heap's-algorithm walk.
-	int perm[4] = { 0, 1, 2, 3 };
-	int counters[4] = { 0, 0, 0, 0 };
+	int perm[4] = {0, 1, 2, 3};
+	int counters[4] = {0, 0, 0, 0};
 	real_t sign = 1;
 	real_t det = columns[0][perm[0]] * columns[1][perm[1]] * columns[2][perm[2]] * columns[3][perm[3]];
 	int i = 1;
@@ -386,7 +386,7 @@ void Projection::invert() {
 	ERR_FAIL_COND(0.0 == r3[3]);
 
 	// Back substitution, row 3 up to row 0.
-	real_t *rows[4] = { r0, r1, r2, r3 };
+	real_t *rows[4] = {r0, r1, r2, r3};
 	for (int r = 3; r >= 0; r--) {
 		real_t *row = rows[r];
 		const real_t s = 1.0f / row[r];
@@ -454,26 +454,26 @@ Plane Projection::get_projection_plane(Planes p_plane) const {
 	const Vector4 row3(columns[0].w, columns[1].w, columns[2].w, columns[3].w);
 	Vector4 v;
 	switch (p_plane) {
-		case PLANE_NEAR:
-			v = row3 + row2;
-			break;
-		case PLANE_FAR:
-			v = row3 - row2;
-			break;
-		case PLANE_LEFT:
-			v = row3 + row0;
-			break;
-		case PLANE_TOP:
-			v = row3 - row1;
-			break;
-		case PLANE_RIGHT:
-			v = row3 - row0;
-			break;
-		case PLANE_BOTTOM:
-			v = row3 + row1;
-			break;
-		default:
-			return Plane();
+	case PLANE_NEAR:
+		v = row3 + row2;
+		break;
+	case PLANE_FAR:
+		v = row3 - row2;
+		break;
+	case PLANE_LEFT:
+		v = row3 + row0;
+		break;
+	case PLANE_TOP:
+		v = row3 - row1;
+		break;
+	case PLANE_RIGHT:
+		v = row3 - row0;
+		break;
+	case PLANE_BOTTOM:
+		v = row3 + row1;
+		break;
+	default:
+		return Plane();
 	}
 	const Vector3 normal(v.x, v.y, v.z);
 	const real_t length_sq = normal.length_squared();
@@ -497,14 +497,14 @@ Vector<Plane> Projection::get_projection_planes(const Transform3D &p_transform) 
 bool Projection::get_endpoints(const Transform3D &p_transform, Vector3 *p_8points) const {
 	const Vector<Plane> planes = get_projection_planes(Transform3D());
 	static const Planes intersections[8][3] = {
-		{ PLANE_FAR, PLANE_LEFT, PLANE_TOP },
-		{ PLANE_FAR, PLANE_LEFT, PLANE_BOTTOM },
-		{ PLANE_FAR, PLANE_RIGHT, PLANE_TOP },
-		{ PLANE_FAR, PLANE_RIGHT, PLANE_BOTTOM },
-		{ PLANE_NEAR, PLANE_LEFT, PLANE_TOP },
-		{ PLANE_NEAR, PLANE_LEFT, PLANE_BOTTOM },
-		{ PLANE_NEAR, PLANE_RIGHT, PLANE_TOP },
-		{ PLANE_NEAR, PLANE_RIGHT, PLANE_BOTTOM },
+	    {PLANE_FAR, PLANE_LEFT, PLANE_TOP},
+	    {PLANE_FAR, PLANE_LEFT, PLANE_BOTTOM},
+	    {PLANE_FAR, PLANE_RIGHT, PLANE_TOP},
+	    {PLANE_FAR, PLANE_RIGHT, PLANE_BOTTOM},
+	    {PLANE_NEAR, PLANE_LEFT, PLANE_TOP},
+	    {PLANE_NEAR, PLANE_LEFT, PLANE_BOTTOM},
+	    {PLANE_NEAR, PLANE_RIGHT, PLANE_TOP},
+	    {PLANE_NEAR, PLANE_RIGHT, PLANE_BOTTOM},
 	};
 	for (int i = 0; i < 8; i++) {
 		Vector3 point;

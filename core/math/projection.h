@@ -23,15 +23,15 @@ struct [[nodiscard]] Projection {
 	};
 
 	Vector4 columns[4] = {
-		Vector4(1, 0, 0, 0),
-		Vector4(0, 1, 0, 0),
-		Vector4(0, 0, 1, 0),
-		Vector4(0, 0, 0, 1),
+	    Vector4(1, 0, 0, 0),
+	    Vector4(0, 1, 0, 0),
+	    Vector4(0, 0, 1, 0),
+	    Vector4(0, 0, 0, 1),
 	};
 
 	constexpr Projection() = default;
-	constexpr Projection(const Vector4 &p_x, const Vector4 &p_y, const Vector4 &p_z, const Vector4 &p_w) :
-			columns{ p_x, p_y, p_z, p_w } {}
+	constexpr Projection(const Vector4 &p_x, const Vector4 &p_y, const Vector4 &p_z, const Vector4 &p_w)
+	    : columns{p_x, p_y, p_z, p_w} {}
 	// The basis columns with w = 0, then (origin, 1).
 	explicit Projection(const Transform3D &p_transform);
 
@@ -132,7 +132,10 @@ struct [[nodiscard]] Projection {
 	bool operator!=(const Projection &p_cam) const { return !(*this == p_cam); }
 };
 
-inline Vector4 operator*(const Vector4 &p_vec4, const Projection &p_projection) { return p_projection.xform_inv(p_vec4); }
+inline Vector4 operator*(const Vector4 &p_vec4, const Projection &p_projection) {
+	return p_projection.xform_inv(p_vec4);
+}
 
 // 64 bytes: four Vector4 columns, no padding.
 static_assert(sizeof(Projection) == 64);
+static_assert(std::is_standard_layout_v<Projection> && std::is_trivially_copyable_v<Projection>);

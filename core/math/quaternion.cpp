@@ -63,10 +63,10 @@ Quaternion Quaternion::from_euler(const Vector3 &p_euler) {
 	const real_t cz = Math::cos(p_euler.z * 0.5f);
 	const real_t sz = Math::sin(p_euler.z * 0.5f);
 	return Quaternion(
-			cy * sx * cz + sy * cx * sz,
-			sy * cx * cz - cy * sx * sz,
-			cy * cx * sz - sy * sx * cz,
-			cy * cx * cz + sy * sx * sz);
+	    cy * sx * cz + sy * cx * sz,
+	    sy * cx * cz - cy * sx * sz,
+	    cy * cx * sz - sy * sx * cz,
+	    cy * cx * cz + sy * sx * sz);
 }
 
 Vector3 Quaternion::get_axis() const {
@@ -159,8 +159,8 @@ static Quaternion quaternion_spherical_cubic(const Quaternion &p_from, const Qua
 	// slerp cancels the ambiguity between the two.
 	auto expand = [&p_cubic](const Quaternion &p_base, const Quaternion &p_ln_from, const Quaternion &p_ln_to, const Quaternion &p_ln_pre, const Quaternion &p_ln_post) {
 		const Quaternion ln(p_cubic(p_ln_from.x, p_ln_to.x, p_ln_pre.x, p_ln_post.x),
-				p_cubic(p_ln_from.y, p_ln_to.y, p_ln_pre.y, p_ln_post.y),
-				p_cubic(p_ln_from.z, p_ln_to.z, p_ln_pre.z, p_ln_post.z), 0);
+		                    p_cubic(p_ln_from.y, p_ln_to.y, p_ln_pre.y, p_ln_post.y),
+		                    p_cubic(p_ln_from.z, p_ln_to.z, p_ln_pre.z, p_ln_post.z), 0);
 		return p_base * ln.exp();
 	};
 	const Quaternion ln_zero(0, 0, 0, 0);

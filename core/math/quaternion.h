@@ -17,8 +17,8 @@ struct [[nodiscard]] Quaternion {
 	static const Quaternion IDENTITY;
 
 	constexpr Quaternion() = default;
-	constexpr Quaternion(real_t p_x, real_t p_y, real_t p_z, real_t p_w) :
-			x(p_x), y(p_y), z(p_z), w(p_w) {}
+	constexpr Quaternion(real_t p_x, real_t p_y, real_t p_z, real_t p_w)
+	    : x(p_x), y(p_y), z(p_z), w(p_w) {}
 	// Rotation by p_angle radians about p_axis (any length; a zero axis gives all zeros).
 	Quaternion(const Vector3 &p_axis, real_t p_angle);
 	// Shortest arc turning direction p_arc_from onto p_arc_to.
@@ -83,9 +83,9 @@ struct [[nodiscard]] Quaternion {
 	// The Hamilton product: (a * b) rotates by b first, then by a.
 	constexpr Quaternion operator*(const Quaternion &p_q) const {
 		return Quaternion(w * p_q.x + x * p_q.w + y * p_q.z - z * p_q.y,
-				w * p_q.y + y * p_q.w + z * p_q.x - x * p_q.z,
-				w * p_q.z + z * p_q.w + x * p_q.y - y * p_q.x,
-				w * p_q.w - x * p_q.x - y * p_q.y - z * p_q.z);
+		                  w * p_q.y + y * p_q.w + z * p_q.x - x * p_q.z,
+		                  w * p_q.z + z * p_q.w + x * p_q.y - y * p_q.x,
+		                  w * p_q.w - x * p_q.x - y * p_q.y - z * p_q.z);
 	}
 	Quaternion &operator*=(const Quaternion &p_q) { return *this = *this * p_q; }
 	Vector3 operator*(const Vector3 &p_v) const { return xform(p_v); }
@@ -113,14 +113,19 @@ private:
 		return Vector3(p_v.x + 2 * (p_w * t.x + ut.x), p_v.y + 2 * (p_w * t.y + ut.y), p_v.z + 2 * (p_w * t.z + ut.z));
 	}
 
-	static constexpr real_t Quaternion::*COMPONENTS[4] = { &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w };
+	static constexpr real_t Quaternion::*COMPONENTS[4] = {&Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w};
 };
 
-constexpr Quaternion operator*(real_t p_s, const Quaternion &p_q) { return p_q * p_s; }
+constexpr Quaternion operator*(real_t p_s, const Quaternion &p_q) {
+	return p_q * p_s;
+}
 // v * q rotates by the inverse of a unit q.
-inline Vector3 operator*(const Vector3 &p_v, const Quaternion &p_q) { return p_q.xform_inv(p_v); }
+inline Vector3 operator*(const Vector3 &p_v, const Quaternion &p_q) {
+	return p_q.xform_inv(p_v);
+}
 
-inline constexpr Quaternion Quaternion::IDENTITY{ 0, 0, 0, 1 };
+inline constexpr Quaternion Quaternion::IDENTITY{0, 0, 0, 1};
 
 // 16 bytes: four floats, no padding.
 static_assert(sizeof(Quaternion) == 16);
+static_assert(std::is_standard_layout_v<Quaternion> && std::is_trivially_copyable_v<Quaternion>);

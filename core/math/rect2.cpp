@@ -33,22 +33,22 @@ void Rect2::expand_to(const Vector2 &p_vector) {
 Rect2 Rect2::grow_side(int p_side, real_t p_amount) const {
 	Rect2 g = *this;
 	switch (p_side) {
-		case SIDE_LEFT:
-			g.position.x -= p_amount;
-			g.size.x += p_amount;
-			break;
-		case SIDE_TOP:
-			g.position.y -= p_amount;
-			g.size.y += p_amount;
-			break;
-		case SIDE_RIGHT:
-			g.size.x += p_amount;
-			break;
-		case SIDE_BOTTOM:
-			g.size.y += p_amount;
-			break;
-		default:
-			break;
+	case SIDE_LEFT:
+		g.position.x -= p_amount;
+		g.size.x += p_amount;
+		break;
+	case SIDE_TOP:
+		g.position.y -= p_amount;
+		g.size.y += p_amount;
+		break;
+	case SIDE_RIGHT:
+		g.size.x += p_amount;
+		break;
+	case SIDE_BOTTOM:
+		g.size.y += p_amount;
+		break;
+	default:
+		break;
 	}
 	return g;
 }
@@ -59,10 +59,10 @@ bool Rect2::intersects_segment(const Point2 &p_from, const Point2 &p_to, Point2 
 
 bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const {
 	const Vector2 xf_points[4] = {
-		p_xform.xform(p_rect.position),
-		p_xform.xform(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y)),
-		p_xform.xform(Vector2(p_rect.position.x, p_rect.position.y + p_rect.size.y)),
-		p_xform.xform(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y + p_rect.size.y)),
+	    p_xform.xform(p_rect.position),
+	    p_xform.xform(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y)),
+	    p_xform.xform(Vector2(p_rect.position.x, p_rect.position.y + p_rect.size.y)),
+	    p_xform.xform(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y + p_rect.size.y)),
 	};
 
 	// Cheap rejections first: no transformed corner past one of the edges.
@@ -75,20 +75,20 @@ bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_re
 		return true;
 	};
 	if (none([this](const Vector2 &p) { return p.y > position.y; }) ||
-			none([this](const Vector2 &p) { return p.y < position.y + size.y; }) ||
-			none([this](const Vector2 &p) { return p.x > position.x; }) ||
-			none([this](const Vector2 &p) { return p.x < position.x + size.x; })) {
+	    none([this](const Vector2 &p) { return p.y < position.y + size.y; }) ||
+	    none([this](const Vector2 &p) { return p.x > position.x; }) ||
+	    none([this](const Vector2 &p) { return p.x < position.x + size.x; })) {
 		return false;
 	}
 
 	// Then the transform's own axes as separating directions.
 	const Vector2 corners[4] = {
-		position,
-		Vector2(position.x + size.x, position.y),
-		Vector2(position.x, position.y + size.y),
-		Vector2(position.x + size.x, position.y + size.y),
+	    position,
+	    Vector2(position.x + size.x, position.y),
+	    Vector2(position.x, position.y + size.y),
+	    Vector2(position.x + size.x, position.y + size.y),
 	};
-	for (const Vector2 &axis : { p_xform.x, p_xform.y }) {
+	for (const Vector2 &axis : {p_xform.x, p_xform.y}) {
 		real_t mina = axis.dot(corners[0]);
 		real_t maxa = mina;
 		real_t minb = axis.dot(xf_points[0]);

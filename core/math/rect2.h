@@ -14,12 +14,12 @@ struct [[nodiscard]] Rect2 {
 	Size2 size;
 
 	constexpr Rect2() = default;
-	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height) :
-			position(p_x, p_y), size(p_width, p_height) {}
-	constexpr Rect2(const Point2 &p_position, const Size2 &p_size) :
-			position(p_position), size(p_size) {}
-	constexpr Rect2(const Rect2i &p_rect) :
-			position(p_rect.position), size(p_rect.size) {}
+	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height)
+	    : position(p_x, p_y), size(p_width, p_height) {}
+	constexpr Rect2(const Point2 &p_position, const Size2 &p_size)
+	    : position(p_position), size(p_size) {}
+	constexpr Rect2(const Rect2i &p_rect)
+	    : position(p_rect.position), size(p_rect.size) {}
 
 	// Each component truncated toward zero, saturating, NaN gives 0.
 	explicit operator Rect2i() const { return Rect2i(Vector2i(position), Vector2i(size)); }
@@ -51,14 +51,14 @@ struct [[nodiscard]] Rect2 {
 	bool intersects(const Rect2 &p_rect, bool p_include_borders = false) const {
 		if (p_include_borders) {
 			return !(position.x > p_rect.position.x + p_rect.size.x || position.x + size.x < p_rect.position.x ||
-					position.y > p_rect.position.y + p_rect.size.y || position.y + size.y < p_rect.position.y);
+			         position.y > p_rect.position.y + p_rect.size.y || position.y + size.y < p_rect.position.y);
 		}
 		return !(position.x >= p_rect.position.x + p_rect.size.x || position.x + size.x <= p_rect.position.x ||
-				position.y >= p_rect.position.y + p_rect.size.y || position.y + size.y <= p_rect.position.y);
+		         position.y >= p_rect.position.y + p_rect.size.y || position.y + size.y <= p_rect.position.y);
 	}
 	bool encloses(const Rect2 &p_rect) const {
 		return p_rect.position.x >= position.x && p_rect.position.y >= position.y &&
-				p_rect.position.x + p_rect.size.x <= position.x + size.x && p_rect.position.y + p_rect.size.y <= position.y + size.y;
+		       p_rect.position.x + p_rect.size.x <= position.x + size.x && p_rect.position.y + p_rect.size.y <= position.y + size.y;
 	}
 	// The overlap; four zeros when the rectangles do not overlap.
 	Rect2 intersection(const Rect2 &p_rect) const;
@@ -102,3 +102,4 @@ struct [[nodiscard]] Rect2 {
 
 // 16 bytes: two Vector2, no padding.
 static_assert(sizeof(Rect2) == 16);
+static_assert(std::is_standard_layout_v<Rect2> && std::is_trivially_copyable_v<Rect2>);

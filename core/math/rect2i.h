@@ -10,10 +10,10 @@ struct [[nodiscard]] Rect2i {
 	Size2i size;
 
 	constexpr Rect2i() = default;
-	constexpr Rect2i(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) :
-			position(p_x, p_y), size(p_width, p_height) {}
-	constexpr Rect2i(const Point2i &p_position, const Size2i &p_size) :
-			position(p_position), size(p_size) {}
+	constexpr Rect2i(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height)
+	    : position(p_x, p_y), size(p_width, p_height) {}
+	constexpr Rect2i(const Point2i &p_position, const Size2i &p_size)
+	    : position(p_position), size(p_size) {}
 
 	operator String() const;
 
@@ -67,22 +67,22 @@ struct [[nodiscard]] Rect2i {
 	Rect2i grow_side(int p_side, int32_t p_amount) const {
 		Rect2i g = *this;
 		switch (p_side) {
-			case 0:
-				g.position.x = Math::wrap_sub(g.position.x, p_amount);
-				g.size.x = Math::wrap_add(g.size.x, p_amount);
-				break;
-			case 1:
-				g.position.y = Math::wrap_sub(g.position.y, p_amount);
-				g.size.y = Math::wrap_add(g.size.y, p_amount);
-				break;
-			case 2:
-				g.size.x = Math::wrap_add(g.size.x, p_amount);
-				break;
-			case 3:
-				g.size.y = Math::wrap_add(g.size.y, p_amount);
-				break;
-			default:
-				break;
+		case 0:
+			g.position.x = Math::wrap_sub(g.position.x, p_amount);
+			g.size.x = Math::wrap_add(g.size.x, p_amount);
+			break;
+		case 1:
+			g.position.y = Math::wrap_sub(g.position.y, p_amount);
+			g.size.y = Math::wrap_add(g.size.y, p_amount);
+			break;
+		case 2:
+			g.size.x = Math::wrap_add(g.size.x, p_amount);
+			break;
+		case 3:
+			g.size.y = Math::wrap_add(g.size.y, p_amount);
+			break;
+		default:
+			break;
 		}
 		return g;
 	}
@@ -100,3 +100,4 @@ struct [[nodiscard]] Rect2i {
 
 // 16 bytes: two Vector2i, no padding.
 static_assert(sizeof(Rect2i) == 16);
+static_assert(std::is_standard_layout_v<Rect2i> && std::is_trivially_copyable_v<Rect2i>);

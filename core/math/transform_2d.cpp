@@ -112,10 +112,10 @@ Transform2D Transform2D::interpolate_with(const Transform2D &p_transform, real_t
 	const real_t r1 = get_rotation();
 	const real_t k1 = get_skew();
 	return Transform2D(
-			r1 + transform_2d_angle_difference(r1, p_transform.get_rotation()) * p_weight,
-			get_scale().lerp(p_transform.get_scale(), p_weight),
-			k1 + transform_2d_angle_difference(k1, p_transform.get_skew()) * p_weight,
-			origin.lerp(p_transform.origin, p_weight));
+	    r1 + transform_2d_angle_difference(r1, p_transform.get_rotation()) * p_weight,
+	    get_scale().lerp(p_transform.get_scale(), p_weight),
+	    k1 + transform_2d_angle_difference(k1, p_transform.get_skew()) * p_weight,
+	    origin.lerp(p_transform.origin, p_weight));
 }
 
 Rect2 Transform2D::xform(const Rect2 &p_rect) const {
@@ -131,10 +131,10 @@ Rect2 Transform2D::xform(const Rect2 &p_rect) const {
 
 Rect2 Transform2D::xform_inv(const Rect2 &p_rect) const {
 	const Vector2 ends[4] = {
-		xform_inv(p_rect.position),
-		xform_inv(Vector2(p_rect.position.x, p_rect.position.y + p_rect.size.y)),
-		xform_inv(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y + p_rect.size.y)),
-		xform_inv(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y)),
+	    xform_inv(p_rect.position),
+	    xform_inv(Vector2(p_rect.position.x, p_rect.position.y + p_rect.size.y)),
+	    xform_inv(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y + p_rect.size.y)),
+	    xform_inv(Vector2(p_rect.position.x + p_rect.size.x, p_rect.position.y)),
 	};
 	Rect2 new_rect(ends[0], Size2());
 	new_rect.expand_to(ends[1]);

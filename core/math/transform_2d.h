@@ -19,10 +19,10 @@ struct [[nodiscard]] Transform2D {
 	static const Transform2D FLIP_Y;
 
 	constexpr Transform2D() = default;
-	constexpr Transform2D(const Vector2 &p_x_axis, const Vector2 &p_y_axis, const Vector2 &p_origin) :
-			x(p_x_axis), y(p_y_axis), origin(p_origin) {}
-	constexpr Transform2D(real_t p_xx, real_t p_xy, real_t p_yx, real_t p_yy, real_t p_ox, real_t p_oy) :
-			x(p_xx, p_xy), y(p_yx, p_yy), origin(p_ox, p_oy) {}
+	constexpr Transform2D(const Vector2 &p_x_axis, const Vector2 &p_y_axis, const Vector2 &p_origin)
+	    : x(p_x_axis), y(p_y_axis), origin(p_origin) {}
+	constexpr Transform2D(real_t p_xx, real_t p_xy, real_t p_yx, real_t p_yy, real_t p_ox, real_t p_oy)
+	    : x(p_xx, p_xy), y(p_yx, p_yy), origin(p_ox, p_oy) {}
 	// Rotation in radians.
 	Transform2D(real_t p_rotation, const Vector2 &p_position);
 	Transform2D(real_t p_rotation, const Size2 &p_scale, real_t p_skew, const Vector2 &p_position);
@@ -127,16 +127,21 @@ struct [[nodiscard]] Transform2D {
 	bool operator!=(const Transform2D &p_transform) const { return !(*this == p_transform); }
 
 private:
-	static constexpr Vector2 Transform2D::*COLUMNS[3] = { &Transform2D::x, &Transform2D::y, &Transform2D::origin };
+	static constexpr Vector2 Transform2D::*COLUMNS[3] = {&Transform2D::x, &Transform2D::y, &Transform2D::origin};
 };
 
 // p * t and r * t apply the transposed (inverse for orthonormal) transform.
-inline Vector2 operator*(const Vector2 &p_vec, const Transform2D &p_transform) { return p_transform.xform_inv(p_vec); }
-inline Rect2 operator*(const Rect2 &p_rect, const Transform2D &p_transform) { return p_transform.xform_inv(p_rect); }
+inline Vector2 operator*(const Vector2 &p_vec, const Transform2D &p_transform) {
+	return p_transform.xform_inv(p_vec);
+}
+inline Rect2 operator*(const Rect2 &p_rect, const Transform2D &p_transform) {
+	return p_transform.xform_inv(p_rect);
+}
 
 inline constexpr Transform2D Transform2D::IDENTITY{};
-inline constexpr Transform2D Transform2D::FLIP_X{ Vector2(-1, 0), Vector2(0, 1), Vector2() };
-inline constexpr Transform2D Transform2D::FLIP_Y{ Vector2(1, 0), Vector2(0, -1), Vector2() };
+inline constexpr Transform2D Transform2D::FLIP_X{Vector2(-1, 0), Vector2(0, 1), Vector2()};
+inline constexpr Transform2D Transform2D::FLIP_Y{Vector2(1, 0), Vector2(0, -1), Vector2()};
 
 // 24 bytes: three Vector2, no padding.
 static_assert(sizeof(Transform2D) == 24);
+static_assert(std::is_standard_layout_v<Transform2D> && std::is_trivially_copyable_v<Transform2D>);

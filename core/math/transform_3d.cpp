@@ -81,14 +81,14 @@ AABB Transform3D::xform_inv(const AABB &p_aabb) const {
 	const Vector3 p = p_aabb.position;
 	const Vector3 e = p_aabb.position + p_aabb.size;
 	const Vector3 corners[8] = {
-		Vector3(e.x, e.y, e.z),
-		Vector3(e.x, e.y, p.z),
-		Vector3(e.x, p.y, e.z),
-		Vector3(e.x, p.y, p.z),
-		Vector3(p.x, e.y, e.z),
-		Vector3(p.x, e.y, p.z),
-		Vector3(p.x, p.y, e.z),
-		Vector3(p.x, p.y, p.z),
+	    Vector3(e.x, e.y, e.z),
+	    Vector3(e.x, e.y, p.z),
+	    Vector3(e.x, p.y, e.z),
+	    Vector3(e.x, p.y, p.z),
+	    Vector3(p.x, e.y, e.z),
+	    Vector3(p.x, e.y, p.z),
+	    Vector3(p.x, p.y, e.z),
+	    Vector3(p.x, p.y, p.z),
 	};
 	AABB result(xform_inv(corners[0]), Vector3());
 	for (int i = 1; i < 8; i++) {

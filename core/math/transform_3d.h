@@ -16,13 +16,13 @@ struct [[nodiscard]] Transform3D {
 	Vector3 origin;
 
 	constexpr Transform3D() = default;
-	constexpr Transform3D(const Basis &p_basis, const Vector3 &p_origin = Vector3()) :
-			basis(p_basis), origin(p_origin) {}
+	constexpr Transform3D(const Basis &p_basis, const Vector3 &p_origin = Vector3())
+	    : basis(p_basis), origin(p_origin) {}
 	// The three axes become the basis columns.
-	constexpr Transform3D(const Vector3 &p_x, const Vector3 &p_y, const Vector3 &p_z, const Vector3 &p_origin) :
-			basis(Basis::from_columns(p_x, p_y, p_z)), origin(p_origin) {}
-	constexpr Transform3D(real_t p_xx, real_t p_xy, real_t p_xz, real_t p_yx, real_t p_yy, real_t p_yz, real_t p_zx, real_t p_zy, real_t p_zz, real_t p_ox, real_t p_oy, real_t p_oz) :
-			basis(p_xx, p_xy, p_xz, p_yx, p_yy, p_yz, p_zx, p_zy, p_zz), origin(p_ox, p_oy, p_oz) {}
+	constexpr Transform3D(const Vector3 &p_x, const Vector3 &p_y, const Vector3 &p_z, const Vector3 &p_origin)
+	    : basis(Basis::from_columns(p_x, p_y, p_z)), origin(p_origin) {}
+	constexpr Transform3D(real_t p_xx, real_t p_xy, real_t p_xz, real_t p_yx, real_t p_yy, real_t p_yz, real_t p_zx, real_t p_zy, real_t p_zz, real_t p_ox, real_t p_oy, real_t p_oz)
+	    : basis(p_xx, p_xy, p_xz, p_yx, p_yy, p_yz, p_zx, p_zy, p_zz), origin(p_ox, p_oy, p_oz) {}
 
 	operator String() const;
 
@@ -110,9 +110,16 @@ struct [[nodiscard]] Transform3D {
 };
 
 // v * T, plane * T and box * T carry the value back through the transform.
-inline Vector3 operator*(const Vector3 &p_vector, const Transform3D &p_transform) { return p_transform.xform_inv(p_vector); }
-inline Plane operator*(const Plane &p_plane, const Transform3D &p_transform) { return p_transform.xform_inv(p_plane); }
-inline AABB operator*(const AABB &p_aabb, const Transform3D &p_transform) { return p_transform.xform_inv(p_aabb); }
+inline Vector3 operator*(const Vector3 &p_vector, const Transform3D &p_transform) {
+	return p_transform.xform_inv(p_vector);
+}
+inline Plane operator*(const Plane &p_plane, const Transform3D &p_transform) {
+	return p_transform.xform_inv(p_plane);
+}
+inline AABB operator*(const AABB &p_aabb, const Transform3D &p_transform) {
+	return p_transform.xform_inv(p_aabb);
+}
 
 // 48 bytes: a Basis (36) and a Vector3 (12), no padding.
 static_assert(sizeof(Transform3D) == 48);
+static_assert(std::is_standard_layout_v<Transform3D> && std::is_trivially_copyable_v<Transform3D>);

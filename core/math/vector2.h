@@ -24,10 +24,10 @@ struct [[nodiscard]] Vector2 {
 	static const Vector2 DOWN;
 
 	constexpr Vector2() = default;
-	constexpr Vector2(real_t p_x, real_t p_y) :
-			x(p_x), y(p_y) {}
-	constexpr Vector2(const Vector2i &p_v) :
-			x(real_t(p_v.x)), y(real_t(p_v.y)) {}
+	constexpr Vector2(real_t p_x, real_t p_y)
+	    : x(p_x), y(p_y) {}
+	constexpr Vector2(const Vector2i &p_v)
+	    : x(real_t(p_v.x)), y(real_t(p_v.y)) {}
 
 	// Truncation toward zero, saturating, NaN gives 0.
 	explicit operator Vector2i() const { return Vector2i(Math::real_to_int32(x), Math::real_to_int32(y)); }
@@ -137,18 +137,21 @@ struct [[nodiscard]] Vector2 {
 	constexpr bool operator>=(const Vector2 &p_v) const { return x == p_v.x ? y >= p_v.y : x > p_v.x; }
 };
 
-constexpr Vector2 operator*(real_t p_s, const Vector2 &p_v) { return p_v * p_s; }
+constexpr Vector2 operator*(real_t p_s, const Vector2 &p_v) {
+	return p_v * p_s;
+}
 
-inline constexpr Vector2 Vector2::ZERO{ 0, 0 };
-inline constexpr Vector2 Vector2::ONE{ 1, 1 };
-inline constexpr Vector2 Vector2::INF{ Math::INF, Math::INF };
-inline constexpr Vector2 Vector2::LEFT{ -1, 0 };
-inline constexpr Vector2 Vector2::RIGHT{ 1, 0 };
-inline constexpr Vector2 Vector2::UP{ 0, -1 };
-inline constexpr Vector2 Vector2::DOWN{ 0, 1 };
+inline constexpr Vector2 Vector2::ZERO{0, 0};
+inline constexpr Vector2 Vector2::ONE{1, 1};
+inline constexpr Vector2 Vector2::INF{Math::INF, Math::INF};
+inline constexpr Vector2 Vector2::LEFT{-1, 0};
+inline constexpr Vector2 Vector2::RIGHT{1, 0};
+inline constexpr Vector2 Vector2::UP{0, -1};
+inline constexpr Vector2 Vector2::DOWN{0, 1};
 
 // 8 bytes: two floats, no padding.
 static_assert(sizeof(Vector2) == 8);
+static_assert(std::is_standard_layout_v<Vector2> && std::is_trivially_copyable_v<Vector2>);
 
 typedef Vector2 Size2;
 typedef Vector2 Point2;

@@ -27,8 +27,8 @@ struct [[nodiscard]] Vector2i {
 	static const Vector2i DOWN;
 
 	constexpr Vector2i() = default;
-	constexpr Vector2i(int32_t p_x, int32_t p_y) :
-			x(p_x), y(p_y) {}
+	constexpr Vector2i(int32_t p_x, int32_t p_y)
+	    : x(p_x), y(p_y) {}
 
 	operator String() const;
 
@@ -48,7 +48,7 @@ struct [[nodiscard]] Vector2i {
 	// Squares summed in 64 bits and wrapping there, as the script API types them.
 	int64_t length_squared() const { return int64_t(uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y)); }
 	double length() const {
-		const int64_t values[2] = { x, y };
+		const int64_t values[2] = {x, y};
 		return Math::integer_norm(values, 2);
 	}
 	int64_t distance_squared_to(const Vector2i &p_to) const {
@@ -57,7 +57,7 @@ struct [[nodiscard]] Vector2i {
 		return int64_t(dx * dx + dy * dy);
 	}
 	double distance_to(const Vector2i &p_to) const {
-		const int64_t values[2] = { int64_t(p_to.x) - x, int64_t(p_to.y) - y };
+		const int64_t values[2] = {int64_t(p_to.x) - x, int64_t(p_to.y) - y};
 		return Math::integer_norm(values, 2);
 	}
 
@@ -112,19 +112,22 @@ struct [[nodiscard]] Vector2i {
 	constexpr bool operator>=(const Vector2i &p_v) const { return x == p_v.x ? y >= p_v.y : x > p_v.x; }
 };
 
-constexpr Vector2i operator*(int32_t p_s, const Vector2i &p_v) { return p_v * p_s; }
+constexpr Vector2i operator*(int32_t p_s, const Vector2i &p_v) {
+	return p_v * p_s;
+}
 
-inline constexpr Vector2i Vector2i::ZERO{ 0, 0 };
-inline constexpr Vector2i Vector2i::ONE{ 1, 1 };
-inline constexpr Vector2i Vector2i::MIN{ INT32_MIN, INT32_MIN };
-inline constexpr Vector2i Vector2i::MAX{ INT32_MAX, INT32_MAX };
-inline constexpr Vector2i Vector2i::LEFT{ -1, 0 };
-inline constexpr Vector2i Vector2i::RIGHT{ 1, 0 };
-inline constexpr Vector2i Vector2i::UP{ 0, -1 };
-inline constexpr Vector2i Vector2i::DOWN{ 0, 1 };
+inline constexpr Vector2i Vector2i::ZERO{0, 0};
+inline constexpr Vector2i Vector2i::ONE{1, 1};
+inline constexpr Vector2i Vector2i::MIN{INT32_MIN, INT32_MIN};
+inline constexpr Vector2i Vector2i::MAX{INT32_MAX, INT32_MAX};
+inline constexpr Vector2i Vector2i::LEFT{-1, 0};
+inline constexpr Vector2i Vector2i::RIGHT{1, 0};
+inline constexpr Vector2i Vector2i::UP{0, -1};
+inline constexpr Vector2i Vector2i::DOWN{0, 1};
 
 // 8 bytes: two int32, no padding.
 static_assert(sizeof(Vector2i) == 8);
+static_assert(std::is_standard_layout_v<Vector2i> && std::is_trivially_copyable_v<Vector2i>);
 
 typedef Vector2i Size2i;
 typedef Vector2i Point2i;

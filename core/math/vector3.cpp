@@ -5,8 +5,8 @@
 
 Basis Vector3::outer(const Vector3 &p_with) const {
 	return Basis(Vector3(x * p_with.x, x * p_with.y, x * p_with.z),
-			Vector3(y * p_with.x, y * p_with.y, y * p_with.z),
-			Vector3(z * p_with.x, z * p_with.y, z * p_with.z));
+	             Vector3(y * p_with.x, y * p_with.y, y * p_with.z),
+	             Vector3(z * p_with.x, z * p_with.y, z * p_with.z));
 }
 
 void Vector3::rotate(const Vector3 &p_axis, real_t p_angle) {

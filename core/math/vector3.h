@@ -36,10 +36,10 @@ struct [[nodiscard]] Vector3 {
 	static const Vector3 MODEL_REAR;
 
 	constexpr Vector3() = default;
-	constexpr Vector3(real_t p_x, real_t p_y, real_t p_z) :
-			x(p_x), y(p_y), z(p_z) {}
-	constexpr Vector3(const Vector3i &p_v) :
-			x(real_t(p_v.x)), y(real_t(p_v.y)), z(real_t(p_v.z)) {}
+	constexpr Vector3(real_t p_x, real_t p_y, real_t p_z)
+	    : x(p_x), y(p_y), z(p_z) {}
+	constexpr Vector3(const Vector3i &p_v)
+	    : x(real_t(p_v.x)), y(real_t(p_v.y)), z(real_t(p_v.z)) {}
 
 	// Truncation toward zero, saturating, NaN gives 0.
 	explicit operator Vector3i() const { return Vector3i(Math::real_to_int32(x), Math::real_to_int32(y), Math::real_to_int32(z)); }
@@ -220,26 +220,29 @@ struct [[nodiscard]] Vector3 {
 	}
 
 private:
-	static constexpr real_t Vector3::*AXES[3] = { &Vector3::x, &Vector3::y, &Vector3::z };
+	static constexpr real_t Vector3::*AXES[3] = {&Vector3::x, &Vector3::y, &Vector3::z};
 };
 
-constexpr Vector3 operator*(real_t p_s, const Vector3 &p_v) { return p_v * p_s; }
+constexpr Vector3 operator*(real_t p_s, const Vector3 &p_v) {
+	return p_v * p_s;
+}
 
-inline constexpr Vector3 Vector3::ZERO{ 0, 0, 0 };
-inline constexpr Vector3 Vector3::ONE{ 1, 1, 1 };
-inline constexpr Vector3 Vector3::INF{ Math::INF, Math::INF, Math::INF };
-inline constexpr Vector3 Vector3::LEFT{ -1, 0, 0 };
-inline constexpr Vector3 Vector3::RIGHT{ 1, 0, 0 };
-inline constexpr Vector3 Vector3::UP{ 0, 1, 0 };
-inline constexpr Vector3 Vector3::DOWN{ 0, -1, 0 };
-inline constexpr Vector3 Vector3::FORWARD{ 0, 0, -1 };
-inline constexpr Vector3 Vector3::BACK{ 0, 0, 1 };
-inline constexpr Vector3 Vector3::MODEL_LEFT{ 1, 0, 0 };
-inline constexpr Vector3 Vector3::MODEL_RIGHT{ -1, 0, 0 };
-inline constexpr Vector3 Vector3::MODEL_TOP{ 0, 1, 0 };
-inline constexpr Vector3 Vector3::MODEL_BOTTOM{ 0, -1, 0 };
-inline constexpr Vector3 Vector3::MODEL_FRONT{ 0, 0, 1 };
-inline constexpr Vector3 Vector3::MODEL_REAR{ 0, 0, -1 };
+inline constexpr Vector3 Vector3::ZERO{0, 0, 0};
+inline constexpr Vector3 Vector3::ONE{1, 1, 1};
+inline constexpr Vector3 Vector3::INF{Math::INF, Math::INF, Math::INF};
+inline constexpr Vector3 Vector3::LEFT{-1, 0, 0};
+inline constexpr Vector3 Vector3::RIGHT{1, 0, 0};
+inline constexpr Vector3 Vector3::UP{0, 1, 0};
+inline constexpr Vector3 Vector3::DOWN{0, -1, 0};
+inline constexpr Vector3 Vector3::FORWARD{0, 0, -1};
+inline constexpr Vector3 Vector3::BACK{0, 0, 1};
+inline constexpr Vector3 Vector3::MODEL_LEFT{1, 0, 0};
+inline constexpr Vector3 Vector3::MODEL_RIGHT{-1, 0, 0};
+inline constexpr Vector3 Vector3::MODEL_TOP{0, 1, 0};
+inline constexpr Vector3 Vector3::MODEL_BOTTOM{0, -1, 0};
+inline constexpr Vector3 Vector3::MODEL_FRONT{0, 0, 1};
+inline constexpr Vector3 Vector3::MODEL_REAR{0, 0, -1};
 
 // 12 bytes: three floats, no padding.
 static_assert(sizeof(Vector3) == 12);
+static_assert(std::is_standard_layout_v<Vector3> && std::is_trivially_copyable_v<Vector3>);

@@ -31,8 +31,8 @@ struct [[nodiscard]] Vector3i {
 	static const Vector3i BACK;
 
 	constexpr Vector3i() = default;
-	constexpr Vector3i(int32_t p_x, int32_t p_y, int32_t p_z) :
-			x(p_x), y(p_y), z(p_z) {}
+	constexpr Vector3i(int32_t p_x, int32_t p_y, int32_t p_z)
+	    : x(p_x), y(p_y), z(p_z) {}
 
 	operator String() const;
 
@@ -52,7 +52,7 @@ struct [[nodiscard]] Vector3i {
 	// Squares summed in 64 bits and wrapping there, as the script API types them.
 	int64_t length_squared() const { return int64_t(uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y) + uint64_t(int64_t(z) * z)); }
 	double length() const {
-		const int64_t values[3] = { x, y, z };
+		const int64_t values[3] = {x, y, z};
 		return Math::integer_norm(values, 3);
 	}
 	int64_t distance_squared_to(const Vector3i &p_to) const {
@@ -62,7 +62,7 @@ struct [[nodiscard]] Vector3i {
 		return int64_t(dx * dx + dy * dy + dz * dz);
 	}
 	double distance_to(const Vector3i &p_to) const {
-		const int64_t values[3] = { int64_t(p_to.x) - x, int64_t(p_to.y) - y, int64_t(p_to.z) - z };
+		const int64_t values[3] = {int64_t(p_to.x) - x, int64_t(p_to.y) - y, int64_t(p_to.z) - z};
 		return Math::integer_norm(values, 3);
 	}
 
@@ -122,21 +122,24 @@ struct [[nodiscard]] Vector3i {
 	}
 
 private:
-	static constexpr int32_t Vector3i::*AXES[3] = { &Vector3i::x, &Vector3i::y, &Vector3i::z };
+	static constexpr int32_t Vector3i::*AXES[3] = {&Vector3i::x, &Vector3i::y, &Vector3i::z};
 };
 
-constexpr Vector3i operator*(int32_t p_s, const Vector3i &p_v) { return p_v * p_s; }
+constexpr Vector3i operator*(int32_t p_s, const Vector3i &p_v) {
+	return p_v * p_s;
+}
 
-inline constexpr Vector3i Vector3i::ZERO{ 0, 0, 0 };
-inline constexpr Vector3i Vector3i::ONE{ 1, 1, 1 };
-inline constexpr Vector3i Vector3i::MIN{ INT32_MIN, INT32_MIN, INT32_MIN };
-inline constexpr Vector3i Vector3i::MAX{ INT32_MAX, INT32_MAX, INT32_MAX };
-inline constexpr Vector3i Vector3i::LEFT{ -1, 0, 0 };
-inline constexpr Vector3i Vector3i::RIGHT{ 1, 0, 0 };
-inline constexpr Vector3i Vector3i::UP{ 0, 1, 0 };
-inline constexpr Vector3i Vector3i::DOWN{ 0, -1, 0 };
-inline constexpr Vector3i Vector3i::FORWARD{ 0, 0, -1 };
-inline constexpr Vector3i Vector3i::BACK{ 0, 0, 1 };
+inline constexpr Vector3i Vector3i::ZERO{0, 0, 0};
+inline constexpr Vector3i Vector3i::ONE{1, 1, 1};
+inline constexpr Vector3i Vector3i::MIN{INT32_MIN, INT32_MIN, INT32_MIN};
+inline constexpr Vector3i Vector3i::MAX{INT32_MAX, INT32_MAX, INT32_MAX};
+inline constexpr Vector3i Vector3i::LEFT{-1, 0, 0};
+inline constexpr Vector3i Vector3i::RIGHT{1, 0, 0};
+inline constexpr Vector3i Vector3i::UP{0, 1, 0};
+inline constexpr Vector3i Vector3i::DOWN{0, -1, 0};
+inline constexpr Vector3i Vector3i::FORWARD{0, 0, -1};
+inline constexpr Vector3i Vector3i::BACK{0, 0, 1};
 
 // 12 bytes: three int32, no padding.
 static_assert(sizeof(Vector3i) == 12);
+static_assert(std::is_standard_layout_v<Vector3i> && std::is_trivially_copyable_v<Vector3i>);

@@ -22,10 +22,10 @@ struct [[nodiscard]] Vector4 {
 	static const Vector4 INF;
 
 	constexpr Vector4() = default;
-	constexpr Vector4(real_t p_x, real_t p_y, real_t p_z, real_t p_w) :
-			x(p_x), y(p_y), z(p_z), w(p_w) {}
-	constexpr Vector4(const Vector4i &p_v) :
-			x(real_t(p_v.x)), y(real_t(p_v.y)), z(real_t(p_v.z)), w(real_t(p_v.w)) {}
+	constexpr Vector4(real_t p_x, real_t p_y, real_t p_z, real_t p_w)
+	    : x(p_x), y(p_y), z(p_z), w(p_w) {}
+	constexpr Vector4(const Vector4i &p_v)
+	    : x(real_t(p_v.x)), y(real_t(p_v.y)), z(real_t(p_v.z)), w(real_t(p_v.w)) {}
 
 	// Truncation toward zero, saturating, NaN gives 0.
 	explicit operator Vector4i() const {
@@ -147,14 +147,17 @@ struct [[nodiscard]] Vector4 {
 	}
 
 private:
-	static constexpr real_t Vector4::*AXES[4] = { &Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w };
+	static constexpr real_t Vector4::*AXES[4] = {&Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w};
 };
 
-constexpr Vector4 operator*(real_t p_s, const Vector4 &p_v) { return p_v * p_s; }
+constexpr Vector4 operator*(real_t p_s, const Vector4 &p_v) {
+	return p_v * p_s;
+}
 
-inline constexpr Vector4 Vector4::ZERO{ 0, 0, 0, 0 };
-inline constexpr Vector4 Vector4::ONE{ 1, 1, 1, 1 };
-inline constexpr Vector4 Vector4::INF{ Math::INF, Math::INF, Math::INF, Math::INF };
+inline constexpr Vector4 Vector4::ZERO{0, 0, 0, 0};
+inline constexpr Vector4 Vector4::ONE{1, 1, 1, 1};
+inline constexpr Vector4 Vector4::INF{Math::INF, Math::INF, Math::INF, Math::INF};
 
 // 16 bytes: four floats, no padding.
 static_assert(sizeof(Vector4) == 16);
+static_assert(std::is_standard_layout_v<Vector4> && std::is_trivially_copyable_v<Vector4>);

@@ -27,8 +27,8 @@ struct [[nodiscard]] Vector4i {
 	static const Vector4i MAX;
 
 	constexpr Vector4i() = default;
-	constexpr Vector4i(int32_t p_x, int32_t p_y, int32_t p_z, int32_t p_w) :
-			x(p_x), y(p_y), z(p_z), w(p_w) {}
+	constexpr Vector4i(int32_t p_x, int32_t p_y, int32_t p_z, int32_t p_w)
+	    : x(p_x), y(p_y), z(p_z), w(p_w) {}
 
 	operator String() const;
 
@@ -66,7 +66,7 @@ struct [[nodiscard]] Vector4i {
 		return int64_t(uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y) + uint64_t(int64_t(z) * z) + uint64_t(int64_t(w) * w));
 	}
 	double length() const {
-		const int64_t values[4] = { x, y, z, w };
+		const int64_t values[4] = {x, y, z, w};
 		return Math::integer_norm(values, 4);
 	}
 	int64_t distance_squared_to(const Vector4i &p_to) const {
@@ -78,7 +78,7 @@ struct [[nodiscard]] Vector4i {
 		return int64_t(sum);
 	}
 	double distance_to(const Vector4i &p_to) const {
-		const int64_t values[4] = { int64_t(p_to.x) - x, int64_t(p_to.y) - y, int64_t(p_to.z) - z, int64_t(p_to.w) - w };
+		const int64_t values[4] = {int64_t(p_to.x) - x, int64_t(p_to.y) - y, int64_t(p_to.z) - z, int64_t(p_to.w) - w};
 		return Math::integer_norm(values, 4);
 	}
 
@@ -148,15 +148,18 @@ struct [[nodiscard]] Vector4i {
 	}
 
 private:
-	static constexpr int32_t Vector4i::*AXES[4] = { &Vector4i::x, &Vector4i::y, &Vector4i::z, &Vector4i::w };
+	static constexpr int32_t Vector4i::*AXES[4] = {&Vector4i::x, &Vector4i::y, &Vector4i::z, &Vector4i::w};
 };
 
-constexpr Vector4i operator*(int32_t p_s, const Vector4i &p_v) { return p_v * p_s; }
+constexpr Vector4i operator*(int32_t p_s, const Vector4i &p_v) {
+	return p_v * p_s;
+}
 
-inline constexpr Vector4i Vector4i::ZERO{ 0, 0, 0, 0 };
-inline constexpr Vector4i Vector4i::ONE{ 1, 1, 1, 1 };
-inline constexpr Vector4i Vector4i::MIN{ INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN };
-inline constexpr Vector4i Vector4i::MAX{ INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX };
+inline constexpr Vector4i Vector4i::ZERO{0, 0, 0, 0};
+inline constexpr Vector4i Vector4i::ONE{1, 1, 1, 1};
+inline constexpr Vector4i Vector4i::MIN{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+inline constexpr Vector4i Vector4i::MAX{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
 
 // 16 bytes: four int32, no padding.
 static_assert(sizeof(Vector4i) == 16);
+static_assert(std::is_standard_layout_v<Vector4i> && std::is_trivially_copyable_v<Vector4i>);

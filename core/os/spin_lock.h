@@ -10,7 +10,7 @@
 // One-byte lock for very short critical sections (pool pops, table lookups).
 // Nothing that can block or call out may run while it is held.
 class SpinLock {
-	std::atomic<uint8_t> locked{ 0 };
+	std::atomic<uint8_t> locked{0};
 
 	static inline void _pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -35,7 +35,9 @@ public:
 		}
 	}
 
-	void unlock() { locked.store(0, std::memory_order_release); }
+	void unlock() {
+		locked.store(0, std::memory_order_release);
+	}
 };
 
 static_assert(sizeof(SpinLock) == 1);

@@ -16,8 +16,8 @@ struct KeyValue {
 	const TKey key;
 	TValue value;
 
-	KeyValue(const TKey &p_key, const TValue &p_value) :
-			key(p_key), value(p_value) {}
+	KeyValue(const TKey &p_key, const TValue &p_value)
+	    : key(p_key), value(p_value) {}
 };
 
 // Layout: next, previous, key, value.
@@ -27,13 +27,13 @@ struct HashMapElement {
 	HashMapElement *prev = nullptr;
 	KeyValue<TKey, TValue> data;
 
-	HashMapElement(const TKey &p_key, const TValue &p_value) :
-			data(p_key, p_value) {}
+	HashMapElement(const TKey &p_key, const TValue &p_value)
+	    : data(p_key, p_value) {}
 };
 
 template <typename TKey, typename TValue,
-		typename Hasher = HashMapHasherDefault,
-		typename Comparator = HashMapComparatorDefault<TKey>>
+          typename Hasher = HashMapHasherDefault,
+          typename Comparator = HashMapComparatorDefault<TKey>>
 class HashMap {
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
@@ -373,17 +373,17 @@ public:
 		_FORCE_INLINE_ explicit operator bool() const { return E != nullptr; }
 	};
 
-	_FORCE_INLINE_ Iterator begin() { return Iterator{ _head_element }; }
-	_FORCE_INLINE_ Iterator end() { return Iterator{ nullptr }; }
-	_FORCE_INLINE_ Iterator last() { return Iterator{ _tail_element }; }
-	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator{ _head_element }; }
-	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator{ nullptr }; }
-	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator{ _tail_element }; }
+	_FORCE_INLINE_ Iterator begin() { return Iterator{_head_element}; }
+	_FORCE_INLINE_ Iterator end() { return Iterator{nullptr}; }
+	_FORCE_INLINE_ Iterator last() { return Iterator{_tail_element}; }
+	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator{_head_element}; }
+	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator{nullptr}; }
+	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator{_tail_element}; }
 
 	Iterator find(const TKey &p_key) {
 		uint32_t pos = 0;
 		if (_lookup_pos(p_key, pos)) {
-			return Iterator{ _elements[pos] };
+			return Iterator{_elements[pos]};
 		}
 		return end();
 	}
@@ -391,13 +391,13 @@ public:
 	ConstIterator find(const TKey &p_key) const {
 		uint32_t pos = 0;
 		if (_lookup_pos(p_key, pos)) {
-			return ConstIterator{ _elements[pos] };
+			return ConstIterator{_elements[pos]};
 		}
 		return end();
 	}
 
 	Iterator insert(const TKey &p_key, const TValue &p_value) {
-		return Iterator{ _insert(p_key, p_value) };
+		return Iterator{_insert(p_key, p_value)};
 	}
 
 	// The value of the key, inserting it with a default value when absent.

@@ -98,18 +98,18 @@ inline uint32_t hash_murmur3_buffer(const void *p_key, int p_length, uint32_t p_
 	const uint8_t *tail = data + nblocks * 4;
 	uint32_t k1 = 0;
 	switch (p_length & 3) {
-		case 3:
-			k1 ^= uint32_t(tail[2]) << 16;
-			[[fallthrough]];
-		case 2:
-			k1 ^= uint32_t(tail[1]) << 8;
-			[[fallthrough]];
-		case 1:
-			k1 ^= tail[0];
-			k1 *= 0xcc9e2d51;
-			k1 = hash_rotl32(k1, 15);
-			k1 *= 0x1b873593;
-			h ^= k1;
+	case 3:
+		k1 ^= uint32_t(tail[2]) << 16;
+		[[fallthrough]];
+	case 2:
+		k1 ^= uint32_t(tail[1]) << 8;
+		[[fallthrough]];
+	case 1:
+		k1 ^= tail[0];
+		k1 *= 0xcc9e2d51;
+		k1 = hash_rotl32(k1, 15);
+		k1 *= 0x1b873593;
+		h ^= k1;
 	}
 	h ^= uint32_t(p_length);
 	return hash_fmix32(h);
@@ -146,12 +146,13 @@ inline constexpr uint32_t hash_djb2_one_32(uint32_t p_in, uint32_t p_prev = 5381
 // integers mix their bits, pointers hash their address.
 struct HashMapHasherDefault {
 	template <typename T>
-		requires requires(const T &p_v) { { p_v.hash() } -> std::convertible_to<uint32_t>; }
+	requires requires(const T &p_v) {
+		{ p_v.hash() } -> std::convertible_to<uint32_t>;
+	}
 	static uint32_t hash(const T &p_value) { return p_value.hash(); }
 
 	template <typename T>
-		requires(std::is_integral_v<T> || std::is_enum_v<T>)
-	static uint32_t hash(T p_value) {
+	requires(std::is_integral_v<T> || std::is_enum_v<T>) static uint32_t hash(T p_value) {
 		if constexpr (sizeof(T) > 4) {
 			return hash_one_uint64(uint64_t(p_value));
 		} else {
@@ -188,21 +189,19 @@ struct HashMapComparatorDefault<double> {
 constexpr uint32_t HASH_TABLE_SIZE_MAX = 29;
 
 inline constexpr uint32_t hash_table_size_primes[HASH_TABLE_SIZE_MAX] = {
-	5, 13, 23, 47, 97, 193, 389, 769, 1543, 3079, 6151, 12289, 24593, 49157, 98317, 196613, 393241, 786433,
-	1572869, 3145739, 6291469, 12582917, 25165843, 50331653, 100663319, 201326611, 402653189, 805306457, 1610612741
-};
+    5, 13, 23, 47, 97, 193, 389, 769, 1543, 3079, 6151, 12289, 24593, 49157, 98317, 196613, 393241, 786433,
+    1572869, 3145739, 6291469, 12582917, 25165843, 50331653, 100663319, 201326611, 402653189, 805306457, 1610612741};
 
 // floor(2^64 / prime) + 1 for each prime above.
 inline constexpr uint64_t hash_table_size_primes_inv[HASH_TABLE_SIZE_MAX] = {
-	0x3333333333333334ULL, 0x13B13B13B13B13B2ULL, 0x0B21642C8590B217ULL, 0x0572620AE4C415CAULL,
-	0x02A3A0FD5C5F02A4ULL, 0x015390948F40FEADULL, 0x00A87917088E262CULL, 0x005538ED06533998ULL,
-	0x002A791D5DBD4DD0ULL, 0x001548EACC5E1E6FULL, 0x000AA78F20EBBB3FULL, 0x00055538E425E9E1ULL,
-	0x0002AA31DC80F3D5ULL, 0x0001554C72025D46ULL, 0x0000AAA4E3C04A29ULL, 0x00005554C71D5ED0ULL,
-	0x00002AA9F8E672EBULL, 0x00001555538E390AULL, 0x00000AAAA871C793ULL, 0x00000555541C720FULL,
-	0x000002AAAA4E38F1ULL, 0x00000155554C71C8ULL, 0x000000AAAAA238E4ULL, 0x000000555554C71DULL,
-	0x0000002AAAAA071DULL, 0x000000155555338FULL, 0x0000000AAAAAA872ULL, 0x0000000555554B72ULL,
-	0x00000002AAAAAA88ULL
-};
+    0x3333333333333334ULL, 0x13B13B13B13B13B2ULL, 0x0B21642C8590B217ULL, 0x0572620AE4C415CAULL,
+    0x02A3A0FD5C5F02A4ULL, 0x015390948F40FEADULL, 0x00A87917088E262CULL, 0x005538ED06533998ULL,
+    0x002A791D5DBD4DD0ULL, 0x001548EACC5E1E6FULL, 0x000AA78F20EBBB3FULL, 0x00055538E425E9E1ULL,
+    0x0002AA31DC80F3D5ULL, 0x0001554C72025D46ULL, 0x0000AAA4E3C04A29ULL, 0x00005554C71D5ED0ULL,
+    0x00002AA9F8E672EBULL, 0x00001555538E390AULL, 0x00000AAAA871C793ULL, 0x00000555541C720FULL,
+    0x000002AAAA4E38F1ULL, 0x00000155554C71C8ULL, 0x000000AAAAA238E4ULL, 0x000000555554C71DULL,
+    0x0000002AAAAA071DULL, 0x000000155555338FULL, 0x0000000AAAAAA872ULL, 0x0000000555554B72ULL,
+    0x00000002AAAAAA88ULL};
 
 // High 64 bits of a 64x64 product from 32-bit halves; the path for compilers
 // without a 128-bit integer, kept compiled so tests hold the fast one to it.

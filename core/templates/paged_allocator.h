@@ -113,8 +113,8 @@ public:
 
 	// Constant initialisation, so a pool defined at namespace scope is usable
 	// before any dynamic initialiser runs.
-	constexpr PagedAllocator(uint32_t p_page_size = DEFAULT_PAGE_SIZE) :
-			page_mask(p_page_size - 1), page_size(p_page_size) {
+	constexpr PagedAllocator(uint32_t p_page_size = DEFAULT_PAGE_SIZE)
+	    : page_mask(p_page_size - 1), page_size(p_page_size) {
 		page_shift = _log2(p_page_size);
 	}
 

@@ -10,13 +10,27 @@
 
 #include <ostream>
 
-inline void PrintTo(const Vector2 &p_v, std::ostream *p_os) { *p_os << "(" << p_v.x << ", " << p_v.y << ")"; }
-inline void PrintTo(const Vector2i &p_v, std::ostream *p_os) { *p_os << "(" << p_v.x << ", " << p_v.y << ")"; }
-inline void PrintTo(const Vector3 &p_v, std::ostream *p_os) { *p_os << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ")"; }
-inline void PrintTo(const Vector3i &p_v, std::ostream *p_os) { *p_os << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ")"; }
-inline void PrintTo(const Vector4 &p_v, std::ostream *p_os) { *p_os << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ", " << p_v.w << ")"; }
-inline void PrintTo(const Vector4i &p_v, std::ostream *p_os) { *p_os << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ", " << p_v.w << ")"; }
-inline void PrintTo(const Quaternion &p_q, std::ostream *p_os) { *p_os << "(" << p_q.x << ", " << p_q.y << ", " << p_q.z << ", " << p_q.w << ")"; }
+inline void PrintTo(const Vector2 &p_v, std::ostream *p_os) {
+	*p_os << "(" << p_v.x << ", " << p_v.y << ")";
+}
+inline void PrintTo(const Vector2i &p_v, std::ostream *p_os) {
+	*p_os << "(" << p_v.x << ", " << p_v.y << ")";
+}
+inline void PrintTo(const Vector3 &p_v, std::ostream *p_os) {
+	*p_os << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ")";
+}
+inline void PrintTo(const Vector3i &p_v, std::ostream *p_os) {
+	*p_os << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ")";
+}
+inline void PrintTo(const Vector4 &p_v, std::ostream *p_os) {
+	*p_os << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ", " << p_v.w << ")";
+}
+inline void PrintTo(const Vector4i &p_v, std::ostream *p_os) {
+	*p_os << "(" << p_v.x << ", " << p_v.y << ", " << p_v.z << ", " << p_v.w << ")";
+}
+inline void PrintTo(const Quaternion &p_q, std::ostream *p_os) {
+	*p_os << "(" << p_q.x << ", " << p_q.y << ", " << p_q.z << ", " << p_q.w << ")";
+}
 inline void PrintTo(const Rect2 &p_r, std::ostream *p_os) {
 	*p_os << "[P: ";
 	PrintTo(p_r.position, p_os);
@@ -51,7 +65,9 @@ inline void PrintTo(const Basis &p_b, std::ostream *p_os) {
 	*p_os << "]";
 }
 
-inline void expect_near(float p_a, float p_b, float p_tol) { EXPECT_NEAR(p_a, p_b, p_tol); }
+inline void expect_near(float p_a, float p_b, float p_tol) {
+	EXPECT_NEAR(p_a, p_b, p_tol);
+}
 
 // Components (or rows and columns, recursively) within p_tol of each other.
 template <int N, typename V>
@@ -62,14 +78,28 @@ void expect_components_near(const V &p_a, const V &p_b, float p_tol) {
 	}
 }
 
-inline void expect_near(const Vector2 &p_a, const Vector2 &p_b, float p_tol = 1e-5f) { expect_components_near<2>(p_a, p_b, p_tol); }
-inline void expect_near(const Vector3 &p_a, const Vector3 &p_b, float p_tol = 1e-5f) { expect_components_near<3>(p_a, p_b, p_tol); }
-inline void expect_near(const Vector4 &p_a, const Vector4 &p_b, float p_tol = 1e-5f) { expect_components_near<4>(p_a, p_b, p_tol); }
-inline void expect_near(const Quaternion &p_a, const Quaternion &p_b, float p_tol = 1e-5f) { expect_components_near<4>(p_a, p_b, p_tol); }
-inline void expect_near(const Basis &p_a, const Basis &p_b, float p_tol = 1e-5f) { expect_components_near<3>(p_a, p_b, p_tol); }
-inline void expect_near(const Transform2D &p_a, const Transform2D &p_b, float p_tol = 1e-5f) { expect_components_near<3>(p_a, p_b, p_tol); }
+inline void expect_near(const Vector2 &p_a, const Vector2 &p_b, float p_tol = 1e-5f) {
+	expect_components_near<2>(p_a, p_b, p_tol);
+}
+inline void expect_near(const Vector3 &p_a, const Vector3 &p_b, float p_tol = 1e-5f) {
+	expect_components_near<3>(p_a, p_b, p_tol);
+}
+inline void expect_near(const Vector4 &p_a, const Vector4 &p_b, float p_tol = 1e-5f) {
+	expect_components_near<4>(p_a, p_b, p_tol);
+}
+inline void expect_near(const Quaternion &p_a, const Quaternion &p_b, float p_tol = 1e-5f) {
+	expect_components_near<4>(p_a, p_b, p_tol);
+}
+inline void expect_near(const Basis &p_a, const Basis &p_b, float p_tol = 1e-5f) {
+	expect_components_near<3>(p_a, p_b, p_tol);
+}
+inline void expect_near(const Transform2D &p_a, const Transform2D &p_b, float p_tol = 1e-5f) {
+	expect_components_near<3>(p_a, p_b, p_tol);
+}
 inline void expect_near(const Transform3D &p_a, const Transform3D &p_b, float p_tol = 1e-5f) {
 	expect_near(p_a.basis, p_b.basis, p_tol);
 	expect_near(p_a.origin, p_b.origin, p_tol);
 }
-inline void expect_near(const Projection &p_a, const Projection &p_b, float p_tol = 1e-5f) { expect_components_near<4>(p_a, p_b, p_tol); }
+inline void expect_near(const Projection &p_a, const Projection &p_b, float p_tol = 1e-5f) {
+	expect_components_near<4>(p_a, p_b, p_tol);
+}

@@ -97,10 +97,10 @@ TEST(BasisTest, AxisAngleExtraction) {
 		Vector3 axis;
 		real_t angle;
 	} cases[] = {
-		{ Basis(), Vector3(0, 1, 0), 0 },
-		{ Basis(Vector3(0, 0, 1), Math::PI), Vector3(0, 0, 1), Math::PI },
-		{ Basis(Vector3(1, 0, 0), 0.5f), Vector3(1, 0, 0), 0.5f },
-		{ Basis(Vector3(0, 1, 0), -1.0f), Vector3(0, -1, 0), 1.0f },
+	    {Basis(), Vector3(0, 1, 0), 0},
+	    {Basis(Vector3(0, 0, 1), Math::PI), Vector3(0, 0, 1), Math::PI},
+	    {Basis(Vector3(1, 0, 0), 0.5f), Vector3(1, 0, 0), 0.5f},
+	    {Basis(Vector3(0, 1, 0), -1.0f), Vector3(0, -1, 0), 1.0f},
 	};
 	for (const Case &c : cases) {
 		Vector3 axis;
@@ -202,7 +202,7 @@ TEST(BasisTest, JacobiDiagonalization) {
 }
 
 TEST(BasisTest, SphericalHarmonicsUnderIdentityAndRotation) {
-	real_t sh[9] = { 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+	real_t sh[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 	Basis().rotate_spherical_harmonics(sh);
 	EXPECT_EQ(sh[0], 1.0f);
 	EXPECT_EQ(sh[1], 2.0f);
@@ -212,7 +212,7 @@ TEST(BasisTest, SphericalHarmonicsUnderIdentityAndRotation) {
 		EXPECT_NEAR(sh[i], real_t(i + 1), 2e-5f * (i + 1));
 	}
 	// Rotating and rotating back restores the coefficients.
-	real_t round_trip[9] = { 0.5f, -1, 2, 0.25f, 3, -2, 1, 0.75f, -0.5f };
+	real_t round_trip[9] = {0.5f, -1, 2, 0.25f, 3, -2, 1, 0.75f, -0.5f};
 	const Basis r = Basis::from_euler(Vector3(0.3f, -0.8f, 1.4f));
 	real_t copy[9];
 	for (int i = 0; i < 9; i++) {

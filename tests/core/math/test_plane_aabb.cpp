@@ -130,18 +130,18 @@ TEST(AABBTest, CornersAndEdges) {
 	struct Edge {
 		Vector3 from, to;
 	} edges[12] = {
-		{ Vector3(E.x, P.y, P.z), Vector3(P.x, P.y, P.z) },
-		{ Vector3(E.x, P.y, E.z), Vector3(E.x, P.y, P.z) },
-		{ Vector3(P.x, P.y, E.z), Vector3(E.x, P.y, E.z) },
-		{ Vector3(P.x, P.y, P.z), Vector3(P.x, P.y, E.z) },
-		{ Vector3(P.x, E.y, P.z), Vector3(E.x, E.y, P.z) },
-		{ Vector3(E.x, E.y, P.z), Vector3(E.x, E.y, E.z) },
-		{ Vector3(E.x, E.y, E.z), Vector3(P.x, E.y, E.z) },
-		{ Vector3(P.x, E.y, E.z), Vector3(P.x, E.y, P.z) },
-		{ Vector3(P.x, P.y, E.z), Vector3(P.x, E.y, E.z) },
-		{ Vector3(P.x, P.y, P.z), Vector3(P.x, E.y, P.z) },
-		{ Vector3(E.x, P.y, P.z), Vector3(E.x, E.y, P.z) },
-		{ Vector3(E.x, P.y, E.z), Vector3(E.x, E.y, E.z) },
+	    {Vector3(E.x, P.y, P.z), Vector3(P.x, P.y, P.z)},
+	    {Vector3(E.x, P.y, E.z), Vector3(E.x, P.y, P.z)},
+	    {Vector3(P.x, P.y, E.z), Vector3(E.x, P.y, E.z)},
+	    {Vector3(P.x, P.y, P.z), Vector3(P.x, P.y, E.z)},
+	    {Vector3(P.x, E.y, P.z), Vector3(E.x, E.y, P.z)},
+	    {Vector3(E.x, E.y, P.z), Vector3(E.x, E.y, E.z)},
+	    {Vector3(E.x, E.y, E.z), Vector3(P.x, E.y, E.z)},
+	    {Vector3(P.x, E.y, E.z), Vector3(P.x, E.y, P.z)},
+	    {Vector3(P.x, P.y, E.z), Vector3(P.x, E.y, E.z)},
+	    {Vector3(P.x, P.y, P.z), Vector3(P.x, E.y, P.z)},
+	    {Vector3(E.x, P.y, P.z), Vector3(E.x, E.y, P.z)},
+	    {Vector3(E.x, P.y, E.z), Vector3(E.x, E.y, E.z)},
 	};
 	for (uint32_t i = 0; i < 12; i++) {
 		Vector3 from, to;

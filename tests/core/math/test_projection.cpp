@@ -153,10 +153,10 @@ TEST(ProjectionTest, SingularMatricesAreReportedAndKept) {
 		Projection matrix;
 		const char *error;
 	} cases[] = {
-		{ Projection(Vector4(), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0), Vector4(0, 0, 0, 1)), "Condition \"0.0 == r0[0]\" is true." },
-		{ Projection(Vector4(1, 0, 0, 0), Vector4(1, 0, 0, 0), Vector4(0, 0, 1, 0), Vector4(0, 0, 0, 1)), "Condition \"0.0 == r1[1]\" is true." },
-		{ Projection(Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(), Vector4(0, 0, 0, 1)), "Condition \"0.0 == r2[2]\" is true." },
-		{ Projection(Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0), Vector4()), "Condition \"0.0 == r3[3]\" is true." },
+	    {Projection(Vector4(), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0), Vector4(0, 0, 0, 1)), "Condition \"0.0 == r0[0]\" is true."},
+	    {Projection(Vector4(1, 0, 0, 0), Vector4(1, 0, 0, 0), Vector4(0, 0, 1, 0), Vector4(0, 0, 0, 1)), "Condition \"0.0 == r1[1]\" is true."},
+	    {Projection(Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(), Vector4(0, 0, 0, 1)), "Condition \"0.0 == r2[2]\" is true."},
+	    {Projection(Vector4(1, 0, 0, 0), Vector4(0, 1, 0, 0), Vector4(0, 0, 1, 0), Vector4()), "Condition \"0.0 == r3[3]\" is true."},
 	};
 	for (const Case &c : cases) {
 		ErrorCapture capture;

@@ -18,14 +18,14 @@ TEST(Rect2Test, ContainmentIncludesNearEdgesOnly) {
 		Vector2 point;
 		bool inside;
 	} cases[] = {
-		{ Vector2(0, 0), true },
-		{ Vector2(9.99f, 9.99f), true },
-		{ Vector2(10, 5), false },
-		{ Vector2(5, 10), false },
-		{ Vector2(-0.01f, 5), false },
-		{ Vector2(kNaN, kNaN), true }, // no comparison with NaN rejects
-		{ Vector2(kNaN, 5), true },
-		{ Vector2(kNaN, 11), false },
+	    {Vector2(0, 0), true},
+	    {Vector2(9.99f, 9.99f), true},
+	    {Vector2(10, 5), false},
+	    {Vector2(5, 10), false},
+	    {Vector2(-0.01f, 5), false},
+	    {Vector2(kNaN, kNaN), true}, // no comparison with NaN rejects
+	    {Vector2(kNaN, 5), true},
+	    {Vector2(kNaN, 11), false},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(r.has_point(c.point), c.inside) << c.point.x << ", " << c.point.y;
@@ -97,7 +97,7 @@ TEST(Rect2Test, SegmentClipping) {
 TEST(Rect2Test, TransformedOverlap) {
 	const Rect2 a(0, 0, 10, 10);
 	// With the identity it agrees with plain overlap; shared edges do not count.
-	const Rect2 others[] = { Rect2(10, 0, 5, 5), Rect2(5, 5, 10, 10), Rect2(-5, -5, 5, 20), Rect2(20, 20, 1, 1), Rect2(2, 2, 1, 1) };
+	const Rect2 others[] = {Rect2(10, 0, 5, 5), Rect2(5, 5, 10, 10), Rect2(-5, -5, 5, 20), Rect2(20, 20, 1, 1), Rect2(2, 2, 1, 1)};
 	for (const Rect2 &b : others) {
 		EXPECT_EQ(a.intersects_transformed(Transform2D(), b), a.intersects(b)) << b.position.x;
 	}

@@ -139,7 +139,7 @@ TEST(Transform3DTest, ScalarOperatorsAndComparisons) {
 	EXPECT_TRUE(with_nan.is_identical(with_nan));
 	EXPECT_FALSE(with_nan.is_finite());
 	EXPECT_EQ(Transform3D(Vector3(1, 0, 0), Vector3(0, 2, 0), Vector3(0, 0, 3), Vector3(4, 5, 6)),
-			Transform3D(Basis::from_scale(Vector3(1, 2, 3)), Vector3(4, 5, 6)));
+	          Transform3D(Basis::from_scale(Vector3(1, 2, 3)), Vector3(4, 5, 6)));
 }
 
 } // namespace transform_3d_tests

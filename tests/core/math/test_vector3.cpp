@@ -76,17 +76,17 @@ TEST(Vector3Test, OctahedralCodesRoundTripUnitDirections) {
 	EXPECT_EQ(Vector3(0, 0, 1).octahedron_encode(), Vector2(0.5f, 0.5f));
 	EXPECT_EQ(Vector3(0, 0, -1).octahedron_encode(), Vector2(1, 1));
 	const Vector3 dirs[] = {
-		Vector3(0, 0, -1),
-		Vector3(0, 0, 1),
-		Vector3(1, 0, 0),
-		Vector3(0, -1, 0),
-		Vector3(1, 2, 3).normalized(),
-		Vector3(-1, 2, -3).normalized(),
-		Vector3(-0.3f, -0.8f, -0.2f).normalized(),
+	    Vector3(0, 0, -1),
+	    Vector3(0, 0, 1),
+	    Vector3(1, 0, 0),
+	    Vector3(0, -1, 0),
+	    Vector3(1, 2, 3).normalized(),
+	    Vector3(-1, 2, -3).normalized(),
+	    Vector3(-0.3f, -0.8f, -0.2f).normalized(),
 	};
 	for (const Vector3 &n : dirs) {
 		expect_near(Vector3::octahedron_decode(n.octahedron_encode()), n, 1e-5f);
-		for (float sign : { 1.0f, -1.0f }) {
+		for (float sign : {1.0f, -1.0f}) {
 			real_t decoded_sign = 0;
 			const Vector3 back = Vector3::octahedron_decode_with_sign(n.octahedron_encode_with_sign(sign), decoded_sign);
 			EXPECT_EQ(decoded_sign, sign);

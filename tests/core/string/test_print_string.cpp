@@ -145,6 +145,8 @@ TEST(PrintStringTest, RichMarkupBecomesAnsiSequences) {
 		{ "[bgcolor=#00ff00]", ESC + "[48;2;0;255;0m" },
 		{ "[fgcolor=#0000ff]", ESC + "[38;2;0;0;255;48;2;0;0;255m" },
 		{ "[color=no such colour]", ESC + "[38;2;0;0;0m" }, // opaque black by default
+		{ "[color=web_maroon]", ESC + "[38;2;128;0;0m" }, // Color's own named colours
+		{ "[bgcolor=Alice Blue]", ESC + "[48;2;240;248;255m" },
 		{ "\xc3\xa9[b]\xc3\xa9", "\xc3\xa9" + ESC + "[1m\xc3\xa9" },
 	};
 	for (const Case &c : cases) {

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+namespace test_hash_map {
 
 // Sends every key to one of a few homes, so probe chains are long.
 struct CollidingHasher {
@@ -65,14 +65,14 @@ TEST(HashMapTest, AssigningAnExistingKeyKeepsItsPlace) {
 	map.insert("b", 10);
 	map["a"] = 20;
 	EXPECT_EQ(map.size(), 3u);
-	EXPECT_EQ(keys_in_order(map), (std::vector<String>{ "b", "a", "c" }));
+	EXPECT_EQ(keys_in_order(map), (std::vector<String>{"b", "a", "c"}));
 	EXPECT_EQ(map.get("b"), 10);
 	EXPECT_EQ(map.get("a"), 20);
 
 	// Erased and added again: it moves to the end.
 	map.erase("b");
 	map["b"] = 5;
-	EXPECT_EQ(keys_in_order(map), (std::vector<String>{ "a", "c", "b" }));
+	EXPECT_EQ(keys_in_order(map), (std::vector<String>{"a", "c", "b"}));
 }
 
 TEST(HashMapTest, KeyHashingToZeroIsStoredAndFound) {
@@ -149,7 +149,7 @@ TEST(HashMapTest, ReserveRaisesTheCapacityIndex) {
 	}
 	filled.reserve(100);
 	EXPECT_EQ(filled.get_capacity(), 193u);
-	EXPECT_EQ(keys_in_order(filled), (std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
+	EXPECT_EQ(keys_in_order(filled), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 	EXPECT_TRUE(filled._validate());
 }
 
@@ -187,12 +187,12 @@ TEST(HashMapTest, ElementsDoNotMoveWhenTheMapGrows) {
 TEST(HashMapTest, SortRelinksStablyAfterTheSortedPrefix) {
 	HashMap<int, int> map;
 	// Values 1, 2 form a sorted prefix; ties keep insertion order.
-	const int values[] = { 1, 2, 9, 3, 2, 7, 3, 0 };
+	const int values[] = {1, 2, 9, 3, 2, 7, 3, 0};
 	for (int i = 0; i < 8; i++) {
 		map.insert(i, values[i]);
 	}
 	map.sort_elements([](const HashMapElement<int, int> &a, const HashMapElement<int, int> &b) { return a.data.value < b.data.value; });
-	EXPECT_EQ(keys_in_order(map), (std::vector<int>{ 7, 0, 1, 4, 3, 6, 5, 2 }));
+	EXPECT_EQ(keys_in_order(map), (std::vector<int>{7, 0, 1, 4, 3, 6, 5, 2}));
 	EXPECT_TRUE(map._validate());
 	EXPECT_EQ(map.last()->key, 2);
 	for (int i = 0; i < 8; i++) {
@@ -241,4 +241,4 @@ TEST(HashMapTest, RandomOperationsAgreeWithStandardMap) {
 	EXPECT_TRUE(colliding._validate());
 }
 
-} // namespace
+} // namespace test_hash_map

@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-namespace {
+namespace test_hashfuncs {
 
 TEST(HashFuncsTest, IntegerMixMatchesWorkedValues) {
 	EXPECT_EQ(hash_one_uint64(0), 720020139u);
@@ -56,21 +56,21 @@ TEST(HashFuncsTest, BufferHashIsMurmur3X86) {
 	};
 	// Published MurmurHash3_x86_32 vectors, covering every tail length.
 	const Case cases[] = {
-		{ "", 0, 0 },
-		{ "", 1, 0x514E28B7 },
-		{ "", 0xffffffff, 0x81F16F39 },
-		{ "a", 0x9747b28c, 0x7FA09EA6 },
-		{ "ab", 0x9747b28c, 0x74875592 },
-		{ "abc", 0x9747b28c, 0xC84A62DD },
-		{ "abcd", 0x9747b28c, 0xF0478627 },
-		{ "aaaa", 0x9747b28c, 0x5A97808A },
-		{ "Hello, world!", 0x9747b28c, 0x24884CBA },
-		{ "The quick brown fox jumps over the lazy dog", 0x9747b28c, 0x2FA826CD },
+	    {"", 0, 0},
+	    {"", 1, 0x514E28B7},
+	    {"", 0xffffffff, 0x81F16F39},
+	    {"a", 0x9747b28c, 0x7FA09EA6},
+	    {"ab", 0x9747b28c, 0x74875592},
+	    {"abc", 0x9747b28c, 0xC84A62DD},
+	    {"abcd", 0x9747b28c, 0xF0478627},
+	    {"aaaa", 0x9747b28c, 0x5A97808A},
+	    {"Hello, world!", 0x9747b28c, 0x24884CBA},
+	    {"The quick brown fox jumps over the lazy dog", 0x9747b28c, 0x2FA826CD},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(hash_murmur3_buffer(c.data, int(strlen(c.data)), c.seed), c.expected) << c.data;
 	}
-	const uint8_t zeros[4] = { 0, 0, 0, 0 };
+	const uint8_t zeros[4] = {0, 0, 0, 0};
 	EXPECT_EQ(hash_murmur3_buffer(zeros, 4, 0), 0x2362F9DEu);
 }
 
@@ -87,7 +87,7 @@ TEST(HashFuncsTest, FastModEqualsModuloForEveryPrime) {
 	for (uint32_t idx = 0; idx < HASH_TABLE_SIZE_MAX; idx++) {
 		const uint32_t prime = hash_table_size_primes[idx];
 		const uint64_t inv = hash_table_size_primes_inv[idx];
-		const uint32_t edges[] = { 0, 1, prime - 1, prime, prime + 1, UINT32_MAX, UINT32_MAX - 1, 0x80000000u };
+		const uint32_t edges[] = {0, 1, prime - 1, prime, prime + 1, UINT32_MAX, UINT32_MAX - 1, 0x80000000u};
 		for (uint32_t n : edges) {
 			ASSERT_EQ(fastmod(n, inv, prime), n % prime) << "prime " << prime << " n " << n;
 		}
@@ -100,7 +100,7 @@ TEST(HashFuncsTest, FastModEqualsModuloForEveryPrime) {
 
 TEST(HashFuncsTest, WideMultiplyMatchesPortablePath) {
 	std::mt19937_64 rng(99);
-	const uint64_t edges[] = { 0, 1, UINT32_MAX, uint64_t(UINT32_MAX) + 1, UINT64_MAX, UINT64_MAX - 1, 0x8000000000000000ULL };
+	const uint64_t edges[] = {0, 1, UINT32_MAX, uint64_t(UINT32_MAX) + 1, UINT64_MAX, UINT64_MAX - 1, 0x8000000000000000ULL};
 	for (uint64_t a : edges) {
 		for (uint64_t b : edges) {
 			ASSERT_EQ(hash_mul_high_64(a, b), hash_mul_high_64_portable(a, b)) << a << " * " << b;
@@ -122,4 +122,4 @@ TEST(HashFuncsTest, DefaultComparatorMatchesNaNWithNaN) {
 	EXPECT_EQ(HashMapHasherDefault::hash(0.0), HashMapHasherDefault::hash(-0.0));
 }
 
-} // namespace
+} // namespace test_hashfuncs

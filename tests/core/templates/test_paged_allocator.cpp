@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace {
+namespace test_paged_allocator {
 
 struct Slot {
 	uint64_t words[3];
@@ -129,4 +129,4 @@ TEST(PagedAllocatorTest, ConcurrentUseNeverHandsOutOneSlotTwice) {
 	}
 }
 
-} // namespace
+} // namespace test_paged_allocator

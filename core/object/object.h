@@ -1,0 +1,180 @@
+#pragma once
+
+// Object: root of every engine object. It carries an id from the object
+// database, class-kind bits for fast casts, and a type record naming its
+// class. The database maps ids back to live objects, so a stale id finds
+// nothing instead of a freed object.
+
+#include "core/object/object_id.h"
+#include "core/os/spin_lock.h"
+#include "core/string/string_name.h"
+#include "core/variant/callable.h"
+#include "core/variant/variant.h"
+
+// Per-class type record: one per class, never copied.
+struct VNType {
+	const VNType *super_type = nullptr;
+	StringName name;
+	// Own name first, then every ancestor's up to "Object".
+	Vector<StringName> name_hierarchy;
+};
+
+// Creates the record in *p_slot once (thread-safe); later calls do nothing.
+void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_super);
+
+// Regenerates, for one class, its type record, class tag test and name.
+#define VNCLASS(m_class, m_inherits)                                                       \
+public:                                                                                    \
+	typedef m_class self_type;                                                             \
+	typedef m_inherits super_type;                                                         \
+	static const char *get_class_static() {                                                \
+		return #m_class;                                                                   \
+	}                                                                                      \
+	static void *get_class_ptr_static() {                                                  \
+		static int ptr;                                                                    \
+		return &ptr;                                                                       \
+	}                                                                                      \
+	static const VNType *get_type_record_static() {                                        \
+		static VNType *record = nullptr;                                                   \
+		if (unlikely(record == nullptr)) {                                                 \
+			create_vntype_static(&record, #m_class, m_inherits::get_type_record_static()); \
+		}                                                                                  \
+		return record;                                                                     \
+	}                                                                                      \
+	virtual const VNType *get_type_record() const override {                               \
+		return get_type_record_static();                                                   \
+	}                                                                                      \
+	virtual bool is_class_ptr(void *p_ptr) const override {                                \
+		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);         \
+	}                                                                                      \
+                                                                                           \
+private:
+
+class Object {
+public:
+	enum {
+		NOTIFICATION_POSTINITIALIZE = 0,
+		NOTIFICATION_PREDELETE = 1,
+		NOTIFICATION_PREDELETE_FINAL = 3,
+	};
+
+	// Class-kind bits: a cast to one of these classes is one bit test.
+	enum AncestralClass : uint32_t {
+		REF_COUNTED = 1 << 0,
+		NODE = 1 << 1,
+		RESOURCE = 1 << 2,
+		SCRIPT = 1 << 3,
+		CANVAS_ITEM = 1 << 4,
+		CONTROL = 1 << 5,
+		NODE_2D = 1 << 6,
+		COLLISION_OBJECT_2D = 1 << 7,
+		AREA_2D = 1 << 8,
+		NODE_3D = 1 << 9,
+		VISUAL_INSTANCE_3D = 1 << 10,
+		GEOMETRY_INSTANCE_3D = 1 << 11,
+		COLLISION_OBJECT_3D = 1 << 12,
+		PHYSICS_BODY_3D = 1 << 13,
+		MESH_INSTANCE_3D = 1 << 14,
+	};
+
+private:
+	ObjectID _instance_id;
+	uint32_t _ancestry : 15;
+	bool _predelete_ok : 1;
+	const VNType *_type_record = nullptr;
+	// Until script instances exist, the attached script is kept as a value.
+	Variant _script;
+
+	void _construct_object(bool p_ref_counted);
+
+protected:
+	// Derived constructors mark their class kind.
+	void _define_ancestry(AncestralClass p_class) { _ancestry |= p_class; }
+
+	virtual void _notification_in_chain(int p_what) { VN_UNUSED(p_what); }
+	virtual void _notification_in_chain_reversed(int p_what) { VN_UNUSED(p_what); }
+
+	explicit Object(bool p_ref_counted);
+
+public:
+	static const char *get_class_static() { return "Object"; }
+	static void *get_class_ptr_static() {
+		static int ptr;
+		return &ptr;
+	}
+	static const VNType *get_type_record_static();
+	virtual const VNType *get_type_record() const { return get_type_record_static(); }
+	virtual bool is_class_ptr(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }
+
+	template <typename T>
+	static T *cast_to(Object *p_object) {
+		return p_object && p_object->is_class_ptr(T::get_class_ptr_static()) ? static_cast<T *>(p_object) : nullptr;
+	}
+	template <typename T>
+	static const T *cast_to(const Object *p_object) {
+		return p_object && p_object->is_class_ptr(T::get_class_ptr_static()) ? static_cast<const T *>(p_object) : nullptr;
+	}
+
+	_FORCE_INLINE_ ObjectID get_instance_id() const { return _instance_id; }
+	_FORCE_INLINE_ bool has_ancestry(AncestralClass p_class) const { return (_ancestry & p_class) != 0; }
+	_FORCE_INLINE_ bool is_ref_counted() const { return has_ancestry(REF_COUNTED); }
+
+	StringName get_class_name() const;
+	String get_class() const;
+	bool is_class(const String &p_class) const;
+
+	// Steps run by memnew after the constructors and by deletion before the
+	// destructor; predelete returning false cancels the deletion.
+	void postinitialize();
+	bool predelete();
+	void cancel_free() { _predelete_ok = false; }
+
+	virtual String class_to_string() const;
+	String to_string() const;
+
+	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	void set_script(const Variant &p_script) { _script = p_script; }
+	Variant get_script() const { return _script; }
+
+	Object();
+	virtual ~Object();
+};
+
+// Maps ids to live objects: slot index in the low 24 bits, a validator in
+// bits 24-62 that changes each time a slot is reused.
+class ObjectDB {
+	struct ObjectSlot {
+		uint64_t validator : 39;
+		uint64_t next_free : 24;
+		uint64_t is_ref_counted : 1;
+		Object *object;
+	};
+	static_assert(sizeof(ObjectSlot) == 16);
+
+	static SpinLock spin_lock;
+	static uint32_t slot_count;
+	static uint32_t slot_max;
+	static ObjectSlot *object_slots;
+	static uint64_t validator_counter;
+
+	friend class Object;
+	static ObjectID add_instance(Object *p_object);
+	static void remove_instance(ObjectID p_id);
+
+public:
+	static constexpr uint64_t SLOT_MASK = (uint64_t(1) << 24) - 1;
+	static constexpr uint64_t VALIDATOR_MASK = (uint64_t(1) << 39) - 1;
+
+	static _FORCE_INLINE_ Object *get_instance(ObjectID p_instance_id) {
+		const uint64_t id = uint64_t(p_instance_id);
+		const uint32_t slot = uint32_t(id & SLOT_MASK);
+		ERR_FAIL_COND_V(slot >= slot_max, nullptr);
+		spin_lock.lock();
+		Object *object = object_slots[slot].validator == ((id >> 24) & VALIDATOR_MASK) ? object_slots[slot].object : nullptr;
+		spin_lock.unlock();
+		return object;
+	}
+	static int get_object_count();
+	static void cleanup();
+};

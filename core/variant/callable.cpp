@@ -1,0 +1,302 @@
+#include "core/variant/callable.h"
+
+#include "core/object/object.h"
+#include "core/object/script_language.h"
+#include "core/templates/hashfuncs.h"
+#include "core/variant/variant.h"
+
+// The live object with p_id, or null; id 0 names no object.
+static Object *_callable_lookup(ObjectID p_id) {
+	return p_id.is_null() ? nullptr : ObjectDB::get_instance(p_id);
+}
+
+// --- CallableCustom ---------------------------------------------------------------------
+
+bool CallableCustom::reference() {
+	return reference_unless_zero_or_full(ref_count);
+}
+
+bool CallableCustom::unreference() {
+	return ref_count.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+bool CallableCustom::is_valid() const {
+	return _callable_lookup(get_object()) != nullptr;
+}
+
+StringName CallableCustom::get_method() const {
+	ERR_FAIL_V_MSG(StringName(), "Can't get method on CallableCustom \"" + get_as_text() + "\".");
+}
+
+Error CallableCustom::rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const {
+	VN_UNUSED(p_peer_id);
+	VN_UNUSED(p_arguments);
+	VN_UNUSED(p_argcount);
+	r_call_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+	r_call_error.argument = 0;
+	r_call_error.expected = 0;
+	return ERR_UNCONFIGURED;
+}
+
+const Callable *CallableCustom::get_base_comparator() const {
+	return nullptr;
+}
+
+int CallableCustom::get_argument_count(bool &r_is_valid) const {
+	r_is_valid = false;
+	return 0;
+}
+
+int CallableCustom::get_bound_arguments_count() const {
+	return 0;
+}
+
+void CallableCustom::get_bound_arguments(Vector<Variant> &r_arguments) const {
+	r_arguments.clear();
+}
+
+int CallableCustom::get_unbound_arguments_count() const {
+	return 0;
+}
+
+// --- Callable ------------------------------------------------------------------------------
+
+Callable::Callable(const Object *p_object, const StringName &p_method) {
+	if (unlikely(p_method == StringName())) {
+		object = 0;
+		ERR_FAIL_MSG("Method argument to Callable constructor must be a non-empty string.");
+	}
+	if (unlikely(p_object == nullptr)) {
+		object = 0;
+		ERR_FAIL_MSG("Object argument to Callable constructor must be non-null.");
+	}
+	object = uint64_t(p_object->get_instance_id());
+	method = p_method;
+}
+
+Callable::Callable(ObjectID p_object, const StringName &p_method) {
+	if (unlikely(p_method == StringName())) {
+		object = 0;
+		ERR_FAIL_MSG("Method argument to Callable constructor must be a non-empty string.");
+	}
+	object = uint64_t(p_object);
+	method = p_method;
+}
+
+Callable::Callable(CallableCustom *p_custom) {
+	if (unlikely(p_custom->referenced)) {
+		object = 0;
+		ERR_FAIL_MSG("Callable custom is already referenced.");
+	}
+	// Takes over the reference the custom object was created with.
+	p_custom->referenced = true;
+	object = 0;
+	custom = p_custom;
+}
+
+Callable::Callable(const Callable &p_callable) {
+	if (p_callable.is_custom()) {
+		if (!p_callable.custom->reference()) {
+			object = 0;
+		} else {
+			custom = p_callable.custom;
+		}
+	} else {
+		method = p_callable.method;
+		object = p_callable.object;
+	}
+}
+
+Callable::~Callable() {
+	if (is_custom()) {
+		if (custom->unreference()) {
+			memdelete(custom);
+		}
+	}
+}
+
+void Callable::operator=(const Callable &p_callable) {
+	CallableCustom *cleanup_ref = nullptr;
+	if (is_custom()) {
+		if (p_callable.is_custom() && custom == p_callable.custom) {
+			return;
+		}
+		cleanup_ref = custom;
+		custom = nullptr;
+	}
+
+	if (p_callable.is_custom()) {
+		method = StringName();
+		object = 0;
+		if (p_callable.custom->reference()) {
+			custom = p_callable.custom;
+		}
+	} else {
+		method = p_callable.method;
+		object = p_callable.object;
+	}
+
+	// Released last: the source may have been reached through it.
+	if (cleanup_ref != nullptr && cleanup_ref->unreference()) {
+		memdelete(cleanup_ref);
+	}
+}
+
+void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const {
+	if (is_null() || (is_custom() && !custom->is_valid())) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		r_return_value = Variant();
+		return;
+	}
+	if (is_custom()) {
+		custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
+		return;
+	}
+	Object *target = _callable_lookup(ObjectID(object));
+	if (target == nullptr) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		r_return_value = Variant();
+		return;
+	}
+	r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
+}
+
+Object *Callable::get_object() const {
+	if (is_null()) {
+		return nullptr;
+	}
+	if (is_custom()) {
+		return _callable_lookup(custom->get_object());
+	}
+	return _callable_lookup(ObjectID(object));
+}
+
+ObjectID Callable::get_object_id() const {
+	if (is_custom()) {
+		return custom->get_object();
+	}
+	return ObjectID(object);
+}
+
+StringName Callable::get_method() const {
+	if (is_custom()) {
+		return custom->get_method();
+	}
+	return method;
+}
+
+CallableCustom *Callable::get_custom() const {
+	ERR_FAIL_COND_V_MSG(!is_custom(), nullptr, "Can't get custom on non-CallableCustom \"" + operator String() + "\".");
+	return custom;
+}
+
+uint32_t Callable::hash() const {
+	if (is_custom()) {
+		return custom->hash();
+	}
+	return hash_fmix32(hash_murmur3_one_64(object, method.hash()));
+}
+
+bool Callable::operator==(const Callable &p_callable) const {
+	const bool custom_a = is_custom();
+	const bool custom_b = p_callable.is_custom();
+	if (custom_a != custom_b) {
+		return false;
+	}
+	if (!custom_a) {
+		return method == p_callable.method && object == p_callable.object;
+	}
+	if (custom == p_callable.custom) {
+		return true;
+	}
+	const CallableCustom::CompareEqualFunc equal_a = custom->get_compare_equal_func();
+	const CallableCustom::CompareEqualFunc equal_b = p_callable.custom->get_compare_equal_func();
+	if (equal_a != equal_b) {
+		return false;
+	}
+	return equal_a(custom, p_callable.custom);
+}
+
+bool Callable::operator!=(const Callable &p_callable) const {
+	return !(*this == p_callable);
+}
+
+bool Callable::operator<(const Callable &p_callable) const {
+	const bool custom_a = is_custom();
+	const bool custom_b = p_callable.is_custom();
+	if (custom_a != custom_b) {
+		// Standard and null callables sort before custom ones.
+		return custom_b;
+	}
+	if (!custom_a) {
+		if (object != p_callable.object) {
+			return object < p_callable.object;
+		}
+		return uintptr_t(method.data_unique_pointer()) < uintptr_t(p_callable.method.data_unique_pointer());
+	}
+	if (custom == p_callable.custom) {
+		return false;
+	}
+	const CallableCustom::CompareLessFunc less_a = custom->get_compare_less_func();
+	const CallableCustom::CompareLessFunc less_b = p_callable.custom->get_compare_less_func();
+	if (less_a == less_b) {
+		return less_a(custom, p_callable.custom);
+	}
+	// Different kinds keep a fixed but arbitrary order.
+	return uintptr_t(less_a) < uintptr_t(less_b);
+}
+
+Callable::operator String() const {
+	if (is_custom()) {
+		return custom->get_as_text();
+	}
+	if (is_null()) {
+		return "null::null";
+	}
+	Object *target = get_object();
+	if (target == nullptr) {
+		return "null::" + String(method);
+	}
+	String text = target->get_class_name();
+	const Ref<Script> script = target->get_script();
+	if (script.is_valid() && script->get_global_name() != StringName()) {
+		text += "(" + String(script->get_global_name()) + ")";
+	}
+	return text + "::" + String(method);
+}
+
+// --- Signal ----------------------------------------------------------------------------------------
+
+Signal::Signal(const Object *p_object, const StringName &p_name) {
+	ERR_FAIL_NULL_MSG(p_object, "Object argument to Signal constructor must be non-null.");
+	object = p_object->get_instance_id();
+	name = p_name;
+}
+
+Signal::Signal(ObjectID p_object, const StringName &p_name) {
+	object = p_object;
+	name = p_name;
+}
+
+Object *Signal::get_object() const {
+	return _callable_lookup(object);
+}
+
+bool Signal::operator<(const Signal &p_signal) const {
+	if (object != p_signal.object) {
+		return uint64_t(object) < uint64_t(p_signal.object);
+	}
+	return uintptr_t(name.data_unique_pointer()) < uintptr_t(p_signal.name.data_unique_pointer());
+}
+
+Signal::operator String() const {
+	Object *target = get_object();
+	if (target == nullptr) {
+		return "null::[signal]" + String(name);
+	}
+	return String(target->get_class_name()) + "::[signal]" + String(name);
+}

@@ -1,0 +1,460 @@
+#pragma once
+
+// The engine's universal value: a type code and a 16-byte payload. Small
+// values live inline; the five math types larger than the payload live in
+// paged pools; text, names, paths, containers and packed arrays are shared
+// by reference.
+
+#include "core/math/aabb.h"
+#include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/projection.h"
+#include "core/math/quaternion.h"
+#include "core/math/rect2.h"
+#include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
+#include "core/math/transform_3d.h"
+#include "core/math/vector2.h"
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/math/vector3i.h"
+#include "core/math/vector4.h"
+#include "core/math/vector4i.h"
+#include "core/object/object_id.h"
+#include "core/string/node_path.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/paged_allocator.h"
+#include "core/templates/rid.h"
+#include "core/templates/vector.h"
+#include "core/variant/array.h"
+#include "core/variant/callable.h"
+#include "core/variant/dictionary.h"
+
+#include <atomic>
+
+class Object;
+class RefCounted;
+
+typedef Vector<uint8_t> PackedByteArray;
+typedef Vector<int32_t> PackedInt32Array;
+typedef Vector<int64_t> PackedInt64Array;
+typedef Vector<float> PackedFloat32Array;
+typedef Vector<double> PackedFloat64Array;
+typedef Vector<String> PackedStringArray;
+typedef Vector<Vector2> PackedVector2Array;
+typedef Vector<Vector3> PackedVector3Array;
+typedef Vector<Color> PackedColorArray;
+typedef Vector<Vector4> PackedVector4Array;
+
+class Variant {
+public:
+	// The order is part of the engine's data: serialized values, script
+	// constants (TYPE_NIL ... TYPE_PACKED_VECTOR4_ARRAY) and every per-type
+	// table are indexed by it.
+	enum Type : int32_t {
+		NIL,
+
+		// atomic types
+		BOOL,
+		INT,
+		FLOAT,
+		STRING,
+
+		// math types
+		VECTOR2,
+		VECTOR2I,
+		RECT2,
+		RECT2I,
+		VECTOR3,
+		VECTOR3I,
+		TRANSFORM2D,
+		VECTOR4,
+		VECTOR4I,
+		PLANE,
+		QUATERNION,
+		AABB,
+		BASIS,
+		TRANSFORM3D,
+		PROJECTION,
+
+		// misc types
+		COLOR,
+		STRING_NAME,
+		NODE_PATH,
+		RID,
+		OBJECT,
+		CALLABLE,
+		SIGNAL,
+		DICTIONARY,
+		ARRAY,
+
+		// typed arrays
+		PACKED_BYTE_ARRAY,
+		PACKED_INT32_ARRAY,
+		PACKED_INT64_ARRAY,
+		PACKED_FLOAT32_ARRAY,
+		PACKED_FLOAT64_ARRAY,
+		PACKED_STRING_ARRAY,
+		PACKED_VECTOR2_ARRAY,
+		PACKED_VECTOR3_ARRAY,
+		PACKED_COLOR_ARRAY,
+		PACKED_VECTOR4_ARRAY,
+
+		VARIANT_MAX
+	};
+
+	// Codes of the operator table; the comparison codes are used here.
+	enum Operator {
+		OP_EQUAL,
+		OP_NOT_EQUAL,
+		OP_LESS,
+		OP_LESS_EQUAL,
+		OP_GREATER,
+		OP_GREATER_EQUAL,
+		OP_ADD,
+		OP_SUBTRACT,
+		OP_MULTIPLY,
+		OP_DIVIDE,
+		OP_NEGATE,
+		OP_POSITIVE,
+		OP_MODULE,
+		OP_POWER,
+		OP_SHIFT_LEFT,
+		OP_SHIFT_RIGHT,
+		OP_BIT_AND,
+		OP_BIT_OR,
+		OP_BIT_XOR,
+		OP_BIT_NEGATE,
+		OP_AND,
+		OP_OR,
+		OP_XOR,
+		OP_NOT,
+		OP_IN,
+		OP_MAX
+	};
+
+	enum {
+		// Nesting limit of encoders and other deep walks.
+		MAX_RECURSION_DEPTH = 1024,
+	};
+
+	// One flag per type: 1 when dropping the payload releases something.
+	static const uint8_t needs_deinit[VARIANT_MAX];
+
+	// The Object payload. A set bit 63 in id means the object is
+	// RefCounted and this payload holds one reference on it.
+	struct ObjData {
+		ObjectID id;
+		Object *obj = nullptr;
+
+		void assign_object(Object *p_object);
+		void copy_ref(const ObjData &p_from);
+		void release();
+	};
+
+	// Holder shared by Variant copies of one packed array.
+	struct PackedArrayRefBase {
+		std::atomic<uint32_t> refcount{1};
+
+		// Conditional increment: fails on a holder being destroyed (count 0)
+		// and when the count would wrap.
+		bool reference();
+		// Atomic decrement; the thread reaching 0 destroys and frees.
+		void release();
+		// Shares p_from in place of this holder; on failure keeps this one.
+		PackedArrayRefBase *reference_from(PackedArrayRefBase *p_from);
+
+		virtual ~PackedArrayRefBase() {}
+	};
+
+	template <typename T>
+	struct PackedArrayRef : public PackedArrayRefBase {
+		Vector<T> array;
+
+		static PackedArrayRef<T> *create() {
+			return memnew(PackedArrayRef<T>);
+		}
+		static PackedArrayRef<T> *create(const Vector<T> &p_from) {
+			PackedArrayRef<T> *holder = memnew(PackedArrayRef<T>);
+			holder->array = p_from;
+			return holder;
+		}
+		static _FORCE_INLINE_ Vector<T> &get_array(PackedArrayRefBase *p_base) {
+			return static_cast<PackedArrayRef<T> *>(p_base)->array;
+		}
+		static _FORCE_INLINE_ const Vector<T> &get_array(const PackedArrayRefBase *p_base) {
+			return static_cast<const PackedArrayRef<T> *>(p_base)->array;
+		}
+	};
+
+	// The paged pools of the math types larger than the payload; defined in
+	// variant_pools.h.
+	struct Pools;
+
+private:
+	friend class VariantInternal;
+
+	Type type = NIL;
+
+	// Payload, 16 bytes aligned to 8. Inline values start at byte 0; the
+	// pooled math types keep a pointer to their own block in the first 8
+	// bytes; shared types keep their handle object here.
+	union {
+		bool _bool;
+		int64_t _int;
+		double _float;
+		Transform2D *_transform2d;
+		::AABB *_aabb;
+		Basis *_basis;
+		Transform3D *_transform3d;
+		Projection *_projection;
+		PackedArrayRefBase *packed_array;
+		void *_ptr;
+		uint8_t _mem[16]{0};
+	} _data alignas(8);
+
+	void _clear_internal();
+	friend void variant_clear(Variant &p_variant);
+
+	_FORCE_INLINE_ String *_string() { return reinterpret_cast<String *>(_data._mem); }
+	_FORCE_INLINE_ const String *_string() const { return reinterpret_cast<const String *>(_data._mem); }
+	_FORCE_INLINE_ StringName *_string_name() { return reinterpret_cast<StringName *>(_data._mem); }
+	_FORCE_INLINE_ const StringName *_string_name() const { return reinterpret_cast<const StringName *>(_data._mem); }
+	_FORCE_INLINE_ NodePath *_node_path() { return reinterpret_cast<NodePath *>(_data._mem); }
+	_FORCE_INLINE_ const NodePath *_node_path() const { return reinterpret_cast<const NodePath *>(_data._mem); }
+	_FORCE_INLINE_ ObjData &_get_obj() { return *reinterpret_cast<ObjData *>(_data._mem); }
+	_FORCE_INLINE_ const ObjData &_get_obj() const { return *reinterpret_cast<const ObjData *>(_data._mem); }
+	_FORCE_INLINE_ Callable *_callable() { return reinterpret_cast<Callable *>(_data._mem); }
+	_FORCE_INLINE_ const Callable *_callable() const { return reinterpret_cast<const Callable *>(_data._mem); }
+	_FORCE_INLINE_ Signal *_signal() { return reinterpret_cast<Signal *>(_data._mem); }
+	_FORCE_INLINE_ const Signal *_signal() const { return reinterpret_cast<const Signal *>(_data._mem); }
+	_FORCE_INLINE_ Dictionary *_dictionary() { return reinterpret_cast<Dictionary *>(_data._mem); }
+	_FORCE_INLINE_ const Dictionary *_dictionary() const { return reinterpret_cast<const Dictionary *>(_data._mem); }
+	_FORCE_INLINE_ Array *_array() { return reinterpret_cast<Array *>(_data._mem); }
+	_FORCE_INLINE_ const Array *_array() const { return reinterpret_cast<const Array *>(_data._mem); }
+	template <typename T>
+	_FORCE_INLINE_ T *_inline() { return reinterpret_cast<T *>(_data._mem); }
+	template <typename T>
+	_FORCE_INLINE_ const T *_inline() const { return reinterpret_cast<const T *>(_data._mem); }
+
+	template <typename T>
+	_FORCE_INLINE_ const Vector<T> &_packed() const { return PackedArrayRef<T>::get_array(_data.packed_array); }
+
+public:
+	// The default value of a type, as its no-argument constructor gives it:
+	// zero, empty, identity, opaque black, or a new empty container.
+	static Variant default_of(Type p_type);
+
+	_FORCE_INLINE_ Type get_type() const { return type; }
+
+	static String get_type_name(Variant::Type p_type);
+	static Variant::Type get_type_by_name(const String &p_type_name);
+
+	static bool can_convert(Type p_type_from, Type p_type_to);
+	static bool can_convert_strict(Type p_type_from, Type p_type_to);
+
+	// Object, Dictionary and Array are held by reference.
+	static bool is_shared_type(Type p_type);
+	bool holds_shared_type() const { return is_shared_type(type); }
+	bool holds_ref_counted() const;
+	bool same_reference(const Variant &p_variant) const;
+
+	bool is_zero() const;
+	_FORCE_INLINE_ bool booleanize() const { return !is_zero(); }
+
+	// Lifecycle.
+	void copy_from(const Variant &p_variant);
+	void clear();
+	void zero();
+
+	// Conversions out of a Variant.
+	operator bool() const;
+	operator signed char() const;
+	operator unsigned char() const;
+	operator short() const;
+	operator unsigned short() const;
+	operator int() const;
+	operator unsigned int() const;
+	operator long() const;
+	operator unsigned long() const;
+	operator long long() const;
+	operator unsigned long long() const;
+	operator char32_t() const;
+	operator ObjectID() const;
+	operator float() const;
+	operator double() const;
+	operator String() const;
+	operator StringName() const;
+	operator NodePath() const;
+	operator Vector2() const;
+	operator Vector2i() const;
+	operator Rect2() const;
+	operator Rect2i() const;
+	operator Vector3() const;
+	operator Vector3i() const;
+	operator Vector4() const;
+	operator Vector4i() const;
+	operator Plane() const;
+	operator ::AABB() const;
+	operator Quaternion() const;
+	operator Basis() const;
+	operator Transform2D() const;
+	operator Transform3D() const;
+	operator Projection() const;
+	operator Color() const;
+	operator ::RID() const;
+	operator Object *() const;
+	operator Callable() const;
+	operator Signal() const;
+	operator Dictionary() const;
+	operator Array() const;
+	operator PackedByteArray() const;
+	operator PackedInt32Array() const;
+	operator PackedInt64Array() const;
+	operator PackedFloat32Array() const;
+	operator PackedFloat64Array() const;
+	operator PackedStringArray() const;
+	operator PackedVector2Array() const;
+	operator PackedVector3Array() const;
+	operator PackedColorArray() const;
+	operator PackedVector4Array() const;
+
+	Object *get_validated_object() const;
+	Object *get_validated_object_with_check(bool &r_previously_freed) const;
+	// False only for an Object value with a stored pointer.
+	bool is_null() const;
+
+	// Construction.
+	Variant(bool p_bool);
+	Variant(signed char p_char);
+	Variant(unsigned char p_char);
+	Variant(short p_short);
+	Variant(unsigned short p_short);
+	Variant(int p_int);
+	Variant(unsigned int p_int);
+	Variant(long p_long);
+	Variant(unsigned long p_long);
+	Variant(long long p_int);
+	Variant(unsigned long long p_int);
+	Variant(ObjectID p_id);
+	Variant(float p_float);
+	Variant(double p_double);
+	Variant(const char *p_cstring);
+	Variant(const String &p_string);
+	Variant(const StringName &p_string);
+	Variant(const NodePath &p_node_path);
+	Variant(const Vector2 &p_vector2);
+	Variant(const Vector2i &p_vector2i);
+	Variant(const Rect2 &p_rect2);
+	Variant(const Rect2i &p_rect2i);
+	Variant(const Vector3 &p_vector3);
+	Variant(const Vector3i &p_vector3i);
+	Variant(const Vector4 &p_vector4);
+	Variant(const Vector4i &p_vector4i);
+	Variant(const Plane &p_plane);
+	Variant(const ::AABB &p_aabb);
+	Variant(const Quaternion &p_quaternion);
+	Variant(const Basis &p_basis);
+	Variant(const Transform2D &p_transform);
+	Variant(const Transform3D &p_transform);
+	Variant(const Projection &p_projection);
+	Variant(const Color &p_color);
+	Variant(const ::RID &p_rid);
+	Variant(const Object *p_object);
+	Variant(const Callable &p_callable);
+	Variant(const Signal &p_signal);
+	Variant(const Dictionary &p_dictionary);
+	Variant(const Array &p_array);
+	Variant(const PackedByteArray &p_byte_array);
+	Variant(const PackedInt32Array &p_int32_array);
+	Variant(const PackedInt64Array &p_int64_array);
+	Variant(const PackedFloat32Array &p_float32_array);
+	Variant(const PackedFloat64Array &p_float64_array);
+	Variant(const PackedStringArray &p_string_array);
+	Variant(const PackedVector2Array &p_vector2_array);
+	Variant(const PackedVector3Array &p_vector3_array);
+	Variant(const PackedColorArray &p_color_array);
+	Variant(const PackedVector4Array &p_vector4_array);
+	Variant(const Vector<Plane> &p_array);
+	Variant(const Vector<Variant> &p_array);
+	Variant(const Vector<StringName> &p_array);
+
+	Variant(const Variant &p_variant);
+	_FORCE_INLINE_ Variant(Variant &&p_variant) {
+		type = p_variant.type;
+		memcpy(&_data, &p_variant._data, sizeof(_data));
+		p_variant.type = NIL;
+	}
+	_FORCE_INLINE_ Variant() {}
+
+	void operator=(const Variant &p_variant);
+	_FORCE_INLINE_ void operator=(Variant &&p_variant) {
+		if (unlikely(this == &p_variant)) {
+			return;
+		}
+		clear();
+		type = p_variant.type;
+		memcpy(&_data, &p_variant._data, sizeof(_data));
+		p_variant.type = NIL;
+	}
+
+	_FORCE_INLINE_ ~Variant() {
+		if (needs_deinit[type]) {
+			_clear_internal();
+		}
+	}
+
+	// Comparison: equality is the deep, NaN-tolerant one; inequality and
+	// ordering go through the operator table.
+	bool operator==(const Variant &p_variant) const;
+	bool operator!=(const Variant &p_variant) const;
+	bool operator<(const Variant &p_variant) const;
+
+	// The operator table: general, validated and raw-pointer evaluators.
+	typedef void (*OperatorEvaluator)(const Variant &p_left, const Variant &p_right, Variant &r_ret, bool &r_valid);
+	typedef void (*ValidatedOperatorEvaluator)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
+	typedef void (*PTROperatorEvaluator)(const void *p_left, const void *p_right, void *r_ret);
+
+	static void register_operator_tables();
+	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
+	static Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
+	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static PTROperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static String get_operator_name(Operator p_op);
+
+	// Hashing and deep equality.
+	uint32_t hash() const;
+	uint32_t recursive_hash(int p_recursion_count) const;
+	bool hash_compare(const Variant &p_variant, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
+	static bool string_like_equal(const Variant &p_a, const Variant &p_b);
+	static bool string_like_less(const Variant &p_a, const Variant &p_b);
+
+	// Human-readable text.
+	String stringify(int p_recursion_count = 0) const;
+};
+
+static_assert(sizeof(Variant) == 24, "type code (4) + padding (4) + payload (16)");
+static_assert(alignof(Variant) == 8);
+
+String variant_type_name(Variant::Type p_type);
+
+// Text of a value inside a container: string-like values are quoted.
+String stringify_element(const Variant &p_variant, int p_recursion_count);
+
+// Payload release out of line; leaves the type code unchanged.
+void variant_clear(Variant &p_variant);
+
+// Hasher and key comparison of hash containers keyed by Variant.
+struct VariantHasher {
+	static _FORCE_INLINE_ uint32_t hash(const Variant &p_variant) { return p_variant.hash(); }
+};
+
+struct StringLikeVariantComparator {
+	static bool compare(const Variant &p_lhs, const Variant &p_rhs) { return Variant::string_like_equal(p_lhs, p_rhs); }
+};
+
+struct VariantComparator {
+	static _FORCE_INLINE_ bool compare(const Variant &p_lhs, const Variant &p_rhs) { return p_lhs.hash_compare(p_rhs); }
+};

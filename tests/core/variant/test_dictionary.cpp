@@ -1,0 +1,295 @@
+#include "core/variant/dictionary.h"
+
+#include "core/variant/container_type_validate.h"
+#include "core/variant/variant.h"
+#include "tests/test_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace test_dictionary {
+
+Dictionary typed_dictionary(Variant::Type p_key, Variant::Type p_value) {
+	Dictionary dictionary;
+	dictionary.set_typed(p_key, StringName(), Variant(), p_value, StringName(), Variant());
+	return dictionary;
+}
+
+std::vector<std::string> key_texts(const Dictionary &p_dictionary) {
+	std::vector<std::string> keys;
+	for (const KeyValue<Variant, Variant> &entry : p_dictionary) {
+		keys.push_back(entry.key.stringify().utf8().get_data());
+	}
+	return keys;
+}
+
+TEST(DictionaryTest, MutableAccessInsertsTheValueTypesDefault) {
+	Dictionary untyped;
+	EXPECT_EQ(untyped[1].get_type(), Variant::NIL);
+	EXPECT_EQ(untyped.size(), 1);
+	Dictionary ints = typed_dictionary(Variant::NIL, Variant::INT);
+	EXPECT_EQ(ints["a"].get_type(), Variant::INT);
+	Dictionary arrays = typed_dictionary(Variant::NIL, Variant::ARRAY);
+	EXPECT_EQ(arrays["a"].get_type(), Variant::ARRAY);
+	EXPECT_EQ(arrays.size(), 1);
+}
+
+TEST(DictionaryTest, ReadingAnAbsentKeyReportsAndLeavesTheDictionary) {
+	const Dictionary dictionary;
+	ErrorCapture capture;
+	EXPECT_EQ(dictionary["missing"].get_type(), Variant::NIL);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"!value\" is true. Returning: empty");
+	EXPECT_EQ(capture.reports[0].message, "Bug: Dictionary::operator[] used when there was no value for the given key \"missing\". Please report.");
+	EXPECT_EQ(dictionary.size(), 0);
+	EXPECT_EQ(dictionary.get_valid("missing").get_type(), Variant::NIL);
+	EXPECT_EQ(int(dictionary.get("missing", 4)), 4);
+	EXPECT_EQ(capture.count(), 1u);
+}
+
+TEST(DictionaryTest, ReadOnlyDictionariesAnswerThroughTheScratchValue) {
+	Dictionary dictionary = typed_dictionary(Variant::NIL, Variant::INT);
+	dictionary["present"] = 5;
+	dictionary.make_read_only();
+	EXPECT_EQ(int(dictionary["absent"]), 0);
+	EXPECT_EQ(int(dictionary["present"]), 5);
+	Variant &scratch = dictionary["absent"];
+	EXPECT_EQ(int(scratch), 0);
+	scratch = 9;
+	EXPECT_FALSE(dictionary.has("absent"));
+	EXPECT_EQ(int(dictionary.get("present", 0)), 5);
+	EXPECT_EQ(int(dictionary.get_or_add("absent", 3)), 3);
+	EXPECT_FALSE(dictionary.has("absent"));
+
+	ErrorCapture capture;
+	EXPECT_FALSE(dictionary.set("present", 1));
+	dictionary.clear();
+	EXPECT_EQ(dictionary.size(), 1);
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"_p->read_only\" is true. Returning: false");
+	EXPECT_EQ(capture.reports[0].message, "Dictionary is in read-only state.");
+}
+
+TEST(DictionaryTest, GetOrAddStoresTheDefaultOnce) {
+	Dictionary dictionary;
+	dictionary["first"] = 1;
+	EXPECT_EQ(int(dictionary.get_or_add("second", 2)), 2);
+	EXPECT_EQ(int(dictionary.get_or_add("second", 3)), 2);
+	EXPECT_EQ(key_texts(dictionary), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(DictionaryTest, TypedKeysConvertOrRefuse) {
+	Dictionary ints = typed_dictionary(Variant::INT, Variant::NIL);
+	EXPECT_TRUE(ints.set(1.0, "one"));
+	EXPECT_TRUE(ints.has(1));
+	EXPECT_EQ(ints.keys()[0].get_type(), Variant::INT);
+	ErrorCapture capture;
+	EXPECT_FALSE(ints.set("1", "x"));
+	EXPECT_FALSE(ints.has("1"));
+	Variant &fallback = ints["1"];
+	EXPECT_EQ(fallback.get_type(), Variant::NIL);
+	EXPECT_EQ(ints.size(), 1);
+	ASSERT_EQ(capture.count(), 5u);
+	EXPECT_EQ(capture.reports[0].message, "Attempted to set a variable of type 'String' into a TypedDictionary.Key of type 'int'.");
+	EXPECT_EQ(capture.reports[1].error, "Condition \"!_p->typed_key.validate(key, \"set\")\" is true. Returning: false");
+	EXPECT_EQ(capture.reports[3].error, "Condition \"!_p->typed_key.validate(key, \"use 'has'\")\" is true. Returning: false");
+	EXPECT_EQ(capture.reports[4].message, "Attempted to use `operator[]` a variable of type 'String' into a TypedDictionary.Key of type 'int'.");
+	EXPECT_EQ(ints.keys().get_typed_builtin(), uint32_t(Variant::INT));
+	EXPECT_FALSE(Dictionary().keys().is_typed());
+}
+
+TEST(DictionaryTest, KeyIdentity) {
+	Dictionary dictionary;
+	dictionary[StringName("k")] = 1;
+	EXPECT_TRUE(dictionary.has("k"));
+	dictionary["k"] = 2;
+	EXPECT_EQ(dictionary.size(), 1);
+	dictionary[1] = "int";
+	dictionary[1.0] = "float";
+	EXPECT_EQ(dictionary.size(), 3);
+	dictionary[0.0] = "zero";
+	dictionary[-0.0] = "negative zero";
+	EXPECT_EQ(dictionary.size(), 4);
+	const double nan = std::numeric_limits<double>::quiet_NaN();
+	dictionary[nan] = "nan";
+	EXPECT_TRUE(dictionary.has(nan));
+	EXPECT_TRUE(std::isnan(double(dictionary.find_key("nan"))));
+}
+
+TEST(DictionaryTest, OrderEraseAndNext) {
+	Dictionary dictionary;
+	dictionary["a"] = 1;
+	dictionary["b"] = 2;
+	dictionary["c"] = 3;
+	dictionary["a"] = 10;
+	EXPECT_EQ(key_texts(dictionary), (std::vector<std::string>{"a", "b", "c"}));
+	EXPECT_EQ(int(dictionary.get_value_at_index(1)), 2);
+	EXPECT_EQ(dictionary.get_value_at_index(3).get_type(), Variant::NIL);
+	EXPECT_EQ(dictionary.get_value_at_index(-1).get_type(), Variant::NIL);
+
+	const Variant *key = dictionary.next();
+	ASSERT_NE(key, nullptr);
+	EXPECT_EQ(String(*key), "a");
+	key = dictionary.next(key);
+	EXPECT_EQ(String(*key), "b");
+	EXPECT_TRUE(dictionary.erase("b"));
+	EXPECT_FALSE(dictionary.erase("b"));
+	EXPECT_EQ(dictionary.next(key), nullptr);
+	const Variant absent = "zzz";
+	EXPECT_EQ(dictionary.next(&absent), nullptr);
+	EXPECT_EQ(Dictionary().next(), nullptr);
+}
+
+TEST(DictionaryTest, SortKeysWithTheLessOperator) {
+	Dictionary dictionary;
+	dictionary[3] = "a";
+	dictionary[1] = "b";
+	dictionary[2] = "c";
+	dictionary.sort();
+	EXPECT_EQ(key_texts(dictionary), (std::vector<std::string>{"1", "2", "3"}));
+	Dictionary mixed;
+	mixed[1] = 0;
+	mixed["x"] = 0;
+	mixed[0] = 0;
+	mixed.sort();
+	EXPECT_EQ(key_texts(mixed), (std::vector<std::string>{"1", "x", "0"}));
+}
+
+TEST(DictionaryTest, MergeValidatesValuesBeforeLookingKeysUp) {
+	Dictionary target = typed_dictionary(Variant::NIL, Variant::INT);
+	target["a"] = 1;
+	Dictionary source;
+	source["b"] = 2;
+	source["a"] = "bad";
+	source["c"] = 3;
+	ErrorCapture capture;
+	target.merge(source, false);
+	EXPECT_EQ(key_texts(target), (std::vector<std::string>{"a", "b"}));
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[1].error, "Condition \"!_p->typed_value.validate(value, \"merge\")\" is true.");
+
+	Dictionary plain;
+	plain["a"] = 1;
+	Dictionary other;
+	other["a"] = 5;
+	other["z"] = 6;
+	const Dictionary merged = plain.merged(other, true);
+	EXPECT_EQ(int(merged["a"]), 5);
+	EXPECT_EQ(plain.size(), 1);
+	plain.merge(other, false);
+	EXPECT_EQ(int(plain["a"]), 1);
+	EXPECT_EQ(int(plain["z"]), 6);
+}
+
+TEST(DictionaryTest, EqualityIgnoresOrderAndSoDoesTheHash) {
+	Dictionary ab;
+	ab["a"] = 1;
+	ab["b"] = 2;
+	Dictionary ba;
+	ba["b"] = 2;
+	ba["a"] = 1;
+	EXPECT_TRUE(ab == ba);
+	EXPECT_EQ(ab.hash(), ba.hash());
+	EXPECT_EQ(Dictionary().hash(), 0xA0C1B158u);
+	EXPECT_NE(ab.hash(), Dictionary().hash());
+
+	Dictionary int_key;
+	int_key[1] = "x";
+	Dictionary float_key;
+	float_key[1.0] = "x";
+	EXPECT_FALSE(int_key == float_key);
+	Dictionary string_key;
+	string_key["k"] = 1;
+	Dictionary name_key;
+	name_key[StringName("k")] = 1;
+	EXPECT_TRUE(string_key == name_key);
+	EXPECT_EQ(string_key.hash(), name_key.hash());
+
+	const double nan = std::numeric_limits<double>::quiet_NaN();
+	Dictionary nan_a;
+	nan_a["x"] = nan;
+	Dictionary nan_b;
+	nan_b["x"] = nan;
+	EXPECT_FALSE(nan_a == nan_b);
+	EXPECT_TRUE(nan_a == nan_a);
+}
+
+TEST(DictionaryTest, SetTypedRefusals) {
+	ErrorCapture capture;
+	Dictionary with_entry;
+	with_entry[1] = 1;
+	with_entry.set_typed(Variant::INT, StringName(), Variant(), Variant::NIL, StringName(), Variant());
+	Dictionary shared;
+	Dictionary other = shared;
+	shared.set_typed(Variant::INT, StringName(), Variant(), Variant::NIL, StringName(), Variant());
+	Dictionary twice = typed_dictionary(Variant::INT, Variant::NIL);
+	twice.set_typed(Variant::FLOAT, StringName(), Variant(), Variant::NIL, StringName(), Variant());
+	Dictionary class_on_int;
+	class_on_int.set_typed(Variant::INT, "TestNode", Variant(), Variant::NIL, StringName(), Variant());
+	ASSERT_EQ(capture.count(), 4u);
+	EXPECT_EQ(capture.reports[0].message, "Type can only be set when dictionary is empty.");
+	EXPECT_EQ(capture.reports[1].message, "Type can only be set when dictionary has no more than one user.");
+	EXPECT_EQ(capture.reports[2].error, "Condition \"_p->typed_key.type != Variant::NIL || _p->typed_value.type != Variant::NIL\" is true.");
+	EXPECT_EQ(capture.reports[3].message, "Class names can only be set for type OBJECT.");
+	EXPECT_FALSE(with_entry.is_typed());
+	EXPECT_TRUE(Dictionary().is_same_typed(Dictionary()));
+}
+
+TEST(DictionaryTest, AssignConvertsOrRefusesAsAWhole) {
+	Dictionary ints = typed_dictionary(Variant::INT, Variant::NIL);
+	Dictionary source;
+	source[1] = "a";
+	source[2.0] = "b";
+	ints.assign(source);
+	EXPECT_EQ(key_texts(ints), (std::vector<std::string>{"1", "2"}));
+	EXPECT_EQ(ints.keys()[1].get_type(), Variant::INT);
+
+	source["s"] = "c";
+	ErrorCapture capture;
+	ints.assign(source);
+	EXPECT_EQ(ints.size(), 2);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Unable to convert key from \"String\" to \"int\".");
+
+	Dictionary strings = typed_dictionary(Variant::STRING, Variant::NIL);
+	strings.assign(typed_dictionary(Variant::INT, Variant::NIL));
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[1].message, "Cannot assign contents of \"Dictionary[int, Nil]\" to \"Dictionary[String, Nil]\".");
+
+	Dictionary collapsing;
+	collapsing[1] = "a";
+	collapsing[1.0] = "b";
+	Dictionary collapsed = typed_dictionary(Variant::INT, Variant::NIL);
+	collapsed.assign(collapsing);
+	EXPECT_EQ(collapsed.size(), 1);
+	EXPECT_EQ(String(collapsed[1]), "b");
+
+	Dictionary values = typed_dictionary(Variant::NIL, Variant::INT);
+	Dictionary bad_value;
+	bad_value["k"] = "v";
+	values.assign(bad_value);
+	ASSERT_EQ(capture.count(), 3u);
+	EXPECT_EQ(capture.reports[2].message, "Unable to convert value at key \"k\" from \"String\" to \"int\".");
+
+	Dictionary read_only;
+	read_only.make_read_only();
+	read_only.assign(source);
+	EXPECT_EQ(read_only.size(), 3);
+}
+
+TEST(DictionaryTest, ReserveAndHasAll) {
+	ErrorCapture capture;
+	Dictionary dictionary;
+	dictionary.reserve(-1);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "New capacity must be non-negative.");
+	dictionary["a"] = 1;
+	EXPECT_TRUE(dictionary.has_all(Array()));
+	EXPECT_TRUE(dictionary.has_all(Array({"a"})));
+	EXPECT_FALSE(dictionary.has_all(Array({"a", "b"})));
+}
+
+} // namespace test_dictionary
