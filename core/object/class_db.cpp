@@ -3,6 +3,7 @@
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
 
+#include <mutex>
 #include <shared_mutex>
 
 static std::shared_mutex class_db_lock;

@@ -1,0 +1,83 @@
+#include "core/io/logger.h"
+
+#include "core/os/memory.h"
+#include "core/string/print_string.h"
+
+#include <cstdio>
+
+static const char *logger_error_type_name(int p_type) {
+	switch (p_type) {
+	case Logger::ERROR_TYPE_ERROR:
+		return "ERROR";
+	case Logger::ERROR_TYPE_WARNING:
+		return "WARNING";
+	case Logger::ERROR_TYPE_SCRIPT:
+		return "SCRIPT ERROR";
+	case Logger::ERROR_TYPE_SHADER:
+		return "SHADER ERROR";
+	default:
+		return "UNKNOWN ERROR";
+	}
+}
+
+void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
+	VN_UNUSED(p_editor_notify);
+	if (!print_error_messages_enabled) {
+		return;
+	}
+	const char *details = (p_rationale && p_rationale[0]) ? p_rationale : p_code;
+	logf_error("%s: %s\n", logger_error_type_name(p_type), details ? details : "");
+	logf_error("   at: %s (%s:%i)\n", p_function ? p_function : "", p_file ? p_file : "", p_line);
+}
+
+void Logger::logf_error(const char *p_format, ...) {
+	if (!print_error_messages_enabled) {
+		return;
+	}
+	va_list list;
+	va_start(list, p_format);
+	logv(p_format, list, true);
+	va_end(list);
+}
+
+void StdLogger::logv(const char *p_format, va_list p_list, bool p_err) {
+	// One formatted write per message, so threads do not split each other's text.
+	vfprintf(p_err ? stderr : stdout, p_format, p_list);
+}
+
+void CompositeLogger::logv(const char *p_format, va_list p_list, bool p_err) {
+	if (p_err ? !print_error_messages_enabled : !print_to_stdout_enabled) {
+		return;
+	}
+	for (Logger *logger : loggers) {
+		// Each logger consumes its own copy of the arguments.
+		va_list list;
+		va_copy(list, p_list);
+		logger->logv(p_format, list, p_err);
+		va_end(list);
+	}
+}
+
+void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
+	if (!print_error_messages_enabled) {
+		return;
+	}
+	for (Logger *logger : loggers) {
+		logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+	}
+}
+
+void CompositeLogger::add_logger(Logger *p_logger) {
+	ERR_FAIL_NULL(p_logger);
+	loggers.push_back(p_logger);
+}
+
+CompositeLogger::CompositeLogger(const Vector<Logger *> &p_loggers)
+    : loggers(p_loggers) {
+}
+
+CompositeLogger::~CompositeLogger() {
+	for (Logger *logger : loggers) {
+		memdelete(logger);
+	}
+}

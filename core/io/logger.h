@@ -1,0 +1,57 @@
+#pragma once
+
+// Log sinks. Everything printed and every error reported ends in the OS
+// singleton's CompositeLogger, which fans it out to the loggers it owns.
+
+#include "core/templates/vector.h"
+#include "core/typedefs.h"
+
+#include <cstdarg>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VN_PRINTF_FORMAT(m_fmt, m_args) __attribute__((format(printf, m_fmt, m_args)))
+#else
+#define VN_PRINTF_FORMAT(m_fmt, m_args)
+#endif
+
+class Logger {
+public:
+	// The same codes as the error reports' types.
+	// Fixed width: reports may carry codes outside the four known ones.
+	enum ErrorType : int {
+		ERROR_TYPE_ERROR,
+		ERROR_TYPE_WARNING,
+		ERROR_TYPE_SCRIPT,
+		ERROR_TYPE_SHADER,
+	};
+
+	virtual void logv(const char *p_format, va_list p_list, bool p_err) VN_PRINTF_FORMAT(2, 0) = 0;
+	// Two lines at least: "<TYPE>: <details>" then "   at: <function> (<file>:<line>)".
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR);
+
+	// Error-side text, written only while error printing is enabled.
+	void logf_error(const char *p_format, ...) VN_PRINTF_FORMAT(2, 3);
+
+	virtual ~Logger() {}
+};
+
+// Writes to the process's standard output and standard error.
+class StdLogger : public Logger {
+public:
+	void logv(const char *p_format, va_list p_list, bool p_err) override VN_PRINTF_FORMAT(2, 0);
+};
+
+// Owns its loggers and forwards every message to each of them in order.
+class CompositeLogger : public Logger {
+	Vector<Logger *> loggers;
+
+public:
+	void logv(const char *p_format, va_list p_list, bool p_err) override VN_PRINTF_FORMAT(2, 0);
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR) override;
+
+	// Ownership passes to the composite.
+	void add_logger(Logger *p_logger);
+
+	explicit CompositeLogger(const Vector<Logger *> &p_loggers);
+	~CompositeLogger() override;
+};

@@ -1,0 +1,638 @@
+#include "core/math/a_star.h"
+
+#include "core/string/ustring.h"
+#include "core/templates/search_heap.h"
+
+#include <cstdio>
+
+namespace {
+
+const char *const ASTAR_GRAPH_BUSY_MSG = "Can't change the graph while a path search on it is running.";
+const char *const ASTAR_SEARCH_BUSY_MSG = "Can't start a path search while another one on this graph is running.";
+
+String astar_id_message(const char *p_before, int64_t p_id, const char *p_after) {
+	return String(p_before) + String::itos(p_id) + p_after;
+}
+
+// Six decimals, as the engine's "%f" formatting prints a real.
+String astar_weight_message(const char *p_before, real_t p_weight_scale) {
+	char buffer[64];
+	snprintf(buffer, sizeof(buffer), "%.6f", double(p_weight_scale));
+	return String(p_before) + buffer + ".";
+}
+
+// Keeps the graph's busy flag up for the length of one search.
+struct AStarSearchScope {
+	bool &flag;
+	explicit AStarSearchScope(bool &p_flag)
+	    : flag(p_flag) { flag = true; }
+	~AStarSearchScope() { flag = false; }
+};
+
+} // namespace
+
+// --- The search ---------------------------------------------------------------
+
+template <typename THooks>
+bool AStar3D::_search_path(const THooks &p_hooks, Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path) {
+	AStarSearchScope scope(searching);
+	search_pass++;
+	closest_reached_point = nullptr;
+
+	if (!p_begin_point->enabled) {
+		return false;
+	}
+	if (p_begin_point == p_end_point) {
+		return true;
+	}
+	if (!p_allow_partial_path && !p_end_point->enabled) {
+		return false;
+	}
+
+	p_begin_point->cost_so_far = 0;
+	p_begin_point->total_estimate = p_hooks.estimate(p_begin_point->id, p_end_point->id);
+	p_begin_point->reach_cost = 0;
+	p_begin_point->reach_estimate = p_hooks.estimate(p_begin_point->id, p_end_point->id);
+
+	SearchHeap<Point> open_list;
+	open_list.append(p_begin_point);
+
+	while (!open_list.is_empty()) {
+		Point *p = open_list.front();
+
+		// NaN comparisons keep the recorded point.
+		if (closest_reached_point == nullptr || closest_reached_point->reach_estimate > p->reach_estimate ||
+		    (closest_reached_point->reach_estimate == p->reach_estimate && closest_reached_point->reach_cost > p->reach_cost)) {
+			closest_reached_point = p;
+		}
+
+		if (p == p_end_point) {
+			return true;
+		}
+
+		open_list.pop_front();
+		p->closed_in_pass = search_pass;
+
+		// Hooks may not reshape the graph while it is searched, so the
+		// neighbour table stays put during this walk.
+		for (const auto &entry : p->neighbors) {
+			Point *e = entry.value;
+			if (!e->enabled || e->closed_in_pass == search_pass) {
+				continue;
+			}
+			if (neighbor_filter_enabled && p_hooks.filter(p->id, e->id)) {
+				continue;
+			}
+
+			const real_t tentative_cost = p->cost_so_far + p_hooks.compute(p->id, e->id) * e->weight_scale;
+
+			uint32_t slot = UINT32_MAX;
+			if (e->opened_in_pass != search_pass) {
+				e->opened_in_pass = search_pass;
+				slot = open_list.append(e);
+			} else if (tentative_cost >= e->cost_so_far) {
+				continue;
+			}
+
+			e->previous = p;
+			e->cost_so_far = tentative_cost;
+			e->total_estimate = e->cost_so_far + p_hooks.estimate(e->id, p_end_point->id);
+			e->reach_cost = tentative_cost;
+			e->reach_estimate = e->total_estimate - e->cost_so_far;
+
+			if (slot == UINT32_MAX) {
+				slot = open_list.find(e);
+			}
+			open_list.sift_up(slot);
+		}
+	}
+	return false;
+}
+
+// The path from the begin point to the end point (or, for a partial path,
+// to the point estimated closest to it), counted first and filled from the
+// back.
+template <typename TResult, typename TGet>
+Vector<TResult> AStar3D::_assemble_path(Point *p_begin_point, Point *p_end_point, bool p_found, bool p_allow_partial_path, TGet p_get) const {
+	if (!p_found) {
+		if (!p_allow_partial_path || closest_reached_point == nullptr) {
+			return Vector<TResult>();
+		}
+		p_end_point = closest_reached_point;
+	}
+
+	int64_t length = 1;
+	for (const Point *p = p_end_point; p != p_begin_point; p = p->previous) {
+		length++;
+	}
+
+	Vector<TResult> path;
+	path.resize(length);
+	TResult *w = path.ptrw();
+	int64_t idx = length - 1;
+	for (const Point *p = p_end_point; p != p_begin_point; p = p->previous) {
+		w[idx--] = p_get(p);
+	}
+	w[0] = p_get(p_begin_point);
+	return path;
+}
+
+// --- AStar3D ------------------------------------------------------------------
+
+real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
+	Point *const *from_entry = points.getptr(p_from_id);
+	ERR_FAIL_COND_V_MSG(!from_entry, 0, astar_id_message("Can't estimate cost. Point with id: ", p_from_id, " doesn't exist."));
+	Point *const *end_entry = points.getptr(p_end_id);
+	ERR_FAIL_COND_V_MSG(!end_entry, 0, astar_id_message("Can't estimate cost. Point with id: ", p_end_id, " doesn't exist."));
+	return (*from_entry)->position.distance_to((*end_entry)->position);
+}
+
+real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
+	Point *const *from_entry = points.getptr(p_from_id);
+	ERR_FAIL_COND_V_MSG(!from_entry, 0, astar_id_message("Can't compute cost. Point with id: ", p_from_id, " doesn't exist."));
+	Point *const *to_entry = points.getptr(p_to_id);
+	ERR_FAIL_COND_V_MSG(!to_entry, 0, astar_id_message("Can't compute cost. Point with id: ", p_to_id, " doesn't exist."));
+	return (*from_entry)->position.distance_to((*to_entry)->position);
+}
+
+bool AStar3D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
+	VN_UNUSED(p_from_id);
+	VN_UNUSED(p_neighbor_id);
+	return false;
+}
+
+int64_t AStar3D::get_available_point_id() const {
+	if (points.has(free_id_hint)) {
+		int64_t cur_new_id = free_id_hint + 1;
+		while (points.has(cur_new_id)) {
+			cur_new_id++;
+		}
+		free_id_hint = cur_new_id;
+	}
+	return free_id_hint;
+}
+
+void AStar3D::add_point(int64_t p_id, const Vector3 &p_position, real_t p_weight_scale) {
+	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
+	ERR_FAIL_COND_MSG(p_id < 0, astar_id_message("Can't add a point with negative id: ", p_id, "."));
+	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, astar_weight_message("Can't add a point with weight scale less than 0.0: ", p_weight_scale));
+
+	Point **point_entry = points.getptr(p_id);
+	if (point_entry) {
+		(*point_entry)->position = p_position;
+		(*point_entry)->weight_scale = p_weight_scale;
+		return;
+	}
+	Point *pt = memnew(Point);
+	pt->id = p_id;
+	pt->position = p_position;
+	pt->weight_scale = p_weight_scale;
+	pt->enabled = true;
+	points.insert(p_id, pt);
+}
+
+Vector3 AStar3D::get_point_position(int64_t p_id) const {
+	Point *const *point_entry = points.getptr(p_id);
+	ERR_FAIL_COND_V_MSG(!point_entry, Vector3(), astar_id_message("Can't get point's position. Point with id: ", p_id, " doesn't exist."));
+	return (*point_entry)->position;
+}
+
+void AStar3D::set_point_position(int64_t p_id, const Vector3 &p_position) {
+	Point **point_entry = points.getptr(p_id);
+	ERR_FAIL_COND_MSG(!point_entry, astar_id_message("Can't set point's position. Point with id: ", p_id, " doesn't exist."));
+	(*point_entry)->position = p_position;
+}
+
+real_t AStar3D::get_point_weight_scale(int64_t p_id) const {
+	Point *const *point_entry = points.getptr(p_id);
+	ERR_FAIL_COND_V_MSG(!point_entry, 0, astar_id_message("Can't get point's weight scale. Point with id: ", p_id, " doesn't exist."));
+	return (*point_entry)->weight_scale;
+}
+
+void AStar3D::set_point_weight_scale(int64_t p_id, real_t p_weight_scale) {
+	Point **point_entry = points.getptr(p_id);
+	ERR_FAIL_COND_MSG(!point_entry, astar_id_message("Can't set point's weight scale. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, astar_weight_message("Can't set point's weight scale less than 0.0: ", p_weight_scale));
+	(*point_entry)->weight_scale = p_weight_scale;
+}
+
+void AStar3D::remove_point(int64_t p_id) {
+	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
+	Point **point_entry = points.getptr(p_id);
+	ERR_FAIL_COND_MSG(!point_entry, astar_id_message("Can't remove point. Point with id: ", p_id, " doesn't exist."));
+	Point *p = *point_entry;
+
+	for (const auto &entry : p->neighbors) {
+		segments.erase(Segment(p_id, entry.key));
+		entry.value->neighbors.erase(p->id);
+		entry.value->incoming_neighbors.erase(p->id);
+	}
+	for (const auto &entry : p->incoming_neighbors) {
+		segments.erase(Segment(p_id, entry.key));
+		entry.value->neighbors.erase(p->id);
+		entry.value->incoming_neighbors.erase(p->id);
+	}
+
+	memdelete(p);
+	points.erase(p_id);
+	free_id_hint = p_id;
+}
+
+bool AStar3D::has_point(int64_t p_id) const {
+	return points.has(p_id);
+}
+
+Vector<int64_t> AStar3D::get_point_connections(int64_t p_id) {
+	Point **p_entry = points.getptr(p_id);
+	ERR_FAIL_COND_V_MSG(!p_entry, Vector<int64_t>(), astar_id_message("Can't get point's connections. Point with id: ", p_id, " doesn't exist."));
+
+	Vector<int64_t> point_list;
+	point_list.resize((*p_entry)->neighbors.size());
+	int64_t *w = point_list.ptrw();
+	for (const auto &entry : (*p_entry)->neighbors) {
+		*w++ = entry.key;
+	}
+	return point_list;
+}
+
+Vector<int64_t> AStar3D::get_point_ids() {
+	Vector<int64_t> point_list;
+	point_list.resize(points.size());
+	int64_t *w = point_list.ptrw();
+	for (const auto &entry : points) {
+		*w++ = entry.key;
+	}
+	return point_list;
+}
+
+void AStar3D::set_point_disabled(int64_t p_id, bool p_disabled) {
+	Point **p_entry = points.getptr(p_id);
+	ERR_FAIL_COND_MSG(!p_entry, astar_id_message("Can't set if point is disabled. Point with id: ", p_id, " doesn't exist."));
+	(*p_entry)->enabled = !p_disabled;
+}
+
+bool AStar3D::is_point_disabled(int64_t p_id) const {
+	Point *const *p_entry = points.getptr(p_id);
+	ERR_FAIL_COND_V_MSG(!p_entry, false, astar_id_message("Can't get if point is disabled. Point with id: ", p_id, " doesn't exist."));
+	return !(*p_entry)->enabled;
+}
+
+void AStar3D::set_neighbor_filter_enabled(bool p_enabled) {
+	neighbor_filter_enabled = p_enabled;
+}
+
+bool AStar3D::is_neighbor_filter_enabled() const {
+	return neighbor_filter_enabled;
+}
+
+void AStar3D::connect_points(int64_t p_id, int64_t p_with_id, bool p_bidirectional) {
+	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
+	ERR_FAIL_COND_MSG(p_id == p_with_id, astar_id_message("Can't connect point with id: ", p_id, " to itself."));
+
+	Point **a_entry = points.getptr(p_id);
+	ERR_FAIL_COND_MSG(!a_entry, astar_id_message("Can't connect points. Point with id: ", p_id, " doesn't exist."));
+	Point **b_entry = points.getptr(p_with_id);
+	ERR_FAIL_COND_MSG(!b_entry, astar_id_message("Can't connect points. Point with id: ", p_with_id, " doesn't exist."));
+	Point *a = *a_entry;
+	Point *b = *b_entry;
+
+	a->neighbors.insert(b->id, b);
+	if (p_bidirectional) {
+		b->neighbors.insert(a->id, a);
+	} else {
+		b->incoming_neighbors.insert(a->id, a);
+	}
+
+	const Segment s(p_id, p_with_id);
+	uint8_t direction = p_bidirectional ? BIDIRECTIONAL : (p_id < p_with_id ? LOW_TO_HIGH : HIGH_TO_LOW);
+	if (const uint8_t *existing = segments.getptr(s)) {
+		direction |= *existing;
+		if (direction == BIDIRECTIONAL) {
+			// Both ways now: neither point stays an incoming-only neighbour.
+			a->incoming_neighbors.erase(b->id);
+			b->incoming_neighbors.erase(a->id);
+		}
+		segments.erase(s);
+	}
+	segments.insert(s, direction);
+}
+
+void AStar3D::disconnect_points(int64_t p_id, int64_t p_with_id, bool p_bidirectional) {
+	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
+	Point **a_entry = points.getptr(p_id);
+	ERR_FAIL_COND_MSG(!a_entry, astar_id_message("Can't disconnect points. Point with id: ", p_id, " doesn't exist."));
+	Point **b_entry = points.getptr(p_with_id);
+	ERR_FAIL_COND_MSG(!b_entry, astar_id_message("Can't disconnect points. Point with id: ", p_with_id, " doesn't exist."));
+
+	const Segment s(p_id, p_with_id);
+	const uint8_t *existing = segments.getptr(s);
+	if (!existing) {
+		return;
+	}
+	const uint8_t old_direction = *existing;
+	const uint8_t removed = p_bidirectional ? BIDIRECTIONAL : (p_id < p_with_id ? LOW_TO_HIGH : HIGH_TO_LOW);
+	const uint8_t remaining = old_direction & ~removed;
+
+	Point *a = *a_entry;
+	Point *b = *b_entry;
+	a->neighbors.erase(b->id);
+	if (p_bidirectional) {
+		b->neighbors.erase(a->id);
+		if (old_direction != BIDIRECTIONAL) {
+			a->incoming_neighbors.erase(b->id);
+			b->incoming_neighbors.erase(a->id);
+		}
+	} else if (remaining != 0) {
+		a->incoming_neighbors.insert(b->id, b);
+	} else {
+		b->incoming_neighbors.erase(a->id);
+	}
+
+	segments.erase(s);
+	if (remaining != 0) {
+		segments.insert(s, remaining);
+	}
+}
+
+bool AStar3D::are_points_connected(int64_t p_id, int64_t p_with_id, bool p_bidirectional) const {
+	const uint8_t *direction = segments.getptr(Segment(p_id, p_with_id));
+	if (!direction) {
+		return false;
+	}
+	return p_bidirectional || (*direction & (p_id < p_with_id ? LOW_TO_HIGH : HIGH_TO_LOW)) != 0;
+}
+
+int64_t AStar3D::get_point_count() const {
+	return points.size();
+}
+
+int64_t AStar3D::get_point_capacity() const {
+	return points.get_capacity();
+}
+
+void AStar3D::reserve_space(int64_t p_num_nodes) {
+	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
+	ERR_FAIL_COND_MSG(p_num_nodes <= 0, astar_id_message("New capacity must be greater than 0, new was: ", p_num_nodes, "."));
+	// Rounding a larger count up to a power of two would not fit 32 bits.
+	static_assert(DenseHashMap<int64_t, Point *>::MAX_CAPACITY == 2147483648u);
+	ERR_FAIL_COND_MSG(p_num_nodes > int64_t(DenseHashMap<int64_t, Point *>::MAX_CAPACITY),
+	                  astar_id_message("New capacity is too large, new was: ", p_num_nodes, ". The most is 2147483648."));
+	points.reserve(uint32_t(p_num_nodes));
+}
+
+void AStar3D::clear() {
+	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
+	free_id_hint = 0;
+	for (const auto &entry : points) {
+		memdelete(entry.value);
+	}
+	segments.clear();
+	points.clear();
+}
+
+int64_t AStar3D::get_closest_point(const Vector3 &p_point, bool p_include_disabled) const {
+	int64_t closest_id = -1;
+	real_t closest_dist = 1e20f;
+
+	for (const auto &entry : points) {
+		const Point *p = entry.value;
+		if (!p_include_disabled && !p->enabled) {
+			continue;
+		}
+		const real_t d = p_point.distance_squared_to(p->position);
+		// Ties go to the smaller id; NaN never wins.
+		if (d < closest_dist || (d == closest_dist && entry.key < closest_id)) {
+			closest_dist = d;
+			closest_id = entry.key;
+		}
+	}
+	return closest_id;
+}
+
+Vector3 AStar3D::get_closest_position_in_segment(const Vector3 &p_point) const {
+	real_t closest_dist = 1e20f;
+	Vector3 closest_point;
+
+	for (const auto &entry : segments) {
+		const Point *from_point = *points.getptr(entry.key.low_id);
+		const Point *to_point = *points.getptr(entry.key.high_id);
+		if (!(from_point->enabled && to_point->enabled)) {
+			continue;
+		}
+
+		const Vector3 a = from_point->position;
+		const Vector3 b = to_point->position;
+		const Vector3 n = b - a;
+		const real_t l = n.dot(n);
+		Vector3 p;
+		if (l < 1e-20f) {
+			p = a;
+		} else {
+			const real_t t = (p_point - a).dot(n) / l;
+			if (t <= 0.0f) {
+				p = a;
+			} else if (t >= 1.0f) {
+				p = b;
+			} else {
+				p = a + n * t;
+			}
+		}
+
+		const real_t d = p_point.distance_squared_to(p);
+		if (d < closest_dist) {
+			closest_point = p;
+			closest_dist = d;
+		}
+	}
+	return closest_point;
+}
+
+struct AStar3D::Hooks {
+	const AStar3D *owner;
+	real_t estimate(int64_t p_from_id, int64_t p_end_id) const { return owner->_estimate_cost(p_from_id, p_end_id); }
+	real_t compute(int64_t p_from_id, int64_t p_to_id) const { return owner->_compute_cost(p_from_id, p_to_id); }
+	bool filter(int64_t p_from_id, int64_t p_neighbor_id) const { return owner->_filter_neighbor(p_from_id, p_neighbor_id); }
+};
+
+Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
+	ERR_FAIL_COND_V_MSG(searching, Vector<Vector3>(), ASTAR_SEARCH_BUSY_MSG);
+	Point **a_entry = points.getptr(p_from_id);
+	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector3>(), astar_id_message("Can't get point path. Point with id: ", p_from_id, " doesn't exist."));
+	Point **b_entry = points.getptr(p_to_id);
+	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector3>(), astar_id_message("Can't get point path. Point with id: ", p_to_id, " doesn't exist."));
+
+	const bool found = _search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
+	return _assemble_path<Vector3>(*a_entry, *b_entry, found, p_allow_partial_path, [](const Point *p_point) { return p_point->position; });
+}
+
+Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
+	ERR_FAIL_COND_V_MSG(searching, Vector<int64_t>(), ASTAR_SEARCH_BUSY_MSG);
+	Point **a_entry = points.getptr(p_from_id);
+	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), astar_id_message("Can't get id path. Point with id: ", p_from_id, " doesn't exist."));
+	Point **b_entry = points.getptr(p_to_id);
+	ERR_FAIL_COND_V_MSG(!b_entry, Vector<int64_t>(), astar_id_message("Can't get id path. Point with id: ", p_to_id, " doesn't exist."));
+
+	const bool found = _search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
+	return _assemble_path<int64_t>(*a_entry, *b_entry, found, p_allow_partial_path, [](const Point *p_point) { return p_point->id; });
+}
+
+AStar3D::~AStar3D() {
+	// A hook that drops the last reference mid-search cannot be refused; the
+	// search then runs on freed points, so stop here instead.
+	CRASH_COND_MSG(searching, "A graph was destroyed while a path search on it was running.");
+	clear();
+	points.reset();
+	segments.reset();
+}
+
+// --- AStar2D ------------------------------------------------------------------
+
+struct AStar2D::Hooks {
+	const AStar2D *owner;
+	real_t estimate(int64_t p_from_id, int64_t p_end_id) const { return owner->_estimate_cost(p_from_id, p_end_id); }
+	real_t compute(int64_t p_from_id, int64_t p_to_id) const { return owner->_compute_cost(p_from_id, p_to_id); }
+	bool filter(int64_t p_from_id, int64_t p_neighbor_id) const { return owner->_filter_neighbor(p_from_id, p_neighbor_id); }
+};
+
+namespace {
+
+Vector3 astar_to_graph(const Vector2 &p_position) {
+	return Vector3(p_position.x, p_position.y, 0);
+}
+
+Vector2 astar_from_graph(const Vector3 &p_position) {
+	return Vector2(p_position.x, p_position.y);
+}
+
+} // namespace
+
+// The graph's own hooks are never overridden, so its base forms are the
+// built-in measures, with the same reports.
+real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
+	return graph._estimate_cost(p_from_id, p_end_id);
+}
+
+real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
+	return graph._compute_cost(p_from_id, p_to_id);
+}
+
+bool AStar2D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
+	VN_UNUSED(p_from_id);
+	VN_UNUSED(p_neighbor_id);
+	return false;
+}
+
+int64_t AStar2D::get_available_point_id() const {
+	return graph.get_available_point_id();
+}
+
+void AStar2D::add_point(int64_t p_id, const Vector2 &p_position, real_t p_weight_scale) {
+	graph.add_point(p_id, astar_to_graph(p_position), p_weight_scale);
+}
+
+Vector2 AStar2D::get_point_position(int64_t p_id) const {
+	return astar_from_graph(graph.get_point_position(p_id));
+}
+
+void AStar2D::set_point_position(int64_t p_id, const Vector2 &p_position) {
+	graph.set_point_position(p_id, astar_to_graph(p_position));
+}
+
+real_t AStar2D::get_point_weight_scale(int64_t p_id) const {
+	return graph.get_point_weight_scale(p_id);
+}
+
+void AStar2D::set_point_weight_scale(int64_t p_id, real_t p_weight_scale) {
+	graph.set_point_weight_scale(p_id, p_weight_scale);
+}
+
+void AStar2D::remove_point(int64_t p_id) {
+	graph.remove_point(p_id);
+}
+
+bool AStar2D::has_point(int64_t p_id) const {
+	return graph.has_point(p_id);
+}
+
+Vector<int64_t> AStar2D::get_point_connections(int64_t p_id) {
+	return graph.get_point_connections(p_id);
+}
+
+Vector<int64_t> AStar2D::get_point_ids() {
+	return graph.get_point_ids();
+}
+
+void AStar2D::set_neighbor_filter_enabled(bool p_enabled) {
+	graph.set_neighbor_filter_enabled(p_enabled);
+}
+
+bool AStar2D::is_neighbor_filter_enabled() const {
+	return graph.is_neighbor_filter_enabled();
+}
+
+void AStar2D::set_point_disabled(int64_t p_id, bool p_disabled) {
+	graph.set_point_disabled(p_id, p_disabled);
+}
+
+bool AStar2D::is_point_disabled(int64_t p_id) const {
+	return graph.is_point_disabled(p_id);
+}
+
+void AStar2D::connect_points(int64_t p_id, int64_t p_with_id, bool p_bidirectional) {
+	graph.connect_points(p_id, p_with_id, p_bidirectional);
+}
+
+void AStar2D::disconnect_points(int64_t p_id, int64_t p_with_id, bool p_bidirectional) {
+	graph.disconnect_points(p_id, p_with_id, p_bidirectional);
+}
+
+bool AStar2D::are_points_connected(int64_t p_id, int64_t p_with_id, bool p_bidirectional) const {
+	return graph.are_points_connected(p_id, p_with_id, p_bidirectional);
+}
+
+int64_t AStar2D::get_point_count() const {
+	return graph.get_point_count();
+}
+
+int64_t AStar2D::get_point_capacity() const {
+	return graph.get_point_capacity();
+}
+
+void AStar2D::reserve_space(int64_t p_num_nodes) {
+	graph.reserve_space(p_num_nodes);
+}
+
+void AStar2D::clear() {
+	graph.clear();
+}
+
+int64_t AStar2D::get_closest_point(const Vector2 &p_point, bool p_include_disabled) const {
+	// The third coordinates are all 0, so the squared distances are planar.
+	return graph.get_closest_point(astar_to_graph(p_point), p_include_disabled);
+}
+
+Vector2 AStar2D::get_closest_position_in_segment(const Vector2 &p_point) const {
+	return astar_from_graph(graph.get_closest_position_in_segment(astar_to_graph(p_point)));
+}
+
+Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
+	ERR_FAIL_COND_V_MSG(graph.searching, Vector<Vector2>(), ASTAR_SEARCH_BUSY_MSG);
+	AStar3D::Point **a_entry = graph.points.getptr(p_from_id);
+	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector2>(), astar_id_message("Can't get point path. Point with id: ", p_from_id, " doesn't exist."));
+	AStar3D::Point **b_entry = graph.points.getptr(p_to_id);
+	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector2>(), astar_id_message("Can't get point path. Point with id: ", p_to_id, " doesn't exist."));
+
+	const bool found = graph._search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
+	return graph._assemble_path<Vector2>(*a_entry, *b_entry, found, p_allow_partial_path, [](const AStar3D::Point *p_point) { return astar_from_graph(p_point->position); });
+}
+
+Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
+	ERR_FAIL_COND_V_MSG(graph.searching, Vector<int64_t>(), ASTAR_SEARCH_BUSY_MSG);
+	AStar3D::Point **a_entry = graph.points.getptr(p_from_id);
+	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), astar_id_message("Can't get id path. Point with id: ", p_from_id, " doesn't exist."));
+	AStar3D::Point **to_entry = graph.points.getptr(p_to_id);
+	ERR_FAIL_COND_V_MSG(!to_entry, Vector<int64_t>(), astar_id_message("Can't get id path. Point with id: ", p_to_id, " doesn't exist."));
+
+	const bool found = graph._search_path(Hooks{this}, *a_entry, *to_entry, p_allow_partial_path);
+	return graph._assemble_path<int64_t>(*a_entry, *to_entry, found, p_allow_partial_path, [](const AStar3D::Point *p_point) { return p_point->id; });
+}
