@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-std::atomic<RuntimeTranslateFunc> runtime_translate_func{ nullptr };
+std::atomic<RuntimeTranslateFunc> runtime_translate_func{nullptr};
 
 namespace string_format {
 
@@ -48,15 +48,15 @@ static int32_t append_digit(int32_t p_value, int p_digit) {
 
 static bool is_vector(Variant::Type p_type) {
 	switch (p_type) {
-		case Variant::VECTOR2:
-		case Variant::VECTOR2I:
-		case Variant::VECTOR3:
-		case Variant::VECTOR3I:
-		case Variant::VECTOR4:
-		case Variant::VECTOR4I:
-			return true;
-		default:
-			return false;
+	case Variant::VECTOR2:
+	case Variant::VECTOR2I:
+	case Variant::VECTOR3:
+	case Variant::VECTOR3I:
+	case Variant::VECTOR4:
+	case Variant::VECTOR4I:
+		return true;
+	default:
+		return false;
 	}
 }
 
@@ -122,54 +122,40 @@ static String format_integer(int64_t p_value, char32_t p_conversion, const Direc
 	return justify(digits, sign, p_dir, p_dir.zero_fill);
 }
 
+// Components as 32-bit floats (integer components converted); the count.
+template <typename V>
+static int vector_components(const Variant &p_value, int p_count, float *r_components) {
+	const V v = p_value;
+	for (int i = 0; i < p_count; i++) {
+		r_components[i] = float(v[i]);
+	}
+	return p_count;
+}
+
 static String format_vector(const Variant &p_value, const Directive &p_dir) {
 	float components[4] = {};
 	int count = 0;
 	switch (p_value.get_type()) {
-		case Variant::VECTOR2: {
-			const Vector2 v = p_value;
-			components[0] = float(v.x);
-			components[1] = float(v.y);
-			count = 2;
-		} break;
-		case Variant::VECTOR2I: {
-			const Vector2i v = p_value;
-			components[0] = float(v.x);
-			components[1] = float(v.y);
-			count = 2;
-		} break;
-		case Variant::VECTOR3: {
-			const Vector3 v = p_value;
-			components[0] = float(v.x);
-			components[1] = float(v.y);
-			components[2] = float(v.z);
-			count = 3;
-		} break;
-		case Variant::VECTOR3I: {
-			const Vector3i v = p_value;
-			components[0] = float(v.x);
-			components[1] = float(v.y);
-			components[2] = float(v.z);
-			count = 3;
-		} break;
-		case Variant::VECTOR4: {
-			const Vector4 v = p_value;
-			components[0] = float(v.x);
-			components[1] = float(v.y);
-			components[2] = float(v.z);
-			components[3] = float(v.w);
-			count = 4;
-		} break;
-		case Variant::VECTOR4I: {
-			const Vector4i v = p_value;
-			components[0] = float(v.x);
-			components[1] = float(v.y);
-			components[2] = float(v.z);
-			components[3] = float(v.w);
-			count = 4;
-		} break;
-		default:
-			break;
+	case Variant::VECTOR2:
+		count = vector_components<Vector2>(p_value, 2, components);
+		break;
+	case Variant::VECTOR2I:
+		count = vector_components<Vector2i>(p_value, 2, components);
+		break;
+	case Variant::VECTOR3:
+		count = vector_components<Vector3>(p_value, 3, components);
+		break;
+	case Variant::VECTOR3I:
+		count = vector_components<Vector3i>(p_value, 3, components);
+		break;
+	case Variant::VECTOR4:
+		count = vector_components<Vector4>(p_value, 4, components);
+		break;
+	case Variant::VECTOR4I:
+		count = vector_components<Vector4i>(p_value, 4, components);
+		break;
+	default:
+		break;
 	}
 	String text = "(";
 	for (int i = 0; i < count; i++) {
@@ -231,122 +217,122 @@ String String::sprintf(const Variant *p_values, int64_t p_count, bool *r_error) 
 		}
 
 		switch (c) {
-			case '%': {
-				formatted += c;
-				in_format = false;
-			} break;
-			case 'd':
-			case 'o':
-			case 'x':
-			case 'X': {
-				const Variant &value = p_values[value_index];
-				if (!is_number(value.get_type())) {
-					return "a number is required";
+		case '%': {
+			formatted += c;
+			in_format = false;
+		} break;
+		case 'd':
+		case 'o':
+		case 'x':
+		case 'X': {
+			const Variant &value = p_values[value_index];
+			if (!is_number(value.get_type())) {
+				return "a number is required";
+			}
+			// A float is truncated toward zero.
+			formatted += format_integer(int64_t(value), c, dir);
+			value_index++;
+			in_format = false;
+		} break;
+		case 'f': {
+			const Variant &value = p_values[value_index];
+			if (!is_number(value.get_type())) {
+				return "a number is required";
+			}
+			const double number = value;
+			formatted += format_real(number, std::signbit(number), dir, true);
+			value_index++;
+			in_format = false;
+		} break;
+		case 'v': {
+			const Variant &value = p_values[value_index];
+			if (!is_vector(value.get_type())) {
+				return "%v requires a vector type (Vector2/3/4/2i/3i/4i)";
+			}
+			formatted += format_vector(value, dir);
+			value_index++;
+			in_format = false;
+		} break;
+		case 's':
+		case 'c': {
+			const Variant &value = p_values[value_index];
+			String text;
+			if (c == 's') {
+				text = value;
+			} else if (is_number(value.get_type())) {
+				// Low 32 bits of an int; a float truncated and clamped.
+				const int32_t code = int32_t(value);
+				const char *error = character_error(code);
+				if (error) {
+					return error;
 				}
-				// A float is truncated toward zero.
-				formatted += format_integer(int64_t(value), c, dir);
-				value_index++;
-				in_format = false;
-			} break;
-			case 'f': {
-				const Variant &value = p_values[value_index];
-				if (!is_number(value.get_type())) {
-					return "a number is required";
-				}
-				const double number = value;
-				formatted += format_real(number, std::signbit(number), dir, true);
-				value_index++;
-				in_format = false;
-			} break;
-			case 'v': {
-				const Variant &value = p_values[value_index];
-				if (!is_vector(value.get_type())) {
-					return "%v requires a vector type (Vector2/3/4/2i/3i/4i)";
-				}
-				formatted += format_vector(value, dir);
-				value_index++;
-				in_format = false;
-			} break;
-			case 's':
-			case 'c': {
-				const Variant &value = p_values[value_index];
-				String text;
-				if (c == 's') {
-					text = value;
-				} else if (is_number(value.get_type())) {
-					// Low 32 bits of an int; a float truncated and clamped.
-					const int32_t code = int32_t(value);
-					const char *error = character_error(code);
-					if (error) {
-						return error;
-					}
-					text = String(char32_t(code));
-				} else if (value.get_type() == Variant::STRING && value.operator String().length() == 1) {
-					text = value;
+				text = String(char32_t(code));
+			} else if (value.get_type() == Variant::STRING && value.operator String().length() == 1) {
+				text = value;
+			} else {
+				return "%c requires number or single-character string";
+			}
+			formatted += dir.left_justify ? text.rpad(dir.width, k.space) : text.lpad(dir.width, k.space);
+			value_index++;
+			in_format = false;
+		} break;
+		case '-': {
+			dir.left_justify = true;
+			dir.zero_fill = false;
+		} break;
+		case '+': {
+			dir.plus_sign = true;
+		} break;
+		case 'u': {
+			dir.as_unsigned = true;
+		} break;
+		case '0':
+		case '1':
+		case '2':
+		case '3':
+		case '4':
+		case '5':
+		case '6':
+		case '7':
+		case '8':
+		case '9': {
+			const int digit = int(c - '0');
+			if (c == '0' && dir.width == 0 && !dir.in_precision) {
+				if (dir.left_justify) {
+					WARN_PRINT("'0' flag ignored with '-' flag in string format");
 				} else {
-					return "%c requires number or single-character string";
+					dir.zero_fill = true;
 				}
-				formatted += dir.left_justify ? text.rpad(dir.width, k.space) : text.lpad(dir.width, k.space);
-				value_index++;
-				in_format = false;
-			} break;
-			case '-': {
-				dir.left_justify = true;
-				dir.zero_fill = false;
-			} break;
-			case '+': {
-				dir.plus_sign = true;
-			} break;
-			case 'u': {
-				dir.as_unsigned = true;
-			} break;
-			case '0':
-			case '1':
-			case '2':
-			case '3':
-			case '4':
-			case '5':
-			case '6':
-			case '7':
-			case '8':
-			case '9': {
-				const int digit = int(c - '0');
-				if (c == '0' && dir.width == 0 && !dir.in_precision) {
-					if (dir.left_justify) {
-						WARN_PRINT("'0' flag ignored with '-' flag in string format");
-					} else {
-						dir.zero_fill = true;
-					}
-				} else if (dir.in_precision) {
-					dir.precision = append_digit(dir.precision, digit);
-				} else {
-					dir.width = append_digit(dir.width, digit);
-				}
-			} break;
-			case '.': {
-				if (dir.in_precision) {
-					return "too many decimal points in format";
-				}
-				dir.in_precision = true;
-				dir.precision = 0;
-			} break;
-			case '*': {
-				const Variant &value = p_values[value_index];
-				int32_t size = 0;
-				if (is_number(value.get_type())) {
-					size = int32_t(value);
-				} else if (!is_vector(value.get_type())) {
-					return "* wants number or vector";
-				}
-				if (dir.in_precision) {
-					dir.precision = size;
-				} else {
-					dir.width = size;
-				}
-				value_index++;
-			} break;
-			default:
-				return "unsupported format character";
+			} else if (dir.in_precision) {
+				dir.precision = append_digit(dir.precision, digit);
+			} else {
+				dir.width = append_digit(dir.width, digit);
+			}
+		} break;
+		case '.': {
+			if (dir.in_precision) {
+				return "too many decimal points in format";
+			}
+			dir.in_precision = true;
+			dir.precision = 0;
+		} break;
+		case '*': {
+			const Variant &value = p_values[value_index];
+			int32_t size = 0;
+			if (is_number(value.get_type())) {
+				size = int32_t(value);
+			} else if (!is_vector(value.get_type())) {
+				return "* wants number or vector";
+			}
+			if (dir.in_precision) {
+				dir.precision = size;
+			} else {
+				dir.width = size;
+			}
+			value_index++;
+		} break;
+		default:
+			return "unsupported format character";
 		}
 	}
 
@@ -367,46 +353,46 @@ String String::format(const Variant &p_values, const String &p_placeholder) cons
 	const bool keyed = p_placeholder.find_char('_') >= 0;
 
 	switch (p_values.get_type()) {
-		case Variant::ARRAY: {
-			const Array values = p_values;
-			for (int i = 0; i < values.size(); i++) {
-				const Variant &value = values[i];
-				if (value.get_type() == Variant::ARRAY) {
-					const Array pair = value;
-					if (pair.size() != 2) {
-						ERR_PRINT(vformat("Invalid format: the inner Array at index %d needs to contain only 2 elements, as a key-value pair.", i));
-						continue;
-					}
-					const String key = pair[0];
-					const String with = pair[1];
-					new_string = new_string.replace(p_placeholder.replace("_", key), with);
-				} else if (keyed) {
-					const String with = value;
-					new_string = new_string.replace(p_placeholder.replace("_", itos(i)), with);
-				} else {
-					// Successive elements fill successive placeholders.
-					const String with = value;
-					new_string = new_string.replace_first(p_placeholder, with);
+	case Variant::ARRAY: {
+		const Array values = p_values;
+		for (int i = 0; i < values.size(); i++) {
+			const Variant &value = values[i];
+			if (value.get_type() == Variant::ARRAY) {
+				const Array pair = value;
+				if (pair.size() != 2) {
+					ERR_PRINT(vformat("Invalid format: the inner Array at index %d needs to contain only 2 elements, as a key-value pair.", i));
+					continue;
 				}
-			}
-		} break;
-		case Variant::DICTIONARY: {
-			const Dictionary values = p_values;
-			for (const KeyValue<Variant, Variant> &kv : values) {
-				const String key = kv.key;
-				const String with = kv.value;
+				const String key = pair[0];
+				const String with = pair[1];
 				new_string = new_string.replace(p_placeholder.replace("_", key), with);
+			} else if (keyed) {
+				const String with = value;
+				new_string = new_string.replace(p_placeholder.replace("_", itos(i)), with);
+			} else {
+				// Successive elements fill successive placeholders.
+				const String with = value;
+				new_string = new_string.replace_first(p_placeholder, with);
 			}
-		} break;
-		case Variant::OBJECT: {
-			const Object *obj = p_values.get_validated_object();
-			ERR_FAIL_NULL_V(obj, *this);
-			// Property lists are not published by objects yet; until they
-			// are, an object has nothing to substitute.
-		} break;
-		default: {
-			ERR_PRINT("Invalid type: use Array, Dictionary or Object.");
-		} break;
+		}
+	} break;
+	case Variant::DICTIONARY: {
+		const Dictionary values = p_values;
+		for (const KeyValue<Variant, Variant> &kv : values) {
+			const String key = kv.key;
+			const String with = kv.value;
+			new_string = new_string.replace(p_placeholder.replace("_", key), with);
+		}
+	} break;
+	case Variant::OBJECT: {
+		const Object *obj = p_values.get_validated_object();
+		ERR_FAIL_NULL_V(obj, *this);
+		// Property lists are not published by objects yet; until they
+		// are, an object has nothing to substitute.
+	} break;
+	default: {
+		ERR_PRINT("Invalid type: use Array, Dictionary or Object.");
+	} break;
 	}
 	return new_string;
 }
@@ -468,7 +454,7 @@ String String::pad_zeros(int p_digits) const {
 }
 
 String String::humanize_size(uint64_t p_size) {
-	static const char *const units[] = { "B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB" };
+	static const char *const units[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
 	uint64_t divisor = 1;
 	int step = 0;
 	// The step is tested first: 1024 times the last divisor would wrap.

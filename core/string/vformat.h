@@ -13,7 +13,7 @@
 template <typename... VarArgs>
 String vformat(const String &p_text, const VarArgs &...p_args) {
 	// One Nil past the arguments, so a call without any still has an array.
-	const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+	const Variant args[sizeof...(p_args) + 1] = {Variant(p_args)..., Variant()};
 	bool error = false;
 	const String fmt = p_text.sprintf(args, int64_t(sizeof...(p_args)), &error);
 	ERR_FAIL_COND_V_MSG(error, String(), String("Formatting error in string \"") + p_text + "\": " + fmt + ".");

@@ -9,26 +9,26 @@ namespace variant_call_error {
 // The kind's sentence; empty for a kind without one.
 static String call_error_kind_text(const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error) {
 	switch (p_error.error) {
-		case Callable::CallError::CALL_OK:
-			return "Call OK";
-		case Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND:
-			return "Method not found";
-		case Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT: {
-			const int index = p_error.argument;
-			const String expected = Variant::get_type_name(Variant::Type(p_error.expected));
-			// An index outside the list (or a missing entry) cannot name the
-			// passed type; it is never read.
-			const bool known = p_argptrs && index >= 0 && index < p_argcount && p_argptrs[index];
-			const String passed = known ? Variant::get_type_name(p_argptrs[index]->get_type()) : String("[missing argptr, type unknown]");
-			return "Cannot convert argument " + String::num_int64(int64_t(index) + 1) + " from " + passed + " to " + expected;
-		}
-		case Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS:
-		case Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS:
-			return "Method expected " + String::num_int64(p_error.expected) + " argument(s), but called with " + String::num_int64(p_argcount);
-		case Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL:
-			return "Instance is null";
-		case Callable::CallError::CALL_ERROR_METHOD_NOT_CONST:
-			return "Method not const in const instance";
+	case Callable::CallError::CALL_OK:
+		return "Call OK";
+	case Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND:
+		return "Method not found";
+	case Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT: {
+		const int index = p_error.argument;
+		const String expected = Variant::get_type_name(Variant::Type(p_error.expected));
+		// An index outside the list (or a missing entry) cannot name the
+		// passed type; it is never read.
+		const bool known = p_argptrs && index >= 0 && index < p_argcount && p_argptrs[index];
+		const String passed = known ? Variant::get_type_name(p_argptrs[index]->get_type()) : String("[missing argptr, type unknown]");
+		return "Cannot convert argument " + String::num_int64(int64_t(index) + 1) + " from " + passed + " to " + expected;
+	}
+	case Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS:
+	case Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS:
+		return "Method expected " + String::num_int64(p_error.expected) + " argument(s), but called with " + String::num_int64(p_argcount);
+	case Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL:
+		return "Instance is null";
+	case Callable::CallError::CALL_ERROR_METHOD_NOT_CONST:
+		return "Method not const in const instance";
 	}
 	return String();
 }
