@@ -373,13 +373,31 @@ const Variant *Dictionary::next(const Variant *p_key) const {
 }
 
 Dictionary Dictionary::duplicate(bool p_deep) const {
-	ERR_FAIL_COND_V_MSG(p_deep, Dictionary(), "Deep duplication is not available yet.");
+	return recursive_duplicate(p_deep, 0, 0);
+}
+
+Dictionary Dictionary::duplicate_deep(int p_mode) const {
+	return recursive_duplicate(true, p_mode, 0);
+}
+
+Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const {
 	Dictionary copy;
 	copy._p->typed_key = _p->typed_key;
 	copy._p->typed_value = _p->typed_value;
+	if (unlikely(recursion_count > 100)) {
+		ERR_PRINT("Max recursion reached");
+		return copy;
+	}
 	copy._p->variant_map.reserve(_p->variant_map.size());
 	for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
-		copy[entry.key] = entry.value;
+		if (p_deep) {
+			// The value first, then the key.
+			Variant value = entry.value.recursive_duplicate(true, p_mode, recursion_count + 1);
+			const Variant key = entry.key.recursive_duplicate(true, p_mode, recursion_count + 1);
+			copy[key] = std::move(value);
+		} else {
+			copy[entry.key] = entry.value;
+		}
 	}
 	return copy;
 }

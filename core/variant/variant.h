@@ -8,6 +8,7 @@
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
+#include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/projection.h"
 #include "core/math/quaternion.h"
@@ -320,6 +321,10 @@ public:
 	operator PackedVector3Array() const;
 	operator PackedColorArray() const;
 	operator PackedVector4Array() const;
+	// Read through the value's Array (packed elements arrive wrapped).
+	operator Vector<::RID>() const;
+	operator Vector<Plane>() const;
+	operator Vector<Variant>() const;
 
 	Object *get_validated_object() const;
 	Object *get_validated_object_with_check(bool &r_previously_freed) const;
@@ -380,6 +385,8 @@ public:
 	Variant(const Vector<Plane> &p_array);
 	Variant(const Vector<Variant> &p_array);
 	Variant(const Vector<StringName> &p_array);
+	// Three points per face, in face order.
+	Variant(const Vector<Face3> &p_faces);
 
 	Variant(const Variant &p_variant);
 	_FORCE_INLINE_ Variant(Variant &&p_variant) {
@@ -430,6 +437,11 @@ public:
 	bool hash_compare(const Variant &p_variant, int p_recursion_count = 0, bool p_semantic_comparison = true) const;
 	static bool string_like_equal(const Variant &p_a, const Variant &p_b);
 	static bool string_like_less(const Variant &p_a, const Variant &p_b);
+
+	// Copies: containers are duplicated recursively when deep; p_mode (the
+	// resource deep-duplication mode) decides for Resource objects.
+	Variant duplicate(bool p_deep = false) const;
+	Variant recursive_duplicate(bool p_deep, int p_mode, int p_recursion_count) const;
 
 	// Human-readable text.
 	String stringify(int p_recursion_count = 0) const;
