@@ -475,6 +475,11 @@ public:
 
 	// Human-readable text.
 	String stringify(int p_recursion_count = 0) const;
+
+	// One line saying why a call failed (variant_call_error.cpp).
+	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 };
 
 static_assert(sizeof(Variant) == 24, "type code (4) + padding (4) + payload (16)");
