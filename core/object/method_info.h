@@ -47,8 +47,8 @@ struct PropertyInfo {
 	}
 
 	PropertyInfo() {}
-	PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = String(), uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName()) :
-			type(p_type), name(p_name), class_name(p_class_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {}
+	PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = String(), uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName())
+	    : type(p_type), name(p_name), class_name(p_class_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {}
 };
 
 struct MethodInfo {
@@ -62,6 +62,6 @@ struct MethodInfo {
 	Vector<int> arguments_metadata;
 
 	MethodInfo() {}
-	explicit MethodInfo(const String &p_name) :
-			name(p_name) {}
+	explicit MethodInfo(const String &p_name)
+	    : name(p_name) {}
 };

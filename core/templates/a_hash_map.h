@@ -76,7 +76,7 @@ private:
 	// Displacement placement: the pair in hand takes the slot of a resident
 	// nearer its home, which then moves on.
 	void _place(uint32_t p_hash, uint32_t p_element_idx) {
-		Metadata carried = { p_hash, p_element_idx };
+		Metadata carried = {p_hash, p_element_idx};
 		uint32_t pos = p_hash & _capacity_mask;
 		uint32_t distance = 0;
 		while (_metadata[pos].hash != EMPTY_HASH) {
@@ -253,7 +253,7 @@ public:
 			pos = next;
 			next = (next + 1) & _capacity_mask;
 		}
-		_metadata[pos] = { EMPTY_HASH, 0 };
+		_metadata[pos] = {EMPTY_HASH, 0};
 
 		// Keep the entries dense: the last one fills the hole.
 		const uint32_t last = _size - 1;
@@ -316,8 +316,8 @@ public:
 	AHashMap() = default;
 	explicit AHashMap(uint32_t p_initial_count) { reserve(p_initial_count); }
 	AHashMap(const AHashMap &p_other) { _copy_from(p_other); }
-	AHashMap(AHashMap &&p_other) :
-			_elements(p_other._elements), _metadata(p_other._metadata), _capacity_mask(p_other._capacity_mask), _size(p_other._size) {
+	AHashMap(AHashMap &&p_other)
+	    : _elements(p_other._elements), _metadata(p_other._metadata), _capacity_mask(p_other._capacity_mask), _size(p_other._size) {
 		p_other._elements = nullptr;
 		p_other._metadata = nullptr;
 		p_other._capacity_mask = INITIAL_CAPACITY - 1;

@@ -96,7 +96,7 @@ struct BuiltinArgumentTypes {
 			VN_UNUSED(p_arg);
 			return Variant::NIL;
 		} else {
-			static constexpr Variant::Type types[] = { VariantArgOf<A>::VARIANT_TYPE... };
+			static constexpr Variant::Type types[] = {VariantArgOf<A>::VARIANT_TYPE...};
 			return (p_arg >= 0 && p_arg < int(sizeof...(A))) ? types[p_arg] : Variant::NIL;
 		}
 	}

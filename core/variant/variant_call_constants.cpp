@@ -36,7 +36,7 @@ void add_enum_value(Variant::Type p_type, const char *p_enum_name, const char *p
 }
 
 void add_axis_enum(Variant::Type p_type, int p_axes) {
-	static const char *const names[] = { "AXIS_X", "AXIS_Y", "AXIS_Z", "AXIS_W" };
+	static const char *const names[] = {"AXIS_X", "AXIS_Y", "AXIS_Z", "AXIS_W"};
 	for (int i = 0; i < p_axes; i++) {
 		add_enum_value(p_type, "Axis", names[i], i);
 	}
@@ -164,7 +164,7 @@ void register_builtin_constants() {
 
 	add_variant_constant(Variant::QUATERNION, "IDENTITY", Quaternion());
 
-	static const char *const planes[] = { "PLANE_NEAR", "PLANE_FAR", "PLANE_LEFT", "PLANE_TOP", "PLANE_RIGHT", "PLANE_BOTTOM" };
+	static const char *const planes[] = {"PLANE_NEAR", "PLANE_FAR", "PLANE_LEFT", "PLANE_TOP", "PLANE_RIGHT", "PLANE_BOTTOM"};
 	for (int i = 0; i < 6; i++) {
 		add_enum_value(Variant::PROJECTION, "Planes", planes[i], i);
 	}

@@ -132,18 +132,18 @@ void register_builtin_string_methods() {
 	bind_string_method<&String::filecasecmp_to>("filecasecmp_to");
 	bind_string_method<&String::filenocasecmp_to>("filenocasecmp_to");
 	bind_string_method<&String::length>("length");
-	bind_string_method<&_substr>("substr", { -1 });
+	bind_string_method<&_substr>("substr", {-1});
 	bind_string_method<&_get_slice>("get_slice");
 	bind_string_method<&String::get_slicec>("get_slicec");
 	bind_string_method<&_get_slice_count>("get_slice_count");
 
 	// Search and matching.
-	bind_string_method<&_find>("find", { 0 });
-	bind_string_method<&_findn>("findn", { 0 });
-	bind_string_method<&String::count>("count", { 0, 0 });
-	bind_string_method<&String::countn>("countn", { 0, 0 });
-	bind_string_method<&String::rfind>("rfind", { -1 });
-	bind_string_method<&String::rfindn>("rfindn", { -1 });
+	bind_string_method<&_find>("find", {0});
+	bind_string_method<&_findn>("findn", {0});
+	bind_string_method<&String::count>("count", {0, 0});
+	bind_string_method<&String::countn>("countn", {0, 0});
+	bind_string_method<&String::rfind>("rfind", {-1});
+	bind_string_method<&String::rfindn>("rfindn", {-1});
 	bind_string_method<&String::match>("match");
 	bind_string_method<&String::matchn>("matchn");
 	bind_string_method<&_begins_with>("begins_with");
@@ -154,7 +154,7 @@ void register_builtin_string_methods() {
 	bind_string_method<&String::similarity>("similarity");
 
 	// Formatting, editing and case conversion.
-	bind_string_method<&String::format>("format", { "{_}" });
+	bind_string_method<&String::format>("format", {"{_}"});
 	bind_string_method<&_replace>("replace");
 	bind_string_method<&String::replacen>("replacen");
 	bind_string_method<&String::replace_char>("replace_char");
@@ -164,7 +164,7 @@ void register_builtin_string_methods() {
 	bind_string_method<&String::repeat>("repeat");
 	bind_string_method<&String::reverse>("reverse");
 	bind_string_method<&_insert>("insert");
-	bind_string_method<&_erase>("erase", { 1 });
+	bind_string_method<&_erase>("erase", {1});
 	bind_string_method<&String::capitalize>("capitalize");
 	bind_string_method<&String::to_camel_case>("to_camel_case");
 	bind_string_method<&String::to_pascal_case>("to_pascal_case");
@@ -172,15 +172,15 @@ void register_builtin_string_methods() {
 	bind_string_method<&String::to_kebab_case>("to_kebab_case");
 
 	// Splitting, joining, trimming and indentation.
-	bind_string_method<&_split>("split", { "", true, 0 });
-	bind_string_method<&_rsplit>("rsplit", { "", true, 0 });
-	bind_string_method<&String::split_floats>("split_floats", { true });
+	bind_string_method<&_split>("split", {"", true, 0});
+	bind_string_method<&_rsplit>("rsplit", {"", true, 0});
+	bind_string_method<&String::split_floats>("split_floats", {true});
 	bind_string_method<&String::join>("join");
 	bind_string_method<&String::to_upper>("to_upper");
 	bind_string_method<&String::to_lower>("to_lower");
 	bind_string_method<&_left>("left");
 	bind_string_method<&String::right>("right");
-	bind_string_method<&String::strip_edges>("strip_edges", { true, true });
+	bind_string_method<&String::strip_edges>("strip_edges", {true, true});
 	bind_string_method<&String::strip_escapes>("strip_escapes");
 	bind_string_method<&String::lstrip>("lstrip");
 	bind_string_method<&String::rstrip>("rstrip");
@@ -209,7 +209,7 @@ void register_builtin_string_methods() {
 	bind_string_method<&String::get_file>("get_file");
 
 	// Escaping and validation.
-	bind_string_method<&String::xml_escape>("xml_escape", { false });
+	bind_string_method<&String::xml_escape>("xml_escape", {false});
 	bind_string_method<&String::xml_unescape>("xml_unescape");
 	bind_string_method<&String::uri_encode>("uri_encode");
 	bind_string_method<&String::uri_decode>("uri_decode");
@@ -224,7 +224,7 @@ void register_builtin_string_methods() {
 	bind_string_method<&String::is_valid_ascii_identifier>("is_valid_identifier");
 	bind_string_method<&String::is_valid_int>("is_valid_int");
 	bind_string_method<&String::is_valid_float>("is_valid_float");
-	bind_string_method<&String::is_valid_hex_number>("is_valid_hex_number", { false });
+	bind_string_method<&String::is_valid_hex_number>("is_valid_hex_number", {false});
 	bind_string_method<&String::is_valid_html_color>("is_valid_html_color");
 	bind_string_method<&String::is_valid_ip_address>("is_valid_ip_address");
 	bind_string_method<&String::is_valid_filename>("is_valid_filename");
@@ -234,8 +234,8 @@ void register_builtin_string_methods() {
 	bind_string_method<&_to_float>("to_float");
 	bind_string_method<&String::hex_to_int>("hex_to_int");
 	bind_string_method<&String::bin_to_int>("bin_to_int");
-	bind_string_method<&_lpad>("lpad", { " " });
-	bind_string_method<&_rpad>("rpad", { " " });
+	bind_string_method<&_lpad>("lpad", {" "});
+	bind_string_method<&_rpad>("rpad", {" "});
 	bind_string_method<&String::pad_decimals>("pad_decimals");
 	bind_string_method<&String::pad_zeros>("pad_zeros");
 	bind_string_method<&_trim_prefix>("trim_prefix");
@@ -247,14 +247,14 @@ void register_builtin_string_methods() {
 	bind_string_method<&String::to_utf16_buffer>("to_utf16_buffer");
 	bind_string_method<&String::to_utf32_buffer>("to_utf32_buffer");
 	bind_string_method<&String::to_wchar_buffer>("to_wchar_buffer");
-	bind_string_method<&_to_multibyte_char_buffer>("to_multibyte_char_buffer", { "" });
+	bind_string_method<&_to_multibyte_char_buffer>("to_multibyte_char_buffer", {""});
 	bind_string_method<&String::hex_decode>("hex_decode");
 
 	// Static constructors, String only.
 	bind_builtin_static_method<String, &_num_scientific>("num_scientific");
-	bind_builtin_static_method<String, &String::num>("num", { -1 });
-	bind_builtin_static_method<String, &String::num_int64>("num_int64", { 10, false });
-	bind_builtin_static_method<String, &String::num_uint64>("num_uint64", { 10, false });
+	bind_builtin_static_method<String, &String::num>("num", {-1});
+	bind_builtin_static_method<String, &String::num_int64>("num_int64", {10, false});
+	bind_builtin_static_method<String, &String::num_uint64>("num_uint64", {10, false});
 	bind_builtin_static_method<String, &_chr>("chr");
 	bind_builtin_static_method<String, &String::humanize_size>("humanize_size");
 

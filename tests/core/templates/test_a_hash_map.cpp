@@ -21,10 +21,10 @@ struct LiveCount {
 	static inline int64_t live = 0;
 	int value = 0;
 	LiveCount() { live++; }
-	LiveCount(int p_value) :
-			value(p_value) { live++; }
-	LiveCount(const LiveCount &p_other) :
-			value(p_other.value) { live++; }
+	LiveCount(int p_value)
+	    : value(p_value) { live++; }
+	LiveCount(const LiveCount &p_other)
+	    : value(p_other.value) { live++; }
 	LiveCount &operator=(const LiveCount &) = default;
 	~LiveCount() { live--; }
 };
@@ -78,22 +78,22 @@ TEST(AHashMapTest, MatchesAReferenceMapUnderRandomOperations) {
 	for (int step = 0; step < 20000; step++) {
 		const int key = int(rng() % 300);
 		switch (rng() % 4) {
-			case 0:
-			case 1:
-				map.insert(key, step);
-				reference[key] = step;
-				break;
-			case 2:
-				EXPECT_EQ(map.erase(key), reference.erase(key) == 1);
-				break;
-			default: {
-				const int *found = map.getptr(key);
-				const auto it = reference.find(key);
-				ASSERT_EQ(found != nullptr, it != reference.end()) << key;
-				if (found) {
-					EXPECT_EQ(*found, it->second);
-				}
+		case 0:
+		case 1:
+			map.insert(key, step);
+			reference[key] = step;
+			break;
+		case 2:
+			EXPECT_EQ(map.erase(key), reference.erase(key) == 1);
+			break;
+		default: {
+			const int *found = map.getptr(key);
+			const auto it = reference.find(key);
+			ASSERT_EQ(found != nullptr, it != reference.end()) << key;
+			if (found) {
+				EXPECT_EQ(*found, it->second);
 			}
+		}
 		}
 		ASSERT_EQ(map.size(), reference.size());
 	}

@@ -16,7 +16,7 @@ TEST(SortArrayTest, SortsLikeTheStandardSortAtEverySize) {
 	std::mt19937 rng(7);
 	SortArray<int> sorter;
 	for (int n = 0; n <= 300; n++) {
-		for (int modulo : { 3, 1000 }) { // many duplicates, then few
+		for (int modulo : {3, 1000}) { // many duplicates, then few
 			std::vector<int> values(n);
 			for (int &v : values) {
 				v = int(rng() % modulo);
@@ -31,7 +31,7 @@ TEST(SortArrayTest, SortsLikeTheStandardSortAtEverySize) {
 
 TEST(SortArrayTest, OrderedAndReversedInputsAroundTheInsertionThreshold) {
 	SortArray<int> sorter;
-	for (int n : { 15, 16, 17, 33, 1000 }) {
+	for (int n : {15, 16, 17, 33, 1000}) {
 		std::vector<int> descending(n), ascending(n);
 		for (int i = 0; i < n; i++) {
 			descending[i] = n - i;
@@ -61,7 +61,7 @@ TEST(SortArrayTest, HeapSortFinishesRangesPastTheDepthLimit) {
 }
 
 TEST(SortArrayTest, StringsSortByCodePoint) {
-	String values[] = { "b", "B", "a", "" };
+	String values[] = {"b", "B", "a", ""};
 	SortArray<String>().sort(values, 4);
 	EXPECT_EQ(values[0], "");
 	EXPECT_EQ(values[1], "B");

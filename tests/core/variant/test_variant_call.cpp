@@ -30,8 +30,8 @@ class ScratchMethods {
 	Vector<StringName> names;
 
 public:
-	explicit ScratchMethods(Variant::Type p_type) :
-			type(p_type) {}
+	explicit ScratchMethods(Variant::Type p_type)
+	    : type(p_type) {}
 	template <typename T>
 	void add(const char *p_name, const BuiltinMethodInfo &p_info) {
 		register_builtin_method<T>(StringName(p_name), p_info);
@@ -66,7 +66,7 @@ TEST(BuiltinMethodRegistryTest, StringAndStringNameTablesHaveTheirSizeAndOrder) 
 	EXPECT_EQ(string_names[11], "find");
 	EXPECT_EQ(string_names[59], "hash");
 	EXPECT_EQ(string_names[103], "to_ascii_buffer");
-	const std::vector<std::string> statics = { "num_scientific", "num", "num_int64", "num_uint64", "chr", "humanize_size" };
+	const std::vector<std::string> statics = {"num_scientific", "num", "num_int64", "num_uint64", "chr", "humanize_size"};
 	EXPECT_EQ(std::vector<std::string>(string_names.end() - 6, string_names.end()), statics);
 	EXPECT_EQ(name_names.back(), "hash");
 
@@ -95,7 +95,7 @@ TEST(BuiltinMethodRegistryTest, NameListsFollowTableEntriesForEveryType) {
 }
 
 TEST(BuiltinMethodRegistryTest, ValueTypesWithoutMethodsAndTheEmptyNameFindNothing) {
-	for (Variant::Type type : { Variant::NIL, Variant::BOOL, Variant::INT, Variant::FLOAT, Variant::OBJECT }) {
+	for (Variant::Type type : {Variant::NIL, Variant::BOOL, Variant::INT, Variant::FLOAT, Variant::OBJECT}) {
 		EXPECT_EQ(builtin_method_info[type].size(), 0u) << type;
 		EXPECT_FALSE(Variant::has_builtin_method(type, "length"));
 	}
@@ -158,15 +158,15 @@ TEST(BuiltinMethodCallTest, DefaultsFillMissingTrailingArgumentsAndExtrasAreIgno
 		const char *expected;
 	};
 	const Case cases[] = {
-	    { { 1 }, "bcde" },
-	    { { 1, 2 }, "bc" },
-	    { { 1, 2, 3 }, "bc" },
-	    { { 3, 10 }, "de" },
+	    {{1}, "bcde"},
+	    {{1, 2}, "bc"},
+	    {{1, 2, 3}, "bc"},
+	    {{3, 10}, "de"},
 	};
 	for (const Case &c : cases) {
 		EXPECT_TRUE(same_value(call("abcde", "substr", c.args), c.expected));
 	}
-	EXPECT_TRUE(same_value(call("aaaa", "count", { "a", 1 }), 3));
+	EXPECT_TRUE(same_value(call("aaaa", "count", {"a", 1}), 3));
 }
 
 TEST(BuiltinMethodCallTest, TooFewArgumentsAreRefusedWithoutRunning) {
@@ -191,20 +191,20 @@ TEST(BuiltinMethodCallTest, TooFewArgumentsAreRefusedWithoutRunning) {
 }
 
 TEST(BuiltinMethodCallTest, ArgumentsConvertToTheDeclaredTypes) {
-	EXPECT_TRUE(same_value(call("5", "casecmp_to", { 5 }), 0));
-	EXPECT_TRUE(same_value(call("a5b", "find", { 5 }), 1));
-	EXPECT_TRUE(same_value(call("abcdef", "substr", { 2.9, "2" }), "cd"));
-	EXPECT_TRUE(same_value(call("abcdef", "substr", { -0.9 }), "abcdef"));
-	EXPECT_TRUE(same_value(call("abcdef", "substr", { Vector2(1, 1) }), "abcdef"));
-	EXPECT_TRUE(same_value(call("abc", "xml_escape", { Array() }), "abc"));
-	EXPECT_TRUE(same_value(call("a'b", "xml_escape", { "x" }), "a&apos;b"));
+	EXPECT_TRUE(same_value(call("5", "casecmp_to", {5}), 0));
+	EXPECT_TRUE(same_value(call("a5b", "find", {5}), 1));
+	EXPECT_TRUE(same_value(call("abcdef", "substr", {2.9, "2"}), "cd"));
+	EXPECT_TRUE(same_value(call("abcdef", "substr", {-0.9}), "abcdef"));
+	EXPECT_TRUE(same_value(call("abcdef", "substr", {Vector2(1, 1)}), "abcdef"));
+	EXPECT_TRUE(same_value(call("abc", "xml_escape", {Array()}), "abc"));
+	EXPECT_TRUE(same_value(call("a'b", "xml_escape", {"x"}), "a&apos;b"));
 	// Ints of 32-bit parameters keep their low 32 bits.
-	EXPECT_TRUE(same_value(call("ab", "lpad", { (int64_t(1) << 32) + 5 }), "   ab"));
-	EXPECT_TRUE(same_value(call_static(Variant::STRING, "chr", { (int64_t(1) << 32) + 65 }), "A"));
+	EXPECT_TRUE(same_value(call("ab", "lpad", {(int64_t(1) << 32) + 5}), "   ab"));
+	EXPECT_TRUE(same_value(call_static(Variant::STRING, "chr", {(int64_t(1) << 32) + 65}), "A"));
 	// 64-bit parameters keep all of them.
-	EXPECT_TRUE(same_value(call_static(Variant::STRING, "num_int64", { int64_t(1) << 40 }), "1099511627776"));
-	EXPECT_TRUE(same_value(call("x", "join", { Array({ 1, 2 }) }), "1x2"));
-	EXPECT_TRUE(same_value(call("1,2", "split", { 5 }), PackedStringArray({ "1,2" })));
+	EXPECT_TRUE(same_value(call_static(Variant::STRING, "num_int64", {int64_t(1) << 40}), "1099511627776"));
+	EXPECT_TRUE(same_value(call("x", "join", {Array({1, 2})}), "1x2"));
+	EXPECT_TRUE(same_value(call("1,2", "split", {5}), PackedStringArray({"1,2"})));
 }
 
 TEST(BuiltinMethodCallTest, UnknownMethodsAndTypesLeaveTheResultAlone) {
@@ -222,20 +222,20 @@ TEST(BuiltinMethodCallTest, UnknownMethodsAndTypesLeaveTheResultAlone) {
 }
 
 TEST(BuiltinMethodCallTest, StaticCallsNeedStaticMethodsAndAValidType) {
-	EXPECT_TRUE(same_value(call_static(Variant::STRING, "num", { 2.5 }), "2.5"));
+	EXPECT_TRUE(same_value(call_static(Variant::STRING, "num", {2.5}), "2.5"));
 
 	Callable::CallError error;
 	call_static(Variant::STRING, "length", {}, &error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
 
 	ErrorCapture capture;
-	call_static(Variant::VARIANT_MAX, "num", { 1 }, &error);
+	call_static(Variant::VARIANT_MAX, "num", {1}, &error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Index p_type = 39 is out of bounds (Variant::VARIANT_MAX = 39).");
 
 	// A static method ignores a receiver it is called on.
-	EXPECT_TRUE(same_value(call("ignored", "num", { 2.5 }), "2.5"));
+	EXPECT_TRUE(same_value(call("ignored", "num", {2.5}), "2.5"));
 }
 
 TEST(BuiltinMethodCallTest, ConstCallsRefuseMethodsThatChangeTheReceiver) {
@@ -243,7 +243,7 @@ TEST(BuiltinMethodCallTest, ConstCallsRefuseMethodsThatChangeTheReceiver) {
 	Variant ret;
 	Callable::CallError error;
 	const Variant arg = 1;
-	const Variant *args[] = { &arg };
+	const Variant *args[] = {&arg};
 	base.call_const("substr", args, 1, ret, error);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 	EXPECT_TRUE(same_value(ret, "bc"));
@@ -280,7 +280,7 @@ TEST(BuiltinMethodCallTest, MutatingAndVarargMethodsFollowTheirFlags) {
 	EXPECT_TRUE(same_value(base, "abx"));
 
 	EXPECT_TRUE(same_value(call("ab", "test_count_args", {}), 200));
-	EXPECT_TRUE(same_value(call("ab", "test_count_args", { 1, "x", Vector2() }), 203));
+	EXPECT_TRUE(same_value(call("ab", "test_count_args", {1, "x", Vector2()}), 203));
 	EXPECT_TRUE(Variant::is_builtin_method_vararg(Variant::STRING, "test_count_args"));
 	const MethodInfo info = Variant::get_builtin_method_info(Variant::STRING, "test_count_args");
 	EXPECT_EQ(info.flags, uint32_t(METHOD_FLAG_NORMAL | METHOD_FLAG_CONST | METHOD_FLAG_VARARG));
@@ -289,7 +289,7 @@ TEST(BuiltinMethodCallTest, MutatingAndVarargMethodsFollowTheirFlags) {
 
 	// The pointer form takes Variants for the arguments.
 	const Variant a = 1, b = 2;
-	const void *ptr_args[] = { &a, &b };
+	const void *ptr_args[] = {&a, &b};
 	String self = "abc";
 	Variant result;
 	Variant::get_ptr_builtin_method_with_compatibility(Variant::STRING, "test_count_args", Variant::get_builtin_method_hash(Variant::STRING, "test_count_args"))(&self, ptr_args, &result, 2);
@@ -373,7 +373,7 @@ TEST(BuiltinMethodQueryTest, ArgumentTypesAndCountsComeFromTheRecord) {
 	EXPECT_EQ(record.get_argument_type(-1), Variant::NIL);
 	EXPECT_EQ(record.get_argument_type(3), Variant::NIL);
 
-	for (int index : { -1, 3 }) {
+	for (int index : {-1, 3}) {
 		ErrorCapture capture;
 		EXPECT_EQ(Variant::get_builtin_method_argument_type(Variant::STRING, "count", index), Variant::NIL);
 		ASSERT_EQ(capture.count(), 1u);
@@ -389,15 +389,15 @@ TEST(BuiltinMethodQueryTest, BadTypesAndAbsentMethodsAreReported) {
 		bool reports_absent;
 	};
 	const Case cases[] = {
-	    { "has", [](Variant::Type t, const StringName &n) { EXPECT_FALSE(Variant::has_builtin_method(t, n)); }, false },
-	    { "validated", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_validated_builtin_method(t, n), nullptr); }, true },
-	    { "ptr", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_ptr_builtin_method_with_compatibility(t, n, 0), nullptr); }, false },
-	    { "info", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_info(t, n).name, ""); }, true },
-	    { "count", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_argument_count(t, n), 0); }, true },
-	    { "type", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_argument_type(t, n, 0), Variant::NIL); }, true },
-	    { "return", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_return_type(t, n), Variant::NIL); }, true },
-	    { "vararg", [](Variant::Type t, const StringName &n) { EXPECT_FALSE(Variant::is_builtin_method_vararg(t, n)); }, true },
-	    { "hash", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_hash(t, n), 0u); }, true },
+	    {"has", [](Variant::Type t, const StringName &n) { EXPECT_FALSE(Variant::has_builtin_method(t, n)); }, false},
+	    {"validated", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_validated_builtin_method(t, n), nullptr); }, true},
+	    {"ptr", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_ptr_builtin_method_with_compatibility(t, n, 0), nullptr); }, false},
+	    {"info", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_info(t, n).name, ""); }, true},
+	    {"count", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_argument_count(t, n), 0); }, true},
+	    {"type", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_argument_type(t, n, 0), Variant::NIL); }, true},
+	    {"return", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_return_type(t, n), Variant::NIL); }, true},
+	    {"vararg", [](Variant::Type t, const StringName &n) { EXPECT_FALSE(Variant::is_builtin_method_vararg(t, n)); }, true},
+	    {"hash", [](Variant::Type t, const StringName &n) { EXPECT_EQ(Variant::get_builtin_method_hash(t, n), 0u); }, true},
 	};
 	for (const Case &c : cases) {
 		{

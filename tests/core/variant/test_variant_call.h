@@ -82,7 +82,7 @@ struct StringMethodCase {
 
 inline void run_string_cases(const std::vector<StringMethodCase> &p_cases) {
 	for (const StringMethodCase &c : p_cases) {
-		std::vector<Variant> receivers = { Variant(c.receiver) };
+		std::vector<Variant> receivers = {Variant(c.receiver)};
 		if (!c.string_only) {
 			receivers.push_back(Variant(StringName(c.receiver)));
 		}

@@ -24,35 +24,35 @@ TEST(BuiltinConstantTest, VectorConstantsFollowEachSpacesConventions) {
 		Variant value;
 	};
 	const Case cases[] = {
-	    { Variant::VECTOR2, "UP", Vector2(0, -1) },
-	    { Variant::VECTOR2, "DOWN", Vector2(0, 1) },
-	    { Variant::VECTOR2, "LEFT", Vector2(-1, 0) },
-	    { Variant::VECTOR2, "INF", Vector2(inf, inf) },
-	    { Variant::VECTOR2I, "UP", Vector2i(0, -1) },
-	    { Variant::VECTOR2I, "MIN", Vector2i(INT32_MIN, INT32_MIN) },
-	    { Variant::VECTOR2I, "MAX", Vector2i(INT32_MAX, INT32_MAX) },
-	    { Variant::VECTOR3, "UP", Vector3(0, 1, 0) },
-	    { Variant::VECTOR3, "DOWN", Vector3(0, -1, 0) },
-	    { Variant::VECTOR3, "FORWARD", Vector3(0, 0, -1) },
-	    { Variant::VECTOR3, "BACK", Vector3(0, 0, 1) },
-	    { Variant::VECTOR3, "MODEL_FRONT", Vector3(0, 0, 1) },
-	    { Variant::VECTOR3, "MODEL_LEFT", Vector3(1, 0, 0) },
-	    { Variant::VECTOR3, "MODEL_REAR", Vector3(0, 0, -1) },
-	    { Variant::VECTOR3, "ONE", Vector3(1, 1, 1) },
-	    { Variant::VECTOR3I, "FORWARD", Vector3i(0, 0, -1) },
-	    { Variant::VECTOR3I, "MAX", Vector3i(INT32_MAX, INT32_MAX, INT32_MAX) },
-	    { Variant::VECTOR4, "INF", Vector4(inf, inf, inf, inf) },
-	    { Variant::VECTOR4, "ZERO", Vector4(0, 0, 0, 0) },
-	    { Variant::VECTOR4I, "MIN", Vector4i(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN) },
-	    { Variant::PLANE, "PLANE_XZ", Plane(0, 1, 0, 0) },
-	    { Variant::QUATERNION, "IDENTITY", Quaternion(0, 0, 0, 1) },
-	    { Variant::TRANSFORM2D, "FLIP_Y", Transform2D(Vector2(1, 0), Vector2(0, -1), Vector2()) },
-	    { Variant::BASIS, "FLIP_X", Basis(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)) },
-	    { Variant::TRANSFORM3D, "FLIP_Z", Transform3D(Basis(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, -1)), Vector3()) },
-	    { Variant::PROJECTION, "ZERO", Projection(Vector4(), Vector4(), Vector4(), Vector4()) },
-	    { Variant::PROJECTION, "IDENTITY", Projection() },
-	    { Variant::COLOR, "REBECCA_PURPLE", Color::hex(0x663399FF) },
-	    { Variant::COLOR, "TRANSPARENT", Color(1, 1, 1, 0) },
+	    {Variant::VECTOR2, "UP", Vector2(0, -1)},
+	    {Variant::VECTOR2, "DOWN", Vector2(0, 1)},
+	    {Variant::VECTOR2, "LEFT", Vector2(-1, 0)},
+	    {Variant::VECTOR2, "INF", Vector2(inf, inf)},
+	    {Variant::VECTOR2I, "UP", Vector2i(0, -1)},
+	    {Variant::VECTOR2I, "MIN", Vector2i(INT32_MIN, INT32_MIN)},
+	    {Variant::VECTOR2I, "MAX", Vector2i(INT32_MAX, INT32_MAX)},
+	    {Variant::VECTOR3, "UP", Vector3(0, 1, 0)},
+	    {Variant::VECTOR3, "DOWN", Vector3(0, -1, 0)},
+	    {Variant::VECTOR3, "FORWARD", Vector3(0, 0, -1)},
+	    {Variant::VECTOR3, "BACK", Vector3(0, 0, 1)},
+	    {Variant::VECTOR3, "MODEL_FRONT", Vector3(0, 0, 1)},
+	    {Variant::VECTOR3, "MODEL_LEFT", Vector3(1, 0, 0)},
+	    {Variant::VECTOR3, "MODEL_REAR", Vector3(0, 0, -1)},
+	    {Variant::VECTOR3, "ONE", Vector3(1, 1, 1)},
+	    {Variant::VECTOR3I, "FORWARD", Vector3i(0, 0, -1)},
+	    {Variant::VECTOR3I, "MAX", Vector3i(INT32_MAX, INT32_MAX, INT32_MAX)},
+	    {Variant::VECTOR4, "INF", Vector4(inf, inf, inf, inf)},
+	    {Variant::VECTOR4, "ZERO", Vector4(0, 0, 0, 0)},
+	    {Variant::VECTOR4I, "MIN", Vector4i(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN)},
+	    {Variant::PLANE, "PLANE_XZ", Plane(0, 1, 0, 0)},
+	    {Variant::QUATERNION, "IDENTITY", Quaternion(0, 0, 0, 1)},
+	    {Variant::TRANSFORM2D, "FLIP_Y", Transform2D(Vector2(1, 0), Vector2(0, -1), Vector2())},
+	    {Variant::BASIS, "FLIP_X", Basis(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1))},
+	    {Variant::TRANSFORM3D, "FLIP_Z", Transform3D(Basis(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, -1)), Vector3())},
+	    {Variant::PROJECTION, "ZERO", Projection(Vector4(), Vector4(), Vector4(), Vector4())},
+	    {Variant::PROJECTION, "IDENTITY", Projection()},
+	    {Variant::COLOR, "REBECCA_PURPLE", Color::hex(0x663399FF)},
+	    {Variant::COLOR, "TRANSPARENT", Color(1, 1, 1, 0)},
 	};
 	for (const Case &c : cases) {
 		EXPECT_TRUE(same_value(constant(c.type, c.name), c.value)) << Variant::get_type_name(c.type).utf8().get_data() << "." << c.name;
@@ -117,11 +117,11 @@ TEST(BuiltinConstantTest, EnumsBelongToTheirTypes) {
 	EXPECT_TRUE(Variant::has_enum(Variant::VECTOR4I, "Axis"));
 	EXPECT_FALSE(Variant::has_enum(Variant::STRING, "Axis"));
 
-	Vector<StringName> values = { StringName("kept") };
+	Vector<StringName> values = {StringName("kept")};
 	Variant::get_enumerations_for_enum(Variant::VECTOR4, "Axis", &values);
 	Variant::get_enumerations_for_enum(Variant::VECTOR4, "Nope", &values);
 	ASSERT_EQ(values.size(), 5);
-	const char *expected[] = { "kept", "AXIS_X", "AXIS_Y", "AXIS_Z", "AXIS_W" };
+	const char *expected[] = {"kept", "AXIS_X", "AXIS_Y", "AXIS_Z", "AXIS_W"};
 	for (int i = 0; i < 5; i++) {
 		EXPECT_EQ(values[i], StringName(expected[i]));
 	}

@@ -12,48 +12,48 @@ namespace test_variant_call {
 // A value of each declared parameter type that every method accepts.
 Variant sample_argument(Variant::Type p_type) {
 	switch (p_type) {
-		case Variant::BOOL:
-			return true;
-		case Variant::INT:
-			return 2;
-		case Variant::FLOAT:
-			return 2.5;
-		case Variant::STRING:
-			return "b";
-		case Variant::PACKED_STRING_ARRAY:
-			return PackedStringArray({ "x", "y" });
-		case Variant::NIL:
-			return Array({ "q" });
-		default:
-			ADD_FAILURE() << "no sample for " << Variant::get_type_name(p_type).utf8().get_data();
-			return Variant();
+	case Variant::BOOL:
+		return true;
+	case Variant::INT:
+		return 2;
+	case Variant::FLOAT:
+		return 2.5;
+	case Variant::STRING:
+		return "b";
+	case Variant::PACKED_STRING_ARRAY:
+		return PackedStringArray({"x", "y"});
+	case Variant::NIL:
+		return Array({"q"});
+	default:
+		ADD_FAILURE() << "no sample for " << Variant::get_type_name(p_type).utf8().get_data();
+		return Variant();
 	}
 }
 
 // Where the pointer form reads or writes a value of the declared type.
 void *native_pointer(Variant &p_value, Variant::Type p_declared) {
 	switch (p_declared) {
-		case Variant::BOOL:
-			return &VariantInternal::get<bool>(p_value);
-		case Variant::INT:
-			return &VariantInternal::get<int64_t>(p_value);
-		case Variant::FLOAT:
-			return &VariantInternal::get<double>(p_value);
-		case Variant::STRING:
-			return &VariantInternal::get<String>(p_value);
-		case Variant::STRING_NAME:
-			return &VariantInternal::get<StringName>(p_value);
-		case Variant::PACKED_BYTE_ARRAY:
-			return &VariantInternal::get<PackedByteArray>(p_value);
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return &VariantInternal::get<PackedFloat64Array>(p_value);
-		case Variant::PACKED_STRING_ARRAY:
-			return &VariantInternal::get<PackedStringArray>(p_value);
-		case Variant::NIL:
-			return &p_value; // any Variant travels as itself
-		default:
-			ADD_FAILURE() << "no native form for " << Variant::get_type_name(p_declared).utf8().get_data();
-			return nullptr;
+	case Variant::BOOL:
+		return &VariantInternal::get<bool>(p_value);
+	case Variant::INT:
+		return &VariantInternal::get<int64_t>(p_value);
+	case Variant::FLOAT:
+		return &VariantInternal::get<double>(p_value);
+	case Variant::STRING:
+		return &VariantInternal::get<String>(p_value);
+	case Variant::STRING_NAME:
+		return &VariantInternal::get<StringName>(p_value);
+	case Variant::PACKED_BYTE_ARRAY:
+		return &VariantInternal::get<PackedByteArray>(p_value);
+	case Variant::PACKED_FLOAT64_ARRAY:
+		return &VariantInternal::get<PackedFloat64Array>(p_value);
+	case Variant::PACKED_STRING_ARRAY:
+		return &VariantInternal::get<PackedStringArray>(p_value);
+	case Variant::NIL:
+		return &p_value; // any Variant travels as itself
+	default:
+		ADD_FAILURE() << "no native form for " << Variant::get_type_name(p_declared).utf8().get_data();
+		return nullptr;
 	}
 }
 
@@ -106,7 +106,7 @@ TEST(BuiltinMethodFormsTest, PointerResultsUseTheirWholeEncoding) {
 	const String text = "abc";
 	const String pattern = "z";
 	const int64_t from = 0;
-	const void *args[] = { &pattern, &from };
+	const void *args[] = {&pattern, &from};
 
 	// A 32-bit int result fills all 8 bytes, sign-extended.
 	int64_t index = 0x5555555555555555;
@@ -130,7 +130,7 @@ TEST(BuiltinMethodFormsTest, PointerResultsUseTheirWholeEncoding) {
 
 	// A narrow int parameter keeps the low 32 bits of its 64-bit encoding.
 	const int64_t count = (int64_t(1) << 32) + 2;
-	const void *repeat_args[] = { &count };
+	const void *repeat_args[] = {&count};
 	String repeated;
 	builtin_method_info[Variant::STRING].getptr("repeat")->ptrcall(const_cast<String *>(&text), repeat_args, &repeated, 1);
 	EXPECT_EQ(repeated, "abcabc");
@@ -141,12 +141,12 @@ TEST(BuiltinMethodFormsTest, ValidatedCallsWriteIntoTheResultInPlace) {
 	ASSERT_NE(split, nullptr);
 	Variant base = "a,b";
 	const Variant delimiter = ",", allow_empty = true, maxsplit = 0;
-	const Variant *args[] = { &delimiter, &allow_empty, &maxsplit };
-	Variant result = PackedStringArray({ "old" });
+	const Variant *args[] = {&delimiter, &allow_empty, &maxsplit};
+	Variant result = PackedStringArray({"old"});
 	Variant shared = result; // shares the holder
 	split(&base, args, 3, &result);
-	EXPECT_TRUE(same_value(result, PackedStringArray({ "a", "b" })));
-	EXPECT_TRUE(same_value(shared, PackedStringArray({ "a", "b" })));
+	EXPECT_TRUE(same_value(result, PackedStringArray({"a", "b"})));
+	EXPECT_TRUE(same_value(shared, PackedStringArray({"a", "b"})));
 }
 
 } // namespace test_variant_call
