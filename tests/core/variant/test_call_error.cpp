@@ -40,7 +40,8 @@ TEST(CallErrorTextTest, EachKindHasItsSentence) {
 	    {make_error(CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 3), "'move': Method expected 3 argument(s), but called with 2"},
 	    {make_error(CE::CALL_ERROR_INSTANCE_IS_NULL), "'move': Instance is null"},
 	    {make_error(CE::CALL_ERROR_METHOD_NOT_CONST), "'move': Method not const in const instance"},
-	    {make_error(CE::Error(99)), "'move': "},
+	    // past the last kind; the enum holds 0 to 7
+	    {make_error(CE::Error(7)), "'move': "},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(u8(Variant::get_call_error_text(StringName("move"), args, 2, c.error)), c.expected) << c.error.error;
