@@ -4,6 +4,7 @@
 // death tests, so checks that fail are observable.
 
 #include "core/error/error_macros.h"
+#include "core/string/string_name.h"
 #include "core/string/ustring.h"
 
 #include <mutex>
@@ -14,6 +15,9 @@
 // Failed expectations print Strings as quoted UTF-8.
 inline void PrintTo(const String &p_str, std::ostream *p_os) {
 	*p_os << '"' << p_str.utf8().get_data() << '"';
+}
+inline void PrintTo(const StringName &p_name, std::ostream *p_os) {
+	PrintTo(String(p_name), p_os);
 }
 
 struct ErrorReport {

@@ -2,6 +2,7 @@
 
 #include "core/string/ustring.h"
 #include "core/templates/search_heap.h"
+#include "core/variant/dictionary.h"
 
 #include <atomic>
 #include <new>
@@ -21,6 +22,21 @@ String grid_weight_message(real_t p_weight_scale) {
 	char buffer[64];
 	snprintf(buffer, sizeof(buffer), "%.6f", double(p_weight_scale));
 	return String("Can't set point's weight scale less than 0.0: ") + buffer + ".";
+}
+
+// The queries that hand out typed Arrays name that script-facing type in
+// their reports.
+#define GRID_FAIL_COND_V_TYPED_MSG(m_cond, m_retval, m_retval_text, m_msg)                                                         \
+	if (unlikely(m_cond)) {                                                                                                        \
+		_report_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" _STR(m_cond) "\" is true. Returning: " m_retval_text, m_msg); \
+		return m_retval;                                                                                                           \
+	} else                                                                                                                         \
+		((void)0)
+
+Array grid_typed_array(Variant::Type p_type) {
+	Array array;
+	array.set_typed(p_type, StringName(), Variant());
+	return array;
 }
 
 struct GridSearchScope {
@@ -353,6 +369,24 @@ void AStarGrid2D::fill_weight_scale_region(const Rect2i &p_region, real_t p_weig
 	}
 }
 
+Array AStarGrid2D::get_point_data_in_region(const Rect2i &p_region) const {
+	GRID_FAIL_COND_V_TYPED_MSG(dirty, grid_typed_array(Variant::DICTIONARY), "TypedArray<Dictionary>()", GRID_NOT_READY_MSG);
+	Array data = grid_typed_array(Variant::DICTIONARY);
+	const CellSpan span(p_region, region);
+	for (int64_t y = span.from_y; y < span.to_y; y++) {
+		for (int64_t x = span.from_x; x < span.to_x; x++) {
+			const GridPoint *p = _get_point(x, y);
+			Dictionary dict;
+			dict["id"] = p->id;
+			dict["position"] = p->position;
+			dict["solid"] = _is_solid_at(x, y);
+			dict["weight_scale"] = p->weight_scale;
+			data.push_back(dict);
+		}
+	}
+	return data;
+}
+
 // --- Neighbours and jumps -------------------------------------------------------
 
 int AStarGrid2D::_collect_neighbors(const GridPoint *p_point, GridPoint **r_neighbors) const {
@@ -625,7 +659,7 @@ Vector<TResult> grid_assemble_path(const AStarGrid2D::GridPoint *p_begin_point, 
 
 } // namespace
 
-Vector<Vector2> AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
+PackedVector2Array AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
 	ERR_FAIL_COND_V_MSG(dirty, Vector<Vector2>(), GRID_NOT_READY_MSG);
 	ERR_FAIL_COND_V_MSG(searching, Vector<Vector2>(), GRID_SEARCH_BUSY_MSG);
 	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_from_id), Vector<Vector2>(), grid_bounds_message("Can't get id path.", p_from_id, region));
@@ -636,15 +670,20 @@ Vector<Vector2> AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vec
 	return grid_assemble_path<Vector2>(a, end, [](const GridPoint *p_point) { return p_point->position; });
 }
 
-Vector<Vector2i> AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
-	ERR_FAIL_COND_V_MSG(dirty, Vector<Vector2i>(), GRID_NOT_READY_MSG);
-	ERR_FAIL_COND_V_MSG(searching, Vector<Vector2i>(), GRID_SEARCH_BUSY_MSG);
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_from_id), Vector<Vector2i>(), grid_bounds_message("Can't get id path.", p_from_id, region));
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_to_id), Vector<Vector2i>(), grid_bounds_message("Can't get id path.", p_to_id, region));
+Array AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
+	GRID_FAIL_COND_V_TYPED_MSG(dirty, grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", GRID_NOT_READY_MSG);
+	GRID_FAIL_COND_V_TYPED_MSG(searching, grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", GRID_SEARCH_BUSY_MSG);
+	GRID_FAIL_COND_V_TYPED_MSG(!is_in_boundsv(p_from_id), grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", grid_bounds_message("Can't get id path.", p_from_id, region));
+	GRID_FAIL_COND_V_TYPED_MSG(!is_in_boundsv(p_to_id), grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", grid_bounds_message("Can't get id path.", p_to_id, region));
 
 	GridPoint *a = _get_point(p_from_id);
-	const GridPoint *end = _path_end(a, _get_point(p_to_id), p_allow_partial_path);
-	return grid_assemble_path<Vector2i>(a, end, [](const GridPoint *p_point) { return p_point->id; });
+	const Vector<Vector2i> ids = grid_assemble_path<Vector2i>(a, _path_end(a, _get_point(p_to_id), p_allow_partial_path), [](const GridPoint *p_point) { return p_point->id; });
+	Array path = grid_typed_array(Variant::VECTOR2I);
+	path.resize(int(ids.size()));
+	for (int i = 0; i < int(ids.size()); i++) {
+		path.set(i, ids[i]);
+	}
+	return path;
 }
 
 AStarGrid2D::~AStarGrid2D() {

@@ -7,9 +7,14 @@
 #include "core/math/rect2i.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/vector.h"
+#include "core/variant/array.h"
+#include "core/variant/variant.h"
 
-class AStarGrid2D {
+class AStarGrid2D : public RefCounted {
+	VNCLASS(AStarGrid2D, RefCounted);
+
 public:
 	enum CellShape : uint32_t {
 		CELL_SHAPE_SQUARE,
@@ -146,11 +151,17 @@ public:
 	void fill_weight_scale_region(const Rect2i &p_region, real_t p_weight_scale);
 	void clear();
 
-	Vector<Vector2> get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path = false);
-	Vector<Vector2i> get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path = false);
+	// One Dictionary per cell in both p_region and the grid's region, rows
+	// by increasing y: "id", "position", "solid", "weight_scale". The Array
+	// is typed to Dictionary.
+	Array get_point_data_in_region(const Rect2i &p_region) const;
+
+	PackedVector2Array get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path = false);
+	// The cell ids of the path, in an Array typed to Vector2i.
+	Array get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path = false);
 
 	AStarGrid2D() = default;
 	AStarGrid2D(const AStarGrid2D &) = delete;
 	AStarGrid2D &operator=(const AStarGrid2D &) = delete;
-	virtual ~AStarGrid2D();
+	~AStarGrid2D() override;
 };

@@ -93,6 +93,14 @@ bool Object::predelete() {
 	return true;
 }
 
+void Object::notification(int p_what, bool p_reversed) {
+	if (p_reversed) {
+		_notification_in_chain_reversed(p_what);
+	} else {
+		_notification_in_chain(p_what);
+	}
+}
+
 String Object::class_to_string() const {
 	return "<" + String(get_class_name()) + "#" + String::num_int64(int64_t(uint64_t(_instance_id))) + ">";
 }

@@ -135,6 +135,10 @@ public:
 	bool predelete();
 	void cancel_free() { _predelete_ok = false; }
 
+	// Delivers a notification to the class chain, base class first unless
+	// reversed.
+	void notification(int p_what, bool p_reversed = false);
+
 	virtual String class_to_string() const;
 	String to_string() const;
 

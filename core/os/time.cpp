@@ -132,7 +132,7 @@ String TimeCalendar::format_offset(int64_t p_offset_minutes) {
 
 Time *Time::singleton = nullptr;
 
-// The checks below name `array`, `month`, `day_of_the_month` and so on, so
+// The checks below name `array`, `month`, `days_in_this_month` and so on, so
 // that every operation sharing them reports the same condition texts.
 
 // Reads ISO 8601 text into year, month, day, hour, minute and second,

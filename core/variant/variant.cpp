@@ -327,44 +327,9 @@ static _FORCE_INLINE_ T *_pool_new(Pool &p_pool, const T &p_value) {
 	return new (p_pool.alloc()) T(p_value);
 }
 
-Variant::Variant(bool p_bool) {
-	type = BOOL;
-	_data._bool = p_bool;
-}
-
-// Every integer width becomes int, sign- or zero-extended to 64 bits.
-#define VARIANT_INT_CONSTRUCTOR(m_type) \
-	Variant::Variant(m_type p_int) {    \
-		type = INT;                     \
-		_data._int = int64_t(p_int);    \
-	}
-
-VARIANT_INT_CONSTRUCTOR(signed char)
-VARIANT_INT_CONSTRUCTOR(unsigned char)
-VARIANT_INT_CONSTRUCTOR(short)
-VARIANT_INT_CONSTRUCTOR(unsigned short)
-VARIANT_INT_CONSTRUCTOR(int)
-VARIANT_INT_CONSTRUCTOR(unsigned int)
-VARIANT_INT_CONSTRUCTOR(long)
-VARIANT_INT_CONSTRUCTOR(unsigned long)
-VARIANT_INT_CONSTRUCTOR(long long)
-VARIANT_INT_CONSTRUCTOR(unsigned long long)
-
-#undef VARIANT_INT_CONSTRUCTOR
-
 Variant::Variant(ObjectID p_id) {
 	type = INT;
 	_data._int = int64_t(uint64_t(p_id));
-}
-
-Variant::Variant(float p_float) {
-	type = FLOAT;
-	_data._float = p_float;
-}
-
-Variant::Variant(double p_double) {
-	type = FLOAT;
-	_data._float = p_double;
 }
 
 Variant::Variant(const char *p_cstring) {
@@ -523,10 +488,6 @@ Variant::Variant(const Vector<Face3> &p_faces) {
 	_data.packed_array = PackedArrayRef<Vector3>::create(points);
 }
 
-Variant::Variant(const Variant &p_variant) {
-	copy_from(p_variant);
-}
-
 // --- Copy and assignment --------------------------------------------------------------
 
 // Copies the bytes a non-owning value uses; false for the other types.
@@ -642,7 +603,7 @@ void Variant::copy_from(const Variant &p_variant) {
 	}
 }
 
-void Variant::operator=(const Variant &p_variant) {
+void Variant::_assign(const Variant &p_variant) {
 	if (unlikely(this == &p_variant)) {
 		return;
 	}

@@ -620,6 +620,23 @@ TEST(AStar3DTest, FilterEnabledWithoutOverrideChangesNothing) {
 	}
 }
 
+TEST(AStar3DTest, GraphsAreCountedEngineObjects) {
+	const int before = ObjectDB::get_object_count();
+	{
+		Ref<AStar3D> graph = memnew(AStar3D);
+		EXPECT_EQ(graph->get_class(), "AStar3D");
+		EXPECT_TRUE(graph->is_class("RefCounted"));
+		EXPECT_EQ(ObjectDB::get_object_count(), before + 1);
+		graph->add_point(1, Vector3());
+		// The planar graph holds a complete graph object of its own.
+		Ref<AStar2D> planar = memnew(AStar2D);
+		EXPECT_EQ(planar->get_class(), "AStar2D");
+		EXPECT_FALSE(planar->is_class("AStar3D"));
+		EXPECT_EQ(ObjectDB::get_object_count(), before + 3);
+	}
+	EXPECT_EQ(ObjectDB::get_object_count(), before);
+}
+
 // --- AStar2D --------------------------------------------------------------------
 
 TEST(AStar2DTest, PositionsRoundTripInThePlane) {

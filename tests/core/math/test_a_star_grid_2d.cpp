@@ -19,8 +19,15 @@ namespace test_a_star_grid_2d {
 
 typedef AStarGrid2D G;
 
-std::vector<Vector2i> cells(const Vector<Vector2i> &p_path) {
-	return test_a_star_common::to_std(p_path);
+// The ids of a path, which comes as an Array typed to Vector2i.
+std::vector<Vector2i> cells(const Array &p_path) {
+	EXPECT_EQ(p_path.get_typed_builtin(), uint32_t(Variant::VECTOR2I));
+	std::vector<Vector2i> out;
+	for (int i = 0; i < p_path.size(); i++) {
+		EXPECT_EQ(p_path[i].get_type(), Variant::VECTOR2I);
+		out.push_back(p_path[i]);
+	}
+	return out;
 }
 
 void expect_one_report(const ErrorCapture &p_capture, const std::string &p_error, const std::string &p_message) {
@@ -88,6 +95,14 @@ TEST(AStarGrid2DTest, NewGridCountsAsBuiltWithNoCells) {
 	EXPECT_FALSE(grid.is_point_solid(Vector2i(0, 0)));
 	expect_one_report(capture, "Condition \"!is_in_boundsv(p_id)\" is true. Returning: false",
 	                  "Can't get if point is disabled. Point (0, 0) out of bounds [P: (0, 0), S: (0, 0)].");
+}
+
+TEST(AStarGrid2DTest, GridIsACountedEngineObject) {
+	Ref<AStarGrid2D> grid = memnew(AStarGrid2D);
+	EXPECT_EQ(grid->get_class(), "AStarGrid2D");
+	EXPECT_TRUE(grid->is_class("RefCounted"));
+	build(**grid, Rect2i(0, 0, 2, 2));
+	EXPECT_EQ(cells(grid->get_id_path(Vector2i(0, 0), Vector2i(1, 1))), std::vector<Vector2i>({Vector2i(0, 0), Vector2i(1, 1)}));
 }
 
 TEST(AStarGrid2DTest, SettersDirtyOnlyOnRealChanges) {
@@ -270,7 +285,7 @@ TEST(AStarGrid2DTest, CellOperationsRefuseWhileDirtyOrOutOfBounds) {
 	    {[](AStarGrid2D &g, const Vector2i &id) { EXPECT_EQ(g.get_point_weight_scale(id), 0.0f); }, " Returning: 0", "!is_in_boundsv(p_id)", "Can't get point's weight scale."},
 	    {[](AStarGrid2D &g, const Vector2i &id) { EXPECT_EQ(g.get_point_position(id), Vector2()); }, " Returning: Vector2()", "!is_in_boundsv(p_id)", "Can't get point's position."},
 	    {[](AStarGrid2D &g, const Vector2i &id) { EXPECT_TRUE(g.get_point_path(id, id).is_empty()); }, " Returning: Vector<Vector2>()", "!is_in_boundsv(p_from_id)", "Can't get id path."},
-	    {[](AStarGrid2D &g, const Vector2i &id) { EXPECT_TRUE(g.get_id_path(Vector2i(0, 0), id).is_empty()); }, " Returning: Vector<Vector2i>()", "!is_in_boundsv(p_to_id)", "Can't get id path."},
+	    {[](AStarGrid2D &g, const Vector2i &id) { EXPECT_TRUE(g.get_id_path(Vector2i(0, 0), id).is_empty()); }, " Returning: TypedArray<Vector2i>()", "!is_in_boundsv(p_to_id)", "Can't get id path."},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.bounds_message);
@@ -346,6 +361,42 @@ TEST(AStarGrid2DTest, ClearEmptiesTheRegionButKeepsDirty) {
 		EXPECT_EQ(grid.get_point_position(Vector2i(1, 1)), Vector2());
 		expect_one_report(capture, "Condition \"!is_in_boundsv(p_id)\" is true. Returning: Vector2()", "Can't get point's position. Point (1, 1) out of bounds [P: (0, 0), S: (0, 0)].");
 	}
+}
+
+TEST(AStarGrid2DTest, PointDataListsCellsRowByRow) {
+	AStarGrid2D grid;
+	grid.set_cell_size(Vector2(2, 2));
+	build(grid, Rect2i(0, 0, 2, 2), {Vector2i(1, 0)});
+	grid.set_point_weight_scale(Vector2i(0, 1), 2.5f);
+
+	const Array data = grid.get_point_data_in_region(Rect2i(-5, -5, 20, 20));
+	EXPECT_EQ(data.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	ASSERT_EQ(data.size(), 4);
+	const Vector2i order[4] = {Vector2i(0, 0), Vector2i(1, 0), Vector2i(0, 1), Vector2i(1, 1)};
+	for (int i = 0; i < 4; i++) {
+		const Dictionary cell = data[i];
+		const Array keys = cell.keys();
+		ASSERT_EQ(keys.size(), 4);
+		EXPECT_EQ(String(keys[0]), "id");
+		EXPECT_EQ(String(keys[1]), "position");
+		EXPECT_EQ(String(keys[2]), "solid");
+		EXPECT_EQ(String(keys[3]), "weight_scale");
+		EXPECT_EQ(Vector2i(cell["id"]), order[i]);
+		EXPECT_EQ(Vector2(cell["position"]), Vector2(order[i]) * 2);
+		EXPECT_EQ(bool(cell["solid"]), i == 1);
+		EXPECT_EQ(cell["weight_scale"].get_type(), Variant::FLOAT);
+		EXPECT_EQ(double(cell["weight_scale"]), i == 2 ? 2.5 : 1.0);
+	}
+	EXPECT_EQ(grid.get_point_data_in_region(Rect2i(1, 1, 1, 1)).size(), 1);
+	EXPECT_TRUE(grid.get_point_data_in_region(Rect2i(2, 0, 3, 3)).is_empty());
+	EXPECT_TRUE(grid.get_point_data_in_region(Rect2i(1, 1, -1, 1)).is_empty());
+
+	grid.set_offset(Vector2(1, 0));
+	ErrorCapture capture;
+	const Array refused = grid.get_point_data_in_region(Rect2i(0, 0, 2, 2));
+	EXPECT_TRUE(refused.is_empty());
+	EXPECT_EQ(refused.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	expect_one_report(capture, "Condition \"dirty\" is true. Returning: TypedArray<Dictionary>()", "Grid is not initialized. Call the update method.");
 }
 
 // --- Neighbours -----------------------------------------------------------------

@@ -1,0 +1,5 @@
+#include "core/io/resource.h"
+
+Resource::Resource() {
+	_define_ancestry(RESOURCE);
+}
