@@ -70,6 +70,17 @@ VARIANT_TYPE_OF(PackedVector4Array, PACKED_VECTOR4_ARRAY)
 
 #undef VARIANT_TYPE_OF
 
+// A list of operand types, passed by value to deduce the pack.
+template <typename... T>
+struct OperandTypes {};
+
+// The payload types of all 39 Variant types, in type-code order.
+using AnyOperandType = OperandTypes<VariantNil, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3,
+                                    Vector3i, Transform2D, Vector4, Vector4i, Plane, Quaternion, AABB, Basis, Transform3D, Projection, Color, StringName,
+                                    NodePath, RID, ObjectOperand, Callable, Signal, Dictionary, Array, PackedByteArray, PackedInt32Array,
+                                    PackedInt64Array, PackedFloat32Array, PackedFloat64Array, PackedStringArray, PackedVector2Array, PackedVector3Array,
+                                    PackedColorArray, PackedVector4Array>;
+
 template <typename T>
 struct IsPackedArray : std::false_type {};
 template <typename T>

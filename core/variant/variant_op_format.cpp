@@ -120,22 +120,13 @@ struct FormatEvaluator {
 	}
 };
 
+// Every one of the 39 types may supply the values.
 template <typename L, typename... R>
-static void _register_format() {
+static void _register_format(OperandTypes<R...>) {
 	(register_op<FormatEvaluator<L, R>>(Variant::OP_MODULE, VariantTypeOf<L>::value, VariantTypeOf<R>::value), ...);
 }
 
-// Every one of the 39 types may supply the values.
-template <typename L>
-static void _register_format_of() {
-	_register_format<L, VariantNil, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3, Vector3i,
-	                 Transform2D, Vector4, Vector4i, Plane, Quaternion, AABB, Basis, Transform3D, Projection, Color, StringName>();
-	_register_format<L, NodePath, RID, ObjectOperand, Callable, Signal, Dictionary, Array, PackedByteArray,
-	                 PackedInt32Array, PackedInt64Array, PackedFloat32Array, PackedFloat64Array, PackedStringArray,
-	                 PackedVector2Array, PackedVector3Array, PackedColorArray, PackedVector4Array>();
-}
-
 void register_variant_op_format() {
-	_register_format_of<String>();
-	_register_format_of<StringName>();
+	_register_format<String>(AnyOperandType());
+	_register_format<StringName>(AnyOperandType());
 }

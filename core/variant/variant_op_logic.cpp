@@ -146,9 +146,19 @@ static void _register_pairs(Variant::Operator p_op) {
 	_register_left<Op, ObjectOperand, VariantNil>(p_op);
 }
 
+// Nil is always its own default: the shared constant answers it.
+template <typename T>
+static void _register_not_of() {
+	if constexpr (std::is_same_v<T, VariantNil>) {
+		register_op<ConstantEvaluator<true>>(Variant::OP_NOT, Variant::NIL, Variant::NIL);
+	} else {
+		register_op<BoolEvaluator<Not<T>>>(Variant::OP_NOT, VariantTypeOf<T>::value, Variant::NIL);
+	}
+}
+
 template <typename... T>
-static void _register_not() {
-	(register_op<BoolEvaluator<Not<T>>>(Variant::OP_NOT, VariantTypeOf<T>::value, Variant::NIL), ...);
+static void _register_not(OperandTypes<T...>) {
+	(_register_not_of<T>(), ...);
 }
 
 void register_variant_op_logic() {
@@ -157,10 +167,5 @@ void register_variant_op_logic() {
 	_register_pairs<LogicXor, VariantNil, bool, int64_t, double, ObjectOperand>(Variant::OP_XOR);
 	register_op<ConstantEvaluator<false>>(Variant::OP_OR, Variant::NIL, Variant::NIL);
 
-	register_op<ConstantEvaluator<true>>(Variant::OP_NOT, Variant::NIL, Variant::NIL);
-	_register_not<bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3, Vector3i, Transform2D, Vector4,
-	              Vector4i, Plane, Quaternion, AABB, Basis, Transform3D, Projection, Color, StringName, NodePath, RID>();
-	_register_not<ObjectOperand, Callable, Signal, Dictionary, Array, PackedByteArray, PackedInt32Array, PackedInt64Array,
-	              PackedFloat32Array, PackedFloat64Array, PackedStringArray, PackedVector2Array, PackedVector3Array,
-	              PackedColorArray, PackedVector4Array>();
+	_register_not(AnyOperandType());
 }

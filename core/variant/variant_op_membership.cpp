@@ -146,19 +146,10 @@ struct ObjectInEvaluator {
 
 // --- Registration --------------------------------------------------------------------------------
 
-template <typename C, typename... T>
-static void _register_container_in() {
-	(register_op<BoolEvaluator<ContainerIn<T, C>>>(Variant::OP_IN, VariantTypeOf<T>::value, VariantTypeOf<C>::value), ...);
-}
-
 // Every one of the 39 types may be searched for in a container.
-template <typename C>
-static void _register_any_in() {
-	_register_container_in<C, VariantNil, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3, Vector3i,
-	                       Transform2D, Vector4, Vector4i, Plane, Quaternion, AABB, Basis, Transform3D, Projection, Color, StringName>();
-	_register_container_in<C, NodePath, RID, ObjectOperand, Callable, Signal, Dictionary, Array, PackedByteArray,
-	                       PackedInt32Array, PackedInt64Array, PackedFloat32Array, PackedFloat64Array, PackedStringArray,
-	                       PackedVector2Array, PackedVector3Array, PackedColorArray, PackedVector4Array>();
+template <typename C, typename... T>
+static void _register_container_in(OperandTypes<T...>) {
+	(register_op<BoolEvaluator<ContainerIn<T, C>>>(Variant::OP_IN, VariantTypeOf<T>::value, VariantTypeOf<C>::value), ...);
 }
 
 template <typename... E>
@@ -173,8 +164,8 @@ void register_variant_op_membership() {
 	register_op<OpTextIn, bool, StringName, String>(Variant::OP_IN);
 	register_op<OpTextIn, bool, StringName, StringName>(Variant::OP_IN);
 
-	_register_any_in<Dictionary>();
-	_register_any_in<Array>();
+	_register_container_in<Dictionary>(AnyOperandType());
+	_register_container_in<Array>(AnyOperandType());
 
 	_register_numbers_in<PackedByteArray, PackedInt32Array, PackedInt64Array, PackedFloat32Array, PackedFloat64Array>();
 	register_op<OpPackedIn, bool, String, PackedStringArray>(Variant::OP_IN);
