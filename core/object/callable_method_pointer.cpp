@@ -1,8 +1,6 @@
 #include "core/object/callable_method_pointer.h"
 
-static _FORCE_INLINE_ uint32_t _rotl32(uint32_t p_value, int p_bits) {
-	return (p_value << p_bits) | (p_value >> (32 - p_bits));
-}
+#include "core/templates/hashfuncs.h"
 
 void CallableCustomMethodPointerBase::setup(const void *p_block, uint32_t p_byte_size) {
 	comparison_words = static_cast<const uint32_t *>(p_block);
@@ -10,17 +8,12 @@ void CallableCustomMethodPointerBase::setup(const void *p_block, uint32_t p_byte
 
 	// The block step of 32-bit MurmurHash3 over whole words, without the
 	// final mix: the words are addresses and ids, already well spread.
-	uint32_t h = 0x07F07C65;
+	uint32_t h = HASH_MURMUR3_SEED;
 	const uint8_t *bytes = static_cast<const uint8_t *>(p_block);
 	for (uint32_t i = 0; i < word_count; i++) {
-		uint32_t k;
-		memcpy(&k, bytes + i * 4, 4);
-		k *= 0xCC9E2D51;
-		k = _rotl32(k, 15);
-		k *= 0x1B873593;
-		h ^= k;
-		h = _rotl32(h, 13);
-		h = h * 5 + 0xE6546B64;
+		uint32_t word;
+		memcpy(&word, bytes + i * 4, 4);
+		h = hash_murmur3_one_32(word, h);
 	}
 	hash_value = h;
 }
