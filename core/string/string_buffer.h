@@ -55,15 +55,18 @@ public:
 		return text;
 	}
 
-	double parse_float() {
+	// The characters with a terminating 0; valid until the next append.
+	const char32_t *get_data() {
 		char32_t *chars = _chars();
 		chars[length] = 0;
-		return built_in_strtod<char32_t>(chars);
+		return chars;
+	}
+
+	double parse_float() {
+		return built_in_strtod<char32_t>(get_data());
 	}
 
 	int64_t parse_int() {
-		char32_t *chars = _chars();
-		chars[length] = 0;
-		return String::to_int(chars, -1, false);
+		return String::to_int(get_data(), -1, false);
 	}
 };

@@ -8,28 +8,26 @@ namespace variant_text_objects {
 
 // The class database keeps no creation functions yet, so a registered class
 // cannot be created by name either.
-Object *instantiate_registered(const StringName &p_class) {
+Object *instantiate_by_name(const StringName &p_class) {
 	ERR_FAIL_COND_V_MSG(!ClassDB::class_exists(p_class), nullptr, "Cannot get class '" + String(p_class) + "'.");
 	ERR_FAIL_V_MSG(nullptr, "Class '" + String(p_class) + "' or its base class cannot be instantiated.");
 }
 
-InstantiateFunc instantiate = instantiate_registered;
-
 // Objects hold no properties of their own beyond their script so far.
-void set_property(Object *p_object, const StringName &p_name, const Variant &p_value) {
+void set_object_property(Object *p_object, const StringName &p_name, const Variant &p_value) {
 	if (p_name == StringName("script")) {
 		p_object->set_script(p_value);
 	}
 }
 
-Variant get_property(const Object *p_object, const StringName &p_name) {
+Variant get_object_property(const Object *p_object, const StringName &p_name) {
 	if (p_name == StringName("script")) {
 		return p_object->get_script();
 	}
 	return Variant();
 }
 
-void get_property_list(const Object *p_object, Vector<PropertyEntry> &r_list) {
+void get_object_property_list(const Object *p_object, Vector<PropertyEntry> &r_list) {
 	if (Object::cast_to<Script>(p_object) == nullptr) {
 		PropertyEntry script;
 		script.name = "script";
@@ -37,6 +35,15 @@ void get_property_list(const Object *p_object, Vector<PropertyEntry> &r_list) {
 		r_list.push_back(script);
 	}
 }
+
+constexpr ObjectModel engine_object_model = {
+    instantiate_by_name,
+    set_object_property,
+    get_object_property,
+    get_object_property_list,
+};
+
+ObjectModel object_model = engine_object_model;
 
 // Scripts carry no validity flag nor base type yet: any script counts as
 // usable, with its base type unknown.
@@ -88,7 +95,7 @@ Error read_properties(Object *p_object, VariantParser::Token &p_token, VariantPa
 			if (err != OK) {
 				return err;
 			}
-			set_property(p_object, StringName(name), value);
+			object_model.set_property(p_object, StringName(name), value);
 			property_complete = true;
 			expecting_name = true;
 			continue;
@@ -142,7 +149,7 @@ Error VariantParser::_read_object(Token &p_token, Variant &r_value, Stream *p_st
 	}
 	const String type = p_token.value;
 
-	Object *object = variant_text_objects::instantiate(StringName(type));
+	Object *object = variant_text_objects::object_model.instantiate(StringName(type));
 	if (object == nullptr) {
 		r_err_str = "Can't instantiate Object() of type '" + type + "'";
 		return ERR_PARSE_ERROR;

@@ -20,17 +20,21 @@ struct PropertyEntry {
 	uint32_t usage = 0;
 };
 
-// Creates an object of an exposed class; reports and gives null when the
-// class is unknown or cannot be created. Replaceable, so loaders can be
-// exercised with classes of their own.
-typedef Object *(*InstantiateFunc)(const StringName &p_class);
-extern InstantiateFunc instantiate;
-Object *instantiate_registered(const StringName &p_class);
+// The object model's side, replaceable as a whole so that loaders and
+// savers can be exercised with classes and properties of their own.
+struct ObjectModel {
+	// Creates an object of an exposed class; reports and gives null when the
+	// class is unknown or cannot be created.
+	Object *(*instantiate)(const StringName &p_class);
+	void (*set_property)(Object *p_object, const StringName &p_name, const Variant &p_value);
+	Variant (*get_property)(const Object *p_object, const StringName &p_name);
+	// The object's properties in list order.
+	void (*get_property_list)(const Object *p_object, Vector<PropertyEntry> &r_list);
+};
 
-void set_property(Object *p_object, const StringName &p_name, const Variant &p_value);
-Variant get_property(const Object *p_object, const StringName &p_name);
-// The object's properties in list order.
-void get_property_list(const Object *p_object, Vector<PropertyEntry> &r_list);
+// The engine's own, which the readers and the writer use unless replaced.
+extern const ObjectModel engine_object_model;
+extern ObjectModel object_model;
 
 // True when p_value holds a usable script; r_base_type gets the engine
 // class its instances extend (empty when unknown).

@@ -3,6 +3,8 @@
 #include "core/string/char_utils.h"
 #include "core/string/string_buffer.h"
 
+#include <charconv>
+
 const char *VariantParser::token_kind_names[TOKEN_MAX] = {
     "'{'",
     "'}'",
@@ -173,6 +175,27 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 	return OK;
 }
 
+// Correctly rounded, so that the shortest digits the writer gives for a
+// double read back to that very double. Out of range values overflow to
+// infinity or underflow to 0 as the engine's own reader has them.
+double decimal_to_double(const char32_t *p_chars, int p_length) {
+	char inline_text[64];
+	CharString heap_text;
+	char *text = inline_text;
+	if (p_length >= int(sizeof(inline_text))) {
+		heap_text.resize(p_length + 1);
+		text = heap_text.ptrw();
+	}
+	for (int i = 0; i < p_length; i++) {
+		text[i] = char(p_chars[i]); // the tokenizer only collects ASCII here
+	}
+	double value = 0.0;
+	if (std::from_chars(text, text + p_length, value).ec == std::errc()) {
+		return value;
+	}
+	return built_in_strtod<char32_t>(p_chars);
+}
+
 // The first character (a digit) is in p_char; the buffer may hold a '-'.
 void read_number(VariantParser::Stream *p_stream, char32_t p_char, StringBuffer<> &r_buffer, VariantParser::Token &r_token) {
 	enum Part {
@@ -207,7 +230,7 @@ void read_number(VariantParser::Stream *p_stream, char32_t p_char, StringBuffer<
 	p_stream->pushed_back = c;
 	r_token.kind = VariantParser::TOKEN_NUMBER;
 	if (is_float) {
-		r_token.value = r_buffer.parse_float();
+		r_token.value = decimal_to_double(r_buffer.get_data(), r_buffer.get_length());
 	} else {
 		r_token.value = r_buffer.parse_int();
 	}

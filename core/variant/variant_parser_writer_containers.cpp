@@ -218,7 +218,7 @@ void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, voi
 
 	p_store(p_store_user, "Object(" + String(object->get_class_name()) + ",");
 	Vector<variant_text_objects::PropertyEntry> properties;
-	variant_text_objects::get_property_list(object, properties);
+	variant_text_objects::object_model.get_property_list(object, properties);
 	bool first = true;
 	for (const variant_text_objects::PropertyEntry &property : properties) {
 		if (!(property.usage & (variant_text_objects::PROPERTY_USAGE_STORAGE | variant_text_objects::PROPERTY_USAGE_SCRIPT_VARIABLE))) {
@@ -230,7 +230,7 @@ void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, voi
 		first = false;
 		// Escaped, so any name reads back.
 		p_store(p_store_user, "\"" + property.name.c_escape_multiline() + "\":");
-		write(variant_text_objects::get_property(object, StringName(property.name)), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+		write(variant_text_objects::object_model.get_property(object, StringName(property.name)), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
 	}
 	p_store(p_store_user, ")\n");
 }

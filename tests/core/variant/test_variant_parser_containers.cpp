@@ -212,19 +212,14 @@ Object *test_instantiate(const StringName &p_class) {
 	if (p_class == StringName("TestResource")) {
 		return memnew(TestResource);
 	}
-	return variant_text_objects::instantiate_registered(p_class);
+	return variant_text_objects::engine_object_model.instantiate(p_class);
 }
 
 // Lets the Object() form create the test classes.
 class ObjectFormTest : public testing::Test {
-	variant_text_objects::InstantiateFunc previous = nullptr;
-
 protected:
-	void SetUp() override {
-		previous = variant_text_objects::instantiate;
-		variant_text_objects::instantiate = test_instantiate;
-	}
-	void TearDown() override { variant_text_objects::instantiate = previous; }
+	void SetUp() override { variant_text_objects::object_model.instantiate = test_instantiate; }
+	void TearDown() override { variant_text_objects::object_model = variant_text_objects::engine_object_model; }
 };
 
 TEST_F(ObjectFormTest, CreatesTheObjectAndSetsItsProperties) {

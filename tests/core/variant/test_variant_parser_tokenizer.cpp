@@ -147,6 +147,32 @@ TEST(VariantParserTokenizerTest, NumbersFollowTheirStateMachine) {
 	}
 }
 
+TEST(VariantParserTokenizerTest, FloatsAreCorrectlyRounded) {
+	struct Case {
+		const char *text;
+		double value;
+	};
+	const Case cases[] = {
+	    {"0.30000000000000004", 0.30000000000000004},
+	    {"2.2250738585072014e-308", 2.2250738585072014e-308},
+	    {"4.9406564584124654e-324", 4.9406564584124654e-324},
+	    {"1.7976931348623157e308", 1.7976931348623157e308},
+	    {"9007199254740993.0", 9007199254740992.0},
+	    {"123456789012345678901234567890.5", 123456789012345678901234567890.5},
+	    {"1e400", std::numeric_limits<double>::infinity()},
+	    {"-1e400", -std::numeric_limits<double>::infinity()},
+	    {"1e-400", 0.0},
+	};
+	for (const Case &c : cases) {
+		const Lexed lexed = lex(c.text);
+		ASSERT_EQ(lexed.kinds.front(), VP::TOKEN_NUMBER) << c.text;
+		EXPECT_EQ(double(lexed.values.front()), c.value) << c.text;
+	}
+	// Past the inline buffer of the number's characters.
+	const std::string long_number = "0." + std::string(300, '0') + "1e300";
+	EXPECT_EQ(double(lex(long_number).values.front()), 0.1);
+}
+
 TEST(VariantParserTokenizerTest, IntegersBeyondRangeClampWithAReport) {
 	ErrorCapture capture;
 	Lexed lexed = lex("99999999999999999999");
