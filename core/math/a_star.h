@@ -6,12 +6,15 @@
 
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/dense_hash_map.h"
 #include "core/templates/vector.h"
+#include "core/variant/variant.h"
 
 class AStar2D;
 
-class AStar3D {
+class AStar3D : public RefCounted {
+	VNCLASS(AStar3D, RefCounted);
 	friend class AStar2D;
 
 public:
@@ -100,8 +103,8 @@ public:
 	void set_point_weight_scale(int64_t p_id, real_t p_weight_scale);
 	void remove_point(int64_t p_id);
 	bool has_point(int64_t p_id) const;
-	Vector<int64_t> get_point_connections(int64_t p_id);
-	Vector<int64_t> get_point_ids();
+	PackedInt64Array get_point_connections(int64_t p_id);
+	PackedInt64Array get_point_ids();
 
 	void set_point_disabled(int64_t p_id, bool p_disabled = true);
 	bool is_point_disabled(int64_t p_id) const;
@@ -121,16 +124,18 @@ public:
 	int64_t get_closest_point(const Vector3 &p_point, bool p_include_disabled = false) const;
 	Vector3 get_closest_position_in_segment(const Vector3 &p_point) const;
 
-	Vector<Vector3> get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path = false);
-	Vector<int64_t> get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path = false);
+	PackedVector3Array get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path = false);
+	PackedInt64Array get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path = false);
 
 	AStar3D() = default;
 	AStar3D(const AStar3D &) = delete;
 	AStar3D &operator=(const AStar3D &) = delete;
-	virtual ~AStar3D();
+	~AStar3D() override;
 };
 
-class AStar2D {
+class AStar2D : public RefCounted {
+	VNCLASS(AStar2D, RefCounted);
+
 	// Positions are stored as (x, y, 0); every graph table lives here.
 	AStar3D graph;
 
@@ -152,8 +157,8 @@ public:
 	void set_point_weight_scale(int64_t p_id, real_t p_weight_scale);
 	void remove_point(int64_t p_id);
 	bool has_point(int64_t p_id) const;
-	Vector<int64_t> get_point_connections(int64_t p_id);
-	Vector<int64_t> get_point_ids();
+	PackedInt64Array get_point_connections(int64_t p_id);
+	PackedInt64Array get_point_ids();
 
 	void set_neighbor_filter_enabled(bool p_enabled);
 	bool is_neighbor_filter_enabled() const;
@@ -173,11 +178,11 @@ public:
 	int64_t get_closest_point(const Vector2 &p_point, bool p_include_disabled = false) const;
 	Vector2 get_closest_position_in_segment(const Vector2 &p_point) const;
 
-	Vector<Vector2> get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path = false);
-	Vector<int64_t> get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path = false);
+	PackedVector2Array get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path = false);
+	PackedInt64Array get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path = false);
 
 	AStar2D() = default;
 	AStar2D(const AStar2D &) = delete;
 	AStar2D &operator=(const AStar2D &) = delete;
-	virtual ~AStar2D() = default;
+	~AStar2D() override = default;
 };

@@ -69,4 +69,9 @@ public:
 	// report) when the partition fails.
 	static Vector<Vector<Point2>> decompose_many_polygons_in_convex(const Vector<Vector<Point2>> &p_outlines, const Vector<Vector<Point2>> &p_holes);
 	static Vector<Vector<Point2>> decompose_polygon_in_convex(const Vector<Point2> &p_polygon);
+
+	// Packs rectangles (x width, y height) without overlap into a near-square
+	// area: r_result gets each one's position in input order, r_size the area
+	// covered. Both are left untouched when the input is refused.
+	static void make_atlas(const Vector<Size2i> &p_rects, Vector<Point2i> &r_result, Size2i &r_size);
 };

@@ -1,5 +1,15 @@
 #include "core/math/random_pcg.h"
 
+#include "core/os/os.h"
+
+void PCG32Generator::randomize() {
+	const OS *os = OS::get_singleton();
+	// The clock is read before the tick counter.
+	const double unix_time = os ? os->get_unix_time() : 0.0;
+	const uint64_t ticks = os ? os->get_ticks_usec() : 0;
+	randomize_from(unix_time, ticks);
+}
+
 void PCG32Generator::randomize_from(double p_unix_time, uint64_t p_ticks_usec) {
 	// Clock values before 1970 or beyond 2^64 seconds saturate instead of
 	// overflowing the conversion.
@@ -74,6 +84,11 @@ constinit BinaryMutex global_generator_lock;
 void Math::seed(uint64_t p_seed) {
 	MutexLock lock(global_generator_lock);
 	global_generator.seed(p_seed);
+}
+
+void Math::randomize() {
+	MutexLock lock(global_generator_lock);
+	global_generator.randomize();
 }
 
 uint32_t Math::rand() {

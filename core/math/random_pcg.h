@@ -37,6 +37,9 @@ public:
 		last_seed = p_seed;
 		state = (increment + p_seed) * MULTIPLIER + increment;
 	}
+	// Reseeds from the system clock and the microsecond tick counter (both
+	// read as 0 while no OS exists).
+	void randomize();
 	// Reseeds from clock readings: p_unix_time in seconds since 1970,
 	// p_ticks_usec in microseconds since start-up.
 	void randomize_from(double p_unix_time, uint64_t p_ticks_usec);

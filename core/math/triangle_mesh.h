@@ -9,9 +9,12 @@
 #include "core/math/aabb.h"
 #include "core/math/face3.h"
 #include "core/math/vector3.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/vector.h"
 
-class TriangleMesh {
+class TriangleMesh : public RefCounted {
+	VNCLASS(TriangleMesh, RefCounted);
+
 public:
 	struct FaceRecord {
 		Vector3 normal; // From the unsnapped corners; zero for a degenerate triangle.
@@ -38,6 +41,11 @@ public:
 	// entry per triangle. Success shows in is_built().
 	void create(const Vector<Vector3> &p_faces, const Vector<int32_t> &p_surface_indices = Vector<int32_t>());
 	bool is_built() const { return built; }
+	// create() without surface indices; returns is_built().
+	bool create_from_faces(const Vector<Vector3> &p_faces) {
+		create(p_faces);
+		return built;
+	}
 
 	// Nearest hit; the outputs are written only on a hit, and the normal
 	// faces against the query direction.

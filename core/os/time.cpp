@@ -1,5 +1,8 @@
 #include "core/os/time.h"
 
+#include "core/os/os.h"
+#include "core/variant/variant.h"
+
 int TimeCalendar::days_before_month(int64_t p_year, int p_month) {
 	const uint8_t *lengths = MONTH_DAYS_TABLE[is_leap_year(p_year)];
 	int days = 0;
@@ -122,4 +125,309 @@ String TimeCalendar::format_offset(int64_t p_offset_minutes) {
 	// The magnitude as unsigned, so the most negative offset has one too.
 	const uint64_t magnitude = p_offset_minutes < 0 ? uint64_t(0) - uint64_t(p_offset_minutes) : uint64_t(p_offset_minutes);
 	return String(p_offset_minutes < 0 ? "-" : "+") + time_zero_padded(int64_t(magnitude / 60), 2) + ":" + time_zero_padded(int64_t(magnitude % 60), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+Time *Time::singleton = nullptr;
+
+// The checks below name `array`, `month`, `days_in_this_month` and so on, so
+// that every operation sharing them reports the same condition texts.
+
+// Reads ISO 8601 text into year, month, day, hour, minute and second,
+// starting from 1970-01-01 00:00:00; m_fail is returned on a malformed part.
+#define TIME_PARSE_ISO8601_STRING(m_fail)                                                        \
+	int64_t year = 1970;                                                                         \
+	int32_t month = 1;                                                                           \
+	int32_t day = 1;                                                                             \
+	int32_t hour = 0;                                                                            \
+	int32_t minute = 0;                                                                          \
+	int32_t second = 0;                                                                          \
+	{                                                                                            \
+		const TimeTextParts parts = time_text_parts(p_datetime);                                 \
+		if (parts.separated) {                                                                   \
+			const Vector<String> &array = parts.fields;                                          \
+			ERR_FAIL_COND_V_MSG(array.size() < 2, m_fail, "Invalid ISO 8601 date/time string."); \
+		}                                                                                        \
+		if (parts.has_date) {                                                                    \
+			const Vector<int32_t> array = parts.date().split_ints("-", false);                   \
+			ERR_FAIL_COND_V_MSG(array.size() < 3, m_fail, "Invalid ISO 8601 date string.");      \
+			year = array[0];                                                                     \
+			month = array[1];                                                                    \
+			day = array[2];                                                                      \
+			/* A leading minus belongs to the year, not to a separator. */                       \
+			if (p_datetime.begins_with("-")) {                                                   \
+				year = -year;                                                                    \
+			}                                                                                    \
+		}                                                                                        \
+		if (parts.has_time) {                                                                    \
+			const Vector<int32_t> array = parts.time().split_ints(":", false);                   \
+			ERR_FAIL_COND_V_MSG(array.size() < 3, m_fail, "Invalid ISO 8601 time string.");      \
+			hour = array[0];                                                                     \
+			minute = array[1];                                                                   \
+			second = array[2];                                                                   \
+		}                                                                                        \
+	}
+
+// Checks the fields in a fixed order; the year is never checked.
+#define TIME_VALIDATE_FIELDS(m_fail)                                                                                                                                                                         \
+	ERR_FAIL_COND_V_MSG(month == 0, m_fail, "Invalid month value of: " + String::itos(month) + ", months are 1-indexed and cannot be 0. See the Time.Month enum for valid values.");                         \
+	ERR_FAIL_COND_V_MSG(month < 0, m_fail, "Invalid month value of: " + String::itos(month) + ".");                                                                                                          \
+	ERR_FAIL_COND_V_MSG(month > 12, m_fail, "Invalid month value of: " + String::itos(month) + ". See the Time.Month enum for valid values.");                                                               \
+	ERR_FAIL_COND_V_MSG(hour > 23, m_fail, "Invalid hour value of: " + String::itos(hour) + ".");                                                                                                            \
+	ERR_FAIL_COND_V_MSG(hour < 0, m_fail, "Invalid hour value of: " + String::itos(hour) + ".");                                                                                                             \
+	ERR_FAIL_COND_V_MSG(minute > 59, m_fail, "Invalid minute value of: " + String::itos(minute) + ".");                                                                                                      \
+	ERR_FAIL_COND_V_MSG(minute < 0, m_fail, "Invalid minute value of: " + String::itos(minute) + ".");                                                                                                       \
+	ERR_FAIL_COND_V_MSG(second > 59, m_fail, "Invalid second value of: " + String::itos(second) + " (leap seconds are not supported).");                                                                     \
+	ERR_FAIL_COND_V_MSG(second < 0, m_fail, "Invalid second value of: " + String::itos(second) + ".");                                                                                                       \
+	ERR_FAIL_COND_V_MSG(day == 0, m_fail, "Invalid day value of: " + String::itos(day) + ", days are 1-indexed and cannot be 0.");                                                                           \
+	ERR_FAIL_COND_V_MSG(day < 0, m_fail, "Invalid day value of: " + String::itos(day) + ".");                                                                                                                \
+	{                                                                                                                                                                                                        \
+		const int days_in_this_month = TimeCalendar::days_in_month(year, month);                                                                                                                             \
+		ERR_FAIL_COND_V_MSG(day > days_in_this_month, m_fail, "Invalid day value of: " + String::itos(day) + " which is larger than the maximum for this month, " + String::itos(days_in_this_month) + "."); \
+	}
+
+// Reads the six fields of a datetime Dictionary, missing ones at their
+// 1970-01-01 00:00:00 defaults, then validates them.
+#define TIME_READ_DATETIME_DICT(m_fail)                                                  \
+	const int64_t year = p_datetime.has("year") ? int64_t(p_datetime["year"]) : 1970;    \
+	const int32_t month = p_datetime.has("month") ? int32_t(p_datetime["month"]) : 1;    \
+	const int32_t day = p_datetime.has("day") ? int32_t(p_datetime["day"]) : 1;          \
+	const int32_t hour = p_datetime.has("hour") ? int32_t(p_datetime["hour"]) : 0;       \
+	const int32_t minute = p_datetime.has("minute") ? int32_t(p_datetime["minute"]) : 0; \
+	const int32_t second = p_datetime.has("second") ? int32_t(p_datetime["second"]) : 0; \
+	TIME_VALIDATE_FIELDS(m_fail)
+
+namespace {
+
+// Where ISO 8601 text keeps its date and its time of day.
+struct TimeTextParts {
+	Vector<String> fields; // Split at the date/time separator, when there is one.
+	String whole;
+	bool separated = false;
+	bool has_date = false;
+	bool has_time = false;
+
+	String date() const { return separated ? fields[0] : whole; }
+	String time() const { return separated ? fields[1] : whole; }
+};
+
+TimeTextParts time_text_parts(const String &p_text) {
+	TimeTextParts parts;
+	// The first separator decides; one at the very start does not count.
+	const char *separators[] = {"T", " "};
+	for (const char *separator : separators) {
+		if (p_text.find(separator) > 0) {
+			parts.fields = p_text.split(separator);
+			parts.separated = true;
+			parts.has_date = parts.fields.size() >= 2;
+			parts.has_time = parts.has_date;
+			return parts;
+		}
+	}
+	parts.whole = p_text;
+	if (p_text.find("-", 1) >= 0) {
+		parts.has_date = true;
+	} else if (p_text.find(":") > 0) {
+		parts.has_time = true;
+	}
+	return parts;
+}
+
+void time_add_date(Dictionary &r_dict, int64_t p_year, int p_month, int p_day) {
+	r_dict["year"] = p_year;
+	r_dict["month"] = p_month;
+	r_dict["day"] = p_day;
+}
+
+void time_add_time(Dictionary &r_dict, int p_hour, int p_minute, int p_second) {
+	r_dict["hour"] = p_hour;
+	r_dict["minute"] = p_minute;
+	r_dict["second"] = p_second;
+}
+
+// The calendar fields of a Unix time.
+struct TimeFields {
+	int64_t year = 0;
+	int month = 0;
+	int day = 0;
+	int weekday = 0;
+	int hour = 0;
+	int minute = 0;
+	int second = 0;
+
+	explicit TimeFields(int64_t p_unix_time) {
+		int64_t day_number = 0;
+		int64_t clock = 0;
+		TimeCalendar::split_unix_time(p_unix_time, day_number, clock);
+		TimeCalendar::date_from_day_number(day_number, year, month, day);
+		weekday = TimeCalendar::weekday_from_day_number(day_number);
+		hour = int(clock / 3600);
+		minute = int(clock / 60 % 60);
+		second = int(clock % 60);
+	}
+};
+
+} // namespace
+
+Dictionary Time::get_datetime_dict_from_unix_time(int64_t p_unix_time) const {
+	const TimeFields f(p_unix_time);
+	Dictionary dict;
+	time_add_date(dict, f.year, f.month, f.day);
+	dict["weekday"] = f.weekday;
+	time_add_time(dict, f.hour, f.minute, f.second);
+	return dict;
+}
+
+Dictionary Time::get_date_dict_from_unix_time(int64_t p_unix_time) const {
+	const TimeFields f(p_unix_time);
+	Dictionary dict;
+	time_add_date(dict, f.year, f.month, f.day);
+	dict["weekday"] = f.weekday;
+	return dict;
+}
+
+Dictionary Time::get_time_dict_from_unix_time(int64_t p_unix_time) const {
+	const TimeFields f(p_unix_time);
+	Dictionary dict;
+	time_add_time(dict, f.hour, f.minute, f.second);
+	return dict;
+}
+
+String Time::get_datetime_string_from_unix_time(int64_t p_unix_time, bool p_use_space) const {
+	const TimeFields f(p_unix_time);
+	return TimeCalendar::format_datetime(f.year, f.month, f.day, f.hour, f.minute, f.second, p_use_space);
+}
+
+String Time::get_date_string_from_unix_time(int64_t p_unix_time) const {
+	const TimeFields f(p_unix_time);
+	return TimeCalendar::format_date(f.year, f.month, f.day);
+}
+
+String Time::get_time_string_from_unix_time(int64_t p_unix_time) const {
+	const TimeFields f(p_unix_time);
+	return TimeCalendar::format_time(f.hour, f.minute, f.second);
+}
+
+Dictionary Time::get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const {
+	TIME_PARSE_ISO8601_STRING(Dictionary())
+	Dictionary dict;
+	dict["year"] = year;
+	dict["month"] = uint8_t(month);
+	dict["day"] = day;
+	if (p_weekday) {
+		// Months past December run on into the following years, as days
+		// past the end of a month run into the next month.
+		int64_t weekday_year = year;
+		int weekday_month = month;
+		if (weekday_month > 12) {
+			weekday_year += (weekday_month - 1) / 12;
+			weekday_month = (weekday_month - 1) % 12 + 1;
+		}
+		const int64_t day_number = TimeCalendar::year_start(weekday_year) + TimeCalendar::days_before_month(weekday_year, weekday_month) + day - 1 - TimeCalendar::DAYS_FROM_YEAR_0_TO_1970;
+		dict["weekday"] = TimeCalendar::weekday_from_day_number(day_number);
+	}
+	time_add_time(dict, hour, minute, second);
+	return dict;
+}
+
+String Time::get_datetime_string_from_datetime_dict(const Dictionary &p_datetime, bool p_use_space) const {
+	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), "", "Invalid datetime Dictionary: Dictionary is empty.");
+	TIME_READ_DATETIME_DICT("")
+	return TimeCalendar::format_datetime(year, month, day, hour, minute, second, p_use_space);
+}
+
+int64_t Time::get_unix_time_from_datetime_dict(const Dictionary &p_datetime) const {
+	ERR_FAIL_COND_V_MSG(p_datetime.is_empty(), 0, "Invalid datetime Dictionary: Dictionary is empty");
+	TIME_READ_DATETIME_DICT(0)
+	int64_t unix_time = 0;
+	const bool year_out_of_range = !TimeCalendar::unix_time_from_date_time(year, month, day, hour, minute, second, unix_time);
+	ERR_FAIL_COND_V_MSG(year_out_of_range, 0, "Invalid year value of: " + String::itos(year) + ", the date lies outside the range of a Unix time.");
+	return unix_time;
+}
+
+int64_t Time::get_unix_time_from_datetime_string(const String &p_datetime) const {
+	TIME_PARSE_ISO8601_STRING(-1)
+	TIME_VALIDATE_FIELDS(0)
+	// A 32-bit year always fits.
+	int64_t unix_time = 0;
+	TimeCalendar::unix_time_from_date_time(year, month, day, hour, minute, second, unix_time);
+	return unix_time;
+}
+
+String Time::get_offset_string_from_offset_minutes(int64_t p_offset_minutes) const {
+	return TimeCalendar::format_offset(p_offset_minutes);
+}
+
+Dictionary Time::get_datetime_dict_from_system(bool p_utc) const {
+	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	Dictionary dict;
+	time_add_date(dict, dt.year, uint8_t(dt.month), dt.day);
+	dict["weekday"] = dt.weekday;
+	time_add_time(dict, dt.hour, dt.minute, dt.second);
+	dict["dst"] = dt.dst;
+	return dict;
+}
+
+Dictionary Time::get_date_dict_from_system(bool p_utc) const {
+	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	Dictionary dict;
+	time_add_date(dict, dt.year, uint8_t(dt.month), dt.day);
+	dict["weekday"] = dt.weekday;
+	return dict;
+}
+
+Dictionary Time::get_time_dict_from_system(bool p_utc) const {
+	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	Dictionary dict;
+	time_add_time(dict, dt.hour, dt.minute, dt.second);
+	return dict;
+}
+
+String Time::get_datetime_string_from_system(bool p_utc, bool p_use_space) const {
+	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	return TimeCalendar::format_datetime(dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second, p_use_space);
+}
+
+String Time::get_date_string_from_system(bool p_utc) const {
+	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	return TimeCalendar::format_date(dt.year, dt.month, dt.day);
+}
+
+String Time::get_time_string_from_system(bool p_utc) const {
+	const OS::DateTime dt = OS::get_singleton()->get_datetime(p_utc);
+	return TimeCalendar::format_time(dt.hour, dt.minute, dt.second);
+}
+
+Dictionary Time::get_time_zone_from_system() const {
+	const OS::TimeZoneInfo info = OS::get_singleton()->get_time_zone_info();
+	Dictionary dict;
+	dict["bias"] = info.bias;
+	dict["name"] = info.name;
+	return dict;
+}
+
+double Time::get_unix_time_from_system() const {
+	return OS::get_singleton()->get_unix_time();
+}
+
+uint64_t Time::get_ticks_msec() const {
+	return OS::get_singleton()->get_ticks_usec() / 1000;
+}
+
+uint64_t Time::get_ticks_usec() const {
+	return OS::get_singleton()->get_ticks_usec();
+}
+
+Time::Time() {
+	ERR_FAIL_COND_MSG(singleton, "Singleton for Time already exists.");
+	singleton = this;
+}
+
+Time::~Time() {
+	// A further instance, made by class name, must not clear the registered one.
+	if (singleton == this) {
+		singleton = nullptr;
+	}
 }

@@ -5,7 +5,9 @@
 // seconds, and the text forms of dates and times. Pure functions: no clock,
 // no time zone.
 
+#include "core/object/object.h"
 #include "core/string/ustring.h"
+#include "core/variant/dictionary.h"
 
 class TimeCalendar {
 public:
@@ -66,4 +68,72 @@ public:
 	static String format_time(int64_t p_hour, int64_t p_minute, int64_t p_second);
 	// "+05:30", "-08:00"; the hours are not limited to two digits.
 	static String format_offset(int64_t p_offset_minutes);
+};
+
+// The engine's clock and calendar object for scripts: the calendar
+// conversions above on Dictionaries and text, and the system's date, time,
+// zone and tick counters. Holds no state; one instance is the singleton.
+class Time : public Object {
+	VNCLASS(Time, Object);
+
+	static Time *singleton;
+
+public:
+	enum Month : uint8_t {
+		MONTH_JANUARY = 1,
+		MONTH_FEBRUARY,
+		MONTH_MARCH,
+		MONTH_APRIL,
+		MONTH_MAY,
+		MONTH_JUNE,
+		MONTH_JULY,
+		MONTH_AUGUST,
+		MONTH_SEPTEMBER,
+		MONTH_OCTOBER,
+		MONTH_NOVEMBER,
+		MONTH_DECEMBER,
+	};
+
+	enum Weekday : uint8_t {
+		WEEKDAY_SUNDAY,
+		WEEKDAY_MONDAY,
+		WEEKDAY_TUESDAY,
+		WEEKDAY_WEDNESDAY,
+		WEEKDAY_THURSDAY,
+		WEEKDAY_FRIDAY,
+		WEEKDAY_SATURDAY,
+	};
+
+	static Time *get_singleton() { return singleton; }
+
+	// Unix times are whole seconds at offset zero; dates are proleptic
+	// Gregorian with astronomical years.
+	Dictionary get_datetime_dict_from_unix_time(int64_t p_unix_time) const;
+	Dictionary get_date_dict_from_unix_time(int64_t p_unix_time) const;
+	Dictionary get_time_dict_from_unix_time(int64_t p_unix_time) const;
+	String get_datetime_string_from_unix_time(int64_t p_unix_time, bool p_use_space = false) const;
+	String get_date_string_from_unix_time(int64_t p_unix_time) const;
+	String get_time_string_from_unix_time(int64_t p_unix_time) const;
+	// No validation: the values come back as parsed.
+	Dictionary get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const;
+	String get_datetime_string_from_datetime_dict(const Dictionary &p_datetime, bool p_use_space) const;
+	int64_t get_unix_time_from_datetime_dict(const Dictionary &p_datetime) const;
+	// -1 for text that does not parse, 0 for values out of range.
+	int64_t get_unix_time_from_datetime_string(const String &p_datetime) const;
+	String get_offset_string_from_offset_minutes(int64_t p_offset_minutes) const;
+
+	// Each reads the OS clock once, so the fields belong to one moment.
+	Dictionary get_datetime_dict_from_system(bool p_utc = false) const;
+	Dictionary get_date_dict_from_system(bool p_utc = false) const;
+	Dictionary get_time_dict_from_system(bool p_utc = false) const;
+	String get_datetime_string_from_system(bool p_utc = false, bool p_use_space = false) const;
+	String get_date_string_from_system(bool p_utc = false) const;
+	String get_time_string_from_system(bool p_utc = false) const;
+	Dictionary get_time_zone_from_system() const;
+	double get_unix_time_from_system() const; // Seconds, with fraction.
+	uint64_t get_ticks_msec() const;
+	uint64_t get_ticks_usec() const;
+
+	Time();
+	virtual ~Time();
 };

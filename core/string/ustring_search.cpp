@@ -61,6 +61,21 @@ int search_forward(const char32_t *p_src, int p_from, int p_last, const C *p_wha
 	return -1;
 }
 
+// Case-sensitive form: the first code point is found by a plain scan over
+// pointers, the rest compared only where it matched.
+template <typename C>
+int search_forward(const char32_t *p_src, int p_from, int p_last, const C *p_what, int p_len, SearchSame p_fold) {
+	const char32_t first = search_cp(p_what[0]);
+	const char32_t *p = p_src + p_from;
+	const char32_t *const end = p_src + p_last + 1; // One past the last candidate.
+	for (; p < end; p++) {
+		if (*p == first && search_match_at(p + 1, p_what + 1, p_len - 1, p_fold)) {
+			return int(p - p_src);
+		}
+	}
+	return -1;
+}
+
 template <typename C, typename F>
 int search_backward(const char32_t *p_src, int p_from, const C *p_what, int p_len, F p_fold) {
 	const char32_t first = p_fold(search_cp(p_what[0]));

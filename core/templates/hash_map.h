@@ -7,6 +7,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/string/print_string.h"
 #include "core/templates/hashfuncs.h"
 
 #include <new>
@@ -171,6 +172,7 @@ private:
 		}
 		_tail_element = element;
 		_place(p_hash, element);
+		DEV_ASSERT(_validate());
 		return element;
 	}
 
@@ -201,6 +203,7 @@ private:
 		}
 		memdelete(element);
 		_size--;
+		DEV_ASSERT(_validate());
 	}
 
 public:
@@ -281,6 +284,9 @@ public:
 			new_idx++;
 		}
 		if (new_idx == _capacity_idx) {
+			if (p_new_capacity < _size && is_print_verbose_enabled()) {
+				WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+			}
 			return;
 		}
 		if (_elements == nullptr) {

@@ -211,6 +211,36 @@ const void *Array::shared_id() const {
 	return _p;
 }
 
+// --- Duplication ------------------------------------------------------------------------------
+
+Array Array::duplicate(bool p_deep) const {
+	return recursive_duplicate(p_deep, 0, 0);
+}
+
+Array Array::duplicate_deep(int p_mode) const {
+	return recursive_duplicate(true, p_mode, 0);
+}
+
+Array Array::recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const {
+	Array result;
+	result._p->typed = _p->typed;
+	if (unlikely(recursion_count > 100)) {
+		ERR_PRINT("Max recursion reached");
+		return result;
+	}
+	if (!p_deep) {
+		result._p->array = _p->array;
+		return result;
+	}
+	const int count = size();
+	result._p->array.resize(count);
+	Variant *write = result._p->array.ptrw();
+	for (int i = 0; i < count; i++) {
+		write[i] = _p->array[i].recursive_duplicate(true, p_mode, recursion_count + 1);
+	}
+	return result;
+}
+
 // --- Read-only state and typing ------------------------------------------------------------
 
 void Array::make_read_only() {

@@ -117,6 +117,11 @@ public:
 	StringName get_typed_class_name() const;
 	Variant get_typed_script() const;
 
+	// A new array typed like this one; deep duplicates every element.
+	Array duplicate(bool p_deep = false) const;
+	Array duplicate_deep(int p_mode = 1) const;
+	Array recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const;
+
 	void make_read_only();
 	bool is_read_only() const;
 	static Array create_read_only();

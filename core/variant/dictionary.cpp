@@ -141,13 +141,24 @@ Variant Dictionary::get_value_at_index(int p_index) const {
 
 // --- Key access ----------------------------------------------------------------------------
 
+// Untyped keys need no check, so lookups use the argument itself; typed
+// keys use a copy in r_key that the check may convert.
+static _FORCE_INLINE_ const Variant &_lookup_key(const DictionaryPrivate *p_data, const Variant &p_key, Variant &r_key) {
+	if (p_data->typed_key.type == Variant::NIL) {
+		return p_key;
+	}
+	r_key = p_key;
+	return r_key;
+}
+
 Variant &Dictionary::operator[](const Variant &p_key) {
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	if (unlikely(!_p->typed_key.validate(key, "use `operator[]`"))) {
 		return _p->reset_fallback();
 	}
 	if (unlikely(_p->read_only)) {
-		const Variant *value = _p->variant_map.getptr(key);
+		const Variant *value = _p->variant_map.getptr(lookup);
 		if (value) {
 			*_p->read_only = *value;
 		} else {
@@ -156,7 +167,7 @@ Variant &Dictionary::operator[](const Variant &p_key) {
 		return *_p->read_only;
 	}
 	const uint32_t old_size = _p->variant_map.size();
-	Variant &value = _p->variant_map[key];
+	Variant &value = _p->variant_map[lookup];
 	if (_p->variant_map.size() > old_size) {
 		_p->reset_to_default(value);
 	}
@@ -170,30 +181,33 @@ static const Variant &_dictionary_empty_value() {
 }
 
 const Variant &Dictionary::operator[](const Variant &p_key) const {
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	if (unlikely(!_p->typed_key.validate(key, "use `operator[]`"))) {
 		return _p->reset_fallback();
 	}
 	const Variant &empty = _dictionary_empty_value();
-	const Variant *value = _p->variant_map.getptr(key);
-	ERR_FAIL_COND_V_MSG(!value, empty, "Bug: Dictionary::operator[] used when there was no value for the given key \"" + key.stringify() + "\". Please report.");
+	const Variant *value = _p->variant_map.getptr(lookup);
+	ERR_FAIL_COND_V_MSG(!value, empty, "Bug: Dictionary::operator[] used when there was no value for the given key \"" + lookup.stringify() + "\". Please report.");
 	return *value;
 }
 
 const Variant *Dictionary::getptr(const Variant &p_key) const {
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
 		return nullptr;
 	}
-	return _p->variant_map.getptr(key);
+	return _p->variant_map.getptr(lookup);
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
 		return nullptr;
 	}
-	Variant *value = _p->variant_map.getptr(key);
+	Variant *value = _p->variant_map.getptr(lookup);
 	if (value == nullptr) {
 		return nullptr;
 	}
@@ -205,46 +219,51 @@ Variant *Dictionary::getptr(const Variant &p_key) {
 }
 
 Variant Dictionary::get_valid(const Variant &p_key) const {
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get_valid"), Variant());
-	const Variant *value = _p->variant_map.getptr(key);
+	const Variant *value = _p->variant_map.getptr(lookup);
 	return value ? *value : Variant();
 }
 
 Variant Dictionary::get(const Variant &p_key, const Variant &p_default) const {
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get"), p_default);
-	const Variant *value = getptr(key);
+	const Variant *value = getptr(lookup);
 	return value ? *value : p_default;
 }
 
 Variant Dictionary::get_or_add(const Variant &p_key, const Variant &p_default) {
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "get"), p_default);
-	const Variant *stored = getptr(key);
+	const Variant *stored = getptr(lookup);
 	if (stored) {
 		return *stored;
 	}
 	Variant value = p_default;
 	ERR_FAIL_COND_V(!_p->typed_value.validate(value, "add"), value);
-	operator[](key) = value;
+	operator[](lookup) = value;
 	return value;
 }
 
 bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "set"), false);
 	Variant value = p_value;
 	ERR_FAIL_COND_V(!_p->typed_value.validate(value, "set"), false);
-	_p->variant_map[key] = std::move(value);
+	_p->variant_map[lookup] = std::move(value);
 	return true;
 }
 
 bool Dictionary::has(const Variant &p_key) const {
-	Variant key = p_key;
+	Variant key;
+	const Variant &lookup = _lookup_key(_p, p_key, key);
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use 'has'"), false);
-	return _p->variant_map.has(key);
+	return _p->variant_map.has(lookup);
 }
 
 bool Dictionary::has_all(const Array &p_keys) const {
@@ -373,13 +392,31 @@ const Variant *Dictionary::next(const Variant *p_key) const {
 }
 
 Dictionary Dictionary::duplicate(bool p_deep) const {
-	ERR_FAIL_COND_V_MSG(p_deep, Dictionary(), "Deep duplication is not available yet.");
+	return recursive_duplicate(p_deep, 0, 0);
+}
+
+Dictionary Dictionary::duplicate_deep(int p_mode) const {
+	return recursive_duplicate(true, p_mode, 0);
+}
+
+Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const {
 	Dictionary copy;
 	copy._p->typed_key = _p->typed_key;
 	copy._p->typed_value = _p->typed_value;
+	if (unlikely(recursion_count > 100)) {
+		ERR_PRINT("Max recursion reached");
+		return copy;
+	}
 	copy._p->variant_map.reserve(_p->variant_map.size());
 	for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
-		copy[entry.key] = entry.value;
+		if (p_deep) {
+			// The value first, then the key.
+			Variant value = entry.value.recursive_duplicate(true, p_mode, recursion_count + 1);
+			const Variant key = entry.key.recursive_duplicate(true, p_mode, recursion_count + 1);
+			copy[key] = std::move(value);
+		} else {
+			copy[entry.key] = entry.value;
+		}
 	}
 	return copy;
 }

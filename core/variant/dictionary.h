@@ -78,6 +78,8 @@ public:
 	// nothing.
 	void assign(const Dictionary &p_dictionary);
 	Dictionary duplicate(bool p_deep = false) const;
+	Dictionary duplicate_deep(int p_mode = 1) const;
+	Dictionary recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const;
 
 	void set_typed(const ContainerTypeSpec &p_key_type, const ContainerTypeSpec &p_value_type);
 	void set_typed(uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script, uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script);

@@ -327,44 +327,9 @@ static _FORCE_INLINE_ T *_pool_new(Pool &p_pool, const T &p_value) {
 	return new (p_pool.alloc()) T(p_value);
 }
 
-Variant::Variant(bool p_bool) {
-	type = BOOL;
-	_data._bool = p_bool;
-}
-
-// Every integer width becomes int, sign- or zero-extended to 64 bits.
-#define VARIANT_INT_CONSTRUCTOR(m_type) \
-	Variant::Variant(m_type p_int) {    \
-		type = INT;                     \
-		_data._int = int64_t(p_int);    \
-	}
-
-VARIANT_INT_CONSTRUCTOR(signed char)
-VARIANT_INT_CONSTRUCTOR(unsigned char)
-VARIANT_INT_CONSTRUCTOR(short)
-VARIANT_INT_CONSTRUCTOR(unsigned short)
-VARIANT_INT_CONSTRUCTOR(int)
-VARIANT_INT_CONSTRUCTOR(unsigned int)
-VARIANT_INT_CONSTRUCTOR(long)
-VARIANT_INT_CONSTRUCTOR(unsigned long)
-VARIANT_INT_CONSTRUCTOR(long long)
-VARIANT_INT_CONSTRUCTOR(unsigned long long)
-
-#undef VARIANT_INT_CONSTRUCTOR
-
 Variant::Variant(ObjectID p_id) {
 	type = INT;
 	_data._int = int64_t(uint64_t(p_id));
-}
-
-Variant::Variant(float p_float) {
-	type = FLOAT;
-	_data._float = p_float;
-}
-
-Variant::Variant(double p_double) {
-	type = FLOAT;
-	_data._float = p_double;
 }
 
 Variant::Variant(const char *p_cstring) {
@@ -510,8 +475,17 @@ Variant::Variant(const Vector<StringName> &p_array) {
 	_data.packed_array = PackedArrayRef<String>::create(strings);
 }
 
-Variant::Variant(const Variant &p_variant) {
-	copy_from(p_variant);
+Variant::Variant(const Vector<Face3> &p_faces) {
+	type = PACKED_VECTOR3_ARRAY;
+	PackedVector3Array points;
+	points.resize(p_faces.size() * 3);
+	Vector3 *w = points.ptrw();
+	for (int64_t i = 0; i < p_faces.size(); i++) {
+		for (int j = 0; j < 3; j++) {
+			w[i * 3 + j] = p_faces[i].vertex[j];
+		}
+	}
+	_data.packed_array = PackedArrayRef<Vector3>::create(points);
 }
 
 // --- Copy and assignment --------------------------------------------------------------
@@ -629,7 +603,7 @@ void Variant::copy_from(const Variant &p_variant) {
 	}
 }
 
-void Variant::operator=(const Variant &p_variant) {
+void Variant::_assign(const Variant &p_variant) {
 	if (unlikely(this == &p_variant)) {
 		return;
 	}
@@ -696,6 +670,45 @@ void Variant::operator=(const Variant &p_variant) {
 	} break;
 	default: {
 	}
+	}
+}
+
+// --- Duplication ---------------------------------------------------------------------------
+
+Variant Variant::duplicate(bool p_deep) const {
+	return recursive_duplicate(p_deep, 0, 0);
+}
+
+// Objects stay the same object until resources can duplicate themselves;
+// packed arrays get a holder of their own over the shared buffer.
+Variant Variant::recursive_duplicate(bool p_deep, int p_mode, int p_recursion_count) const {
+	switch (type) {
+	case DICTIONARY:
+		return _dictionary()->recursive_duplicate(p_deep, p_mode, p_recursion_count);
+	case ARRAY:
+		return _array()->recursive_duplicate(p_deep, p_mode, p_recursion_count);
+	case PACKED_BYTE_ARRAY:
+		return Variant(_packed<uint8_t>());
+	case PACKED_INT32_ARRAY:
+		return Variant(_packed<int32_t>());
+	case PACKED_INT64_ARRAY:
+		return Variant(_packed<int64_t>());
+	case PACKED_FLOAT32_ARRAY:
+		return Variant(_packed<float>());
+	case PACKED_FLOAT64_ARRAY:
+		return Variant(_packed<double>());
+	case PACKED_STRING_ARRAY:
+		return Variant(_packed<String>());
+	case PACKED_VECTOR2_ARRAY:
+		return Variant(_packed<Vector2>());
+	case PACKED_VECTOR3_ARRAY:
+		return Variant(_packed<Vector3>());
+	case PACKED_COLOR_ARRAY:
+		return Variant(_packed<Color>());
+	case PACKED_VECTOR4_ARRAY:
+		return Variant(_packed<Vector4>());
+	default:
+		return *this;
 	}
 }
 

@@ -8,6 +8,7 @@
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
+#include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/projection.h"
 #include "core/math/quaternion.h"
@@ -216,6 +217,11 @@ private:
 	} _data alignas(8);
 
 	void _clear_internal();
+	void _assign(const Variant &p_variant);
+	_FORCE_INLINE_ void _set_int(int64_t p_int) {
+		type = INT;
+		_data._int = p_int;
+	}
 	friend void variant_clear(Variant &p_variant);
 
 	_FORCE_INLINE_ String *_string() { return reinterpret_cast<String *>(_data._mem); }
@@ -320,6 +326,10 @@ public:
 	operator PackedVector3Array() const;
 	operator PackedColorArray() const;
 	operator PackedVector4Array() const;
+	// Read through the value's Array (packed elements arrive wrapped).
+	operator Vector<::RID>() const;
+	operator Vector<Plane>() const;
+	operator Vector<Variant>() const;
 
 	Object *get_validated_object() const;
 	Object *get_validated_object_with_check(bool &r_previously_freed) const;
@@ -327,20 +337,30 @@ public:
 	bool is_null() const;
 
 	// Construction.
-	Variant(bool p_bool);
-	Variant(signed char p_char);
-	Variant(unsigned char p_char);
-	Variant(short p_short);
-	Variant(unsigned short p_short);
-	Variant(int p_int);
-	Variant(unsigned int p_int);
-	Variant(long p_long);
-	Variant(unsigned long p_long);
-	Variant(long long p_int);
-	Variant(unsigned long long p_int);
+	// Scalars are built inline: they are the most common temporaries.
+	_FORCE_INLINE_ Variant(bool p_bool) {
+		type = BOOL;
+		_data._bool = p_bool;
+	}
+	_FORCE_INLINE_ Variant(signed char p_int) { _set_int(p_int); }
+	_FORCE_INLINE_ Variant(unsigned char p_int) { _set_int(p_int); }
+	_FORCE_INLINE_ Variant(short p_int) { _set_int(p_int); }
+	_FORCE_INLINE_ Variant(unsigned short p_int) { _set_int(p_int); }
+	_FORCE_INLINE_ Variant(int p_int) { _set_int(p_int); }
+	_FORCE_INLINE_ Variant(unsigned int p_int) { _set_int(p_int); }
+	_FORCE_INLINE_ Variant(long p_int) { _set_int(int64_t(p_int)); }
+	_FORCE_INLINE_ Variant(unsigned long p_int) { _set_int(int64_t(p_int)); }
+	_FORCE_INLINE_ Variant(long long p_int) { _set_int(int64_t(p_int)); }
+	_FORCE_INLINE_ Variant(unsigned long long p_int) { _set_int(int64_t(p_int)); }
 	Variant(ObjectID p_id);
-	Variant(float p_float);
-	Variant(double p_double);
+	_FORCE_INLINE_ Variant(float p_float) {
+		type = FLOAT;
+		_data._float = p_float;
+	}
+	_FORCE_INLINE_ Variant(double p_double) {
+		type = FLOAT;
+		_data._float = p_double;
+	}
 	Variant(const char *p_cstring);
 	Variant(const String &p_string);
 	Variant(const StringName &p_string);
@@ -380,8 +400,18 @@ public:
 	Variant(const Vector<Plane> &p_array);
 	Variant(const Vector<Variant> &p_array);
 	Variant(const Vector<StringName> &p_array);
+	// Three points per face, in face order.
+	Variant(const Vector<Face3> &p_faces);
 
-	Variant(const Variant &p_variant);
+	// Values that own nothing are copied as bytes; the rest by type.
+	_FORCE_INLINE_ Variant(const Variant &p_variant) {
+		if (!needs_deinit[p_variant.type]) {
+			type = p_variant.type;
+			memcpy(&_data, &p_variant._data, sizeof(_data));
+		} else {
+			copy_from(p_variant);
+		}
+	}
 	_FORCE_INLINE_ Variant(Variant &&p_variant) {
 		type = p_variant.type;
 		memcpy(&_data, &p_variant._data, sizeof(_data));
@@ -389,7 +419,14 @@ public:
 	}
 	_FORCE_INLINE_ Variant() {}
 
-	void operator=(const Variant &p_variant);
+	_FORCE_INLINE_ void operator=(const Variant &p_variant) {
+		if (!needs_deinit[type] && !needs_deinit[p_variant.type]) {
+			type = p_variant.type;
+			memcpy(&_data, &p_variant._data, sizeof(_data));
+		} else {
+			_assign(p_variant);
+		}
+	}
 	_FORCE_INLINE_ void operator=(Variant &&p_variant) {
 		if (unlikely(this == &p_variant)) {
 			return;
@@ -431,8 +468,18 @@ public:
 	static bool string_like_equal(const Variant &p_a, const Variant &p_b);
 	static bool string_like_less(const Variant &p_a, const Variant &p_b);
 
+	// Copies: containers are duplicated recursively when deep; p_mode (the
+	// resource deep-duplication mode) decides for Resource objects.
+	Variant duplicate(bool p_deep = false) const;
+	Variant recursive_duplicate(bool p_deep, int p_mode, int p_recursion_count) const;
+
 	// Human-readable text.
 	String stringify(int p_recursion_count = 0) const;
+
+	// One line saying why a call failed (variant_call_error.cpp).
+	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 };
 
 static_assert(sizeof(Variant) == 24, "type code (4) + padding (4) + payload (16)");

@@ -288,6 +288,37 @@ VARIANT_PACKED_CONVERSION(PackedVector4Array, PACKED_VECTOR4_ARRAY, Vector4)
 
 #undef VARIANT_PACKED_CONVERSION
 
+// Element i of the value's Array through p_convert; an empty Array gives
+// an empty result.
+template <typename T, typename Convert>
+static Vector<T> _variant_vector_through_array(const Variant &p_variant, const Convert &p_convert) {
+	const Array array = p_variant;
+	Vector<T> result;
+	if (array.is_empty()) {
+		return result;
+	}
+	result.resize(array.size());
+	T *write = result.ptrw();
+	for (int i = 0; i < array.size(); i++) {
+		write[i] = p_convert(array[i]);
+	}
+	return result;
+}
+
+Variant::operator Vector<::RID>() const {
+	return _variant_vector_through_array<::RID>(*this, [](const Variant &p_element) { return p_element.operator ::RID(); });
+}
+
+Variant::operator Vector<Plane>() const {
+	return _variant_vector_through_array<Plane>(*this, [](const Variant &p_element) {
+		return p_element.get_type() == PLANE ? p_element.operator Plane() : Plane(0, 0, 0, 0);
+	});
+}
+
+Variant::operator Vector<Variant>() const {
+	return _variant_vector_through_array<Variant>(*this, [](const Variant &p_element) { return p_element; });
+}
+
 // --- Vectors ---------------------------------------------------------------------------------
 
 // Integer components pass through single precision.

@@ -1,6 +1,6 @@
 #include "core/math/a_star.h"
 
-#include "tests/test_utils.h"
+#include "tests/core/math/test_a_star_common.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,11 @@
 namespace test_a_star {
 
 std::vector<int64_t> ids(const Vector<int64_t> &p_ids) {
-	return std::vector<int64_t>(p_ids.ptr(), p_ids.ptr() + p_ids.size());
+	return test_a_star_common::to_std(p_ids);
 }
 
 void expect_report(const ErrorCapture &p_capture, const std::string &p_error, const std::string &p_message) {
-	ASSERT_EQ(p_capture.count(), 1u) << "expected one report: " << p_error;
-	EXPECT_EQ(p_capture.reports[0].error, p_error);
-	EXPECT_EQ(p_capture.reports[0].message, p_message);
-	EXPECT_NE(p_capture.reports[0].file.find("core/math/a_star"), std::string::npos);
-	EXPECT_EQ(p_capture.reports[0].type, ERR_HANDLER_ERROR);
+	test_a_star_common::expect_one_report(p_capture, p_error, p_message, "core/math/a_star");
 }
 
 // Records every hook call as text and lets a test replace any hook.
@@ -515,32 +511,16 @@ TEST(AStar3DTest, HooksCannotChangeTheGraphDuringASearch) {
 // times that point's weight scale; disabled points are never entered.
 std::vector<double> reference_costs(const std::vector<Vector3> &p_pos, const std::vector<real_t> &p_weight, const std::vector<bool> &p_enabled,
                                     const std::vector<std::vector<int>> &p_out, int p_from) {
-	std::vector<double> dist(p_pos.size(), std::numeric_limits<double>::infinity());
 	if (!p_enabled[p_from]) {
-		return dist;
+		return std::vector<double>(p_pos.size(), std::numeric_limits<double>::infinity());
 	}
-	typedef std::pair<double, int> Item;
-	std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-	dist[p_from] = 0;
-	queue.push({0, p_from});
-	while (!queue.empty()) {
-		const auto [d, u] = queue.top();
-		queue.pop();
-		if (d > dist[u]) {
-			continue;
-		}
-		for (int v : p_out[u]) {
-			if (!p_enabled[v]) {
-				continue;
-			}
-			const double nd = d + double(p_pos[u].distance_to(p_pos[v])) * p_weight[v];
-			if (nd < dist[v]) {
-				dist[v] = nd;
-				queue.push({nd, v});
+	return test_a_star_common::least_costs(int(p_pos.size()), p_from, [&](int p_u, const auto &p_visit) {
+		for (int v : p_out[p_u]) {
+			if (p_enabled[v]) {
+				p_visit(v, double(p_pos[p_u].distance_to(p_pos[v])) * p_weight[v]);
 			}
 		}
-	}
-	return dist;
+	});
 }
 
 TEST(AStar3DTest, PathsAreLeastCostOnRandomGraphs) {
@@ -638,6 +618,23 @@ TEST(AStar3DTest, FilterEnabledWithoutOverrideChangesNothing) {
 		const int a = int(rng() % 30), b = int(rng() % 30);
 		EXPECT_EQ(ids(plain.get_id_path(a, b, true)), ids(filtered.get_id_path(a, b, true)));
 	}
+}
+
+TEST(AStar3DTest, GraphsAreCountedEngineObjects) {
+	const int before = ObjectDB::get_object_count();
+	{
+		Ref<AStar3D> graph = memnew(AStar3D);
+		EXPECT_EQ(graph->get_class(), "AStar3D");
+		EXPECT_TRUE(graph->is_class("RefCounted"));
+		EXPECT_EQ(ObjectDB::get_object_count(), before + 1);
+		graph->add_point(1, Vector3());
+		// The planar graph holds a complete graph object of its own.
+		Ref<AStar2D> planar = memnew(AStar2D);
+		EXPECT_EQ(planar->get_class(), "AStar2D");
+		EXPECT_FALSE(planar->is_class("AStar3D"));
+		EXPECT_EQ(ObjectDB::get_object_count(), before + 3);
+	}
+	EXPECT_EQ(ObjectDB::get_object_count(), before);
 }
 
 // --- AStar2D --------------------------------------------------------------------

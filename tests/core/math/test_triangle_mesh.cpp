@@ -47,8 +47,7 @@ TEST(TriangleMeshTest, RefusedInputLeavesTheMeshUnbuilt) {
 
 	Vector<Vector3> quad;
 	add_quad(quad, 0, 0, 0);
-	mesh.create(quad);
-	ASSERT_TRUE(mesh.is_built());
+	ASSERT_TRUE(mesh.create_from_faces(quad));
 	{
 		ErrorCapture capture;
 		Vector<int32_t> wrong_surfaces;

@@ -1,6 +1,7 @@
 #include "core/templates/hash_map.h"
 
 #include "core/string/ustring.h"
+#include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,24 @@ TEST(HashMapTest, ReserveRaisesTheCapacityIndex) {
 	EXPECT_EQ(filled.get_capacity(), 193u);
 	EXPECT_EQ(keys_in_order(filled), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 	EXPECT_TRUE(filled._validate());
+}
+
+TEST(HashMapTest, ReservingBelowTheSizeWarnsOnlyWhenVerbose) {
+	HashMap<int, int> map;
+	for (int i = 0; i < 10; i++) {
+		map.insert(i, i);
+	}
+	ErrorCapture capture;
+	map.reserve(5);
+	EXPECT_EQ(capture.count(), 0u);
+	const PrintVerboseQueryFunc previous = print_verbose_query;
+	print_verbose_query = []() { return true; };
+	map.reserve(5);
+	print_verbose_query = previous;
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+	EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);
+	EXPECT_EQ(map.get_capacity(), 23u);
 }
 
 TEST(HashMapTest, CopiesHaveTheSameEntriesInTheSameOrder) {

@@ -309,4 +309,20 @@ TEST(ArrayTest, EqualityOrderingAndHash) {
 	EXPECT_EQ(Array({1, "x"}).hash(), Array({1, "x"}).hash());
 }
 
+TEST(ArrayTest, DuplicatesAreWritableAndTypedLikeTheSource) {
+	Array source = typed_array(Variant::ARRAY);
+	Array inner({1});
+	source.push_back(inner);
+	source.make_read_only();
+	Array shallow = source.duplicate();
+	EXPECT_FALSE(shallow.is_read_only());
+	EXPECT_TRUE(shallow.is_same_typed(source));
+	EXPECT_TRUE(Array(shallow[0]).is_shared_with(inner));
+	shallow.push_back(Array());
+	EXPECT_EQ(source.size(), 1);
+	Array deep = source.duplicate(true);
+	EXPECT_FALSE(Array(deep[0]).is_shared_with(inner));
+	EXPECT_EQ(deep, source);
+}
+
 } // namespace test_array

@@ -135,9 +135,11 @@ TEST(DictionaryTest, OrderEraseAndNext) {
 	EXPECT_EQ(String(*key), "a");
 	key = dictionary.next(key);
 	EXPECT_EQ(String(*key), "b");
+	// The pointer dies with its entry; a copy of the erased key finds nothing.
+	const Variant erased = *key;
 	EXPECT_TRUE(dictionary.erase("b"));
 	EXPECT_FALSE(dictionary.erase("b"));
-	EXPECT_EQ(dictionary.next(key), nullptr);
+	EXPECT_EQ(dictionary.next(&erased), nullptr);
 	const Variant absent = "zzz";
 	EXPECT_EQ(dictionary.next(&absent), nullptr);
 	EXPECT_EQ(Dictionary().next(), nullptr);
@@ -290,6 +292,48 @@ TEST(DictionaryTest, ReserveAndHasAll) {
 	EXPECT_TRUE(dictionary.has_all(Array()));
 	EXPECT_TRUE(dictionary.has_all(Array({"a"})));
 	EXPECT_FALSE(dictionary.has_all(Array({"a", "b"})));
+}
+
+TEST(DictionaryTest, DuplicatesKeepTypingAndShareOrCopyNestedContainers) {
+	Dictionary source = typed_dictionary(Variant::STRING, Variant::NIL);
+	Array inner({1});
+	source["inner"] = inner;
+	source.make_read_only();
+
+	Dictionary shallow = source.duplicate(false);
+	EXPECT_FALSE(shallow.is_read_only());
+	EXPECT_TRUE(shallow.is_same_typed(source));
+	EXPECT_TRUE(Array(shallow["inner"]).is_shared_with(inner));
+
+	Dictionary deep = source.duplicate(true);
+	EXPECT_FALSE(Array(deep["inner"]).is_shared_with(inner));
+	EXPECT_EQ(Array(deep["inner"]), inner);
+	EXPECT_TRUE(deep == source);
+}
+
+TEST(DictionaryTest, DeepDuplicationStopsAtTheRecursionLimit) {
+	Dictionary head;
+	Dictionary current = head;
+	for (int i = 0; i < 102; i++) {
+		Dictionary next;
+		current["next"] = next;
+		current = next;
+	}
+	ErrorCapture capture;
+	const Dictionary copy = head.duplicate(true);
+	head.hash();
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].error, "Max recursion reached");
+	EXPECT_EQ(capture.reports[0].function, "recursive_duplicate");
+	EXPECT_EQ(capture.reports[1].function, "recursive_hash");
+	// The copy ends in an empty dictionary at the 102nd level.
+	Dictionary level = copy;
+	int depth = 0;
+	while (level.has("next")) {
+		level = level["next"];
+		depth++;
+	}
+	EXPECT_EQ(depth, 101);
 }
 
 } // namespace test_dictionary

@@ -230,6 +230,14 @@ TEST(VariantTest, ContainerConstructorsBuildElementByElement) {
 	ASSERT_EQ(from_planes.size(), 1);
 	EXPECT_EQ(from_planes[0].get_type(), Variant::PLANE);
 
+	Vector<Face3> faces;
+	faces.push_back(Face3(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)));
+	faces.push_back(Face3(Vector3(2, 0, 0), Vector3(0, 2, 0), Vector3(0, 0, 2)));
+	const PackedVector3Array points = Variant(faces);
+	ASSERT_EQ(points.size(), 6);
+	EXPECT_EQ(points[1], Vector3(0, 1, 0));
+	EXPECT_EQ(points[5], Vector3(0, 0, 2));
+
 	Vector<StringName> names;
 	names.push_back(StringName("a"));
 	names.push_back(StringName());

@@ -136,6 +136,23 @@ TEST(VariantConversionTest, PackedArraysConvertElementByElement) {
 	EXPECT_EQ(int(from_bytes[0]), 200);
 }
 
+TEST(VariantConversionTest, VectorsReadThroughTheArray) {
+	const Plane plane(Vector3(0, 1, 0), 3);
+	const Vector<Plane> planes = Variant(Array({plane, 1}));
+	ASSERT_EQ(planes.size(), 2);
+	EXPECT_EQ(planes[0], plane);
+	EXPECT_EQ(planes[1], Plane(0, 0, 0, 0));
+	const Vector<Plane> from_points = Variant(PackedVector3Array({Vector3(1, 2, 3)}));
+	EXPECT_EQ(from_points, Vector<Plane>({Plane(0, 0, 0, 0)}));
+	const Vector<RID> rids = Variant(Array({RID::from_uint64(4), "x"}));
+	EXPECT_EQ(rids[0].get_id(), 4u);
+	EXPECT_EQ(rids[1].get_id(), 0u);
+	const Vector<Variant> values = Variant(PackedInt32Array({8}));
+	ASSERT_EQ(values.size(), 1);
+	EXPECT_EQ(values[0].get_type(), Variant::INT);
+	EXPECT_TRUE(Vector<Variant>(Variant(5)).is_empty());
+}
+
 TEST(VariantConversionTest, ArrayToArrayGivesADistinctUntypedArray) {
 	Array source({1, 2});
 	source.make_read_only();
