@@ -7,10 +7,13 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
-#include "core/string/print_string.h"
 #include "core/templates/hashfuncs.h"
 
 #include <new>
+
+// From print_string.h, which cannot be included here: it reaches Variant and
+// Dictionary, and Dictionary includes this header.
+bool is_print_verbose_enabled();
 
 template <typename TKey, typename TValue>
 struct KeyValue {

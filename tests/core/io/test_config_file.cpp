@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<std::string> strings(const PackedStringArray &p_array) {
+std::vector<std::string> config_strings(const PackedStringArray &p_array) {
 	std::vector<std::string> res;
 	for (const String &s : p_array) {
 		res.push_back(s.utf8().get_data());
@@ -18,7 +18,7 @@ std::vector<std::string> strings(const PackedStringArray &p_array) {
 	return res;
 }
 
-typedef std::vector<std::string> Names;
+typedef std::vector<std::string> ConfigNames;
 
 } // namespace
 
@@ -27,9 +27,9 @@ TEST(ConfigFileTest, TheUnnamedSectionIsPlacedFirst) {
 	cf->set_value("a", "x", 1);
 	cf->set_value("b", "y", 2);
 	cf->set_value("", "k", 3);
-	EXPECT_EQ(strings(cf->get_sections()), (Names{ "", "a", "b" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "", "a", "b" }));
 	cf->set_value("c", "z", 4);
-	EXPECT_EQ(strings(cf->get_sections()), (Names{ "", "a", "b", "c" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "", "a", "b", "c" }));
 }
 
 TEST(ConfigFileTest, SectionsAndKeysKeepTheirInsertionOrder) {
@@ -37,11 +37,11 @@ TEST(ConfigFileTest, SectionsAndKeysKeepTheirInsertionOrder) {
 	cf->set_value("a", "x", 1);
 	cf->set_value("b", "y", 2);
 	cf->set_value("a", "z", 3);
-	EXPECT_EQ(strings(cf->get_sections()), (Names{ "a", "b" }));
-	EXPECT_EQ(strings(cf->get_section_keys("a")), (Names{ "x", "z" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "a", "b" }));
+	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{ "x", "z" }));
 
 	cf->set_value("a", "x", 5); // replaced in place
-	EXPECT_EQ(strings(cf->get_section_keys("a")), (Names{ "x", "z" }));
+	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{ "x", "z" }));
 	EXPECT_EQ(int(cf->get_value("a", "x")), 5);
 }
 
@@ -53,17 +53,17 @@ TEST(ConfigFileTest, NilErasesAndAnEmptiedSectionDisappears) {
 
 	ErrorCapture capture;
 	cf->set_value("a", "x", Variant());
-	EXPECT_EQ(strings(cf->get_section_keys("a")), (Names{ "y" }));
+	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{ "y" }));
 	cf->set_value("a", "y", Variant());
 	EXPECT_FALSE(cf->has_section("a"));
 	// Missing sections and keys are ignored silently.
 	cf->set_value("nowhere", "x", Variant());
 	cf->set_value("b", "missing", Variant());
 	EXPECT_EQ(capture.count(), 0u);
-	EXPECT_EQ(strings(cf->get_sections()), (Names{ "b" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "b" }));
 
 	cf->set_value("a", "again", 1); // created anew, at the end
-	EXPECT_EQ(strings(cf->get_sections()), (Names{ "b", "a" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "b", "a" }));
 }
 
 TEST(ConfigFileTest, ZeroAndEmptyValuesAreValues) {
@@ -124,7 +124,7 @@ TEST(ConfigFileTest, ErasingReportsWhatIsMissing) {
 	EXPECT_EQ(capture.reports[1].message, "Cannot erase nonexistent key \"missing\" from section \"s\".");
 
 	cf->erase_section_key("s", "a");
-	EXPECT_EQ(strings(cf->get_section_keys("s")), (Names{ "b" }));
+	EXPECT_EQ(config_strings(cf->get_section_keys("s")), (ConfigNames{ "b" }));
 	cf->erase_section_key("s", "b");
 	EXPECT_FALSE(cf->has_section("s"));
 

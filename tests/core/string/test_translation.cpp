@@ -35,7 +35,7 @@ public:
 	}
 };
 
-Vector<String> forms(std::initializer_list<const char *> p_forms) {
+Vector<String> plural_forms(std::initializer_list<const char *> p_forms) {
 	Vector<String> res;
 	for (const char *form : p_forms) {
 		res.push_back(form);
@@ -43,7 +43,7 @@ Vector<String> forms(std::initializer_list<const char *> p_forms) {
 	return res;
 }
 
-std::vector<std::string> message_list(const Translation &p_translation) {
+std::vector<std::string> listed_messages(const Translation &p_translation) {
 	std::vector<std::string> res;
 	for (const String &message : p_translation._get_message_list()) {
 		res.push_back(message.utf8().get_data());
@@ -69,21 +69,21 @@ TEST(TranslationTest, StoringUnderAnExistingKeyReplacesTheTextInPlace) {
 	t->add_message("a", "1");
 	t->add_message("b", "2");
 	t->add_message("a", "3");
-	EXPECT_EQ(message_list(**t), (std::vector<std::string>{ "a", "b" }));
+	EXPECT_EQ(listed_messages(**t), (std::vector<std::string>{ "a", "b" }));
 	EXPECT_EQ(t->get_message("a"), StringName("3"));
 
-	t->add_plural_message("b", forms({ "x", "y" }));
-	EXPECT_EQ(message_list(**t), (std::vector<std::string>{ "a", "b" }));
+	t->add_plural_message("b", plural_forms({ "x", "y" }));
+	EXPECT_EQ(listed_messages(**t), (std::vector<std::string>{ "a", "b" }));
 	EXPECT_EQ(t->get_message("b"), StringName("x")); // form 0 of a plural entry
 
 	t->erase_message("a");
 	t->erase_message("missing");
-	EXPECT_EQ(message_list(**t), (std::vector<std::string>{ "b" }));
+	EXPECT_EQ(listed_messages(**t), (std::vector<std::string>{ "b" }));
 }
 
 TEST(TranslationTest, AnEmptyPluralListIsRefusedAndKeepsTheEntry) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "fichier", "fichiers" }));
+	t->add_plural_message("file", plural_forms({ "fichier", "fichiers" }));
 	ErrorCapture capture;
 	t->add_plural_message("file", Vector<String>());
 	ASSERT_EQ(capture.count(), 1u);
@@ -95,7 +95,7 @@ TEST(TranslationTest, AnEmptyPluralListIsRefusedAndKeepsTheEntry) {
 
 TEST(TranslationTest, ANegativeCountIsRefused) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "fichier", "fichiers" }));
+	t->add_plural_message("file", plural_forms({ "fichier", "fichiers" }));
 	ErrorCapture capture;
 	EXPECT_TRUE(t->get_plural_message("file", "files", -1).is_empty());
 	ASSERT_EQ(capture.count(), 1u);
@@ -130,14 +130,14 @@ TEST(TranslationTest, AScriptAnswersLookupsBeforeTheCatalogue) {
 TEST(TranslationTest, DefaultRulesPickTheSingularOnlyForOne) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->set_locale("qq"); // no rules known for it
-	t->add_plural_message("file", forms({ "one", "other" }));
+	t->add_plural_message("file", plural_forms({ "one", "other" }));
 	EXPECT_EQ(t->get_plural_form_count(), 2);
 	for (int n : { 0, 2, 3, 11, 100 }) {
 		EXPECT_EQ(t->get_plural_message("file", "files", n), StringName("other")) << n;
 	}
 	EXPECT_EQ(t->get_plural_message("file", "files", 1), StringName("one"));
 
-	t->add_plural_message("single", forms({ "only" }));
+	t->add_plural_message("single", plural_forms({ "only" }));
 	EXPECT_EQ(t->get_plural_message("single", "singles", 1), StringName("only"));
 	for (int n : { 0, 2 }) {
 		ErrorCapture capture;
@@ -150,7 +150,7 @@ TEST(TranslationTest, DefaultRulesPickTheSingularOnlyForOne) {
 
 TEST(TranslationTest, PluralRulesFollowTheOverrideThenTheLocale) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "A", "B", "C" }));
+	t->add_plural_message("file", plural_forms({ "A", "B", "C" }));
 
 	t->set_locale("ru");
 	EXPECT_EQ(t->get_plural_form_count(), 3);
@@ -178,7 +178,7 @@ TEST(TranslationTest, PluralRulesFollowTheOverrideThenTheLocale) {
 TEST(TranslationTest, AnUnusableOverrideFallsBackToTheLocaleRules) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->set_locale("ru");
-	t->add_plural_message("file", forms({ "A", "B", "C" }));
+	t->add_plural_message("file", plural_forms({ "A", "B", "C" }));
 	ErrorCapture capture;
 	t->set_plural_rules_override("nplurals=0; plural=0;");
 	EXPECT_EQ(t->get_plural_message("file", "files", 5), StringName("C"));
@@ -198,7 +198,7 @@ TEST(TranslationTest, TheLocaleIsStoredStandardized) {
 TEST(TranslationTest, StoredMessagesRoundTripThroughTheDictionaryForm) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->add_message("Hello", "Bonjour");
-	t->add_plural_message("file", forms({ "fichier", "fichiers" }), "noun");
+	t->add_plural_message("file", plural_forms({ "fichier", "fichiers" }), "noun");
 
 	const Dictionary stored = t->_get_messages();
 	ASSERT_EQ(stored.size(), 2);
@@ -268,7 +268,7 @@ TEST(TranslationTest, ContextsListWithTheSeparatorAndTroublesomeTextsAreWarnedAb
 	t->add_message(String(U"a\u0004b"), "x");
 	t->add_message("", "y");
 	t->add_message("m", "z", String(U"c\u0004"));
-	t->add_plural_message(String(U"\u0004"), forms({ "p" }), String(U"\u0004"));
+	t->add_plural_message(String(U"\u0004"), plural_forms({ "p" }), String(U"\u0004"));
 
 	const std::string eot = "\x04";
 	const std::string tail = ". This may cause issues with the translation system and external tools.";
@@ -284,16 +284,16 @@ TEST(TranslationTest, ContextsListWithTheSeparatorAndTroublesomeTextsAreWarnedAb
 		EXPECT_EQ(report.function, "_check_for_incompatibility");
 	}
 	// Everything is stored anyway.
-	EXPECT_EQ(message_list(**t), (std::vector<std::string>{ "menu" + eot + "Open", "a" + eot + "b", "", "c" + eot + eot + "m", eot + eot + eot }));
+	EXPECT_EQ(listed_messages(**t), (std::vector<std::string>{ "menu" + eot + "Open", "a" + eot + "b", "", "c" + eot + eot + "m", eot + eot + eot }));
 }
 
 TEST(TranslationTest, CountsAndTranslatedListsCoverEveryForm) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "f1", "f2" }));
-	t->add_plural_message("dir", forms({ "d1", "d2", "d3" }), "ctx");
+	t->add_plural_message("file", plural_forms({ "f1", "f2" }));
+	t->add_plural_message("dir", plural_forms({ "d1", "d2", "d3" }), "ctx");
 	t->add_message("x", "x1");
 	EXPECT_EQ(t->get_message_count(), 3);
-	EXPECT_EQ(t->get_translated_message_list(), forms({ "f1", "f2", "d1", "d2", "d3", "x1" }));
+	EXPECT_EQ(t->get_translated_message_list(), plural_forms({ "f1", "f2", "d1", "d2", "d3", "x1" }));
 }
 
 TEST(TranslationTest, ResourceIdentity) {
@@ -309,7 +309,7 @@ TEST(TranslationTest, ResourceIdentity) {
 // translation's lock (the sanitizer build catches a use after free).
 TEST(TranslationTest, PluralLookupsSurviveConcurrentRuleChanges) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "A", "B", "C" }));
+	t->add_plural_message("file", plural_forms({ "A", "B", "C" }));
 	std::atomic<bool> stop{ false };
 	std::atomic<int> bad{ 0 };
 	std::vector<std::thread> readers;

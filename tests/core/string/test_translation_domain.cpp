@@ -26,7 +26,7 @@ public:
 	}
 };
 
-Ref<Translation> make_translation(const String &p_locale, std::initializer_list<std::pair<const char *, const char *>> p_messages) {
+Ref<Translation> make_domain_translation(const String &p_locale, std::initializer_list<std::pair<const char *, const char *>> p_messages) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->set_locale(p_locale);
 	for (const auto &message : p_messages) {
@@ -35,14 +35,7 @@ Ref<Translation> make_translation(const String &p_locale, std::initializer_list<
 	return t;
 }
 
-// The server gives the current locale and the fallback; it starts with 'en'.
-class TranslationDomainTest : public testing::Test {
-protected:
-	TranslationServer server;
-	Ref<TranslationDomain> domain = Ref<TranslationDomain>::instantiate();
-};
-
-String chars(std::initializer_list<char32_t> p_chars) {
+String code_points(std::initializer_list<char32_t> p_chars) {
 	String res;
 	for (char32_t c : p_chars) {
 		res += c;
@@ -51,6 +44,13 @@ String chars(std::initializer_list<char32_t> p_chars) {
 }
 
 } // namespace
+
+// The server gives the current locale and the fallback; it starts with 'en'.
+class TranslationDomainTest : public testing::Test {
+protected:
+	TranslationServer server;
+	Ref<TranslationDomain> domain = Ref<TranslationDomain>::instantiate();
+};
 
 TEST_F(TranslationDomainTest, ANewDomainTranslatesNothing) {
 	EXPECT_TRUE(domain->is_enabled());
@@ -70,7 +70,7 @@ TEST_F(TranslationDomainTest, ANewDomainTranslatesNothing) {
 }
 
 TEST_F(TranslationDomainTest, ADisabledDomainReturnsItsInput) {
-	Ref<Translation> t = make_translation("en", { { "Hello", "Howdy" } });
+	Ref<Translation> t = make_domain_translation("en", { { "Hello", "Howdy" } });
 	t->add_plural_message("file", Vector<String>{ "doc", "docs" });
 	domain->add_translation(t);
 	domain->set_pseudolocalization_enabled(true);
@@ -83,8 +83,8 @@ TEST_F(TranslationDomainTest, ADisabledDomainReturnsItsInput) {
 
 TEST_F(TranslationDomainTest, AmongEqualScoresTheLaterTranslationWins) {
 	server.set_locale("en_US");
-	Ref<Translation> first = make_translation("en", { { "color", "first" } });
-	Ref<Translation> second = make_translation("en", { { "color", "second" } });
+	Ref<Translation> first = make_domain_translation("en", { { "color", "first" } });
+	Ref<Translation> second = make_domain_translation("en", { { "color", "second" } });
 	domain->add_translation(first);
 	domain->add_translation(second);
 	EXPECT_EQ(domain->translate("color"), StringName("second"));
@@ -98,7 +98,7 @@ TEST_F(TranslationDomainTest, AmongEqualScoresTheLaterTranslationWins) {
 
 TEST_F(TranslationDomainTest, TheFirstExactLocaleAnswerEndsTheSearch) {
 	CountingTranslation *second_counter = memnew(CountingTranslation);
-	const Ref<Translation> first = make_translation("en", { { "color", "first" } });
+	const Ref<Translation> first = make_domain_translation("en", { { "color", "first" } });
 	const Ref<Translation> second = second_counter;
 	second->add_message("color", "second");
 	domain->add_translation(first);
@@ -110,8 +110,8 @@ TEST_F(TranslationDomainTest, TheFirstExactLocaleAnswerEndsTheSearch) {
 
 TEST_F(TranslationDomainTest, ATranslationWithoutTheMessageDoesNotBlockAWeakerOne) {
 	server.set_locale("pt_BR");
-	domain->add_translation(make_translation("pt", { { "bus", "autocarro" } }));
-	domain->add_translation(make_translation("pt_BR", { { "train", "trem" } }));
+	domain->add_translation(make_domain_translation("pt", { { "bus", "autocarro" } }));
+	domain->add_translation(make_domain_translation("pt_BR", { { "train", "trem" } }));
 	EXPECT_EQ(domain->translate("bus"), StringName("autocarro"));
 	EXPECT_EQ(domain->translate("train"), StringName("trem"));
 }
@@ -122,7 +122,7 @@ TEST_F(TranslationDomainTest, TheFallbackIsSearchedWhenLongEnough) {
 	settings.set_setting("internationalization/locale/test", "de");
 	server.setup();
 	ASSERT_EQ(server.get_locale(), "de");
-	domain->add_translation(make_translation("fr", { { "yes", "oui" } }));
+	domain->add_translation(make_domain_translation("fr", { { "yes", "oui" } }));
 	EXPECT_EQ(domain->translate("yes"), StringName("oui"));
 
 	settings.set_setting("internationalization/locale/fallback", "f");
@@ -131,7 +131,7 @@ TEST_F(TranslationDomainTest, TheFallbackIsSearchedWhenLongEnough) {
 }
 
 TEST_F(TranslationDomainTest, TheLocaleOverrideReplacesTheServerLocale) {
-	domain->add_translation(make_translation("de", { { "yes", "ja" } }));
+	domain->add_translation(make_domain_translation("de", { { "yes", "ja" } }));
 	EXPECT_EQ(domain->translate("yes"), StringName("yes"));
 	domain->set_locale_override("de-AT");
 	EXPECT_EQ(domain->get_locale_override(), "de_AT");
@@ -154,7 +154,7 @@ TEST_F(TranslationDomainTest, PluralLookupsFollowTheSameSearch) {
 }
 
 TEST_F(TranslationDomainTest, TheSetHoldsEachTranslationOnceAndRefusesNull) {
-	Ref<Translation> t = make_translation("en", {});
+	Ref<Translation> t = make_domain_translation("en", {});
 	domain->add_translation(t);
 	domain->add_translation(t);
 	EXPECT_EQ(domain->get_translations().size(), 1);
@@ -169,7 +169,7 @@ TEST_F(TranslationDomainTest, TheSetHoldsEachTranslationOnceAndRefusesNull) {
 	EXPECT_NE(capture.reports[0].file.find("core/string/translation_domain"), std::string::npos);
 	EXPECT_EQ(domain->get_translations().size(), 1);
 
-	domain->remove_translation(make_translation("en", {})); // not in the set
+	domain->remove_translation(make_domain_translation("en", {})); // not in the set
 	EXPECT_EQ(domain->get_translations().size(), 1);
 	domain->clear();
 	EXPECT_FALSE(domain->has_translation(t));
@@ -177,10 +177,10 @@ TEST_F(TranslationDomainTest, TheSetHoldsEachTranslationOnceAndRefusesNull) {
 }
 
 TEST_F(TranslationDomainTest, RemovalMovesTheLastTranslationIntoTheGap) {
-	Ref<Translation> a = make_translation("en", {});
-	Ref<Translation> b = make_translation("fr", {});
-	Ref<Translation> c = make_translation("de", {});
-	Ref<Translation> d = make_translation("fr", {});
+	Ref<Translation> a = make_domain_translation("en", {});
+	Ref<Translation> b = make_domain_translation("fr", {});
+	Ref<Translation> c = make_domain_translation("de", {});
+	Ref<Translation> d = make_domain_translation("fr", {});
 	for (const Ref<Translation> &t : { a, b, c, d }) {
 		domain->add_translation(t);
 	}
@@ -195,9 +195,9 @@ TEST_F(TranslationDomainTest, RemovalMovesTheLastTranslationIntoTheGap) {
 }
 
 TEST_F(TranslationDomainTest, FindingTranslationsByLocaleExactOrMatching) {
-	Ref<Translation> us = make_translation("en_US", {});
-	Ref<Translation> gb = make_translation("en_GB", {});
-	Ref<Translation> fr = make_translation("fr", {});
+	Ref<Translation> us = make_domain_translation("en_US", {});
+	Ref<Translation> gb = make_domain_translation("en_GB", {});
+	Ref<Translation> fr = make_domain_translation("fr", {});
 	for (const Ref<Translation> &t : { us, gb, fr }) {
 		domain->add_translation(t);
 	}
@@ -224,8 +224,8 @@ TEST_F(TranslationDomainTest, PseudolocalizationStages) {
 		{ "override masks placeholders", true, false, false, false, false, "a%db", "[****]" },
 		{ "double vowels", false, true, false, false, true, "Too", "[Toooo]" },
 		{ "double vowels then accents", false, true, true, false, true, "Ua", String(U"[\u0168\u0168\u00E1\u00E1]") },
-		{ "fake bidi", false, false, false, true, true, "a\nb", String("[") + chars({ 0x202E, 'a', 0x202C, '\n', 0x202E, 'b', 0x202C }) + "]" },
-		{ "fake bidi placeholder", false, false, false, true, true, "%d", String("[") + chars({ 0x202E, 0x202C, '%', 'd', 0x202E, 0x202C }) + "]" },
+		{ "fake bidi", false, false, false, true, true, "a\nb", String("[") + code_points({ 0x202E, 'a', 0x202C, '\n', 0x202E, 'b', 0x202C }) + "]" },
+		{ "fake bidi placeholder", false, false, false, true, true, "%d", String("[") + code_points({ 0x202E, 0x202C, '%', 'd', 0x202E, 0x202C }) + "]" },
 		{ "not placeholders", true, false, false, false, true, "%%%i%", "[*****]" },
 		{ "two-point accents", false, false, true, false, true, "dFN", String(U"[d\u0301F\u0301\u0439]") },
 		{ "accents leave other text", false, false, true, false, true, String(U"1 \u00e9!"), String(U"[1 \u00e9!]") },
@@ -283,7 +283,7 @@ TEST_F(TranslationDomainTest, PaddingFollowsTheExpansionRatio) {
 }
 
 TEST_F(TranslationDomainTest, TranslatePseudolocalizesFoundAndUntranslatedText) {
-	domain->add_translation(make_translation("en", { { "Hi", "Yo" } }));
+	domain->add_translation(make_domain_translation("en", { { "Hi", "Yo" } }));
 	domain->set_pseudolocalization_enabled(true);
 	domain->set_pseudolocalization_accents_enabled(false);
 	EXPECT_EQ(domain->translate("Hi"), StringName("[Yo]"));
@@ -293,7 +293,7 @@ TEST_F(TranslationDomainTest, TranslatePseudolocalizesFoundAndUntranslatedText) 
 // Lookups on other threads while the main thread edits the set and the
 // settings (the sanitizer build catches a torn read).
 TEST_F(TranslationDomainTest, LookupsSurviveConcurrentEdits) {
-	Ref<Translation> t = make_translation("en", { { "a", "b" } });
+	Ref<Translation> t = make_domain_translation("en", { { "a", "b" } });
 	std::atomic<bool> stop{ false };
 	std::atomic<int> bad{ 0 };
 	std::vector<std::thread> readers;

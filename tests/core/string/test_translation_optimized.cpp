@@ -81,13 +81,13 @@ public:
 	}
 };
 
-Ref<OptimizedTranslation> make_translation(const TableBuilder &p_builder) {
+Ref<OptimizedTranslation> make_optimized(const TableBuilder &p_builder) {
 	Ref<OptimizedTranslation> t = Ref<OptimizedTranslation>::instantiate();
 	t->set_tables(p_builder.build());
 	return t;
 }
 
-std::string decode(const std::vector<uint8_t> &p_stored, int p_limit) {
+std::string smaz_decode(const std::vector<uint8_t> &p_stored, int p_limit) {
 	std::vector<uint8_t> out(size_t(p_limit) + 1, 0);
 	const int written = OptimizedTranslation::decode_smaz(p_stored.data(), int(p_stored.size()), out.data(), p_limit);
 	return std::string(out.begin(), out.begin() + written);
@@ -117,7 +117,7 @@ TEST(OptimizedTranslationTest, LookupsIgnoreContextAndPluralForms) {
 		builder.add_plain("message " + std::to_string(i), "texte " + std::to_string(i));
 	}
 	builder.add_plain("caf\xC3\xA9", "k\xC3\xA1v\xC3\xA9"); // UTF-8 on both sides
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 
 	for (int i = 0; i < 40; i++) {
 		const StringName expected(String("texte ") + String::num_int64(i));
@@ -140,7 +140,7 @@ TEST(OptimizedTranslationTest, OneSlotTellsMessagesApartByKeyHashAlone) {
 	builder.add_plain("yes", "oui");
 	builder.add_plain("no", "non");
 	builder.add_plain("maybe", "peut-etre");
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 	EXPECT_EQ(t->get_message("yes"), StringName("oui"));
 	EXPECT_EQ(t->get_message("no"), StringName("non"));
 	EXPECT_EQ(t->get_message("maybe"), StringName("peut-etre"));
@@ -165,7 +165,7 @@ TEST(OptimizedTranslationTest, TextsStoredUncodedAreNotDecoded) {
 	builder.slots = 3;
 	builder.add_coded("raw", { 'a', 254, 'b', 255, 'c' }, 5); // equal lengths: plain bytes
 	builder.add_coded("nul", { 'a', 'b', 0, 'c' }, 4); // ends at the NUL
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 	EXPECT_EQ(t->get_message("raw"), StringName(String::utf8("a\xFE" "b\xFF" "c")));
 	EXPECT_EQ(t->get_message("nul"), StringName("ab"));
 }
@@ -194,13 +194,13 @@ TEST(OptimizedTranslationTest, SmazCodesDecode) {
 		{ { 4, 255, 5, 'a' }, 10, "a" },
 	};
 	for (const auto &c : cases) {
-		EXPECT_EQ(decode(c.stored, c.limit), c.expected);
+		EXPECT_EQ(smaz_decode(c.stored, c.limit), c.expected);
 	}
 }
 
 TEST(OptimizedTranslationTest, EveryCodebookEntryIsOneToSevenBytes) {
 	for (int code = 0; code < 254; code++) {
-		const std::string entry = decode({ uint8_t(code) }, 16);
+		const std::string entry = smaz_decode({ uint8_t(code) }, 16);
 		EXPECT_GE(entry.size(), 1u) << code;
 		EXPECT_LE(entry.size(), 7u) << code;
 	}
@@ -213,7 +213,7 @@ TEST(OptimizedTranslationTest, SmazCodedTextsDecodeWithinTheirLength) {
 	builder.add_coded("short", { 1, 0, 1 }, 5); // "the the" cut at the code that does not fit
 	// A forged decoded length does not make the decoder allocate for it.
 	builder.add_coded("forged", { 254, 'q' }, 2000000000);
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 	EXPECT_EQ(t->get_message("greeting"), StringName("the world the"));
 	EXPECT_EQ(t->get_message("short"), StringName("the "));
 	EXPECT_EQ(t->get_message("forged"), StringName("q"));
@@ -292,7 +292,7 @@ TEST(OptimizedTranslationTest, MessageListsAreNotStoredAndSaySoOnce) {
 TEST(OptimizedTranslationTest, TheInheritedMapIsKeptButNotConsulted) {
 	TableBuilder builder;
 	builder.add_plain("a", "from table");
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 	t->add_message("a", "from map");
 	t->add_message("b", "only in map");
 	EXPECT_EQ(t->get_message("a"), StringName("from table"));

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-class CountingLoop : public MainLoop {
-	VNCLASS(CountingLoop, MainLoop);
+class TranslationChangeCountingLoop : public MainLoop {
+	VNCLASS(TranslationChangeCountingLoop, MainLoop);
 
 public:
 	int translation_changes = 0;
@@ -29,7 +27,7 @@ protected:
 
 // A stand-in resource loader: answers from a map of paths and counts the
 // remap reloads.
-struct FakeLoader {
+struct FakeResourceLoader {
 	static inline std::map<std::string, Ref<Resource>> *resources = nullptr;
 	static inline std::vector<std::string> *requests = nullptr;
 	static inline int remap_reloads = 0;
@@ -49,16 +47,16 @@ protected:
 	TestOS os;
 	ProjectSettings settings;
 	TranslationServer server;
-	CountingLoop *loop = memnew(CountingLoop);
+	TranslationChangeCountingLoop *loop = memnew(TranslationChangeCountingLoop);
 	std::map<std::string, Ref<Resource>> resources;
 	std::vector<std::string> requests;
 
 	void SetUp() override {
 		os.set_main_loop(loop);
-		FakeLoader::resources = &resources;
-		FakeLoader::requests = &requests;
-		FakeLoader::remap_reloads = 0;
-		TranslationServer::set_resource_loader_funcs(FakeLoader::load, FakeLoader::reload_remaps);
+		FakeResourceLoader::resources = &resources;
+		FakeResourceLoader::requests = &requests;
+		FakeResourceLoader::remap_reloads = 0;
+		TranslationServer::set_resource_loader_funcs(FakeResourceLoader::load, FakeResourceLoader::reload_remaps);
 	}
 	void TearDown() override {
 		TranslationServer::set_resource_loader_funcs(nullptr, nullptr);
@@ -74,8 +72,6 @@ protected:
 	}
 };
 
-} // namespace
-
 TEST_F(TranslationServerTest, IsTheSingletonForItsLifetime) {
 	EXPECT_EQ(TranslationServer::get_singleton(), &server);
 	EXPECT_EQ(server.get_locale(), "en");
@@ -87,7 +83,7 @@ TEST_F(TranslationServerTest, SettingTheLocaleStandardizesItAndNotifiesOnChange)
 	server.set_locale("en-US");
 	EXPECT_EQ(server.get_locale(), "en_US");
 	EXPECT_EQ(loop->translation_changes, 1);
-	EXPECT_EQ(FakeLoader::remap_reloads, 1);
+	EXPECT_EQ(FakeResourceLoader::remap_reloads, 1);
 
 	server.set_locale("en_US");
 	EXPECT_EQ(loop->translation_changes, 1);
@@ -112,7 +108,7 @@ TEST_F(TranslationServerTest, WithoutAMainLoopNobodyIsNotified) {
 	server.set_locale("fr");
 	EXPECT_EQ(server.get_locale(), "fr");
 	EXPECT_EQ(loop->translation_changes, 0);
-	EXPECT_EQ(FakeLoader::remap_reloads, 1);
+	EXPECT_EQ(FakeResourceLoader::remap_reloads, 1);
 }
 
 TEST_F(TranslationServerTest, TheToolLocaleIsTheBestLoadedMatch) {
@@ -225,7 +221,7 @@ TEST_F(TranslationServerTest, PseudolocalizationChangesNotifyEveryTime) {
 	server.set_pseudolocalization_enabled(true);
 	EXPECT_TRUE(server.is_pseudolocalization_enabled());
 	EXPECT_EQ(loop->translation_changes, 2);
-	EXPECT_EQ(FakeLoader::remap_reloads, 2);
+	EXPECT_EQ(FakeResourceLoader::remap_reloads, 2);
 	EXPECT_EQ(server.pseudolocalize("a"), StringName(String(U"[\u00E1]")));
 }
 
