@@ -27,9 +27,9 @@ TEST(ConfigFileTest, TheUnnamedSectionIsPlacedFirst) {
 	cf->set_value("a", "x", 1);
 	cf->set_value("b", "y", 2);
 	cf->set_value("", "k", 3);
-	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "", "a", "b" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{"", "a", "b"}));
 	cf->set_value("c", "z", 4);
-	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "", "a", "b", "c" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{"", "a", "b", "c"}));
 }
 
 TEST(ConfigFileTest, SectionsAndKeysKeepTheirInsertionOrder) {
@@ -37,11 +37,11 @@ TEST(ConfigFileTest, SectionsAndKeysKeepTheirInsertionOrder) {
 	cf->set_value("a", "x", 1);
 	cf->set_value("b", "y", 2);
 	cf->set_value("a", "z", 3);
-	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "a", "b" }));
-	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{ "x", "z" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{"a", "b"}));
+	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{"x", "z"}));
 
 	cf->set_value("a", "x", 5); // replaced in place
-	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{ "x", "z" }));
+	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{"x", "z"}));
 	EXPECT_EQ(int(cf->get_value("a", "x")), 5);
 }
 
@@ -53,22 +53,22 @@ TEST(ConfigFileTest, NilErasesAndAnEmptiedSectionDisappears) {
 
 	ErrorCapture capture;
 	cf->set_value("a", "x", Variant());
-	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{ "y" }));
+	EXPECT_EQ(config_strings(cf->get_section_keys("a")), (ConfigNames{"y"}));
 	cf->set_value("a", "y", Variant());
 	EXPECT_FALSE(cf->has_section("a"));
 	// Missing sections and keys are ignored silently.
 	cf->set_value("nowhere", "x", Variant());
 	cf->set_value("b", "missing", Variant());
 	EXPECT_EQ(capture.count(), 0u);
-	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "b" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{"b"}));
 
 	cf->set_value("a", "again", 1); // created anew, at the end
-	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{ "b", "a" }));
+	EXPECT_EQ(config_strings(cf->get_sections()), (ConfigNames{"b", "a"}));
 }
 
 TEST(ConfigFileTest, ZeroAndEmptyValuesAreValues) {
 	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
-	const Variant values[] = { 0, false, "", Array(), 0.0, Variant(static_cast<const Object *>(nullptr)) };
+	const Variant values[] = {0, false, "", Array(), 0.0, Variant(static_cast<const Object *>(nullptr))};
 	int i = 0;
 	for (const Variant &value : values) {
 		const String key = String::num_int64(i++);
@@ -83,7 +83,7 @@ TEST(ConfigFileTest, ZeroAndEmptyValuesAreValues) {
 
 TEST(ConfigFileTest, StoredContainersAreSharedWithTheCaller) {
 	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
-	Array list = { 1, 2 };
+	Array list = {1, 2};
 	cf->set_value("s", "list", list);
 	list.push_back(3);
 	const Array stored = cf->get_value("s", "list");
@@ -124,7 +124,7 @@ TEST(ConfigFileTest, ErasingReportsWhatIsMissing) {
 	EXPECT_EQ(capture.reports[1].message, "Cannot erase nonexistent key \"missing\" from section \"s\".");
 
 	cf->erase_section_key("s", "a");
-	EXPECT_EQ(config_strings(cf->get_section_keys("s")), (ConfigNames{ "b" }));
+	EXPECT_EQ(config_strings(cf->get_section_keys("s")), (ConfigNames{"b"}));
 	cf->erase_section_key("s", "b");
 	EXPECT_FALSE(cf->has_section("s"));
 

@@ -70,8 +70,8 @@ TEST_F(TranslationDomainTest, ANewDomainTranslatesNothing) {
 }
 
 TEST_F(TranslationDomainTest, ADisabledDomainReturnsItsInput) {
-	Ref<Translation> t = make_domain_translation("en", { { "Hello", "Howdy" } });
-	t->add_plural_message("file", Vector<String>{ "doc", "docs" });
+	Ref<Translation> t = make_domain_translation("en", {{"Hello", "Howdy"}});
+	t->add_plural_message("file", Vector<String>{"doc", "docs"});
 	domain->add_translation(t);
 	domain->set_pseudolocalization_enabled(true);
 	EXPECT_EQ(domain->translate_plural("file", "files", 2), StringName("docs"));
@@ -83,8 +83,8 @@ TEST_F(TranslationDomainTest, ADisabledDomainReturnsItsInput) {
 
 TEST_F(TranslationDomainTest, AmongEqualScoresTheLaterTranslationWins) {
 	server.set_locale("en_US");
-	Ref<Translation> first = make_domain_translation("en", { { "color", "first" } });
-	Ref<Translation> second = make_domain_translation("en", { { "color", "second" } });
+	Ref<Translation> first = make_domain_translation("en", {{"color", "first"}});
+	Ref<Translation> second = make_domain_translation("en", {{"color", "second"}});
 	domain->add_translation(first);
 	domain->add_translation(second);
 	EXPECT_EQ(domain->translate("color"), StringName("second"));
@@ -98,7 +98,7 @@ TEST_F(TranslationDomainTest, AmongEqualScoresTheLaterTranslationWins) {
 
 TEST_F(TranslationDomainTest, TheFirstExactLocaleAnswerEndsTheSearch) {
 	CountingTranslation *second_counter = memnew(CountingTranslation);
-	const Ref<Translation> first = make_domain_translation("en", { { "color", "first" } });
+	const Ref<Translation> first = make_domain_translation("en", {{"color", "first"}});
 	const Ref<Translation> second = second_counter;
 	second->add_message("color", "second");
 	domain->add_translation(first);
@@ -110,8 +110,8 @@ TEST_F(TranslationDomainTest, TheFirstExactLocaleAnswerEndsTheSearch) {
 
 TEST_F(TranslationDomainTest, ATranslationWithoutTheMessageDoesNotBlockAWeakerOne) {
 	server.set_locale("pt_BR");
-	domain->add_translation(make_domain_translation("pt", { { "bus", "autocarro" } }));
-	domain->add_translation(make_domain_translation("pt_BR", { { "train", "trem" } }));
+	domain->add_translation(make_domain_translation("pt", {{"bus", "autocarro"}}));
+	domain->add_translation(make_domain_translation("pt_BR", {{"train", "trem"}}));
 	EXPECT_EQ(domain->translate("bus"), StringName("autocarro"));
 	EXPECT_EQ(domain->translate("train"), StringName("trem"));
 }
@@ -122,7 +122,7 @@ TEST_F(TranslationDomainTest, TheFallbackIsSearchedWhenLongEnough) {
 	settings.set_setting("internationalization/locale/test", "de");
 	server.setup();
 	ASSERT_EQ(server.get_locale(), "de");
-	domain->add_translation(make_domain_translation("fr", { { "yes", "oui" } }));
+	domain->add_translation(make_domain_translation("fr", {{"yes", "oui"}}));
 	EXPECT_EQ(domain->translate("yes"), StringName("oui"));
 
 	settings.set_setting("internationalization/locale/fallback", "f");
@@ -131,7 +131,7 @@ TEST_F(TranslationDomainTest, TheFallbackIsSearchedWhenLongEnough) {
 }
 
 TEST_F(TranslationDomainTest, TheLocaleOverrideReplacesTheServerLocale) {
-	domain->add_translation(make_domain_translation("de", { { "yes", "ja" } }));
+	domain->add_translation(make_domain_translation("de", {{"yes", "ja"}}));
 	EXPECT_EQ(domain->translate("yes"), StringName("yes"));
 	domain->set_locale_override("de-AT");
 	EXPECT_EQ(domain->get_locale_override(), "de_AT");
@@ -145,7 +145,7 @@ TEST_F(TranslationDomainTest, PluralLookupsFollowTheSameSearch) {
 	server.set_locale("ru");
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->set_locale("ru");
-	t->add_plural_message("file", Vector<String>{ "A", "B", "C" });
+	t->add_plural_message("file", Vector<String>{"A", "B", "C"});
 	domain->add_translation(t);
 	domain->set_pseudolocalization_enabled(true);
 	// Found texts come back as they are: plural lookups never pseudolocalize.
@@ -181,12 +181,12 @@ TEST_F(TranslationDomainTest, RemovalMovesTheLastTranslationIntoTheGap) {
 	Ref<Translation> b = make_domain_translation("fr", {});
 	Ref<Translation> c = make_domain_translation("de", {});
 	Ref<Translation> d = make_domain_translation("fr", {});
-	for (const Ref<Translation> &t : { a, b, c, d }) {
+	for (const Ref<Translation> &t : {a, b, c, d}) {
 		domain->add_translation(t);
 	}
 	domain->remove_translation(a);
-	EXPECT_EQ(domain->get_translations(), (Vector<Ref<Translation>>{ d, b, c }));
-	EXPECT_EQ(domain->get_loaded_locales(), (Vector<String>{ "fr", "de" }));
+	EXPECT_EQ(domain->get_translations(), (Vector<Ref<Translation>>{d, b, c}));
+	EXPECT_EQ(domain->get_loaded_locales(), (Vector<String>{"fr", "de"}));
 	const Array scripted = domain->get_translations_array();
 	EXPECT_EQ(scripted.get_typed_builtin(), uint32_t(Variant::OBJECT));
 	EXPECT_EQ(scripted.get_typed_class_name(), StringName("Translation"));
@@ -198,7 +198,7 @@ TEST_F(TranslationDomainTest, FindingTranslationsByLocaleExactOrMatching) {
 	Ref<Translation> us = make_domain_translation("en_US", {});
 	Ref<Translation> gb = make_domain_translation("en_GB", {});
 	Ref<Translation> fr = make_domain_translation("fr", {});
-	for (const Ref<Translation> &t : { us, gb, fr }) {
+	for (const Ref<Translation> &t : {us, gb, fr}) {
 		domain->add_translation(t);
 	}
 	EXPECT_FALSE(domain->has_translation_for_locale("en", true));
@@ -206,8 +206,8 @@ TEST_F(TranslationDomainTest, FindingTranslationsByLocaleExactOrMatching) {
 	EXPECT_TRUE(domain->has_translation_for_locale("en_US", true));
 	EXPECT_FALSE(domain->has_translation_for_locale("en-US", true)); // no standardisation
 	EXPECT_FALSE(domain->has_translation_for_locale("de", false));
-	EXPECT_EQ(domain->find_translations("en", false), (Vector<Ref<Translation>>{ us, gb }));
-	EXPECT_EQ(domain->find_translations("en_GB", true), (Vector<Ref<Translation>>{ gb }));
+	EXPECT_EQ(domain->find_translations("en", false), (Vector<Ref<Translation>>{us, gb}));
+	EXPECT_EQ(domain->find_translations("en_GB", true), (Vector<Ref<Translation>>{gb}));
 	EXPECT_EQ(domain->find_translations_array("fr", false).size(), 1);
 	EXPECT_TRUE(domain->get_translation_object("de").is_null());
 }
@@ -219,16 +219,16 @@ TEST_F(TranslationDomainTest, PseudolocalizationStages) {
 		String message;
 		String expected;
 	} cases[] = {
-		{ "defaults", false, false, true, false, true, "Hi %s!", String(U"[\u0124\u00ED %s!]") },
-		{ "override keeps placeholders", true, false, false, false, true, "a%db", "[*%d*]" },
-		{ "override masks placeholders", true, false, false, false, false, "a%db", "[****]" },
-		{ "double vowels", false, true, false, false, true, "Too", "[Toooo]" },
-		{ "double vowels then accents", false, true, true, false, true, "Ua", String(U"[\u0168\u0168\u00E1\u00E1]") },
-		{ "fake bidi", false, false, false, true, true, "a\nb", String("[") + code_points({ 0x202E, 'a', 0x202C, '\n', 0x202E, 'b', 0x202C }) + "]" },
-		{ "fake bidi placeholder", false, false, false, true, true, "%d", String("[") + code_points({ 0x202E, 0x202C, '%', 'd', 0x202E, 0x202C }) + "]" },
-		{ "not placeholders", true, false, false, false, true, "%%%i%", "[*****]" },
-		{ "two-point accents", false, false, true, false, true, "dFN", String(U"[d\u0301F\u0301\u0439]") },
-		{ "accents leave other text", false, false, true, false, true, String(U"1 \u00e9!"), String(U"[1 \u00e9!]") },
+	    {"defaults", false, false, true, false, true, "Hi %s!", String(U"[\u0124\u00ED %s!]")},
+	    {"override keeps placeholders", true, false, false, false, true, "a%db", "[*%d*]"},
+	    {"override masks placeholders", true, false, false, false, false, "a%db", "[****]"},
+	    {"double vowels", false, true, false, false, true, "Too", "[Toooo]"},
+	    {"double vowels then accents", false, true, true, false, true, "Ua", String(U"[\u0168\u0168\u00E1\u00E1]")},
+	    {"fake bidi", false, false, false, true, true, "a\nb", String("[") + code_points({0x202E, 'a', 0x202C, '\n', 0x202E, 'b', 0x202C}) + "]"},
+	    {"fake bidi placeholder", false, false, false, true, true, "%d", String("[") + code_points({0x202E, 0x202C, '%', 'd', 0x202E, 0x202C}) + "]"},
+	    {"not placeholders", true, false, false, false, true, "%%%i%", "[*****]"},
+	    {"two-point accents", false, false, true, false, true, "dFN", String(U"[d\u0301F\u0301\u0439]")},
+	    {"accents leave other text", false, false, true, false, true, String(U"1 \u00e9!"), String(U"[1 \u00e9!]")},
 	};
 	for (const auto &c : cases) {
 		domain->set_pseudolocalization_override_enabled(c.override_on);
@@ -256,10 +256,10 @@ TEST_F(TranslationDomainTest, PaddingFollowsTheExpansionRatio) {
 		const char *message;
 		const char *expected;
 	} cases[] = {
-		{ 0.5f, "abcde", "<_abcde_>" }, // trunc(5 * 0.5 * 0.5) = 1
-		{ 1.0f, "abcd", "<__abcd__>" },
-		{ 0.3f, "abc", "<abc>" },
-		{ 2.0f, "", "" }, // empty stays empty, without prefix and suffix
+	    {0.5f, "abcde", "<_abcde_>"}, // trunc(5 * 0.5 * 0.5) = 1
+	    {1.0f, "abcd", "<__abcd__>"},
+	    {0.3f, "abc", "<abc>"},
+	    {2.0f, "", ""}, // empty stays empty, without prefix and suffix
 	};
 	for (const auto &c : cases) {
 		domain->set_pseudolocalization_expansion_ratio(c.ratio);
@@ -274,7 +274,7 @@ TEST_F(TranslationDomainTest, PaddingFollowsTheExpansionRatio) {
 
 	// Out-of-range ratios end in the repeat's own refusal, not in an
 	// undefined conversion.
-	for (float ratio : { 1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() }) {
+	for (float ratio : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
 		domain->set_pseudolocalization_expansion_ratio(ratio);
 		const String result = domain->pseudolocalize("abcd");
 		EXPECT_TRUE(result.begins_with("<") && result.ends_with(">")) << ratio;
@@ -283,7 +283,7 @@ TEST_F(TranslationDomainTest, PaddingFollowsTheExpansionRatio) {
 }
 
 TEST_F(TranslationDomainTest, TranslatePseudolocalizesFoundAndUntranslatedText) {
-	domain->add_translation(make_domain_translation("en", { { "Hi", "Yo" } }));
+	domain->add_translation(make_domain_translation("en", {{"Hi", "Yo"}}));
 	domain->set_pseudolocalization_enabled(true);
 	domain->set_pseudolocalization_accents_enabled(false);
 	EXPECT_EQ(domain->translate("Hi"), StringName("[Yo]"));
@@ -293,9 +293,9 @@ TEST_F(TranslationDomainTest, TranslatePseudolocalizesFoundAndUntranslatedText) 
 // Lookups on other threads while the main thread edits the set and the
 // settings (the sanitizer build catches a torn read).
 TEST_F(TranslationDomainTest, LookupsSurviveConcurrentEdits) {
-	Ref<Translation> t = make_domain_translation("en", { { "a", "b" } });
-	std::atomic<bool> stop{ false };
-	std::atomic<int> bad{ 0 };
+	Ref<Translation> t = make_domain_translation("en", {{"a", "b"}});
+	std::atomic<bool> stop{false};
+	std::atomic<int> bad{0};
 	std::vector<std::thread> readers;
 	for (int i = 0; i < 3; i++) {
 		readers.emplace_back([&]() {

@@ -122,10 +122,10 @@ TEST_F(TranslationServerTest, TheToolLocaleIsTheBestLoadedMatch) {
 		const char *locale;
 		const char *expected;
 	} cases[] = {
-		{ "pt_PT", "pt_BR" },
-		{ "en_GB", "en" },
-		{ "en", "en" },
-		{ "de", "en" }, // no match: the fallback
+	    {"pt_PT", "pt_BR"},
+	    {"en_GB", "en"},
+	    {"en", "en"},
+	    {"de", "en"}, // no match: the fallback
 	};
 	for (const auto &c : cases) {
 		server.set_locale(c.locale);
@@ -170,7 +170,7 @@ TEST_F(TranslationServerTest, MainDomainOperationsAreForwarded) {
 	EXPECT_TRUE(server.has_translation(fr));
 	EXPECT_TRUE(server.has_translation_for_locale("fr", true));
 	EXPECT_EQ(server.get_translation_object("fr_CA"), fr);
-	EXPECT_EQ(server.get_loaded_locales(), (Vector<String>{ "fr" }));
+	EXPECT_EQ(server.get_loaded_locales(), (Vector<String>{"fr"}));
 	EXPECT_EQ(server.find_translations("fr", false).size(), 1);
 
 	ErrorCapture capture;
@@ -262,10 +262,10 @@ TEST_F(TranslationServerTest, LoadTranslationsAddsWhatLoadsAsATranslation) {
 	resources["res://es.translation"] = Ref<Resource>(es.ptr());
 	resources["res://icon.res"] = Ref<Resource>::instantiate();
 	// An Array of paths is converted to packed Strings.
-	settings.set_setting("internationalization/locale/translations", Array{ "res://fr.translation", "res://missing.translation", "res://icon.res", "res://es.translation" });
+	settings.set_setting("internationalization/locale/translations", Array{"res://fr.translation", "res://missing.translation", "res://icon.res", "res://es.translation"});
 	server.add_translation(stale);
 	server.load_translations(server.get_main_domain());
 
-	EXPECT_EQ(requests, (std::vector<std::string>{ "res://fr.translation", "res://missing.translation", "res://icon.res", "res://es.translation" }));
-	EXPECT_EQ(server.get_translations(), (Vector<Ref<Translation>>{ fr, es }));
+	EXPECT_EQ(requests, (std::vector<std::string>{"res://fr.translation", "res://missing.translation", "res://icon.res", "res://es.translation"}));
+	EXPECT_EQ(server.get_translations(), (Vector<Ref<Translation>>{fr, es}));
 }
