@@ -7,13 +7,11 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+// Defined with printing; declared here so containers stay below Variant.
+bool is_print_verbose_enabled();
 #include "core/templates/hashfuncs.h"
 
 #include <new>
-
-// From print_string.h, which cannot be included here: it reaches Variant and
-// Dictionary, and Dictionary includes this header.
-bool is_print_verbose_enabled();
 
 template <typename TKey, typename TValue>
 struct KeyValue {
