@@ -1,13 +1,11 @@
 #pragma once
 
-// Introsort over a plain array: median-of-three quicksort steps under a depth
-// limit of 2 * floor(log2 n), heap sort for a range that exceeds the limit,
-// and one insertion pass over the whole array at the end (ranges of 16 or
-// fewer elements are left to it). Not stable.
-//
-// The comparator is a strict "less than". A comparator that is no strict weak
-// ordering (NaN floats, a script callback) cannot make the sort leave the
-// array; with p_validate it is reported when caught in the final pass.
+// Introsort over a plain array: quicksort with median-of-three pivots, heap
+// sort once the depth limit is spent, and a closing insertion sort over the
+// small ranges the quicksort leaves. Every scan is guarded, so an
+// inconsistent ordering (a compare function that contradicts itself, or
+// values without a mutual order) reports and ends with every element still
+// present instead of running off the array.
 
 #include "core/error/error_macros.h"
 #include "core/typedefs.h"
@@ -19,14 +17,17 @@ struct SortArrayDefaultComparator {
 	_FORCE_INLINE_ bool operator()(const T &p_a, const T &p_b) const { return p_a < p_b; }
 };
 
-template <typename T, typename Comparator = SortArrayDefaultComparator<T>, bool p_validate = true>
+template <typename T, typename Comparator = SortArrayDefaultComparator<T>, bool Validate = true>
 class SortArray {
-	static constexpr int64_t INTROSORT_THRESHOLD = 16;
+	enum {
+		// Ranges of at most this many elements are left to the insertion sort.
+		INTROSORT_THRESHOLD = 16
+	};
 
 public:
 	Comparator compare;
 
-	// Index of the median of a[p_first], a[p_mid], a[p_last].
+	// Index of the median of a[p_first], a[p_mid] and a[p_last].
 	int64_t median_of_3_index(int64_t p_first, int64_t p_mid, int64_t p_last, const T *p_array) const {
 		const T &a = p_array[p_first];
 		const T &b = p_array[p_mid];
@@ -43,77 +44,103 @@ public:
 		return compare(b, c) ? p_last : p_mid;
 	}
 
-	// Hoare-style partition around the element at p_pivot. The pivot value is
-	// followed through the swaps; the scans stop at the pivot's starting
-	// index, and the right scan also at p_first, so no comparator can carry
-	// them out of the range.
+	// Splits [p_first, p_last) around the pivot at p_pivot; the pivot value
+	// is followed through the exchanges so the scans always compare against
+	// the same value.
 	int64_t partitioner(int64_t p_first, int64_t p_last, int64_t p_pivot, T *p_array) const {
-		int64_t x = p_pivot; // where the pivot value stands now
-		int64_t i = p_first;
-		while (i != p_pivot && compare(p_array[i], p_array[x])) {
-			i++;
-		}
-		int64_t j = p_last;
+		[[maybe_unused]] const int64_t unmodified_first = p_first;
+		[[maybe_unused]] const int64_t unmodified_last = p_last;
+		const T *pivot = &p_array[p_pivot];
+
 		while (true) {
-			j--;
-			while (j != p_pivot && j > p_first && compare(p_array[x], p_array[j])) {
-				j--;
+			while (p_first != p_pivot && compare(p_array[p_first], *pivot)) {
+				if constexpr (Validate) {
+					if (p_first == unmodified_last - 1) {
+						ERR_PRINT("bad comparison function; sorting will be broken");
+						break;
+					}
+				}
+				p_first++;
 			}
-			if (j == p_pivot ? i >= p_pivot : i >= j) {
-				return i;
+			p_last--;
+			while (p_last != p_pivot && compare(*pivot, p_array[p_last])) {
+				if constexpr (Validate) {
+					if (p_last == unmodified_first) {
+						ERR_PRINT("bad comparison function; sorting will be broken");
+						break;
+					}
+				}
+				p_last--;
 			}
-			SWAP(p_array[i], p_array[j]);
-			if (x == i) {
-				x = j;
-			} else if (x == j) {
-				x = i;
+
+			if (!(p_first < p_last)) {
+				return p_first;
 			}
-			i++;
-			while (i != p_pivot && compare(p_array[i], p_array[x])) {
-				i++;
+
+			std::swap(p_array[p_first], p_array[p_last]);
+			if (pivot == &p_array[p_first]) {
+				pivot = &p_array[p_last];
+			} else if (pivot == &p_array[p_last]) {
+				pivot = &p_array[p_first];
 			}
+			p_first++;
 		}
 	}
 
-	// Sifts p_value down from p_hole within the heap of p_len elements at
-	// p_heap, then back up to where it belongs.
-	void adjust_heap(int64_t p_hole, int64_t p_len, T p_value, T *p_heap) const {
-		const int64_t top = p_hole;
-		int64_t child = 2 * p_hole + 2;
-		while (child < p_len) {
-			if (compare(p_heap[child], p_heap[child - 1])) {
-				child--;
-			}
-			p_heap[p_hole] = std::move(p_heap[child]);
-			p_hole = child;
-			child = 2 * child + 2;
+	void push_heap(int64_t p_first, int64_t p_hole_idx, int64_t p_top_index, T p_value, T *p_array) const {
+		int64_t parent = (p_hole_idx - 1) / 2;
+		while (p_hole_idx > p_top_index && compare(p_array[p_first + parent], p_value)) {
+			p_array[p_first + p_hole_idx] = std::move(p_array[p_first + parent]);
+			p_hole_idx = parent;
+			parent = (p_hole_idx - 1) / 2;
 		}
-		if (child == p_len) {
-			p_heap[p_hole] = std::move(p_heap[p_len - 1]);
-			p_hole = p_len - 1;
-		}
-		while (p_hole > top && compare(p_heap[(p_hole - 1) / 2], p_value)) {
-			p_heap[p_hole] = std::move(p_heap[(p_hole - 1) / 2]);
-			p_hole = (p_hole - 1) / 2;
-		}
-		p_heap[p_hole] = std::move(p_value);
+		p_array[p_first + p_hole_idx] = std::move(p_value);
 	}
 
-	void heap_sort(int64_t p_first, int64_t p_last, T *p_array) const {
-		T *heap = p_array + p_first;
-		int64_t len = p_last - p_first;
+	void adjust_heap(int64_t p_first, int64_t p_hole_idx, int64_t p_len, T p_value, T *p_array) const {
+		const int64_t top_index = p_hole_idx;
+		int64_t second_child = 2 * p_hole_idx + 2;
+		while (second_child < p_len) {
+			if (compare(p_array[p_first + second_child], p_array[p_first + (second_child - 1)])) {
+				second_child--;
+			}
+			p_array[p_first + p_hole_idx] = std::move(p_array[p_first + second_child]);
+			p_hole_idx = second_child;
+			second_child = 2 * (second_child + 1);
+		}
+		if (second_child == p_len) {
+			p_array[p_first + p_hole_idx] = std::move(p_array[p_first + (second_child - 1)]);
+			p_hole_idx = second_child - 1;
+		}
+		push_heap(p_first, p_hole_idx, top_index, std::move(p_value), p_array);
+	}
+
+	void make_heap(int64_t p_first, int64_t p_last, T *p_array) const {
+		const int64_t len = p_last - p_first;
 		if (len < 2) {
 			return;
 		}
-		for (int64_t k = (len - 2) / 2; k >= 0; k--) {
-			adjust_heap(k, len, std::move(heap[k]), heap);
+		for (int64_t parent = (len - 2) / 2;; parent--) {
+			T value = p_array[p_first + parent];
+			adjust_heap(p_first, parent, len, std::move(value), p_array);
+			if (parent == 0) {
+				return;
+			}
 		}
-		while (len > 1) {
-			len--;
-			T value = std::move(heap[len]);
-			heap[len] = std::move(heap[0]);
-			adjust_heap(0, len, std::move(value), heap);
+	}
+
+	void sort_heap(int64_t p_first, int64_t p_last, T *p_array) const {
+		while (p_last - p_first > 1) {
+			p_last--;
+			T value = std::move(p_array[p_last]);
+			p_array[p_last] = std::move(p_array[p_first]);
+			adjust_heap(p_first, 0, p_last - p_first, std::move(value), p_array);
 		}
+	}
+
+	void heap_sort(int64_t p_first, int64_t p_last, T *p_array) const {
+		make_heap(p_first, p_last, p_array);
+		sort_heap(p_first, p_last, p_array);
 	}
 
 	void introsort(int64_t p_first, int64_t p_last, T *p_array, int64_t p_max_depth) const {
@@ -123,75 +150,87 @@ public:
 				return;
 			}
 			p_max_depth--;
-			const int64_t mid = p_first + (p_last - p_first) / 2;
-			const int64_t cut = partitioner(p_first, p_last, median_of_3_index(p_first, mid, p_last - 1, p_array), p_array);
+			const int64_t pivot = median_of_3_index(p_first, p_first + (p_last - p_first) / 2, p_last - 1, p_array);
+			const int64_t cut = partitioner(p_first, p_last, pivot, p_array);
 			introsort(cut, p_last, p_array, p_max_depth);
 			p_last = cut;
 		}
 	}
 
-	// Moves a[p_last] down past every greater element before it. Relies on
-	// a smaller-or-equal element standing in front; one that does not is a
-	// broken comparator, and the element stops at the front of the range.
-	void unguarded_linear_insert(int64_t p_first, int64_t p_last, T *p_array) const {
-		T value = std::move(p_array[p_last]);
-		int64_t next = p_last;
-		while (compare(value, p_array[next - 1])) {
-			if (next - 1 == p_first) {
-				if constexpr (p_validate) {
+	// Shifts p_value down from p_last while it is less than its left
+	// neighbour; the guard stops at the array's start.
+	void unguarded_linear_insert(int64_t p_last, T p_value, T *p_array) const {
+		int64_t next = p_last - 1;
+		while (compare(p_value, p_array[next])) {
+			if constexpr (Validate) {
+				if (next == 0) {
 					ERR_PRINT("bad comparison function; sorting will be broken");
+					break;
 				}
-				break;
 			}
-			p_array[next] = std::move(p_array[next - 1]);
+			p_array[p_last] = std::move(p_array[next]);
+			p_last = next;
 			next--;
 		}
-		p_array[next] = std::move(value);
+		p_array[p_last] = std::move(p_value);
 	}
 
 	void linear_insert(int64_t p_first, int64_t p_last, T *p_array) const {
-		if (compare(p_array[p_last], p_array[p_first])) {
-			T value = std::move(p_array[p_last]);
-			for (int64_t k = p_last; k > p_first; k--) {
-				p_array[k] = std::move(p_array[k - 1]);
+		T value = p_array[p_last];
+		if (compare(value, p_array[p_first])) {
+			for (int64_t i = p_last; i > p_first; i--) {
+				p_array[i] = std::move(p_array[i - 1]);
 			}
 			p_array[p_first] = std::move(value);
 		} else {
-			unguarded_linear_insert(p_first, p_last, p_array);
+			unguarded_linear_insert(p_last, std::move(value), p_array);
+		}
+	}
+
+	void insertion_sort(int64_t p_first, int64_t p_last, T *p_array) const {
+		if (p_first == p_last) {
+			return;
+		}
+		for (int64_t i = p_first + 1; i != p_last; i++) {
+			linear_insert(p_first, i, p_array);
+		}
+	}
+
+	void unguarded_insertion_sort(int64_t p_first, int64_t p_last, T *p_array) const {
+		for (int64_t i = p_first; i != p_last; i++) {
+			unguarded_linear_insert(i, T(p_array[i]), p_array);
 		}
 	}
 
 	void final_insertion_sort(int64_t p_first, int64_t p_last, T *p_array) const {
 		if (p_last - p_first > INTROSORT_THRESHOLD) {
-			for (int64_t i = p_first + 1; i < p_first + INTROSORT_THRESHOLD; i++) {
-				linear_insert(p_first, i, p_array);
-			}
-			for (int64_t i = p_first + INTROSORT_THRESHOLD; i < p_last; i++) {
-				unguarded_linear_insert(p_first, i, p_array);
-			}
+			insertion_sort(p_first, p_first + INTROSORT_THRESHOLD, p_array);
+			unguarded_insertion_sort(p_first + INTROSORT_THRESHOLD, p_last, p_array);
 		} else {
-			for (int64_t i = p_first + 1; i < p_last; i++) {
-				linear_insert(p_first, i, p_array);
-			}
+			insertion_sort(p_first, p_last, p_array);
 		}
 	}
 
-	// 2 * floor(log2 p_len); 0 for p_len <= 1.
-	static int64_t depth_limit(int64_t p_len) {
-		int64_t halvings = 0;
-		for (int64_t n = p_len; n > 1; n >>= 1) {
-			halvings++;
+	// 2 x floor(log2 n): 0 for one element, 2 for two or three, 4 for four
+	// to seven.
+	static int64_t depth_limit(int64_t p_size) {
+		int64_t depth = 0;
+		while (p_size > 1) {
+			p_size >>= 1;
+			depth++;
 		}
-		return halvings * 2;
+		return depth * 2;
 	}
 
 	void sort_range(int64_t p_first, int64_t p_last, T *p_array) const {
-		if (p_last - p_first < 2) {
+		if (p_first == p_last) {
 			return;
 		}
 		introsort(p_first, p_last, p_array, depth_limit(p_last - p_first));
 		final_insertion_sort(p_first, p_last, p_array);
 	}
 
-	void sort(T *p_array, int64_t p_len) const { sort_range(0, p_len, p_array); }
+	void sort(T *p_array, int64_t p_len) const {
+		sort_range(0, p_len, p_array);
+	}
 };
