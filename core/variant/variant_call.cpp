@@ -170,13 +170,8 @@ void Variant::call_static(Variant::Type p_type, const StringName &p_method, cons
 
 bool Variant::has_method(const StringName &p_method) const {
 	if (type == OBJECT) {
-		if (get_validated_object() == nullptr) {
-			return false;
-		}
-		// Every live object can be freed. Methods bound in the class
-		// database and script methods are answered once the object model
-		// offers them.
-		return p_method == "free";
+		const Object *object = get_validated_object();
+		return object != nullptr && object->has_method(p_method);
 	}
 	return builtin_method_info[type].has(p_method);
 }
