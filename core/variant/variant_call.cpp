@@ -94,7 +94,11 @@ void Variant::_unregister_variant_methods() {
 // Refuses a fixed-argument call that leaves a parameter without argument or
 // default, which would read past the defaults.
 static _FORCE_INLINE_ bool _has_enough_arguments(const BuiltinMethodInfo &p_method, int p_argcount, Callable::CallError &r_error) {
-	if (unlikely(!p_method.is_vararg && p_argcount < p_method.argument_count - int(p_method.default_arguments.size()))) {
+	// Full argument lists skip the look at the defaults.
+	if (likely(p_argcount >= p_method.argument_count) || p_method.is_vararg) {
+		return true;
+	}
+	if (p_argcount < p_method.argument_count - int(p_method.default_arguments.size())) {
 		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
 		r_error.expected = p_method.argument_count;
 		return false;
