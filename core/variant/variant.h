@@ -35,6 +35,7 @@
 
 #include <atomic>
 
+class IPAddress;
 class Object;
 class RefCounted;
 
@@ -330,6 +331,8 @@ public:
 	operator Vector<::RID>() const;
 	operator Vector<Plane>() const;
 	operator Vector<Variant>() const;
+	// Four numbers of a numeric packed array, else the value's text parsed.
+	operator IPAddress() const;
 
 	Object *get_validated_object() const;
 	Object *get_validated_object_with_check(bool &r_previously_freed) const;
@@ -402,6 +405,8 @@ public:
 	Variant(const Vector<StringName> &p_array);
 	// Three points per face, in face order.
 	Variant(const Vector<Face3> &p_faces);
+	// The address's text.
+	Variant(const IPAddress &p_address);
 
 	// Values that own nothing are copied as bytes; the rest by type.
 	_FORCE_INLINE_ Variant(const Variant &p_variant) {
