@@ -9,6 +9,14 @@
 
 static std::mutex vntype_mutex;
 
+void free_vntype_records(const Vector<const VNType *> &p_records) {
+	std::lock_guard<std::mutex> lock(vntype_mutex);
+	for (const VNType *record : p_records) {
+		*record->slot = nullptr;
+		memdelete(const_cast<VNType *>(record));
+	}
+}
+
 void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_super) {
 	std::lock_guard<std::mutex> lock(vntype_mutex);
 	if (*p_slot != nullptr) {
@@ -23,6 +31,7 @@ void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_s
 			record->name_hierarchy.push_back(name);
 		}
 	}
+	record->slot = p_slot;
 	*p_slot = record;
 	ClassDB::_add_type_record(record);
 }

@@ -19,10 +19,16 @@ struct VNType {
 	StringName name;
 	// Own name first, then every ancestor's up to "Object".
 	Vector<StringName> name_hierarchy;
+	// The class's static pointer to this record, cleared when the class
+	// registry frees the records at shutdown (the next use makes a new one).
+	VNType **slot = nullptr;
 };
 
 // Creates the record in *p_slot once (thread-safe); later calls do nothing.
 void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_super);
+// Frees records and clears their classes' pointers; for the class registry's
+// shutdown.
+void free_vntype_records(const Vector<const VNType *> &p_records);
 
 // Regenerates, for one class, its type record, class tag test and name.
 #define VNCLASS(m_class, m_inherits)                                                       \
