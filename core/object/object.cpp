@@ -52,6 +52,11 @@ Object::Object() {
 }
 
 Object::~Object() {
+	_detach_signal_connections();
+	if (signal_lock) {
+		memdelete(signal_lock);
+		signal_lock = nullptr;
+	}
 	if (_instance_id.is_valid()) {
 		ObjectDB::remove_instance(_instance_id);
 		_instance_id = ObjectID();
@@ -78,6 +83,9 @@ bool Object::is_class(const String &p_class) const {
 
 void Object::postinitialize() {
 	_type_record = get_type_record();
+	if (signal_lock == nullptr && uses_signal_lock()) {
+		signal_lock = memnew(Mutex);
+	}
 	_notification_in_chain(NOTIFICATION_POSTINITIALIZE);
 }
 
@@ -196,4 +204,21 @@ void ObjectDB::cleanup() {
 	slot_max = 0;
 	slot_count = 0;
 	spin_lock.unlock();
+}
+
+Variant Object::get(const StringName &p_name, bool *r_valid) const {
+	Variant value;
+	bool found = true;
+	if (p_name == SNAME("script")) {
+		value = _script;
+	} else {
+		found = _get(p_name, value);
+		if (!found) {
+			value = Variant();
+		}
+	}
+	if (r_valid) {
+		*r_valid = found;
+	}
+	return value;
 }

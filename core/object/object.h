@@ -6,7 +6,9 @@
 // nothing instead of a freed object.
 
 #include "core/object/object_id.h"
+#include "core/os/mutex.h"
 #include "core/os/spin_lock.h"
+#include "core/templates/hash_map.h"
 #include "core/string/string_name.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
@@ -93,6 +95,12 @@ protected:
 
 	virtual void _notification_in_chain(int p_what) { VN_UNUSED(p_what); }
 	virtual void _notification_in_chain_reversed(int p_what) { VN_UNUSED(p_what); }
+	// Property hook of classes that answer names of their own.
+	virtual bool _get(const StringName &p_name, Variant &r_ret) const {
+		VN_UNUSED(p_name);
+		VN_UNUSED(r_ret);
+		return false;
+	}
 
 	explicit Object(bool p_ref_counted);
 
@@ -138,11 +146,116 @@ public:
 
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 
+	// Property read: the built-in "script", then the class's own hook. Nil
+	// with r_valid false when nothing answers.
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+
 	void set_script(const Variant &p_script) { _script = p_script; }
 	Variant get_script() const { return _script; }
 
 	Object();
 	virtual ~Object();
+
+	// --- Methods by name ---
+	// Until the class database binds methods, a class answers for its own
+	// methods through the two hooks below; "free" is every object's.
+	bool has_method(const StringName &p_method) const;
+	int get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
+
+	// --- Signals ---
+	enum ConnectFlags {
+		// Emission queues the call on the message queue.
+		CONNECT_DEFERRED = 1,
+		// Kept with the connection for savers; emission ignores it.
+		CONNECT_PERSIST = 2,
+		// Disconnected by the first emission that sees it.
+		CONNECT_ONE_SHOT = 4,
+		// Repeated connects count up instead of failing.
+		CONNECT_REFERENCE_COUNTED = 8,
+		// The emitter is passed as an extra argument.
+		CONNECT_APPEND_SOURCE_OBJECT = 16,
+	};
+
+	struct Connection {
+		::Signal signal;
+		Callable callable;
+		uint32_t flags = 0;
+
+		// A Dictionary with "signal", "callable" and "flags".
+		operator Variant() const;
+		Connection() {}
+		Connection(const Variant &p_variant);
+	};
+
+	void add_user_signal(const StringName &p_name);
+	bool has_user_signal(const StringName &p_name) const;
+	bool has_signal(const StringName &p_name) const;
+
+	Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect(const StringName &p_signal, const Callable &p_callable);
+	// True when the connection was removed; p_force ignores reference counts.
+	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+	bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	bool has_connections(const StringName &p_signal) const;
+	// Appends the signal's connections in connection order.
+	void get_signal_connection_list(const StringName &p_signal, Vector<Connection> *p_connections) const;
+	void get_all_signal_connections(Vector<Connection> *p_connections) const;
+	void get_incoming_connection_list(Vector<Connection> *p_connections) const;
+
+	Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+	template <typename... VarArgs>
+	Error emit_signal(const StringName &p_name, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+	}
+
+	void set_block_signals(bool p_block) { _block_signals = p_block; }
+	bool is_blocking_signals() const { return _block_signals; }
+
+protected:
+	virtual bool _has_method(const StringName &p_method) const {
+		VN_UNUSED(p_method);
+		return false;
+	}
+	// Sets r_is_valid when the method is known.
+	virtual int _get_method_argument_count(const StringName &p_method, bool &r_is_valid) const {
+		VN_UNUSED(p_method);
+		r_is_valid = false;
+		return 0;
+	}
+	// Whether objects of the class guard their signal records with a lock.
+	virtual bool uses_signal_lock() const { return true; }
+
+private:
+	struct SignalData {
+		struct Slot {
+			// 1 after a reference-counted connect, raised by each further one.
+			int reference_count = 0;
+			Connection conn;
+		};
+
+		// Non-empty for a signal added to this object alone.
+		StringName user_name;
+		// Keyed by the callable's base comparator: a callable and its bound
+		// forms are one connection. Iterates in connection order.
+		HashMap<Callable, Slot> slot_map;
+	};
+
+	HashMap<StringName, SignalData> signal_map;
+	// Connections of other objects (or this one) whose callable targets this.
+	Vector<Connection> incoming_connections;
+	// Created in post-initialization when the class uses one; recursive.
+	Mutex *signal_lock = nullptr;
+	bool _block_signals = false;
+	bool _emitting = false;
+
+	friend class ObjectSignalLocks;
+	void _remove_incoming_connection(const Connection &p_connection);
+	void _detach_signal_connections();
 };
 
 // Maps ids to live objects: slot index in the low 24 bits, a validator in

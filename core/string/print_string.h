@@ -6,6 +6,7 @@
 // straight to the C runtime's streams while output routing is not ready.
 
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 #include <atomic>
 
@@ -49,12 +50,35 @@ void remove_print_handler(const PrintHandlerEntry *p_handler);
 // The OS singleton's verbose flag; false while there is none.
 bool is_print_verbose_enabled();
 
+// The text forms of the values (recursion count 0) joined by single blanks;
+// empty for no values.
+String stringify_variants(const Variant *p_values, int64_t p_count);
+
+// Each value made a Variant, then joined as above.
+template <typename... Args>
+String stringify_values(const Args &...p_args) {
+	// One Nil past the values, so a call without any still has an array.
+	const Variant values[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+	return stringify_variants(values, int64_t(sizeof...(p_args)));
+}
+
+// Any number of values of any type as one line.
+template <typename... Args>
+void print_line(const Args &...p_args) {
+	print_text_line(stringify_values(p_args...));
+}
+
+template <typename... Args>
+void print_error(const Args &...p_args) {
+	print_error_text(stringify_values(p_args...));
+}
+
 inline void print_line(const String &p_string) {
 	print_text_line(p_string);
 }
 
-#define print_verbose(m_text)             \
+#define print_verbose(...)                \
 	if (is_print_verbose_enabled()) {     \
-		print_line(m_text);               \
+		print_line(__VA_ARGS__);          \
 	} else                                \
 		((void)0)

@@ -9,6 +9,7 @@
 #include "core/typedefs.h"
 
 class String;
+class Variant;
 
 // Copy-on-write buffer of 8- or 16-bit code units; size counts the final 0.
 template <typename T>
@@ -334,6 +335,25 @@ public:
 
 	// -- formatting (ustring_format.cpp) --
 
+	// printf-like directives (% - + u 0 digits . * d o x X f v s c) over
+	// p_count values. On failure the result is the error message alone and
+	// *r_error stays true.
+	String sprintf(const Variant *p_values, int64_t p_count, bool *r_error = nullptr) const;
+	// Placeholders from an Array (by index, by key-value pairs, or in order
+	// when the placeholder has no "_"), a Dictionary or an Object's
+	// properties; "_" in the placeholder stands for the key.
+	String format(const Variant &p_values, const String &p_placeholder = String("{_}")) const;
+	// A fill text of several characters is repeated whole, so the result may
+	// be longer than p_min_length.
+	String lpad(int p_min_length, const String &p_character = String(" ")) const;
+	String rpad(int p_min_length, const String &p_character = String(" ")) const;
+	// Exactly p_digits characters after the first '.' (truncating, not rounding).
+	String pad_decimals(int p_digits) const;
+	// At least p_digits digits before the first '.'.
+	String pad_zeros(int p_digits) const;
+	// Bytes in binary units: "1024 B", "1.00 KiB", "117.7 MiB".
+	static String humanize_size(uint64_t p_size);
+
 
 	// -- replace, repeat, line edits (ustring_replace.cpp) --
 	String replace(const String &p_key, const String &p_with) const;
@@ -447,5 +467,12 @@ extern template double built_in_strtod<char32_t>(const char32_t *, const char32_
 
 
 // -- free functions: formatting --
+
+// Automatic decimals (String::num with -1).
+String rtos(double p_val);
+
+// The text translated by the translation server's main domain; unchanged
+// while no server exists.
+String runtime_translate(const String &p_text, const String &p_context = String());
 
 

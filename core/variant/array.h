@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 class ArrayPrivate;
+class Callable;
 class StringName;
 class Variant;
 struct ContainerTypeSpec;
@@ -100,6 +101,31 @@ public:
 	int rfind(const Variant &p_value, int p_from = -1) const;
 	int count(const Variant &p_value) const;
 	bool has(const Variant &p_value) const;
+	// Searches with a predicate called with each element; a failed call or
+	// a result that is not a bool stops the search with -1.
+	int find_custom(const Callable &p_callable, int p_from = 0) const;
+	int rfind_custom(const Callable &p_callable, int p_from = -1) const;
+	// Advances the engine's global random generator once.
+	Variant pick_random() const;
+
+	// Stepped sub-range; negative bounds count from the end.
+	Array slice(int p_begin, int p_end = 2147483647, int p_step = 1, bool p_deep = false) const;
+	Array filter(const Callable &p_callable) const;
+	Array map(const Callable &p_callable) const;
+	Variant reduce(const Callable &p_callable, const Variant &p_accum) const;
+	bool any(const Callable &p_callable) const;
+	bool all(const Callable &p_callable) const;
+	void reverse();
+	void shuffle();
+
+	// Sorts with the less-than operator, or with a callable telling whether
+	// its first argument goes before its second.
+	void sort();
+	void sort_custom(const Callable &p_callable);
+	// Insertion position in an array sorted by the same ordering: before
+	// equal values, or after them with p_before false.
+	int bsearch(const Variant &p_value, bool p_before = true) const;
+	int bsearch_custom(const Variant &p_value, const Callable &p_callable, bool p_before = true) const;
 
 	Variant min() const;
 	Variant max() const;

@@ -1,8 +1,13 @@
 #include "core/variant/callable.h"
 
+#include "core/io/resource.h"
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/object/script_language.h"
+#include "core/string/vformat.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/callable_args.h"
+#include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
 
 // The live object with p_id, or null; id 0 names no object.
@@ -25,7 +30,7 @@ bool CallableCustom::is_valid() const {
 }
 
 StringName CallableCustom::get_method() const {
-	ERR_FAIL_V_MSG(StringName(), "Can't get method on CallableCustom \"" + get_as_text() + "\".");
+	ERR_FAIL_V_MSG(StringName(), vformat("Can't get method on CallableCustom \"%s\".", get_as_text()));
 }
 
 Error CallableCustom::rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const {
@@ -165,6 +170,150 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 	r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
 }
 
+Variant Callable::callv(const Array &p_arguments) const {
+	const int argcount = p_arguments.size();
+	CallArgumentPointers args(argcount);
+	for (int i = 0; i < argcount; i++) {
+		args[i] = &p_arguments[i];
+	}
+	Variant ret;
+	CallError ce;
+	callp(args.ptr(), argcount, ret, ce);
+	return ret;
+}
+
+void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
+	CallQueue *queue = MessageQueue::get_current_queue();
+	ERR_FAIL_NULL(queue);
+	queue->push_callablep(*this, p_arguments, p_argcount, true);
+}
+
+Error Callable::rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
+	if (is_null()) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		return ERR_UNCONFIGURED;
+	}
+	if (is_custom()) {
+		return custom->rpc(p_peer_id, p_arguments, p_argcount, r_call_error);
+	}
+	Object *target = _callable_lookup(ObjectID(object));
+	if (target == nullptr) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		return ERR_UNCONFIGURED;
+	}
+
+	// rpc_id(peer, method, arguments...).
+	const Variant peer = int64_t(p_peer_id);
+	const Variant method_name = method;
+	CallArgumentPointers args(p_argcount + 2);
+	args[0] = &peer;
+	args[1] = &method_name;
+	for (int i = 0; i < p_argcount; i++) {
+		args[i + 2] = p_arguments[i];
+	}
+	CallError ce;
+	const Variant ret = target->callp(SNAME("rpc_id"), args.ptr(), p_argcount + 2, ce);
+	// The target's own outcome is carried by its result.
+	r_call_error.error = CallError::CALL_OK;
+	return Error(int(ret));
+}
+
+Callable Callable::bindp(const Variant **p_arguments, int p_argcount) const {
+	Vector<Variant> binds;
+	binds.resize(p_argcount);
+	Variant *write = binds.ptrw();
+	for (int i = 0; i < p_argcount; i++) {
+		write[i] = *p_arguments[i];
+	}
+	return Callable(memnew(CallableCustomBind(*this, binds)));
+}
+
+Callable Callable::bindv(const Array &p_arguments) const {
+	if (p_arguments.is_empty()) {
+		return *this;
+	}
+	const int argcount = p_arguments.size();
+	Vector<Variant> binds;
+	binds.resize(argcount);
+	Variant *write = binds.ptrw();
+	for (int i = 0; i < argcount; i++) {
+		write[i] = p_arguments[i];
+	}
+	return Callable(memnew(CallableCustomBind(*this, binds)));
+}
+
+Callable Callable::unbind(int p_argcount) const {
+	ERR_FAIL_COND_V_MSG(p_argcount <= 0, Callable(*this), "Amount of unbind() arguments must be 1 or greater.");
+	return Callable(memnew(CallableCustomUnbind(*this, p_argcount)));
+}
+
+bool Callable::is_valid() const {
+	if (is_custom()) {
+		return custom->is_valid();
+	}
+	const Object *target = get_object();
+	return target != nullptr && target->has_method(get_method());
+}
+
+int Callable::get_argument_count(bool *r_is_valid) const {
+	if (is_custom()) {
+		bool valid = false;
+		const int count = custom->get_argument_count(valid);
+		if (r_is_valid) {
+			*r_is_valid = valid;
+		}
+		return count;
+	}
+	if (is_valid()) {
+		return get_object()->get_method_argument_count(method, r_is_valid);
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return 0;
+}
+
+int Callable::get_bound_arguments_count() const {
+	return is_custom() ? custom->get_bound_arguments_count() : 0;
+}
+
+int Callable::get_unbound_arguments_count() const {
+	return is_custom() ? custom->get_unbound_arguments_count() : 0;
+}
+
+void Callable::get_bound_arguments(Vector<Variant> &r_arguments) const {
+	if (is_custom()) {
+		custom->get_bound_arguments(r_arguments);
+	} else {
+		r_arguments.clear();
+	}
+}
+
+Array Callable::get_bound_arguments() const {
+	Vector<Variant> arguments;
+	get_bound_arguments(arguments);
+	Array result;
+	result.resize(int(arguments.size()));
+	for (int i = 0; i < int(arguments.size()); i++) {
+		result[i] = arguments[i];
+	}
+	return result;
+}
+
+const Callable *Callable::get_base_comparator() const {
+	if (is_custom()) {
+		const Callable *base = custom->get_base_comparator();
+		if (base) {
+			return base;
+		}
+	}
+	return this;
+}
+
 Object *Callable::get_object() const {
 	if (is_null()) {
 		return nullptr;
@@ -190,7 +339,7 @@ StringName Callable::get_method() const {
 }
 
 CallableCustom *Callable::get_custom() const {
-	ERR_FAIL_COND_V_MSG(!is_custom(), nullptr, "Can't get custom on non-CallableCustom \"" + operator String() + "\".");
+	ERR_FAIL_COND_V_MSG(!is_custom(), nullptr, vformat("Can't get custom on non-CallableCustom \"%s\".", operator String()));
 	return custom;
 }
 
@@ -250,6 +399,28 @@ bool Callable::operator<(const Callable &p_callable) const {
 	return uintptr_t(less_a) < uintptr_t(less_b);
 }
 
+// "(name)" after the class name for an object with a script: its global
+// class name when p_global_name allows and it has one, else the file name of
+// a script that lives at a resource path.
+static String _callable_script_suffix(const Object *p_object, bool p_global_name) {
+	const Variant script_value = p_object->get_script();
+	const Object *script_object = script_value.get_validated_object();
+	if (script_object == nullptr) {
+		return String();
+	}
+	if (p_global_name) {
+		const Script *script = Object::cast_to<Script>(script_object);
+		if (script && script->get_global_name() != StringName()) {
+			return "(" + String(script->get_global_name()) + ")";
+		}
+	}
+	const Resource *resource = Object::cast_to<Resource>(script_object);
+	if (resource && resource->get_path().is_resource_file()) {
+		return "(" + resource->get_path().get_file() + ")";
+	}
+	return String();
+}
+
 Callable::operator String() const {
 	if (is_custom()) {
 		return custom->get_as_text();
@@ -257,16 +428,20 @@ Callable::operator String() const {
 	if (is_null()) {
 		return "null::null";
 	}
-	Object *target = get_object();
+	const Object *target = get_object();
 	if (target == nullptr) {
 		return "null::" + String(method);
 	}
-	String text = target->get_class_name();
-	const Ref<Script> script = target->get_script();
-	if (script.is_valid() && script->get_global_name() != StringName()) {
-		text += "(" + String(script->get_global_name()) + ")";
-	}
-	return text + "::" + String(method);
+	return String(target->get_class_name()) + _callable_script_suffix(target, true) + "::" + String(method);
+}
+
+bool CallableComparator::operator()(const Variant &p_l, const Variant &p_r) const {
+	const Variant *args[2] = { &p_l, &p_r };
+	Callable::CallError err;
+	Variant res;
+	func.callp(args, 2, res, err);
+	ERR_FAIL_COND_V_MSG(err.error != Callable::CallError::CALL_OK, false, "Error calling compare method: " + Variant::get_callable_error_text(func, args, 2, err));
+	return res.booleanize();
 }
 
 // --- Signal ----------------------------------------------------------------------------------------
@@ -294,9 +469,55 @@ bool Signal::operator<(const Signal &p_signal) const {
 }
 
 Signal::operator String() const {
-	Object *target = get_object();
+	const Object *target = get_object();
 	if (target == nullptr) {
 		return "null::[signal]" + String(name);
 	}
-	return String(target->get_class_name()) + "::[signal]" + String(name);
+	return String(target->get_class_name()) + _callable_script_suffix(target, false) + "::[signal]" + String(name);
+}
+
+Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
+	Object *obj = get_object();
+	if (obj == nullptr) {
+		return ERR_INVALID_DATA;
+	}
+	return obj->emit_signalp(name, p_arguments, p_argcount);
+}
+
+Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
+	return obj->connect(name, p_callable, p_flags);
+}
+
+void Signal::disconnect(const Callable &p_callable) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL(obj);
+	obj->_disconnect(name, p_callable);
+}
+
+bool Signal::is_connected(const Callable &p_callable) const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->is_connected(name, p_callable);
+}
+
+bool Signal::has_connections() const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->has_connections(name);
+}
+
+Array Signal::get_connections() const {
+	Array result;
+	const Object *obj = get_object();
+	if (obj == nullptr) {
+		return result;
+	}
+	Vector<Object::Connection> connections;
+	obj->get_signal_connection_list(name, &connections);
+	for (const Object::Connection &connection : connections) {
+		result.push_back(connection);
+	}
+	return result;
 }

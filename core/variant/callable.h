@@ -10,9 +10,10 @@
 
 #include <atomic>
 
+class Array;
+class CallableCustom;
 class Object;
 class Variant;
-class CallableCustom;
 
 // Takes a reference on a count unless it is 0 (the holder is being
 // destroyed) or taking one would wrap it to 0.
@@ -51,16 +52,74 @@ public:
 		int expected = 0;
 	};
 
+	// Calls now, on the calling thread. The outcome is in r_call_error; a
+	// null callable, an invalid custom one or a vanished object give
+	// CALL_ERROR_INSTANCE_IS_NULL and Nil.
 	void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
+	// The array's elements as arguments; the call error is dropped.
+	Variant callv(const Array &p_arguments) const;
+	// Queues the call on the calling thread's deferred-call queue, else on
+	// the main message queue; the arguments are copied.
+	void call_deferredp(const Variant **p_arguments, int p_argcount) const;
+	// Asks the target to call the method on remote peers (its "rpc_id").
+	Error rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const;
+
+	// The templates are resolved where Variant is complete (V is Variant).
+	template <typename V = Variant, typename... VarArgs>
+	V call(VarArgs... p_args) const {
+		const V args[sizeof...(p_args) + 1] = { V(p_args)..., V() };
+		const V *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		V ret;
+		CallError ce;
+		callp(sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args), ret, ce);
+		return ret;
+	}
+	template <typename V = Variant, typename... VarArgs>
+	void call_deferred(VarArgs... p_args) const {
+		const V args[sizeof...(p_args) + 1] = { V(p_args)..., V() };
+		const V *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		call_deferredp(sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+	}
+
+	// Wrappers: a new custom callable that appends the values after the
+	// arguments of every call, or drops the last p_argcount arguments.
+	Callable bindp(const Variant **p_arguments, int p_argcount) const;
+	Callable bindv(const Array &p_arguments) const;
+	Callable unbind(int p_argcount) const;
+	template <typename V = Variant, typename... VarArgs>
+	Callable bind(VarArgs... p_args) const {
+		const V args[sizeof...(p_args) + 1] = { V(p_args)..., V() };
+		const V *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return bindp(sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+	}
 
 	_FORCE_INLINE_ bool is_null() const { return method == StringName() && object == 0; }
 	_FORCE_INLINE_ bool is_custom() const { return method == StringName() && custom != nullptr; }
 	_FORCE_INLINE_ bool is_standard() const { return method != StringName(); }
+	// Whether a call could reach its target.
+	bool is_valid() const;
 
 	Object *get_object() const;
 	ObjectID get_object_id() const;
 	StringName get_method() const;
 	CallableCustom *get_custom() const;
+	int get_argument_count(bool *r_is_valid = nullptr) const;
+	int get_bound_arguments_count() const;
+	int get_unbound_arguments_count() const;
+	void get_bound_arguments(Vector<Variant> &r_arguments) const;
+	Array get_bound_arguments() const;
+	// The callable that stands for this one when connections are looked up:
+	// the innermost of a chain of wrappers, else this callable.
+	const Callable *get_base_comparator() const;
 
 	uint32_t hash() const;
 
@@ -129,6 +188,15 @@ public:
 	ObjectID get_object_id() const { return object; }
 	StringName get_name() const { return name; }
 
+	// Each forwards to the emitting object, looked up by id.
+	Error emit(const Variant **p_arguments, int p_argcount) const;
+	Error connect(const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect(const Callable &p_callable);
+	bool is_connected(const Callable &p_callable) const;
+	bool has_connections() const;
+	// One Dictionary per connection: "signal", "callable" and "flags".
+	Array get_connections() const;
+
 	bool operator==(const Signal &p_signal) const { return object == p_signal.object && name == p_signal.name; }
 	bool operator!=(const Signal &p_signal) const { return !(*this == p_signal); }
 	bool operator<(const Signal &p_signal) const;
@@ -141,3 +209,12 @@ public:
 };
 
 static_assert(sizeof(Signal) == 16, "name (8) + object id (8)");
+
+// The ordering of sort_custom and bsearch_custom: the callable tells whether
+// its first argument goes before its second. A failed call is reported and
+// counts as false.
+struct CallableComparator {
+	const Callable &func;
+
+	bool operator()(const Variant &p_l, const Variant &p_r) const;
+};
