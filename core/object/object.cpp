@@ -197,3 +197,20 @@ void ObjectDB::cleanup() {
 	slot_count = 0;
 	spin_lock.unlock();
 }
+
+Variant Object::get(const StringName &p_name, bool *r_valid) const {
+	Variant value;
+	bool found = true;
+	if (p_name == SNAME("script")) {
+		value = _script;
+	} else {
+		found = _get(p_name, value);
+		if (!found) {
+			value = Variant();
+		}
+	}
+	if (r_valid) {
+		*r_valid = found;
+	}
+	return value;
+}

@@ -93,6 +93,12 @@ protected:
 
 	virtual void _notification_in_chain(int p_what) { VN_UNUSED(p_what); }
 	virtual void _notification_in_chain_reversed(int p_what) { VN_UNUSED(p_what); }
+	// Property hook of classes that answer names of their own.
+	virtual bool _get(const StringName &p_name, Variant &r_ret) const {
+		VN_UNUSED(p_name);
+		VN_UNUSED(r_ret);
+		return false;
+	}
 
 	explicit Object(bool p_ref_counted);
 
@@ -137,6 +143,10 @@ public:
 	String to_string() const;
 
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	// Property read: the built-in "script", then the class's own hook. Nil
+	// with r_valid false when nothing answers.
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
 
 	void set_script(const Variant &p_script) { _script = p_script; }
 	Variant get_script() const { return _script; }

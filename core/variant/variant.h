@@ -525,15 +525,15 @@ public:
 	bool operator<(const Variant &p_variant) const;
 
 	// The operator table: general, validated and raw-pointer evaluators.
-	typedef void (*OperatorEvaluator)(const Variant &p_left, const Variant &p_right, Variant &r_ret, bool &r_valid);
-	typedef void (*ValidatedOperatorEvaluator)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
-	typedef void (*PTROperatorEvaluator)(const void *p_left, const void *p_right, void *r_ret);
+	typedef void (*OperatorFunc)(const Variant &p_left, const Variant &p_right, Variant &r_ret, bool &r_valid);
+	typedef void (*ValidatedOperatorFunc)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
+	typedef void (*PtrOperatorFunc)(const void *p_left, const void *p_right, void *r_ret);
 
 	static void register_operator_tables();
 	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
 	static Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
-	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
-	static PTROperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static ValidatedOperatorFunc get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	static PtrOperatorFunc get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
 	static String get_operator_name(Operator p_op);
 
 	// Hashing and deep equality.

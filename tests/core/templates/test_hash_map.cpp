@@ -1,5 +1,6 @@
 #include "core/templates/hash_map.h"
 
+#include "core/string/print_string.h"
 #include "core/string/ustring.h"
 #include "tests/test_utils.h"
 
