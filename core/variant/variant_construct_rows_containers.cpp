@@ -90,8 +90,8 @@ To convert_container(const From &p_from) {
 template <typename To, typename From>
 struct ContainerConversion : VariantConstructor<&convert_container<To, From>> {
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
-		if (p_args[0]->get_type() != VariantTypeOf<From>::TYPE) {
-			variant_invalid_argument(r_error, 0, VariantTypeOf<From>::TYPE);
+		if (p_args[0]->get_type() != VariantTypeCode<From>::TYPE) {
+			variant_invalid_argument(r_error, 0, VariantTypeCode<From>::TYPE);
 			return;
 		}
 		const To value = convert_array_from_variant<To>(*p_args[0]);
@@ -102,7 +102,7 @@ struct ContainerConversion : VariantConstructor<&convert_container<To, From>> {
 		VariantArg<To>::store(r_ret, value);
 	}
 	// The declared type answers for every index.
-	static Variant::Type get_argument_type(int) { return VariantTypeOf<From>::TYPE; }
+	static Variant::Type get_argument_type(int) { return VariantTypeCode<From>::TYPE; }
 };
 
 template <typename P>

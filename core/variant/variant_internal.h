@@ -185,64 +185,64 @@ VARIANT_INTERNAL_INLINE(PackedVector4Array, p_variant._packed<Vector4>())
 // (float and int32_t) that the math values store.
 
 template <typename T>
-struct VariantTypeOf;
+struct VariantTypeCode;
 
-#define VARIANT_TYPE_OF(m_type, m_code)                             \
+#define VARIANT_TYPE_CODE(m_type, m_code)                             \
 	template <>                                                     \
-	struct VariantTypeOf<m_type> {                                  \
+	struct VariantTypeCode<m_type> {                                  \
 		static constexpr Variant::Type TYPE = Variant::m_code;      \
 	};
 
-VARIANT_TYPE_OF(VariantNil, NIL)
-VARIANT_TYPE_OF(Variant, NIL)
-VARIANT_TYPE_OF(bool, BOOL)
-VARIANT_TYPE_OF(int64_t, INT)
-VARIANT_TYPE_OF(int32_t, INT)
-VARIANT_TYPE_OF(double, FLOAT)
-VARIANT_TYPE_OF(float, FLOAT)
-VARIANT_TYPE_OF(String, STRING)
-VARIANT_TYPE_OF(Vector2, VECTOR2)
-VARIANT_TYPE_OF(Vector2i, VECTOR2I)
-VARIANT_TYPE_OF(Rect2, RECT2)
-VARIANT_TYPE_OF(Rect2i, RECT2I)
-VARIANT_TYPE_OF(Vector3, VECTOR3)
-VARIANT_TYPE_OF(Vector3i, VECTOR3I)
-VARIANT_TYPE_OF(Transform2D, TRANSFORM2D)
-VARIANT_TYPE_OF(Vector4, VECTOR4)
-VARIANT_TYPE_OF(Vector4i, VECTOR4I)
-VARIANT_TYPE_OF(Plane, PLANE)
-VARIANT_TYPE_OF(Quaternion, QUATERNION)
-VARIANT_TYPE_OF(::AABB, AABB)
-VARIANT_TYPE_OF(Basis, BASIS)
-VARIANT_TYPE_OF(Transform3D, TRANSFORM3D)
-VARIANT_TYPE_OF(Projection, PROJECTION)
-VARIANT_TYPE_OF(Color, COLOR)
-VARIANT_TYPE_OF(StringName, STRING_NAME)
-VARIANT_TYPE_OF(NodePath, NODE_PATH)
-VARIANT_TYPE_OF(::RID, RID)
-VARIANT_TYPE_OF(Object *, OBJECT)
-VARIANT_TYPE_OF(Callable, CALLABLE)
-VARIANT_TYPE_OF(Signal, SIGNAL)
-VARIANT_TYPE_OF(Dictionary, DICTIONARY)
-VARIANT_TYPE_OF(Array, ARRAY)
-VARIANT_TYPE_OF(PackedByteArray, PACKED_BYTE_ARRAY)
-VARIANT_TYPE_OF(PackedInt32Array, PACKED_INT32_ARRAY)
-VARIANT_TYPE_OF(PackedInt64Array, PACKED_INT64_ARRAY)
-VARIANT_TYPE_OF(PackedFloat32Array, PACKED_FLOAT32_ARRAY)
-VARIANT_TYPE_OF(PackedFloat64Array, PACKED_FLOAT64_ARRAY)
-VARIANT_TYPE_OF(PackedStringArray, PACKED_STRING_ARRAY)
-VARIANT_TYPE_OF(PackedVector2Array, PACKED_VECTOR2_ARRAY)
-VARIANT_TYPE_OF(PackedVector3Array, PACKED_VECTOR3_ARRAY)
-VARIANT_TYPE_OF(PackedColorArray, PACKED_COLOR_ARRAY)
-VARIANT_TYPE_OF(PackedVector4Array, PACKED_VECTOR4_ARRAY)
+VARIANT_TYPE_CODE(VariantNil, NIL)
+VARIANT_TYPE_CODE(Variant, NIL)
+VARIANT_TYPE_CODE(bool, BOOL)
+VARIANT_TYPE_CODE(int64_t, INT)
+VARIANT_TYPE_CODE(int32_t, INT)
+VARIANT_TYPE_CODE(double, FLOAT)
+VARIANT_TYPE_CODE(float, FLOAT)
+VARIANT_TYPE_CODE(String, STRING)
+VARIANT_TYPE_CODE(Vector2, VECTOR2)
+VARIANT_TYPE_CODE(Vector2i, VECTOR2I)
+VARIANT_TYPE_CODE(Rect2, RECT2)
+VARIANT_TYPE_CODE(Rect2i, RECT2I)
+VARIANT_TYPE_CODE(Vector3, VECTOR3)
+VARIANT_TYPE_CODE(Vector3i, VECTOR3I)
+VARIANT_TYPE_CODE(Transform2D, TRANSFORM2D)
+VARIANT_TYPE_CODE(Vector4, VECTOR4)
+VARIANT_TYPE_CODE(Vector4i, VECTOR4I)
+VARIANT_TYPE_CODE(Plane, PLANE)
+VARIANT_TYPE_CODE(Quaternion, QUATERNION)
+VARIANT_TYPE_CODE(::AABB, AABB)
+VARIANT_TYPE_CODE(Basis, BASIS)
+VARIANT_TYPE_CODE(Transform3D, TRANSFORM3D)
+VARIANT_TYPE_CODE(Projection, PROJECTION)
+VARIANT_TYPE_CODE(Color, COLOR)
+VARIANT_TYPE_CODE(StringName, STRING_NAME)
+VARIANT_TYPE_CODE(NodePath, NODE_PATH)
+VARIANT_TYPE_CODE(::RID, RID)
+VARIANT_TYPE_CODE(Object *, OBJECT)
+VARIANT_TYPE_CODE(Callable, CALLABLE)
+VARIANT_TYPE_CODE(Signal, SIGNAL)
+VARIANT_TYPE_CODE(Dictionary, DICTIONARY)
+VARIANT_TYPE_CODE(Array, ARRAY)
+VARIANT_TYPE_CODE(PackedByteArray, PACKED_BYTE_ARRAY)
+VARIANT_TYPE_CODE(PackedInt32Array, PACKED_INT32_ARRAY)
+VARIANT_TYPE_CODE(PackedInt64Array, PACKED_INT64_ARRAY)
+VARIANT_TYPE_CODE(PackedFloat32Array, PACKED_FLOAT32_ARRAY)
+VARIANT_TYPE_CODE(PackedFloat64Array, PACKED_FLOAT64_ARRAY)
+VARIANT_TYPE_CODE(PackedStringArray, PACKED_STRING_ARRAY)
+VARIANT_TYPE_CODE(PackedVector2Array, PACKED_VECTOR2_ARRAY)
+VARIANT_TYPE_CODE(PackedVector3Array, PACKED_VECTOR3_ARRAY)
+VARIANT_TYPE_CODE(PackedColorArray, PACKED_COLOR_ARRAY)
+VARIANT_TYPE_CODE(PackedVector4Array, PACKED_VECTOR4_ARRAY)
 
-#undef VARIANT_TYPE_OF
+#undef VARIANT_TYPE_CODE
 
 // Payload types: the value is stored as itself.
 template <typename T>
 struct VariantArg {
 	typedef T Storage;
-	static constexpr Variant::Type TYPE = VariantTypeOf<T>::TYPE;
+	static constexpr Variant::Type TYPE = VariantTypeCode<T>::TYPE;
 
 	static _FORCE_INLINE_ const T &validated(const Variant &p_variant) { return VariantInternal::get<T>(p_variant); }
 	static _FORCE_INLINE_ T convert(const Variant &p_variant) { return p_variant.operator T(); }
@@ -363,7 +363,7 @@ _FORCE_INLINE_ int32_t variant_number_to_int32(const Variant &p_value) {
 // for numeric components, exactly the component's type otherwise.
 template <typename V>
 _FORCE_INLINE_ bool variant_component_from(const Variant &p_value, V &r_value) {
-	if (p_value.get_type() != VariantTypeOf<V>::TYPE) {
+	if (p_value.get_type() != VariantTypeCode<V>::TYPE) {
 		return false;
 	}
 	r_value = VariantInternal::get<V>(p_value);

@@ -146,7 +146,7 @@ _FORCE_INLINE_ bool packed_element_from<double>(const Variant &p_value, double &
 template <typename E>
 struct PackedElement {
 	typedef std::conditional_t<std::is_integral_v<E>, int64_t, std::conditional_t<std::is_floating_point_v<E>, double, E>> Wide;
-	static constexpr Variant::Type TYPE = VariantTypeOf<Wide>::TYPE;
+	static constexpr Variant::Type TYPE = VariantTypeCode<Wide>::TYPE;
 	static _FORCE_INLINE_ E narrow(const Wide &p_value) {
 		if constexpr (std::is_integral_v<E>) {
 			return E(uint64_t(p_value)); // the low bits

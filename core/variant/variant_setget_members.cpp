@@ -91,7 +91,7 @@ struct MemberAccess {
 template <typename A>
 void add_member(const char *p_name) {
 	typedef MemberAccess<A> M;
-	variant_add_member(VariantTypeOf<typename A::Base>::TYPE, StringName(p_name), VariantArg<typename A::Value>::TYPE, M::setter, M::getter, M::validated_setter, M::validated_getter, M::ptr_setter, M::ptr_getter);
+	variant_add_member(VariantTypeCode<typename A::Base>::TYPE, StringName(p_name), VariantArg<typename A::Value>::TYPE, M::setter, M::getter, M::validated_setter, M::validated_getter, M::ptr_setter, M::ptr_getter);
 }
 
 } // namespace
