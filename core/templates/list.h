@@ -15,8 +15,8 @@ public:
 		Element *next_ptr = nullptr;
 		Element *prev_ptr = nullptr;
 
-		explicit Element(const T &p_value) :
-				value(p_value) {}
+		explicit Element(const T &p_value)
+		    : value(p_value) {}
 
 	public:
 		Element *next() { return next_ptr; }
@@ -102,10 +102,10 @@ public:
 		}
 	}
 
-	Iterator begin() { return Iterator{ first }; }
-	Iterator end() { return Iterator{ nullptr }; }
-	ConstIterator begin() const { return ConstIterator{ first }; }
-	ConstIterator end() const { return ConstIterator{ nullptr }; }
+	Iterator begin() { return Iterator{first}; }
+	Iterator end() { return Iterator{nullptr}; }
+	ConstIterator begin() const { return ConstIterator{first}; }
+	ConstIterator end() const { return ConstIterator{nullptr}; }
 
 	void operator=(const List &p_list) {
 		if (this == &p_list) {

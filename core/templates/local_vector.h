@@ -79,7 +79,8 @@ public:
 	const T *begin() const { return data; }
 	const T *end() const { return data + count; }
 
-	LocalVector() {}
+	// Constant-initialised, so tables can be filled before dynamic initialisers run.
+	constexpr LocalVector() {}
 	LocalVector(const LocalVector &) = delete;
 	LocalVector &operator=(const LocalVector &) = delete;
 	~LocalVector() { reset(); }

@@ -36,7 +36,7 @@ _FORCE_INLINE_ void variant_invalid_argument(Callable::CallError &r_error, int p
 // The declared type of argument p_argument of P..., Nil past the last.
 template <typename... P>
 Variant::Type variant_argument_type(int p_argument) {
-	static constexpr Variant::Type types[] = { VariantArg<std::remove_cvref_t<P>>::TYPE..., Variant::NIL };
+	static constexpr Variant::Type types[] = {VariantArg<std::remove_cvref_t<P>>::TYPE..., Variant::NIL};
 	return p_argument >= 0 && p_argument < int(sizeof...(P)) ? types[p_argument] : Variant::NIL;
 }
 
@@ -92,8 +92,8 @@ T variant_construct_copy(T p_from) {
 
 // Row registration, type by type in table order (variant_construct_rows*).
 void register_scalar_and_vector_constructors(); // Nil ... Quaternion
-void register_value_and_handle_constructors(); // AABB ... Signal
-void register_container_constructors(); // Dictionary, Array, packed arrays
+void register_value_and_handle_constructors();  // AABB ... Signal
+void register_container_constructors();         // Dictionary, Array, packed arrays
 
 // Registers constructor C with its argument names; the count is checked at
 // compile time here and again at run time by add_constructor.
@@ -122,5 +122,5 @@ void variant_register_default() {
 // The copy row of T: the general form converts any admissible value.
 template <typename T>
 void variant_register_copy() {
-	variant_register<VariantConstructor<&variant_construct_copy<T>>>({ "from" });
+	variant_register<VariantConstructor<&variant_construct_copy<T>>>({"from"});
 }

@@ -200,90 +200,90 @@ using Row = VariantConstructor<F>;
 
 void register_scalar_and_vector_constructors() {
 	variant_register<NilDefault>();
-	variant_register<NilFromNil>({ "from" });
+	variant_register<NilFromNil>({"from"});
 
 	variant_register_default<bool>();
 	variant_register_copy<bool>();
-	variant_register<Row<&bool_from_int>>({ "from" });
-	variant_register<Row<&bool_from_float>>({ "from" });
+	variant_register<Row<&bool_from_int>>({"from"});
+	variant_register<Row<&bool_from_float>>({"from"});
 
 	variant_register_default<int64_t>();
 	variant_register_copy<int64_t>();
-	variant_register<Row<&int_from_float>>({ "from" });
-	variant_register<Row<&int_from_bool>>({ "from" });
-	variant_register<NumberFromString<int64_t, &int_from_text>>({ "from" });
+	variant_register<Row<&int_from_float>>({"from"});
+	variant_register<Row<&int_from_bool>>({"from"});
+	variant_register<NumberFromString<int64_t, &int_from_text>>({"from"});
 
 	variant_register_default<double>();
 	variant_register_copy<double>();
-	variant_register<Row<&float_from_int>>({ "from" });
-	variant_register<Row<&float_from_bool>>({ "from" });
-	variant_register<NumberFromString<double, &float_from_text>>({ "from" });
+	variant_register<Row<&float_from_int>>({"from"});
+	variant_register<Row<&float_from_bool>>({"from"});
+	variant_register<NumberFromString<double, &float_from_text>>({"from"});
 
 	variant_register_default<String>();
 	variant_register_copy<String>();
-	variant_register<Row<&string_from_name>>({ "from" });
-	variant_register<Row<&string_from_path>>({ "from" });
+	variant_register<Row<&string_from_name>>({"from"});
+	variant_register<Row<&string_from_path>>({"from"});
 
 	variant_register_default<Vector2>();
 	variant_register_copy<Vector2>();
-	variant_register<Row<&vector2_from_int>>({ "from" });
-	variant_register<Row<&vector2>>({ "x", "y" });
+	variant_register<Row<&vector2_from_int>>({"from"});
+	variant_register<Row<&vector2>>({"x", "y"});
 
 	variant_register_default<Vector2i>();
 	variant_register_copy<Vector2i>();
-	variant_register<Row<&vector2i_from_float>>({ "from" });
-	variant_register<Row<&vector2i>>({ "x", "y" });
+	variant_register<Row<&vector2i_from_float>>({"from"});
+	variant_register<Row<&vector2i>>({"x", "y"});
 
 	variant_register_default<Rect2>();
 	variant_register_copy<Rect2>();
-	variant_register<Row<&rect2_from_int>>({ "from" });
-	variant_register<Row<&rect2_from_vectors>>({ "position", "size" });
-	variant_register<Row<&rect2>>({ "x", "y", "width", "height" });
+	variant_register<Row<&rect2_from_int>>({"from"});
+	variant_register<Row<&rect2_from_vectors>>({"position", "size"});
+	variant_register<Row<&rect2>>({"x", "y", "width", "height"});
 
 	variant_register_default<Rect2i>();
 	variant_register_copy<Rect2i>();
-	variant_register<Row<&rect2i_from_float>>({ "from" });
-	variant_register<Row<&rect2i_from_vectors>>({ "position", "size" });
-	variant_register<Row<&rect2i>>({ "x", "y", "width", "height" });
+	variant_register<Row<&rect2i_from_float>>({"from"});
+	variant_register<Row<&rect2i_from_vectors>>({"position", "size"});
+	variant_register<Row<&rect2i>>({"x", "y", "width", "height"});
 
 	variant_register_default<Vector3>();
 	variant_register_copy<Vector3>();
-	variant_register<Row<&vector3_from_int>>({ "from" });
-	variant_register<Row<&vector3>>({ "x", "y", "z" });
+	variant_register<Row<&vector3_from_int>>({"from"});
+	variant_register<Row<&vector3>>({"x", "y", "z"});
 
 	variant_register_default<Vector3i>();
 	variant_register_copy<Vector3i>();
-	variant_register<Row<&vector3i_from_float>>({ "from" });
-	variant_register<Row<&vector3i>>({ "x", "y", "z" });
+	variant_register<Row<&vector3i_from_float>>({"from"});
+	variant_register<Row<&vector3i>>({"x", "y", "z"});
 
 	variant_register_default<Vector4>();
 	variant_register_copy<Vector4>();
-	variant_register<Row<&vector4_from_int>>({ "from" });
-	variant_register<Row<&vector4>>({ "x", "y", "z", "w" });
+	variant_register<Row<&vector4_from_int>>({"from"});
+	variant_register<Row<&vector4>>({"x", "y", "z", "w"});
 
 	variant_register_default<Vector4i>();
 	variant_register_copy<Vector4i>();
-	variant_register<Row<&vector4i_from_float>>({ "from" });
-	variant_register<Row<&vector4i>>({ "x", "y", "z", "w" });
+	variant_register<Row<&vector4i_from_float>>({"from"});
+	variant_register<Row<&vector4i>>({"x", "y", "z", "w"});
 
 	variant_register_default<Transform2D>();
 	variant_register_copy<Transform2D>();
-	variant_register<Row<&transform2d_rotation>>({ "rotation", "position" });
-	variant_register<Row<&transform2d_rotation_scale_skew>>({ "rotation", "scale", "skew", "position" });
-	variant_register<Row<&transform2d_axes>>({ "x_axis", "y_axis", "origin" });
+	variant_register<Row<&transform2d_rotation>>({"rotation", "position"});
+	variant_register<Row<&transform2d_rotation_scale_skew>>({"rotation", "scale", "skew", "position"});
+	variant_register<Row<&transform2d_axes>>({"x_axis", "y_axis", "origin"});
 
 	variant_register_default<Plane>();
 	variant_register_copy<Plane>();
-	variant_register<Row<&plane_normal>>({ "normal" });
-	variant_register<Row<&plane_normal_d>>({ "normal", "d" });
-	variant_register<Row<&plane_normal_point>>({ "normal", "point" });
-	variant_register<Row<&plane_points>>({ "point1", "point2", "point3" });
-	variant_register<Row<&plane>>({ "a", "b", "c", "d" });
+	variant_register<Row<&plane_normal>>({"normal"});
+	variant_register<Row<&plane_normal_d>>({"normal", "d"});
+	variant_register<Row<&plane_normal_point>>({"normal", "point"});
+	variant_register<Row<&plane_points>>({"point1", "point2", "point3"});
+	variant_register<Row<&plane>>({"a", "b", "c", "d"});
 
 	variant_register_default<Quaternion>();
 	variant_register_copy<Quaternion>();
-	variant_register<Row<&quaternion_from_basis>>({ "from" });
-	variant_register<Row<&quaternion_axis_angle>>({ "axis", "angle" });
-	variant_register<Row<&quaternion_arc>>({ "arc_from", "arc_to" });
-	variant_register<Row<&quaternion>>({ "x", "y", "z", "w" });
+	variant_register<Row<&quaternion_from_basis>>({"from"});
+	variant_register<Row<&quaternion_axis_angle>>({"axis", "angle"});
+	variant_register<Row<&quaternion_arc>>({"arc_from", "arc_to"});
+	variant_register<Row<&quaternion>>({"x", "y", "z", "w"});
 }

@@ -59,7 +59,7 @@ bool check_arguments(const Variant **p_args, const ArgCheck (&p_checks)[N], Call
 
 struct TypedArrayRow : VariantConstructor<&typed_array> {
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
-		static const ArgCheck checks[] = { { 0, Variant::ARRAY }, { 1, Variant::INT, Variant::VARIANT_MAX, true }, { 2, Variant::STRING_NAME, Variant::STRING } };
+		static const ArgCheck checks[] = {{0, Variant::ARRAY}, {1, Variant::INT, Variant::VARIANT_MAX, true}, {2, Variant::STRING_NAME, Variant::STRING}};
 		if (!check_arguments(p_args, checks, r_error)) {
 			return;
 		}
@@ -70,7 +70,7 @@ struct TypedArrayRow : VariantConstructor<&typed_array> {
 
 struct TypedDictionaryRow : VariantConstructor<&typed_dictionary> {
 	static void construct(Variant &r_ret, const Variant **p_args, Callable::CallError &r_error) {
-		static const ArgCheck checks[] = { { 0, Variant::DICTIONARY }, { 1, Variant::INT, Variant::VARIANT_MAX, true }, { 2, Variant::STRING_NAME }, { 4, Variant::INT, Variant::VARIANT_MAX, true }, { 5, Variant::STRING_NAME } };
+		static const ArgCheck checks[] = {{0, Variant::DICTIONARY}, {1, Variant::INT, Variant::VARIANT_MAX, true}, {2, Variant::STRING_NAME}, {4, Variant::INT, Variant::VARIANT_MAX, true}, {5, Variant::STRING_NAME}};
 		if (!check_arguments(p_args, checks, r_error)) {
 			return;
 		}
@@ -109,7 +109,7 @@ template <typename P>
 void register_packed() {
 	variant_register_default<P>();
 	variant_register_copy<P>();
-	variant_register<ContainerConversion<P, Array>>({ "from" });
+	variant_register<ContainerConversion<P, Array>>({"from"});
 }
 
 } // namespace
@@ -117,21 +117,21 @@ void register_packed() {
 void register_container_constructors() {
 	variant_register_default<Dictionary>();
 	variant_register_copy<Dictionary>();
-	variant_register<TypedDictionaryRow>({ "base", "key_type", "key_class_name", "key_script", "value_type", "value_class_name", "value_script" });
+	variant_register<TypedDictionaryRow>({"base", "key_type", "key_class_name", "key_script", "value_type", "value_class_name", "value_script"});
 
 	variant_register_default<Array>();
 	variant_register_copy<Array>();
-	variant_register<TypedArrayRow>({ "base", "type", "class_name", "script" });
-	variant_register<ContainerConversion<Array, PackedByteArray>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedInt32Array>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedInt64Array>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedFloat32Array>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedFloat64Array>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedStringArray>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedVector2Array>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedVector3Array>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedColorArray>>({ "from" });
-	variant_register<ContainerConversion<Array, PackedVector4Array>>({ "from" });
+	variant_register<TypedArrayRow>({"base", "type", "class_name", "script"});
+	variant_register<ContainerConversion<Array, PackedByteArray>>({"from"});
+	variant_register<ContainerConversion<Array, PackedInt32Array>>({"from"});
+	variant_register<ContainerConversion<Array, PackedInt64Array>>({"from"});
+	variant_register<ContainerConversion<Array, PackedFloat32Array>>({"from"});
+	variant_register<ContainerConversion<Array, PackedFloat64Array>>({"from"});
+	variant_register<ContainerConversion<Array, PackedStringArray>>({"from"});
+	variant_register<ContainerConversion<Array, PackedVector2Array>>({"from"});
+	variant_register<ContainerConversion<Array, PackedVector3Array>>({"from"});
+	variant_register<ContainerConversion<Array, PackedColorArray>>({"from"});
+	variant_register<ContainerConversion<Array, PackedVector4Array>>({"from"});
 
 	register_packed<PackedByteArray>();
 	register_packed<PackedInt32Array>();

@@ -167,53 +167,53 @@ using Row = VariantConstructor<F>;
 void register_value_and_handle_constructors() {
 	variant_register_default<AABB>();
 	variant_register_copy<AABB>();
-	variant_register<Row<&aabb>>({ "position", "size" });
+	variant_register<Row<&aabb>>({"position", "size"});
 
 	variant_register_default<Basis>();
 	variant_register_copy<Basis>();
-	variant_register<Row<&basis_from_quaternion>>({ "from" });
-	variant_register<Row<&basis_axis_angle>>({ "axis", "angle" });
-	variant_register<Row<&basis_columns>>({ "x_axis", "y_axis", "z_axis" });
+	variant_register<Row<&basis_from_quaternion>>({"from"});
+	variant_register<Row<&basis_axis_angle>>({"axis", "angle"});
+	variant_register<Row<&basis_columns>>({"x_axis", "y_axis", "z_axis"});
 
 	variant_register_default<Transform3D>();
 	variant_register_copy<Transform3D>();
-	variant_register<Row<&transform3d>>({ "basis", "origin" });
-	variant_register<Row<&transform3d_axes>>({ "x_axis", "y_axis", "z_axis", "origin" });
-	variant_register<Row<&transform3d_from_projection>>({ "from" });
+	variant_register<Row<&transform3d>>({"basis", "origin"});
+	variant_register<Row<&transform3d_axes>>({"x_axis", "y_axis", "z_axis", "origin"});
+	variant_register<Row<&transform3d_from_projection>>({"from"});
 
 	variant_register_default<Projection>();
 	variant_register_copy<Projection>();
-	variant_register<Row<&projection_from_transform>>({ "from" });
-	variant_register<Row<&projection>>({ "x_axis", "y_axis", "z_axis", "w_axis" });
+	variant_register<Row<&projection_from_transform>>({"from"});
+	variant_register<Row<&projection>>({"x_axis", "y_axis", "z_axis", "w_axis"});
 
 	variant_register_default<Color>();
 	variant_register_copy<Color>();
-	variant_register<Row<&color_alpha>>({ "from", "alpha" });
-	variant_register<Row<&color_rgb>>({ "r", "g", "b" });
-	variant_register<Row<&color_rgba>>({ "r", "g", "b", "a" });
-	variant_register<Row<&color_from_code>>({ "code" });
-	variant_register<Row<&color_code_alpha>>({ "code", "alpha" });
+	variant_register<Row<&color_alpha>>({"from", "alpha"});
+	variant_register<Row<&color_rgb>>({"r", "g", "b"});
+	variant_register<Row<&color_rgba>>({"r", "g", "b", "a"});
+	variant_register<Row<&color_from_code>>({"code"});
+	variant_register<Row<&color_code_alpha>>({"code", "alpha"});
 
 	variant_register_default<StringName>();
 	variant_register_copy<StringName>();
-	variant_register<Row<&string_name_from_string>>({ "from" });
+	variant_register<Row<&string_name_from_string>>({"from"});
 
 	variant_register_default<NodePath>();
 	variant_register_copy<NodePath>();
-	variant_register<Row<&node_path_from_string>>({ "from" });
+	variant_register<Row<&node_path_from_string>>({"from"});
 
 	variant_register_default<RID>();
 	variant_register_copy<RID>();
 
 	variant_register<Row<&null_object>>();
-	variant_register<ObjectFromObject>({ "from" });
-	variant_register<ObjectFromNil>({ "from" });
+	variant_register<ObjectFromObject>({"from"});
+	variant_register<ObjectFromNil>({"from"});
 
 	variant_register_default<Callable>();
 	variant_register_copy<Callable>();
-	variant_register<ObjectAndName<Callable>>({ "object", "method" });
+	variant_register<ObjectAndName<Callable>>({"object", "method"});
 
 	variant_register_default<Signal>();
 	variant_register_copy<Signal>();
-	variant_register<ObjectAndName<Signal>>({ "object", "signal" });
+	variant_register<ObjectAndName<Signal>>({"object", "signal"});
 }

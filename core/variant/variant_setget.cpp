@@ -59,7 +59,7 @@ Variant::Type Variant::get_member_type(Variant::Type p_type, const StringName &p
 	return member ? member->member_type : Variant::NIL;
 }
 
-#define MEMBER_LOOKUP(m_func, m_result, m_field)                                     \
+#define MEMBER_LOOKUP(m_func, m_result, m_field)                                          \
 	Variant::m_result Variant::m_func(Variant::Type p_type, const StringName &p_member) { \
 		ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);                          \
 		const MemberAccessors *member = _find_member(p_type, p_member);                   \
@@ -148,23 +148,23 @@ void Variant::set(const Variant &p_key, const Variant &p_value, bool *r_valid) {
 		set_keyed(p_key, p_value, valid);
 	} else {
 		switch (p_key.type) {
-			case STRING_NAME: {
-				set_named(*p_key._string_name(), p_value, valid);
-			} break;
-			case STRING: {
-				set_named(StringName(*p_key._string()), p_value, valid);
-			} break;
-			case INT:
-			case FLOAT: {
-				const int64_t index = p_key.type == INT ? p_key._data._int : Math::real_to_int64(p_key._data._float);
-				bool oob = false;
-				set_indexed(index, p_value, valid, oob);
-				if (oob) {
-					valid = false;
-				}
-			} break;
-			default: {
+		case STRING_NAME: {
+			set_named(*p_key._string_name(), p_value, valid);
+		} break;
+		case STRING: {
+			set_named(StringName(*p_key._string()), p_value, valid);
+		} break;
+		case INT:
+		case FLOAT: {
+			const int64_t index = p_key.type == INT ? p_key._data._int : Math::real_to_int64(p_key._data._float);
+			bool oob = false;
+			set_indexed(index, p_value, valid, oob);
+			if (oob) {
+				valid = false;
 			}
+		} break;
+		default: {
+		}
 		}
 	}
 	if (r_valid) {
@@ -179,20 +179,20 @@ Variant Variant::get(const Variant &p_key, bool *r_valid) const {
 		ret = get_keyed(p_key, valid);
 	} else {
 		switch (p_key.type) {
-			case STRING_NAME: {
-				ret = get_named(*p_key._string_name(), valid);
-			} break;
-			case STRING: {
-				ret = get_named(StringName(*p_key._string()), valid);
-			} break;
-			case INT:
-			case FLOAT: {
-				const int64_t index = p_key.type == INT ? p_key._data._int : Math::real_to_int64(p_key._data._float);
-				bool oob = false;
-				ret = get_indexed(index, valid, oob);
-			} break;
-			default: {
-			}
+		case STRING_NAME: {
+			ret = get_named(*p_key._string_name(), valid);
+		} break;
+		case STRING: {
+			ret = get_named(StringName(*p_key._string()), valid);
+		} break;
+		case INT:
+		case FLOAT: {
+			const int64_t index = p_key.type == INT ? p_key._data._int : Math::real_to_int64(p_key._data._float);
+			bool oob = false;
+			ret = get_indexed(index, valid, oob);
+		} break;
+		default: {
+		}
 		}
 	}
 	if (r_valid) {

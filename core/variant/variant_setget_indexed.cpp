@@ -425,10 +425,10 @@ uint32_t Variant::get_indexed_element_usage(Variant::Type p_type) {
 	return indexed_accessor_table[p_type].element_usage;
 }
 
-#define INDEXED_LOOKUP(m_func, m_result, m_field)                       \
-	Variant::m_result Variant::m_func(Variant::Type p_type) {           \
-		ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);         \
-		return indexed_accessor_table[p_type].m_field;                  \
+#define INDEXED_LOOKUP(m_func, m_result, m_field)                \
+	Variant::m_result Variant::m_func(Variant::Type p_type) {    \
+		ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr); \
+		return indexed_accessor_table[p_type].m_field;           \
 	}
 
 INDEXED_LOOKUP(get_member_validated_indexed_setter, ValidatedIndexedSetter, validated_setter)

@@ -121,7 +121,7 @@ void register_keyed_accessors() {
 
 #define KEYED_LOOKUP(m_func, m_result, m_field)               \
 	Variant::m_result Variant::m_func(Variant::Type p_type) { \
-		ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, nullptr);        \
+		ERR_FAIL_INDEX_V(p_type, VARIANT_MAX, nullptr);       \
 		return keyed_accessor_table[p_type].m_field;          \
 	}
 
