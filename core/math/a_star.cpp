@@ -1,25 +1,12 @@
 #include "core/math/a_star.h"
 
-#include "core/string/ustring.h"
+#include "core/string/vformat.h"
 #include "core/templates/search_heap.h"
-
-#include <cstdio>
 
 namespace {
 
 const char *const ASTAR_GRAPH_BUSY_MSG = "Can't change the graph while a path search on it is running.";
 const char *const ASTAR_SEARCH_BUSY_MSG = "Can't start a path search while another one on this graph is running.";
-
-String astar_id_message(const char *p_before, int64_t p_id, const char *p_after) {
-	return String(p_before) + String::itos(p_id) + p_after;
-}
-
-// Six decimals, as the engine's "%f" formatting prints a real.
-String astar_weight_message(const char *p_before, real_t p_weight_scale) {
-	char buffer[64];
-	snprintf(buffer, sizeof(buffer), "%.6f", double(p_weight_scale));
-	return String(p_before) + buffer + ".";
-}
 
 // Keeps the graph's busy flag up for the length of one search.
 struct AStarSearchScope {
@@ -141,17 +128,17 @@ Vector<TResult> AStar3D::_assemble_path(Point *p_begin_point, Point *p_end_point
 
 real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
 	Point *const *from_entry = points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!from_entry, 0, astar_id_message("Can't estimate cost. Point with id: ", p_from_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_from_id));
 	Point *const *end_entry = points.getptr(p_end_id);
-	ERR_FAIL_COND_V_MSG(!end_entry, 0, astar_id_message("Can't estimate cost. Point with id: ", p_end_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!end_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_end_id));
 	return (*from_entry)->position.distance_to((*end_entry)->position);
 }
 
 real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
 	Point *const *from_entry = points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!from_entry, 0, astar_id_message("Can't compute cost. Point with id: ", p_from_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_from_id));
 	Point *const *to_entry = points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!to_entry, 0, astar_id_message("Can't compute cost. Point with id: ", p_to_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!to_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_to_id));
 	return (*from_entry)->position.distance_to((*to_entry)->position);
 }
 
@@ -174,8 +161,8 @@ int64_t AStar3D::get_available_point_id() const {
 
 void AStar3D::add_point(int64_t p_id, const Vector3 &p_position, real_t p_weight_scale) {
 	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
-	ERR_FAIL_COND_MSG(p_id < 0, astar_id_message("Can't add a point with negative id: ", p_id, "."));
-	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, astar_weight_message("Can't add a point with weight scale less than 0.0: ", p_weight_scale));
+	ERR_FAIL_COND_MSG(p_id < 0, vformat("Can't add a point with negative id: %d.", p_id));
+	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, vformat("Can't add a point with weight scale less than 0.0: %f.", p_weight_scale));
 
 	Point **point_entry = points.getptr(p_id);
 	if (point_entry) {
@@ -193,33 +180,33 @@ void AStar3D::add_point(int64_t p_id, const Vector3 &p_position, real_t p_weight
 
 Vector3 AStar3D::get_point_position(int64_t p_id) const {
 	Point *const *point_entry = points.getptr(p_id);
-	ERR_FAIL_COND_V_MSG(!point_entry, Vector3(), astar_id_message("Can't get point's position. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!point_entry, Vector3(), vformat("Can't get point's position. Point with id: %d doesn't exist.", p_id));
 	return (*point_entry)->position;
 }
 
 void AStar3D::set_point_position(int64_t p_id, const Vector3 &p_position) {
 	Point **point_entry = points.getptr(p_id);
-	ERR_FAIL_COND_MSG(!point_entry, astar_id_message("Can't set point's position. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_MSG(!point_entry, vformat("Can't set point's position. Point with id: %d doesn't exist.", p_id));
 	(*point_entry)->position = p_position;
 }
 
 real_t AStar3D::get_point_weight_scale(int64_t p_id) const {
 	Point *const *point_entry = points.getptr(p_id);
-	ERR_FAIL_COND_V_MSG(!point_entry, 0, astar_id_message("Can't get point's weight scale. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!point_entry, 0, vformat("Can't get point's weight scale. Point with id: %d doesn't exist.", p_id));
 	return (*point_entry)->weight_scale;
 }
 
 void AStar3D::set_point_weight_scale(int64_t p_id, real_t p_weight_scale) {
 	Point **point_entry = points.getptr(p_id);
-	ERR_FAIL_COND_MSG(!point_entry, astar_id_message("Can't set point's weight scale. Point with id: ", p_id, " doesn't exist."));
-	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, astar_weight_message("Can't set point's weight scale less than 0.0: ", p_weight_scale));
+	ERR_FAIL_COND_MSG(!point_entry, vformat("Can't set point's weight scale. Point with id: %d doesn't exist.", p_id));
+	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, vformat("Can't set point's weight scale less than 0.0: %f.", p_weight_scale));
 	(*point_entry)->weight_scale = p_weight_scale;
 }
 
 void AStar3D::remove_point(int64_t p_id) {
 	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
 	Point **point_entry = points.getptr(p_id);
-	ERR_FAIL_COND_MSG(!point_entry, astar_id_message("Can't remove point. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_MSG(!point_entry, vformat("Can't remove point. Point with id: %d doesn't exist.", p_id));
 	Point *p = *point_entry;
 
 	for (const auto &entry : p->neighbors) {
@@ -244,7 +231,7 @@ bool AStar3D::has_point(int64_t p_id) const {
 
 Vector<int64_t> AStar3D::get_point_connections(int64_t p_id) {
 	Point **p_entry = points.getptr(p_id);
-	ERR_FAIL_COND_V_MSG(!p_entry, Vector<int64_t>(), astar_id_message("Can't get point's connections. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!p_entry, Vector<int64_t>(), vformat("Can't get point's connections. Point with id: %d doesn't exist.", p_id));
 
 	Vector<int64_t> point_list;
 	point_list.resize((*p_entry)->neighbors.size());
@@ -267,13 +254,13 @@ Vector<int64_t> AStar3D::get_point_ids() {
 
 void AStar3D::set_point_disabled(int64_t p_id, bool p_disabled) {
 	Point **p_entry = points.getptr(p_id);
-	ERR_FAIL_COND_MSG(!p_entry, astar_id_message("Can't set if point is disabled. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_MSG(!p_entry, vformat("Can't set if point is disabled. Point with id: %d doesn't exist.", p_id));
 	(*p_entry)->enabled = !p_disabled;
 }
 
 bool AStar3D::is_point_disabled(int64_t p_id) const {
 	Point *const *p_entry = points.getptr(p_id);
-	ERR_FAIL_COND_V_MSG(!p_entry, false, astar_id_message("Can't get if point is disabled. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!p_entry, false, vformat("Can't get if point is disabled. Point with id: %d doesn't exist.", p_id));
 	return !(*p_entry)->enabled;
 }
 
@@ -287,12 +274,12 @@ bool AStar3D::is_neighbor_filter_enabled() const {
 
 void AStar3D::connect_points(int64_t p_id, int64_t p_with_id, bool p_bidirectional) {
 	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
-	ERR_FAIL_COND_MSG(p_id == p_with_id, astar_id_message("Can't connect point with id: ", p_id, " to itself."));
+	ERR_FAIL_COND_MSG(p_id == p_with_id, vformat("Can't connect point with id: %d to itself.", p_id));
 
 	Point **a_entry = points.getptr(p_id);
-	ERR_FAIL_COND_MSG(!a_entry, astar_id_message("Can't connect points. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_MSG(!a_entry, vformat("Can't connect points. Point with id: %d doesn't exist.", p_id));
 	Point **b_entry = points.getptr(p_with_id);
-	ERR_FAIL_COND_MSG(!b_entry, astar_id_message("Can't connect points. Point with id: ", p_with_id, " doesn't exist."));
+	ERR_FAIL_COND_MSG(!b_entry, vformat("Can't connect points. Point with id: %d doesn't exist.", p_with_id));
 	Point *a = *a_entry;
 	Point *b = *b_entry;
 
@@ -320,9 +307,9 @@ void AStar3D::connect_points(int64_t p_id, int64_t p_with_id, bool p_bidirection
 void AStar3D::disconnect_points(int64_t p_id, int64_t p_with_id, bool p_bidirectional) {
 	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
 	Point **a_entry = points.getptr(p_id);
-	ERR_FAIL_COND_MSG(!a_entry, astar_id_message("Can't disconnect points. Point with id: ", p_id, " doesn't exist."));
+	ERR_FAIL_COND_MSG(!a_entry, vformat("Can't disconnect points. Point with id: %d doesn't exist.", p_id));
 	Point **b_entry = points.getptr(p_with_id);
-	ERR_FAIL_COND_MSG(!b_entry, astar_id_message("Can't disconnect points. Point with id: ", p_with_id, " doesn't exist."));
+	ERR_FAIL_COND_MSG(!b_entry, vformat("Can't disconnect points. Point with id: %d doesn't exist.", p_with_id));
 
 	const Segment s(p_id, p_with_id);
 	const uint8_t *existing = segments.getptr(s);
@@ -372,11 +359,10 @@ int64_t AStar3D::get_point_capacity() const {
 
 void AStar3D::reserve_space(int64_t p_num_nodes) {
 	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
-	ERR_FAIL_COND_MSG(p_num_nodes <= 0, astar_id_message("New capacity must be greater than 0, new was: ", p_num_nodes, "."));
+	ERR_FAIL_COND_MSG(p_num_nodes <= 0, vformat("New capacity must be greater than 0, new was: %d.", p_num_nodes));
 	// Rounding a larger count up to a power of two would not fit 32 bits.
-	static_assert(DenseHashMap<int64_t, Point *>::MAX_CAPACITY == 2147483648u);
-	ERR_FAIL_COND_MSG(p_num_nodes > int64_t(DenseHashMap<int64_t, Point *>::MAX_CAPACITY),
-	                  astar_id_message("New capacity is too large, new was: ", p_num_nodes, ". The most is 2147483648."));
+	constexpr int64_t max_nodes = DenseHashMap<int64_t, Point *>::MAX_CAPACITY;
+	ERR_FAIL_COND_MSG(p_num_nodes > max_nodes, vformat("New capacity is too large, new was: %d. The most is %d.", p_num_nodes, max_nodes));
 	points.reserve(uint32_t(p_num_nodes));
 }
 
@@ -457,9 +443,9 @@ struct AStar3D::Hooks {
 Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
 	ERR_FAIL_COND_V_MSG(searching, Vector<Vector3>(), ASTAR_SEARCH_BUSY_MSG);
 	Point **a_entry = points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector3>(), astar_id_message("Can't get point path. Point with id: ", p_from_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector3>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_from_id));
 	Point **b_entry = points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector3>(), astar_id_message("Can't get point path. Point with id: ", p_to_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector3>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_to_id));
 
 	const bool found = _search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
 	return _assemble_path<Vector3>(*a_entry, *b_entry, found, p_allow_partial_path, [](const Point *p_point) { return p_point->position; });
@@ -468,9 +454,9 @@ Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
 	ERR_FAIL_COND_V_MSG(searching, Vector<int64_t>(), ASTAR_SEARCH_BUSY_MSG);
 	Point **a_entry = points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), astar_id_message("Can't get id path. Point with id: ", p_from_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_from_id));
 	Point **b_entry = points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!b_entry, Vector<int64_t>(), astar_id_message("Can't get id path. Point with id: ", p_to_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!b_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_to_id));
 
 	const bool found = _search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
 	return _assemble_path<int64_t>(*a_entry, *b_entry, found, p_allow_partial_path, [](const Point *p_point) { return p_point->id; });
@@ -618,9 +604,9 @@ Vector2 AStar2D::get_closest_position_in_segment(const Vector2 &p_point) const {
 Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
 	ERR_FAIL_COND_V_MSG(graph.searching, Vector<Vector2>(), ASTAR_SEARCH_BUSY_MSG);
 	AStar3D::Point **a_entry = graph.points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector2>(), astar_id_message("Can't get point path. Point with id: ", p_from_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!a_entry, Vector<Vector2>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_from_id));
 	AStar3D::Point **b_entry = graph.points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector2>(), astar_id_message("Can't get point path. Point with id: ", p_to_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector2>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_to_id));
 
 	const bool found = graph._search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
 	return graph._assemble_path<Vector2>(*a_entry, *b_entry, found, p_allow_partial_path, [](const AStar3D::Point *p_point) { return astar_from_graph(p_point->position); });
@@ -629,9 +615,9 @@ Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
 	ERR_FAIL_COND_V_MSG(graph.searching, Vector<int64_t>(), ASTAR_SEARCH_BUSY_MSG);
 	AStar3D::Point **a_entry = graph.points.getptr(p_from_id);
-	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), astar_id_message("Can't get id path. Point with id: ", p_from_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!a_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_from_id));
 	AStar3D::Point **to_entry = graph.points.getptr(p_to_id);
-	ERR_FAIL_COND_V_MSG(!to_entry, Vector<int64_t>(), astar_id_message("Can't get id path. Point with id: ", p_to_id, " doesn't exist."));
+	ERR_FAIL_COND_V_MSG(!to_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_to_id));
 
 	const bool found = graph._search_path(Hooks{this}, *a_entry, *to_entry, p_allow_partial_path);
 	return graph._assemble_path<int64_t>(*a_entry, *to_entry, found, p_allow_partial_path, [](const AStar3D::Point *p_point) { return p_point->id; });

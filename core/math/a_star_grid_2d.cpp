@@ -1,6 +1,6 @@
 #include "core/math/a_star_grid_2d.h"
 
-#include "core/string/ustring.h"
+#include "core/string/vformat.h"
 #include "core/templates/search_heap.h"
 #include "core/variant/dictionary.h"
 
@@ -12,17 +12,6 @@ namespace {
 const char *const GRID_NOT_READY_MSG = "Grid is not initialized. Call the update method.";
 const char *const GRID_BUSY_MSG = "Can't rebuild or clear the grid while a path search on it is running.";
 const char *const GRID_SEARCH_BUSY_MSG = "Can't start a path search while another one on this grid is running.";
-
-String grid_bounds_message(const char *p_what, const Vector2i &p_id, const Rect2i &p_region) {
-	return String(p_what) + " Point " + String(p_id) + " out of bounds " + String(p_region) + ".";
-}
-
-String grid_weight_message(real_t p_weight_scale) {
-	// Six decimals, as the engine's "%f" formatting prints a real.
-	char buffer[64];
-	snprintf(buffer, sizeof(buffer), "%.6f", double(p_weight_scale));
-	return String("Can't set point's weight scale less than 0.0: ") + buffer + ".";
-}
 
 // The queries that hand out typed Arrays name that script-facing type in
 // their reports.
@@ -122,7 +111,7 @@ bool AStarGrid2D::_region_fits(const Rect2i &p_region) const {
 
 void AStarGrid2D::set_region(const Rect2i &p_region) {
 	ERR_FAIL_COND(p_region.size.x < 0 || p_region.size.y < 0);
-	ERR_FAIL_COND_MSG(!_region_fits(p_region), "Region " + String(p_region) + " is too large for a grid.");
+	ERR_FAIL_COND_MSG(!_region_fits(p_region), vformat("Region %s is too large for a grid.", p_region));
 	if (p_region.position != region.position || p_region.size != region.size) {
 		region = p_region;
 		dirty = true;
@@ -140,7 +129,7 @@ void AStarGrid2D::set_size(const Vector2i &p_size) {
 		             "The \"size\" property is deprecated, use \"region\" instead.", false, ERR_HANDLER_WARNING);
 	}
 	ERR_FAIL_COND(p_size.x < 0 || p_size.y < 0);
-	ERR_FAIL_COND_MSG(!_region_fits(Rect2i(region.position, p_size)), "Region " + String(Rect2i(region.position, p_size)) + " is too large for a grid.");
+	ERR_FAIL_COND_MSG(!_region_fits(Rect2i(region.position, p_size)), vformat("Region %s is too large for a grid.", Rect2i(region.position, p_size)));
 	if (p_size != region.size) {
 		region.size = p_size;
 		dirty = true;
@@ -319,32 +308,32 @@ void AStarGrid2D::clear() {
 
 void AStarGrid2D::set_point_solid(const Vector2i &p_id, bool p_solid) {
 	ERR_FAIL_COND_MSG(dirty, GRID_NOT_READY_MSG);
-	ERR_FAIL_COND_MSG(!is_in_boundsv(p_id), grid_bounds_message("Can't set if point is disabled.", p_id, region));
+	ERR_FAIL_COND_MSG(!is_in_boundsv(p_id), vformat("Can't set if point is disabled. Point %s out of bounds %s.", p_id, region));
 	solid_flags[_flag_index(p_id.x, p_id.y)] = p_solid;
 }
 
 bool AStarGrid2D::is_point_solid(const Vector2i &p_id) const {
 	ERR_FAIL_COND_V_MSG(dirty, false, GRID_NOT_READY_MSG);
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), false, grid_bounds_message("Can't get if point is disabled.", p_id, region));
+	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), false, vformat("Can't get if point is disabled. Point %s out of bounds %s.", p_id, region));
 	return _is_solid_at(p_id.x, p_id.y);
 }
 
 void AStarGrid2D::set_point_weight_scale(const Vector2i &p_id, real_t p_weight_scale) {
 	ERR_FAIL_COND_MSG(dirty, GRID_NOT_READY_MSG);
-	ERR_FAIL_COND_MSG(!is_in_boundsv(p_id), grid_bounds_message("Can't set point's weight scale.", p_id, region));
-	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, grid_weight_message(p_weight_scale));
+	ERR_FAIL_COND_MSG(!is_in_boundsv(p_id), vformat("Can't set point's weight scale. Point %s out of bounds %s.", p_id, region));
+	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, vformat("Can't set point's weight scale less than 0.0: %f.", p_weight_scale));
 	_get_point(p_id)->weight_scale = p_weight_scale;
 }
 
 real_t AStarGrid2D::get_point_weight_scale(const Vector2i &p_id) const {
 	ERR_FAIL_COND_V_MSG(dirty, 0, GRID_NOT_READY_MSG);
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), 0, grid_bounds_message("Can't get point's weight scale.", p_id, region));
+	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), 0, vformat("Can't get point's weight scale. Point %s out of bounds %s.", p_id, region));
 	return _get_point(p_id)->weight_scale;
 }
 
 Vector2 AStarGrid2D::get_point_position(const Vector2i &p_id) const {
 	ERR_FAIL_COND_V_MSG(dirty, Vector2(), GRID_NOT_READY_MSG);
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), Vector2(), grid_bounds_message("Can't get point's position.", p_id, region));
+	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_id), Vector2(), vformat("Can't get point's position. Point %s out of bounds %s.", p_id, region));
 	return _get_point(p_id)->position;
 }
 
@@ -360,7 +349,7 @@ void AStarGrid2D::fill_solid_region(const Rect2i &p_region, bool p_solid) {
 
 void AStarGrid2D::fill_weight_scale_region(const Rect2i &p_region, real_t p_weight_scale) {
 	ERR_FAIL_COND_MSG(dirty, GRID_NOT_READY_MSG);
-	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, grid_weight_message(p_weight_scale));
+	ERR_FAIL_COND_MSG(p_weight_scale < 0.0, vformat("Can't set point's weight scale less than 0.0: %f.", p_weight_scale));
 	const CellSpan span(p_region, region);
 	for (int64_t y = span.from_y; y < span.to_y; y++) {
 		for (int64_t x = span.from_x; x < span.to_x; x++) {
@@ -662,8 +651,8 @@ Vector<TResult> grid_assemble_path(const AStarGrid2D::GridPoint *p_begin_point, 
 PackedVector2Array AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
 	ERR_FAIL_COND_V_MSG(dirty, Vector<Vector2>(), GRID_NOT_READY_MSG);
 	ERR_FAIL_COND_V_MSG(searching, Vector<Vector2>(), GRID_SEARCH_BUSY_MSG);
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_from_id), Vector<Vector2>(), grid_bounds_message("Can't get id path.", p_from_id, region));
-	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_to_id), Vector<Vector2>(), grid_bounds_message("Can't get id path.", p_to_id, region));
+	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_from_id), Vector<Vector2>(), vformat("Can't get id path. Point %s out of bounds %s.", p_from_id, region));
+	ERR_FAIL_COND_V_MSG(!is_in_boundsv(p_to_id), Vector<Vector2>(), vformat("Can't get id path. Point %s out of bounds %s.", p_to_id, region));
 
 	GridPoint *a = _get_point(p_from_id);
 	const GridPoint *end = _path_end(a, _get_point(p_to_id), p_allow_partial_path);
@@ -673,8 +662,8 @@ PackedVector2Array AStarGrid2D::get_point_path(const Vector2i &p_from_id, const 
 Array AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
 	GRID_FAIL_COND_V_TYPED_MSG(dirty, grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", GRID_NOT_READY_MSG);
 	GRID_FAIL_COND_V_TYPED_MSG(searching, grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", GRID_SEARCH_BUSY_MSG);
-	GRID_FAIL_COND_V_TYPED_MSG(!is_in_boundsv(p_from_id), grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", grid_bounds_message("Can't get id path.", p_from_id, region));
-	GRID_FAIL_COND_V_TYPED_MSG(!is_in_boundsv(p_to_id), grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", grid_bounds_message("Can't get id path.", p_to_id, region));
+	GRID_FAIL_COND_V_TYPED_MSG(!is_in_boundsv(p_from_id), grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", vformat("Can't get id path. Point %s out of bounds %s.", p_from_id, region));
+	GRID_FAIL_COND_V_TYPED_MSG(!is_in_boundsv(p_to_id), grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", vformat("Can't get id path. Point %s out of bounds %s.", p_to_id, region));
 
 	GridPoint *a = _get_point(p_from_id);
 	const Vector<Vector2i> ids = grid_assemble_path<Vector2i>(a, _path_end(a, _get_point(p_to_id), p_allow_partial_path), [](const GridPoint *p_point) { return p_point->id; });

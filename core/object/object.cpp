@@ -1,7 +1,9 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/property_info.h"
 #include "core/os/memory.h"
+#include "core/templates/list.h"
 
 #include <mutex>
 
@@ -213,4 +215,59 @@ void ObjectDB::cleanup() {
 	slot_max = 0;
 	slot_count = 0;
 	spin_lock.unlock();
+}
+
+Variant Object::get(const StringName &p_name, bool *r_valid) const {
+	Variant value;
+	bool found = true;
+	if (p_name == SNAME("script")) {
+		value = _script;
+	} else {
+		found = _get(p_name, value);
+		if (!found) {
+			value = Variant();
+		}
+	}
+	if (r_valid) {
+		*r_valid = found;
+	}
+	return value;
+}
+
+void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	bool taken = true;
+	if (p_name == SNAME("script")) {
+		_script = p_value;
+	} else {
+		taken = _set(p_name, p_value);
+	}
+	if (r_valid) {
+		*r_valid = taken;
+	}
+}
+
+Variant Object::get_by_key(const Variant &p_key, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() != Variant::STRING && p_key.get_type() != Variant::STRING_NAME) {
+		return Variant();
+	}
+	return get(p_key.operator StringName(), r_valid);
+}
+
+void Object::set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid) {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() != Variant::STRING && p_key.get_type() != Variant::STRING_NAME) {
+		return;
+	}
+	set(p_key.operator StringName(), p_value, r_valid);
+}
+
+void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	VN_UNUSED(p_reversed);
+	_get_property_list(p_list);
+	p_list->push_back(PropertyInfo(Variant::OBJECT, "script"));
 }

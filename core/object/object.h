@@ -101,6 +101,20 @@ protected:
 
 	virtual void _notification_in_chain(int p_what) { VN_UNUSED(p_what); }
 	virtual void _notification_in_chain_reversed(int p_what) { VN_UNUSED(p_what); }
+	// Property hook of classes that answer names of their own.
+	virtual bool _get(const StringName &p_name, Variant &r_ret) const {
+		VN_UNUSED(p_name);
+		VN_UNUSED(r_ret);
+		return false;
+	}
+	// Property write hook; true when the class took the name.
+	virtual bool _set(const StringName &p_name, const Variant &p_value) {
+		VN_UNUSED(p_name);
+		VN_UNUSED(p_value);
+		return false;
+	}
+	// Properties the class lists of its own.
+	virtual void _get_property_list(List<PropertyInfo> *p_list) const { VN_UNUSED(p_list); }
 
 	explicit Object(bool p_ref_counted);
 
@@ -145,6 +159,17 @@ public:
 	String to_string() const;
 
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	// Property read: the built-in "script", then the class's own hook. Nil
+	// with r_valid false when nothing answers.
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// Property write: the built-in "script", then the class's own hook.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	// Access by a Variant key: a String or StringName key names a property,
+	// any other key finds nothing.
+	virtual Variant get_by_key(const Variant &p_key, bool *r_valid = nullptr) const;
+	virtual void set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
 
 	void set_script(const Variant &p_script) { _script = p_script; }
 	Variant get_script() const { return _script; }

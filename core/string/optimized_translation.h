@@ -44,9 +44,9 @@ private:
 
 protected:
 	// One warning per operation and process.
-	static inline std::atomic<bool> warned_message_list_array{ false };
-	static inline std::atomic<bool> warned_message_list{ false };
-	static inline std::atomic<bool> warned_message_count{ false };
+	static inline std::atomic<bool> warned_message_list_array{false};
+	static inline std::atomic<bool> warned_message_list{false};
+	static inline std::atomic<bool> warned_message_count{false};
 
 public:
 	// FNV-style hash of the bytes up to the first NUL; seed 0 stands for

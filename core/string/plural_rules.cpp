@@ -20,8 +20,8 @@ class PluralCompiler {
 	struct NestingGuard {
 		PluralCompiler &compiler;
 		bool ok;
-		explicit NestingGuard(PluralCompiler &p_compiler) :
-				compiler(p_compiler), ok(++p_compiler.nesting <= PluralRules::MAX_DEPTH) {
+		explicit NestingGuard(PluralCompiler &p_compiler)
+		    : compiler(p_compiler), ok(++p_compiler.nesting <= PluralRules::MAX_DEPTH) {
 			if (!ok && compiler.error.is_empty()) {
 				compiler.error = "Expression is nested too deeply.";
 			}
@@ -32,8 +32,8 @@ class PluralCompiler {
 public:
 	String error;
 
-	PluralCompiler(const String &p_text, Vector<PluralRules::Node> &r_nodes) :
-			text(p_text), nodes(r_nodes) {}
+	PluralCompiler(const String &p_text, Vector<PluralRules::Node> &r_nodes)
+	    : text(p_text), nodes(r_nodes) {}
 
 	void skip_spaces() {
 		while (pos < text.length() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r')) {
@@ -65,7 +65,7 @@ public:
 			return -1;
 		}
 		int depth = 1;
-		for (int32_t operand : { p_a, p_b, p_c }) {
+		for (int32_t operand : {p_a, p_b, p_c}) {
 			if (operand >= 0) {
 				depth = MAX(depth, depths[operand] + 1);
 			}
@@ -284,8 +284,8 @@ bool checked_multiply(int64_t p_a, int64_t p_b, int64_t &r_value) {
 
 } // namespace
 
-PluralRules::PluralRules(int p_nplurals, const String &p_plural) :
-		nplurals(p_nplurals), plural(p_plural) {
+PluralRules::PluralRules(int p_nplurals, const String &p_plural)
+    : nplurals(p_nplurals), plural(p_plural) {
 	PluralCompiler compiler(plural, nodes);
 	root = compiler.compile();
 	parse_error = compiler.error;
@@ -327,97 +327,97 @@ bool PluralRules::_evaluate_node(int32_t p_index, int64_t p_n, int64_t &r_value)
 	int64_t a = 0;
 	int64_t b = 0;
 	switch (node.op) {
-		case OP_CONSTANT:
-			r_value = node.value;
+	case OP_CONSTANT:
+		r_value = node.value;
+		return true;
+	case OP_N:
+		r_value = p_n;
+		return true;
+	case OP_NOT:
+		if (!_evaluate_node(node.operands[0], p_n, a)) {
+			return false;
+		}
+		r_value = a == 0 ? 1 : 0;
+		return true;
+	case OP_NEGATE:
+		if (!_evaluate_node(node.operands[0], p_n, a) || a == INT64_MIN) {
+			return false;
+		}
+		r_value = -a;
+		return true;
+	case OP_AND:
+		// Short-circuit, as in C: "n != 0 && 10 / n" must not divide by 0.
+		if (!_evaluate_node(node.operands[0], p_n, a)) {
+			return false;
+		}
+		if (a == 0) {
+			r_value = 0;
 			return true;
-		case OP_N:
-			r_value = p_n;
+		}
+		if (!_evaluate_node(node.operands[1], p_n, b)) {
+			return false;
+		}
+		r_value = b != 0 ? 1 : 0;
+		return true;
+	case OP_OR:
+		if (!_evaluate_node(node.operands[0], p_n, a)) {
+			return false;
+		}
+		if (a != 0) {
+			r_value = 1;
 			return true;
-		case OP_NOT:
-			if (!_evaluate_node(node.operands[0], p_n, a)) {
-				return false;
-			}
-			r_value = a == 0 ? 1 : 0;
-			return true;
-		case OP_NEGATE:
-			if (!_evaluate_node(node.operands[0], p_n, a) || a == INT64_MIN) {
-				return false;
-			}
-			r_value = -a;
-			return true;
-		case OP_AND:
-			// Short-circuit, as in C: "n != 0 && 10 / n" must not divide by 0.
-			if (!_evaluate_node(node.operands[0], p_n, a)) {
-				return false;
-			}
-			if (a == 0) {
-				r_value = 0;
-				return true;
-			}
-			if (!_evaluate_node(node.operands[1], p_n, b)) {
-				return false;
-			}
-			r_value = b != 0 ? 1 : 0;
-			return true;
-		case OP_OR:
-			if (!_evaluate_node(node.operands[0], p_n, a)) {
-				return false;
-			}
-			if (a != 0) {
-				r_value = 1;
-				return true;
-			}
-			if (!_evaluate_node(node.operands[1], p_n, b)) {
-				return false;
-			}
-			r_value = b != 0 ? 1 : 0;
-			return true;
-		case OP_CONDITIONAL:
-			if (!_evaluate_node(node.operands[0], p_n, a)) {
-				return false;
-			}
-			return _evaluate_node(node.operands[a != 0 ? 1 : 2], p_n, r_value);
-		default:
-			break;
+		}
+		if (!_evaluate_node(node.operands[1], p_n, b)) {
+			return false;
+		}
+		r_value = b != 0 ? 1 : 0;
+		return true;
+	case OP_CONDITIONAL:
+		if (!_evaluate_node(node.operands[0], p_n, a)) {
+			return false;
+		}
+		return _evaluate_node(node.operands[a != 0 ? 1 : 2], p_n, r_value);
+	default:
+		break;
 	}
 
 	if (!_evaluate_node(node.operands[0], p_n, a) || !_evaluate_node(node.operands[1], p_n, b)) {
 		return false;
 	}
 	switch (node.op) {
-		case OP_MULTIPLY:
-			return checked_multiply(a, b, r_value);
-		case OP_DIVIDE:
-		case OP_MODULO:
-			if (b == 0 || (a == INT64_MIN && b == -1)) {
-				return false;
-			}
-			r_value = node.op == OP_DIVIDE ? a / b : a % b;
-			return true;
-		case OP_ADD:
-			return checked_add(a, b, r_value);
-		case OP_SUBTRACT:
-			return checked_subtract(a, b, r_value);
-		case OP_LESS:
-			r_value = a < b;
-			return true;
-		case OP_LESS_EQUAL:
-			r_value = a <= b;
-			return true;
-		case OP_GREATER:
-			r_value = a > b;
-			return true;
-		case OP_GREATER_EQUAL:
-			r_value = a >= b;
-			return true;
-		case OP_EQUAL:
-			r_value = a == b;
-			return true;
-		case OP_NOT_EQUAL:
-			r_value = a != b;
-			return true;
-		default:
+	case OP_MULTIPLY:
+		return checked_multiply(a, b, r_value);
+	case OP_DIVIDE:
+	case OP_MODULO:
+		if (b == 0 || (a == INT64_MIN && b == -1)) {
 			return false;
+		}
+		r_value = node.op == OP_DIVIDE ? a / b : a % b;
+		return true;
+	case OP_ADD:
+		return checked_add(a, b, r_value);
+	case OP_SUBTRACT:
+		return checked_subtract(a, b, r_value);
+	case OP_LESS:
+		r_value = a < b;
+		return true;
+	case OP_LESS_EQUAL:
+		r_value = a <= b;
+		return true;
+	case OP_GREATER:
+		r_value = a > b;
+		return true;
+	case OP_GREATER_EQUAL:
+		r_value = a >= b;
+		return true;
+	case OP_EQUAL:
+		r_value = a == b;
+		return true;
+	case OP_NOT_EQUAL:
+		r_value = a != b;
+		return true;
+	default:
+		return false;
 	}
 }
 

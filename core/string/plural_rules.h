@@ -39,7 +39,7 @@ public:
 	// Operands are indices into the node list; -1 where unused.
 	struct Node {
 		int64_t value = 0;
-		int32_t operands[3] = { -1, -1, -1 };
+		int32_t operands[3] = {-1, -1, -1};
 		Op op = OP_CONSTANT;
 	};
 

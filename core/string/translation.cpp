@@ -11,12 +11,12 @@ namespace {
 // A String is interned, a StringName kept, anything else is no text.
 StringName variant_to_name(const Variant &p_value) {
 	switch (p_value.get_type()) {
-		case Variant::STRING_NAME:
-			return p_value.operator StringName();
-		case Variant::STRING:
-			return StringName(p_value.operator String());
-		default:
-			return StringName();
+	case Variant::STRING_NAME:
+		return p_value.operator StringName();
+	case Variant::STRING:
+		return StringName(p_value.operator String());
+	default:
+		return StringName();
 	}
 }
 
@@ -64,7 +64,7 @@ void Translation::add_message(const StringName &p_src_text, const StringName &p_
 	_check_for_incompatibility(p_context, p_src_text);
 	Vector<StringName> msgstrs;
 	msgstrs.push_back(p_xlated_text);
-	message_map[CatalogKey{ p_context, p_src_text }] = msgstrs;
+	message_map[CatalogKey{p_context, p_src_text}] = msgstrs;
 }
 
 void Translation::add_plural_message(const StringName &p_src_text, const Vector<String> &p_plural_xlated_texts, const StringName &p_context) {
@@ -75,20 +75,20 @@ void Translation::add_plural_message(const StringName &p_src_text, const Vector<
 		msgstrs.write[i] = StringName(p_plural_xlated_texts[i]);
 	}
 	_check_for_incompatibility(p_context, p_src_text);
-	message_map[CatalogKey{ p_context, p_src_text }] = msgstrs;
+	message_map[CatalogKey{p_context, p_src_text}] = msgstrs;
 }
 
 StringName Translation::get_message(const StringName &p_src_text, const StringName &p_context) const {
 	static const StringName hook("_get_message", true);
 	const Variant src = p_src_text;
 	const Variant context = p_context;
-	const Variant *args[] = { &src, &context };
+	const Variant *args[] = {&src, &context};
 	StringName hooked;
 	if (_call_message_hook(hook, args, 2, hooked)) {
 		return hooked;
 	}
 
-	const Vector<StringName> *msgstrs = message_map.getptr(CatalogKey{ p_context, p_src_text });
+	const Vector<StringName> *msgstrs = message_map.getptr(CatalogKey{p_context, p_src_text});
 	if (msgstrs == nullptr) {
 		return StringName();
 	}
@@ -101,7 +101,7 @@ StringName Translation::get_plural_message(const StringName &p_src_text, const S
 	const Variant plural = p_plural_text;
 	const Variant n = p_n;
 	const Variant context = p_context;
-	const Variant *args[] = { &src, &plural, &n, &context };
+	const Variant *args[] = {&src, &plural, &n, &context};
 	StringName hooked;
 	if (_call_message_hook(hook, args, 4, hooked)) {
 		return hooked;
@@ -109,7 +109,7 @@ StringName Translation::get_plural_message(const StringName &p_src_text, const S
 
 	ERR_FAIL_COND_V_MSG(p_n < 0, StringName(), "N passed into translation to get a plural message should not be negative. For negative numbers, use singular translation please. Search \"gettext PO Plural Forms\" online for details on translating negative numbers.");
 
-	const Vector<StringName> *msgstrs = message_map.getptr(CatalogKey{ p_context, p_src_text });
+	const Vector<StringName> *msgstrs = message_map.getptr(CatalogKey{p_context, p_src_text});
 	if (msgstrs == nullptr) {
 		return StringName();
 	}
@@ -119,7 +119,7 @@ StringName Translation::get_plural_message(const StringName &p_src_text, const S
 }
 
 void Translation::erase_message(const StringName &p_src_text, const StringName &p_context) {
-	message_map.erase(CatalogKey{ p_context, p_src_text });
+	message_map.erase(CatalogKey{p_context, p_src_text});
 }
 
 void Translation::get_message_list(Vector<StringName> *r_messages) const {
@@ -160,7 +160,7 @@ PackedStringArray Translation::_get_message_list() const {
 Dictionary Translation::_get_messages() const {
 	Dictionary messages;
 	for (const KeyValue<CatalogKey, Vector<StringName>> &E : message_map) {
-		const Array key = { E.key.msgctxt, E.key.msgid };
+		const Array key = {E.key.msgctxt, E.key.msgid};
 		Array forms;
 		forms.resize(E.value.size());
 		for (int i = 0; i < E.value.size(); i++) {
@@ -176,33 +176,33 @@ void Translation::_set_messages(const Dictionary &p_messages) {
 	for (const KeyValue<Variant, Variant> &E : p_messages) {
 		const Variant &key = E.key;
 		switch (key.get_type()) {
-			case Variant::STRING:
-			case Variant::STRING_NAME: {
-				// The older form: a context-free message and one text.
-				const StringName msgid = variant_to_name(key);
-				_check_for_incompatibility(String(), msgid);
-				Vector<StringName> msgstrs;
-				msgstrs.push_back(variant_to_name(E.value));
-				message_map[CatalogKey{ StringName(), msgid }] = msgstrs;
-			} break;
-			case Variant::ARRAY: {
-				const Array key_array = key;
-				ERR_CONTINUE_MSG(key_array.size() < 2, "Invalid key in messages dictionary: the key Array must hold the context and the untranslated string.");
-				const StringName msgctxt = variant_to_name(key_array[0]);
-				const StringName msgid = variant_to_name(key_array[1]);
-				const Array storage_value = convert_array_from_variant<Array>(E.value);
-				ERR_CONTINUE_MSG(storage_value.is_empty(), "No translated strings for untranslated string '" + String(msgid) + "' with context '" + String(msgctxt) + "'.");
-				Vector<StringName> msgstrs;
-				msgstrs.resize(storage_value.size());
-				for (int i = 0; i < storage_value.size(); i++) {
-					msgstrs.write[i] = variant_to_name(storage_value[i]);
-				}
-				_check_for_incompatibility(msgctxt, msgid);
-				message_map[CatalogKey{ msgctxt, msgid }] = msgstrs;
-			} break;
-			default:
-				WARN_PRINT("Invalid key type in messages dictionary: " + Variant::get_type_name(key.get_type()) + ".");
-				break;
+		case Variant::STRING:
+		case Variant::STRING_NAME: {
+			// The older form: a context-free message and one text.
+			const StringName msgid = variant_to_name(key);
+			_check_for_incompatibility(String(), msgid);
+			Vector<StringName> msgstrs;
+			msgstrs.push_back(variant_to_name(E.value));
+			message_map[CatalogKey{StringName(), msgid}] = msgstrs;
+		} break;
+		case Variant::ARRAY: {
+			const Array key_array = key;
+			ERR_CONTINUE_MSG(key_array.size() < 2, "Invalid key in messages dictionary: the key Array must hold the context and the untranslated string.");
+			const StringName msgctxt = variant_to_name(key_array[0]);
+			const StringName msgid = variant_to_name(key_array[1]);
+			const Array storage_value = convert_array_from_variant<Array>(E.value);
+			ERR_CONTINUE_MSG(storage_value.is_empty(), "No translated strings for untranslated string '" + String(msgid) + "' with context '" + String(msgctxt) + "'.");
+			Vector<StringName> msgstrs;
+			msgstrs.resize(storage_value.size());
+			for (int i = 0; i < storage_value.size(); i++) {
+				msgstrs.write[i] = variant_to_name(storage_value[i]);
+			}
+			_check_for_incompatibility(msgctxt, msgid);
+			message_map[CatalogKey{msgctxt, msgid}] = msgstrs;
+		} break;
+		default:
+			WARN_PRINT("Invalid key type in messages dictionary: " + Variant::get_type_name(key.get_type()) + ".");
+			break;
 		}
 	}
 }

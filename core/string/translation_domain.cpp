@@ -22,27 +22,26 @@ String get_fallback_locale() {
 // Replacements of the accent stage, A to Z then a to z: a letter with
 // accent, or the letter followed by a combining accent.
 const char32_t *const accented_letters[52] = {
-	U"\u00C5", U"\u00DF", U"\u00C7", U"\u00D0", U"\u00C9", U"F\u0301", U"\u011C", U"\u0124", U"\u0128", U"\u0134", U"\u0138", U"\u0141", U"\u1E3E",
-	U"\u0439", U"\u00D6", U"\u1E54", U"Q\u0301", U"\u0158", U"\u015C", U"\u0166", U"\u0168", U"\u1E7C", U"\u0174", U"X\u0301", U"\u0178", U"\u017D",
-	U"\u00E1", U"\u1E05", U"\u0107", U"d\u0301", U"\u00E9", U"f\u0301", U"\u01F5", U"h\u0300", U"\u00ED", U"\u01F0", U"\u1E31", U"\u0142", U"m\u0300",
-	U"\u1F75", U"\u00F4", U"\u1E55", U"q\u0301", U"\u0155", U"\u0161", U"\u0167", U"\u00FC", U"\u1E7D", U"\u0175", U"x\u0301", U"\u00FD", U"\u017A"
-};
+    U"\u00C5", U"\u00DF", U"\u00C7", U"\u00D0", U"\u00C9", U"F\u0301", U"\u011C", U"\u0124", U"\u0128", U"\u0134", U"\u0138", U"\u0141", U"\u1E3E",
+    U"\u0439", U"\u00D6", U"\u1E54", U"Q\u0301", U"\u0158", U"\u015C", U"\u0166", U"\u0168", U"\u1E7C", U"\u0174", U"X\u0301", U"\u0178", U"\u017D",
+    U"\u00E1", U"\u1E05", U"\u0107", U"d\u0301", U"\u00E9", U"f\u0301", U"\u01F5", U"h\u0300", U"\u00ED", U"\u01F0", U"\u1E31", U"\u0142", U"m\u0300",
+    U"\u1F75", U"\u00F4", U"\u1E55", U"q\u0301", U"\u0155", U"\u0161", U"\u0167", U"\u00FC", U"\u1E7D", U"\u0175", U"x\u0301", U"\u00FD", U"\u017A"};
 
 bool is_format_placeholder(const String &p_text, int p_index, bool p_skip_placeholders) {
 	if (!p_skip_placeholders || p_index >= p_text.length() - 1 || p_text[p_index] != '%') {
 		return false;
 	}
 	switch (p_text[p_index + 1]) {
-		case 's':
-		case 'c':
-		case 'd':
-		case 'o':
-		case 'x':
-		case 'X':
-		case 'f':
-			return true;
-		default:
-			return false;
+	case 's':
+	case 'c':
+	case 'd':
+	case 'o':
+	case 'x':
+	case 'X':
+	case 'f':
+		return true;
+	default:
+		return false;
 	}
 }
 
@@ -69,49 +68,50 @@ void copy_placeholder(String &r_res, char32_t p_percent, char32_t p_conversion) 
 
 bool is_vowel(char32_t p_char) {
 	switch (p_char) {
-		case 'A':
-		case 'E':
-		case 'I':
-		case 'O':
-		case 'U':
-		case 'a':
-		case 'e':
-		case 'i':
-		case 'o':
-		case 'u':
-			return true;
-		default:
-			return false;
+	case 'A':
+	case 'E':
+	case 'I':
+	case 'O':
+	case 'U':
+	case 'a':
+	case 'e':
+	case 'i':
+	case 'o':
+	case 'u':
+		return true;
+	default:
+		return false;
 	}
 }
 
 String override_stage(const String &p_text, bool p_skip_placeholders) {
-	return transform_stage(p_text, p_skip_placeholders, [](String &r_res, char32_t) { r_res += '*'; }, copy_placeholder);
+	return transform_stage(
+	    p_text, p_skip_placeholders, [](String &r_res, char32_t) { r_res += '*'; }, copy_placeholder);
 }
 
 String double_vowels_stage(const String &p_text, bool p_skip_placeholders) {
 	return transform_stage(
-			p_text, p_skip_placeholders, [](String &r_res, char32_t p_c) {
-				r_res += p_c;
-				if (is_vowel(p_c)) {
-					r_res += p_c;
-				}
-			},
-			copy_placeholder);
+	    p_text, p_skip_placeholders, [](String &r_res, char32_t p_c) {
+		    r_res += p_c;
+		    if (is_vowel(p_c)) {
+			    r_res += p_c;
+		    }
+	    },
+	    copy_placeholder);
 }
 
 String accents_stage(const String &p_text, bool p_skip_placeholders) {
 	return transform_stage(
-			p_text, p_skip_placeholders, [](String &r_res, char32_t p_c) {
-				if (p_c >= 'A' && p_c <= 'Z') {
-					r_res += accented_letters[p_c - 'A'];
-				} else if (p_c >= 'a' && p_c <= 'z') {
-					r_res += accented_letters[26 + p_c - 'a'];
-				} else {
-					r_res += p_c;
-				}
-			},
-			copy_placeholder);
+	    p_text, p_skip_placeholders, [](String &r_res, char32_t p_c) {
+		    if (p_c >= 'A' && p_c <= 'Z') {
+			    r_res += accented_letters[p_c - 'A'];
+		    } else if (p_c >= 'a' && p_c <= 'z') {
+			    r_res += accented_letters[26 + p_c - 'a'];
+		    } else {
+			    r_res += p_c;
+		    }
+	    },
+	    copy_placeholder);
 }
 
 constexpr char32_t RLO = 0x202E; // right-to-left override
@@ -121,20 +121,19 @@ String fake_bidi_stage(const String &p_text, bool p_skip_placeholders) {
 	// Line feeds and placeholders stay outside the override, so layout and
 	// formatting still see them as they are.
 	const String body = transform_stage(
-			p_text, p_skip_placeholders, [](String &r_res, char32_t p_c) {
+	    p_text, p_skip_placeholders, [](String &r_res, char32_t p_c) {
 				if (p_c == '\n') {
 					r_res += PDF;
 					r_res += p_c;
 					r_res += RLO;
 				} else {
 					r_res += p_c;
-				}
-			},
-			[](String &r_res, char32_t p_percent, char32_t p_conversion) {
-				r_res += PDF;
-				copy_placeholder(r_res, p_percent, p_conversion);
-				r_res += RLO;
-			});
+				} },
+	    [](String &r_res, char32_t p_percent, char32_t p_conversion) {
+		    r_res += PDF;
+		    copy_placeholder(r_res, p_percent, p_conversion);
+		    r_res += RLO;
+	    });
 	return RLO + body + PDF;
 }
 
@@ -412,13 +411,13 @@ void TranslationDomain::set_pseudolocalization_settings(const Pseudolocalization
 }
 
 #define PSEUDOLOCALIZATION_ACCESSORS(m_type, m_param_type, m_getter, m_setter, m_field) \
-	m_type TranslationDomain::m_getter() const {                                         \
-		MutexLock lock(mutex);                                                           \
-		return pseudolocalization.m_field;                                               \
-	}                                                                                    \
-	void TranslationDomain::m_setter(m_param_type p_value) {                             \
-		MutexLock lock(mutex);                                                           \
-		pseudolocalization.m_field = p_value;                                            \
+	m_type TranslationDomain::m_getter() const {                                        \
+		MutexLock lock(mutex);                                                          \
+		return pseudolocalization.m_field;                                              \
+	}                                                                                   \
+	void TranslationDomain::m_setter(m_param_type p_value) {                            \
+		MutexLock lock(mutex);                                                          \
+		pseudolocalization.m_field = p_value;                                           \
 	}
 
 PSEUDOLOCALIZATION_ACCESSORS(bool, bool, is_pseudolocalization_enabled, set_pseudolocalization_enabled, enabled)

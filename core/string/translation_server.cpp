@@ -11,18 +11,18 @@ namespace {
 // are, a non-empty String as the number it spells, anything else 0.
 float setting_to_float(const Variant &p_value) {
 	switch (p_value.get_type()) {
-		case Variant::BOOL:
-			return p_value.operator bool() ? 1.0f : 0.0f;
-		case Variant::INT:
-			return float(p_value.operator int64_t());
-		case Variant::FLOAT:
-			return float(p_value.operator double());
-		case Variant::STRING: {
-			const String text = p_value;
-			return text.is_empty() ? 0.0f : float(text.to_float());
-		}
-		default:
-			return 0.0f;
+	case Variant::BOOL:
+		return p_value.operator bool() ? 1.0f : 0.0f;
+	case Variant::INT:
+		return float(p_value.operator int64_t());
+	case Variant::FLOAT:
+		return float(p_value.operator double());
+	case Variant::STRING: {
+		const String text = p_value;
+		return text.is_empty() ? 0.0f : float(text.to_float());
+	}
+	default:
+		return 0.0f;
 	}
 }
 

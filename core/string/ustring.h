@@ -8,8 +8,6 @@
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
-#include <atomic>
-
 class String;
 class Variant;
 
@@ -473,13 +471,8 @@ extern template double built_in_strtod<char32_t>(const char32_t *, const char32_
 // Automatic decimals (String::num with -1).
 String rtos(double p_val);
 
-// The text translated by the active translation; unchanged while no
-// translation server exists.
+// The text translated by the translation server's main domain; unchanged
+// while no server exists.
 String runtime_translate(const String &p_text, const String &p_context = String());
-
-// Installed by the translation server for its lifetime: translates through
-// its main domain and returns the text of the result.
-typedef String (*RuntimeTranslateFunc)(const String &p_text, const String &p_context);
-extern std::atomic<RuntimeTranslateFunc> runtime_translate_func;
 
 

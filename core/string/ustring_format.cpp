@@ -5,12 +5,11 @@
 
 #include "core/error/error_macros.h"
 #include "core/string/char_utils.h"
+#include "core/string/translation_server.h"
 #include "core/string/vformat.h"
 #include "core/variant/variant.h"
 
 #include <cmath>
-
-std::atomic<RuntimeTranslateFunc> runtime_translate_func{nullptr};
 
 namespace string_format {
 
@@ -475,6 +474,9 @@ String rtos(double p_val) {
 }
 
 String runtime_translate(const String &p_text, const String &p_context) {
-	const RuntimeTranslateFunc translate = runtime_translate_func.load(std::memory_order_acquire);
-	return translate ? translate(p_text, p_context) : p_text;
+	const TranslationServer *server = TranslationServer::get_singleton();
+	if (!server) {
+		return p_text;
+	}
+	return server->translate(StringName(p_text), StringName(p_context));
 }

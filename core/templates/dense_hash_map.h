@@ -12,7 +12,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
-#include "core/string/print_string.h"
+// Defined with printing; declared here so containers stay below Variant.
+bool is_print_verbose_enabled();
 #include "core/templates/hashfuncs.h"
 
 #include <new>

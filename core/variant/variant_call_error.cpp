@@ -2,6 +2,7 @@
 
 #include "core/variant/variant.h"
 
+#include "core/io/resource.h"
 #include "core/object/object.h"
 
 namespace variant_call_error {
@@ -33,6 +34,19 @@ static String call_error_kind_text(const Variant **p_argptrs, int p_argcount, co
 	return String();
 }
 
+// "Class::" or, with a script saved in a resource file,
+// "Class(file.ext)::".
+static String call_error_base_text(const Object *p_base) {
+	String base = p_base->get_class_name();
+	const Resource *script = Object::cast_to<Resource>(p_base->get_script().get_validated_object());
+	if (script && script->get_path().is_resource_file()) {
+		const String path = script->get_path();
+		const int slash = MAX(path.rfind_char('/'), path.rfind_char('\\'));
+		base += "(" + path.substr(slash + 1) + ")";
+	}
+	return base + "::";
+}
+
 } // namespace variant_call_error
 
 String Variant::get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error) {
@@ -40,10 +54,7 @@ String Variant::get_call_error_text(Object *p_base, const StringName &p_method, 
 		return "Call OK";
 	}
 	const String kind = variant_call_error::call_error_kind_text(p_argptrs, p_argcount, p_error);
-	String base;
-	if (p_base) {
-		base = String(p_base->get_class_name()) + "::";
-	}
+	const String base = p_base ? variant_call_error::call_error_base_text(p_base) : String();
 	return "'" + base + String(p_method) + "': " + kind;
 }
 

@@ -89,7 +89,7 @@ TEST(AStar3DTest, ReserveSpaceRefusesCountsWhosePowerOfTwoDoesNotFit) {
 	{
 		ErrorCapture capture;
 		astar.reserve_space(int64_t(1) << 32);
-		expect_report(capture, "Condition \"p_num_nodes > int64_t(DenseHashMap<int64_t, Point *>::MAX_CAPACITY)\" is true.",
+		expect_report(capture, "Condition \"p_num_nodes > max_nodes\" is true.",
 		              "New capacity is too large, new was: 4294967296. The most is 2147483648.");
 	}
 	{

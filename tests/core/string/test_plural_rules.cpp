@@ -13,8 +13,8 @@ namespace {
 // Owns the parsed rules for the test's scope.
 struct ParsedRules {
 	PluralRules *rules;
-	explicit ParsedRules(const String &p_text) :
-			rules(PluralRules::parse(p_text)) {}
+	explicit ParsedRules(const String &p_text)
+	    : rules(PluralRules::parse(p_text)) {}
 	~ParsedRules() {
 		if (rules) {
 			memdelete(rules);
@@ -33,21 +33,28 @@ TEST(PluralRulesTest, CompiledRulesAgreeWithTheirCppForm) {
 		int nplurals;
 		std::function<int(int)> expected;
 	} cases[] = {
-		{ "nplurals=1; plural=0;", 1, [](int) { return 0; } },
-		{ "nplurals=2; plural=(n != 1);", 2, [](int n) { return int(n != 1); } },
-		{ "nplurals=2; plural=(n > 1);", 2, [](int n) { return int(n > 1); } },
-		{ "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);", 3,
-				[](int n) { return n % 10 == 1 && n % 100 != 11 ? 0 : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1 : 2; } },
-		{ "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;", 3,
-				[](int n) { return n == 1 ? 0 : (n >= 2 && n <= 4) ? 1 : 2; } },
-		{ "nplurals=3; plural=n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2;", 3,
-				[](int n) { return n == 1 ? 0 : (n == 0 || (n % 100 > 0 && n % 100 < 20)) ? 1 : 2; } },
-		{ "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 && n%100<=99 ? 4 : 5);", 6,
-				[](int n) { return n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : n % 100 >= 3 && n % 100 <= 10 ? 3 : n % 100 >= 11 && n % 100 <= 99 ? 4 : 5; } },
-		// Precedence: * before +, + before <, < before ==, == before &&, && before ||.
-		{ "nplurals=9; plural=n*2+1 < 7 == 1 && !(n - 1) || n % 5 == 4;", 9,
-				[](int n) { return int(((n * 2 + 1 < 7) == 1 && !(n - 1)) || n % 5 == 4); } },
-		{ "nplurals=9; plural=-n + +8 - n / 3;", 9, [](int n) { return -n + 8 - n / 3; } },
+	    {"nplurals=1; plural=0;", 1, [](int) { return 0; }},
+	    {"nplurals=2; plural=(n != 1);", 2, [](int n) { return int(n != 1); }},
+	    {"nplurals=2; plural=(n > 1);", 2, [](int n) { return int(n > 1); }},
+	    {"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);", 3,
+	     [](int n) { return n % 10 == 1 && n % 100 != 11 ? 0 : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1
+		                                                                                                                     : 2; }},
+	    {"nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;", 3,
+	     [](int n) { return n == 1 ? 0 : (n >= 2 && n <= 4) ? 1
+		                                                    : 2; }},
+	    {"nplurals=3; plural=n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2;", 3,
+	     [](int n) { return n == 1 ? 0 : (n == 0 || (n % 100 > 0 && n % 100 < 20)) ? 1
+		                                                                           : 2; }},
+	    {"nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 && n%100<=99 ? 4 : 5);", 6,
+	     [](int n) { return n == 0 ? 0 : n == 1                       ? 1
+		                             : n == 2                         ? 2
+		                             : n % 100 >= 3 && n % 100 <= 10  ? 3
+		                             : n % 100 >= 11 && n % 100 <= 99 ? 4
+		                                                              : 5; }},
+	    // Precedence: * before +, + before <, < before ==, == before &&, && before ||.
+	    {"nplurals=9; plural=n*2+1 < 7 == 1 && !(n - 1) || n % 5 == 4;", 9,
+	     [](int n) { return int(((n * 2 + 1 < 7) == 1 && !(n - 1)) || n % 5 == 4); }},
+	    {"nplurals=9; plural=-n + +8 - n / 3;", 9, [](int n) { return -n + 8 - n / 3; }},
 	};
 	for (const auto &c : cases) {
 		ParsedRules rules(c.rules);
@@ -76,17 +83,17 @@ TEST(PluralRulesTest, MalformedRuleTextsAreRefusedWithAReport) {
 		const char *rules;
 		const char *message;
 	} cases[] = {
-		{ "plural=(n != 1);", "Invalid plural rules format. Missing `nplurals`." },
-		{ "nplurals 2; plural=(n != 1);", "Invalid plural rules format. Missing equal sign after `nplurals`." },
-		{ "nplurals x=2; plural=(n != 1);", "Invalid plural rules format. Missing equal sign after `nplurals`." },
-		{ "nplurals=2 plural=(n != 1)", "Invalid plural rules format. Missing semicolon after `nplurals`." },
-		{ "nplurals=two; plural=(n != 1);", "Invalid plural rules format. `nplurals` should be an integer." },
-		{ "nplurals=0; plural=0;", "Invalid plural rules format. `nplurals` should be at least 1." },
-		{ "nplurals=-3; plural=0;", "Invalid plural rules format. `nplurals` should be at least 1." },
-		{ "nplurals=99999999999; plural=0;", "Invalid plural rules format. `nplurals` is too large." },
-		{ "nplurals=2; plural (n != 1);", "Invalid plural rules format. Missing equal sign after `plural`." },
-		{ "nplurals=2;", "Invalid plural rules format. Missing equal sign after `plural`." },
-		{ "nplurals=2; plural=  ;", "Invalid plural rules format. `plural` expression is empty." },
+	    {"plural=(n != 1);", "Invalid plural rules format. Missing `nplurals`."},
+	    {"nplurals 2; plural=(n != 1);", "Invalid plural rules format. Missing equal sign after `nplurals`."},
+	    {"nplurals x=2; plural=(n != 1);", "Invalid plural rules format. Missing equal sign after `nplurals`."},
+	    {"nplurals=2 plural=(n != 1)", "Invalid plural rules format. Missing semicolon after `nplurals`."},
+	    {"nplurals=two; plural=(n != 1);", "Invalid plural rules format. `nplurals` should be an integer."},
+	    {"nplurals=0; plural=0;", "Invalid plural rules format. `nplurals` should be at least 1."},
+	    {"nplurals=-3; plural=0;", "Invalid plural rules format. `nplurals` should be at least 1."},
+	    {"nplurals=99999999999; plural=0;", "Invalid plural rules format. `nplurals` is too large."},
+	    {"nplurals=2; plural (n != 1);", "Invalid plural rules format. Missing equal sign after `plural`."},
+	    {"nplurals=2;", "Invalid plural rules format. Missing equal sign after `plural`."},
+	    {"nplurals=2; plural=  ;", "Invalid plural rules format. `plural` expression is empty."},
 	};
 	for (const auto &c : cases) {
 		ErrorCapture capture;
@@ -114,18 +121,18 @@ TEST(PluralRulesTest, BadExpressionsReportOnEvaluationAndGiveFormZero) {
 		const char *expression;
 		const char *error;
 	} cases[] = {
-		{ "(n != 1", "Cannot parse expression \"(n != 1\". Error: Expected ')'." },
-		{ "n ? 1", "Cannot parse expression \"n ? 1\". Error: Expected ':'." },
-		{ "n ==", "Cannot parse expression \"n ==\". Error: Unexpected end of expression." },
-		{ "n = 1", "Cannot parse expression \"n = 1\". Error: Unexpected character '='." },
-		{ "x > 1", "Cannot parse expression \"x > 1\". Error: Unexpected character 'x'." },
-		{ "n 1", "Cannot parse expression \"n 1\". Error: Unexpected character '1'." },
-		{ "99999999999999999999", "Cannot parse expression \"99999999999999999999\". Error: Number is too large." },
-		{ "10 / (n - 3)", "Cannot evaluate expression \"10 / (n - 3)\"." },
-		{ "n % (n - 3)", "Cannot evaluate expression \"n % (n - 3)\"." },
-		{ "9223372036854775807 + n", "Cannot evaluate expression \"9223372036854775807 + n\"." },
-		{ "-9223372036854775807 - n - 1", "Cannot evaluate expression \"-9223372036854775807 - n - 1\"." },
-		{ "4611686018427387904 * (n - 1)", "Cannot evaluate expression \"4611686018427387904 * (n - 1)\"." },
+	    {"(n != 1", "Cannot parse expression \"(n != 1\". Error: Expected ')'."},
+	    {"n ? 1", "Cannot parse expression \"n ? 1\". Error: Expected ':'."},
+	    {"n ==", "Cannot parse expression \"n ==\". Error: Unexpected end of expression."},
+	    {"n = 1", "Cannot parse expression \"n = 1\". Error: Unexpected character '='."},
+	    {"x > 1", "Cannot parse expression \"x > 1\". Error: Unexpected character 'x'."},
+	    {"n 1", "Cannot parse expression \"n 1\". Error: Unexpected character '1'."},
+	    {"99999999999999999999", "Cannot parse expression \"99999999999999999999\". Error: Number is too large."},
+	    {"10 / (n - 3)", "Cannot evaluate expression \"10 / (n - 3)\"."},
+	    {"n % (n - 3)", "Cannot evaluate expression \"n % (n - 3)\"."},
+	    {"9223372036854775807 + n", "Cannot evaluate expression \"9223372036854775807 + n\"."},
+	    {"-9223372036854775807 - n - 1", "Cannot evaluate expression \"-9223372036854775807 - n - 1\"."},
+	    {"4611686018427387904 * (n - 1)", "Cannot evaluate expression \"4611686018427387904 * (n - 1)\"."},
 	};
 	for (const auto &c : cases) {
 		ParsedRules rules(String("nplurals=2; plural=") + c.expression + ";");
@@ -167,7 +174,7 @@ TEST(PluralRulesTest, DeepOrLongExpressionsAreRefused) {
 	for (int i = 0; i < 300; i++) {
 		ternary = String("n ? 1 : ") + ternary;
 	}
-	for (const String &expression : { parens + "n", bangs + "n", sum, ternary }) {
+	for (const String &expression : {parens + "n", bangs + "n", sum, ternary}) {
 		ParsedRules rules("nplurals=2; plural=" + expression + ";");
 		ASSERT_NE(rules.rules, nullptr);
 		ErrorCapture capture;

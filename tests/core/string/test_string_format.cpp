@@ -1,3 +1,5 @@
+#include "core/string/translation.h"
+#include "core/string/translation_server.h"
 #include "core/string/ustring.h"
 #include "core/string/vformat.h"
 #include "core/variant/variant.h"
@@ -381,28 +383,22 @@ TEST(StringHumanizeSizeTest, PicksTheUnitAndDecimals) {
 	}
 }
 
-// Installs a translation for the test's lifetime.
-class TranslationHook {
-	RuntimeTranslateFunc old;
-
-public:
-	explicit TranslationHook(RuntimeTranslateFunc p_func)
-	    : old(runtime_translate_func.exchange(p_func)) {}
-	~TranslationHook() { runtime_translate_func = old; }
-};
-
-TEST(RuntimeTranslateTest, UsesTheInstalledTranslationOnly) {
+TEST(RuntimeTranslateTest, UsesTheServersMainDomainWhileOneExists) {
 	EXPECT_EQ(u8(runtime_translate("KiB")), "KiB");
-	{
-		TranslationHook hook([](const String &p_text, const String &p_context) {
-			return "<" + p_text + "|" + p_context + ">";
-		});
-		EXPECT_EQ(u8(runtime_translate("a", "ctx")), "<a|ctx>");
-		// Units are looked up with an empty context.
-		EXPECT_EQ(u8(String::humanize_size(2048)), "2.00 <KiB|>");
-		EXPECT_EQ(u8(String::humanize_size(5)), "5 <B|>");
-	}
-	EXPECT_EQ(u8(runtime_translate("B")), "B");
+	TranslationServer *server = memnew(TranslationServer);
+	Ref<Translation> t = Ref<Translation>::instantiate();
+	t->set_locale("en");
+	t->add_message("KiB", "Kio");
+	t->add_message("B", "o");
+	t->add_message("a", "in context", "ctx");
+	server->add_translation(t);
+	// Units are looked up without a context.
+	EXPECT_EQ(u8(String::humanize_size(2048)), "2.00 Kio");
+	EXPECT_EQ(u8(String::humanize_size(5)), "5 o");
+	EXPECT_EQ(u8(runtime_translate("a", "ctx")), "in context");
+	EXPECT_EQ(u8(runtime_translate("a")), "a");
+	memdelete(server);
+	EXPECT_EQ(u8(runtime_translate("KiB")), "KiB");
 }
 
 TEST(RtosTest, UsesAutomaticDecimals) {

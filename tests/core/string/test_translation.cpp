@@ -35,7 +35,7 @@ public:
 	}
 };
 
-Vector<String> forms(std::initializer_list<const char *> p_forms) {
+Vector<String> plural_forms(std::initializer_list<const char *> p_forms) {
 	Vector<String> res;
 	for (const char *form : p_forms) {
 		res.push_back(form);
@@ -43,7 +43,7 @@ Vector<String> forms(std::initializer_list<const char *> p_forms) {
 	return res;
 }
 
-std::vector<std::string> message_list(const Translation &p_translation) {
+std::vector<std::string> listed_messages(const Translation &p_translation) {
 	std::vector<std::string> res;
 	for (const String &message : p_translation._get_message_list()) {
 		res.push_back(message.utf8().get_data());
@@ -69,21 +69,21 @@ TEST(TranslationTest, StoringUnderAnExistingKeyReplacesTheTextInPlace) {
 	t->add_message("a", "1");
 	t->add_message("b", "2");
 	t->add_message("a", "3");
-	EXPECT_EQ(message_list(**t), (std::vector<std::string>{ "a", "b" }));
+	EXPECT_EQ(listed_messages(**t), (std::vector<std::string>{"a", "b"}));
 	EXPECT_EQ(t->get_message("a"), StringName("3"));
 
-	t->add_plural_message("b", forms({ "x", "y" }));
-	EXPECT_EQ(message_list(**t), (std::vector<std::string>{ "a", "b" }));
+	t->add_plural_message("b", plural_forms({"x", "y"}));
+	EXPECT_EQ(listed_messages(**t), (std::vector<std::string>{"a", "b"}));
 	EXPECT_EQ(t->get_message("b"), StringName("x")); // form 0 of a plural entry
 
 	t->erase_message("a");
 	t->erase_message("missing");
-	EXPECT_EQ(message_list(**t), (std::vector<std::string>{ "b" }));
+	EXPECT_EQ(listed_messages(**t), (std::vector<std::string>{"b"}));
 }
 
 TEST(TranslationTest, AnEmptyPluralListIsRefusedAndKeepsTheEntry) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "fichier", "fichiers" }));
+	t->add_plural_message("file", plural_forms({"fichier", "fichiers"}));
 	ErrorCapture capture;
 	t->add_plural_message("file", Vector<String>());
 	ASSERT_EQ(capture.count(), 1u);
@@ -95,7 +95,7 @@ TEST(TranslationTest, AnEmptyPluralListIsRefusedAndKeepsTheEntry) {
 
 TEST(TranslationTest, ANegativeCountIsRefused) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "fichier", "fichiers" }));
+	t->add_plural_message("file", plural_forms({"fichier", "fichiers"}));
 	ErrorCapture capture;
 	EXPECT_TRUE(t->get_plural_message("file", "files", -1).is_empty());
 	ASSERT_EQ(capture.count(), 1u);
@@ -114,13 +114,13 @@ TEST(TranslationTest, AScriptAnswersLookupsBeforeTheCatalogue) {
 	t->set_script("script");
 	EXPECT_EQ(t->get_message("a", "ctx"), StringName("from script"));
 	ASSERT_EQ(t->calls.size(), 1u);
-	EXPECT_EQ(t->calls[0], (std::vector<Variant>{ StringName("a"), StringName("ctx") }));
+	EXPECT_EQ(t->calls[0], (std::vector<Variant>{StringName("a"), StringName("ctx")}));
 
 	ErrorCapture capture;
 	EXPECT_EQ(t->get_plural_message("a", "as", -1, "ctx"), StringName("from script"));
 	EXPECT_EQ(capture.count(), 0u); // the hook answers before the count is checked
 	ASSERT_EQ(t->calls.size(), 2u);
-	EXPECT_EQ(t->calls[1], (std::vector<Variant>{ StringName("a"), StringName("as"), -1, StringName("ctx") }));
+	EXPECT_EQ(t->calls[1], (std::vector<Variant>{StringName("a"), StringName("as"), -1, StringName("ctx")}));
 
 	// An answer that is not text is no text.
 	t->answer = 42;
@@ -130,16 +130,16 @@ TEST(TranslationTest, AScriptAnswersLookupsBeforeTheCatalogue) {
 TEST(TranslationTest, DefaultRulesPickTheSingularOnlyForOne) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->set_locale("qq"); // no rules known for it
-	t->add_plural_message("file", forms({ "one", "other" }));
+	t->add_plural_message("file", plural_forms({"one", "other"}));
 	EXPECT_EQ(t->get_plural_form_count(), 2);
-	for (int n : { 0, 2, 3, 11, 100 }) {
+	for (int n : {0, 2, 3, 11, 100}) {
 		EXPECT_EQ(t->get_plural_message("file", "files", n), StringName("other")) << n;
 	}
 	EXPECT_EQ(t->get_plural_message("file", "files", 1), StringName("one"));
 
-	t->add_plural_message("single", forms({ "only" }));
+	t->add_plural_message("single", plural_forms({"only"}));
 	EXPECT_EQ(t->get_plural_message("single", "singles", 1), StringName("only"));
-	for (int n : { 0, 2 }) {
+	for (int n : {0, 2}) {
 		ErrorCapture capture;
 		EXPECT_TRUE(t->get_plural_message("single", "singles", n).is_empty());
 		ASSERT_EQ(capture.count(), 1u);
@@ -150,7 +150,7 @@ TEST(TranslationTest, DefaultRulesPickTheSingularOnlyForOne) {
 
 TEST(TranslationTest, PluralRulesFollowTheOverrideThenTheLocale) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "A", "B", "C" }));
+	t->add_plural_message("file", plural_forms({"A", "B", "C"}));
 
 	t->set_locale("ru");
 	EXPECT_EQ(t->get_plural_form_count(), 3);
@@ -161,7 +161,7 @@ TEST(TranslationTest, PluralRulesFollowTheOverrideThenTheLocale) {
 	t->set_plural_rules_override("nplurals=1; plural=0;");
 	EXPECT_EQ(t->get_plural_rules_override(), "nplurals=1; plural=0;");
 	EXPECT_EQ(t->get_plural_form_count(), 1);
-	for (int n : { 0, 1, 5, 21 }) {
+	for (int n : {0, 1, 5, 21}) {
 		EXPECT_EQ(t->get_plural_message("file", "files", n), StringName("A")) << n;
 	}
 	// The override outlives a locale change.
@@ -178,7 +178,7 @@ TEST(TranslationTest, PluralRulesFollowTheOverrideThenTheLocale) {
 TEST(TranslationTest, AnUnusableOverrideFallsBackToTheLocaleRules) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->set_locale("ru");
-	t->add_plural_message("file", forms({ "A", "B", "C" }));
+	t->add_plural_message("file", plural_forms({"A", "B", "C"}));
 	ErrorCapture capture;
 	t->set_plural_rules_override("nplurals=0; plural=0;");
 	EXPECT_EQ(t->get_plural_message("file", "files", 5), StringName("C"));
@@ -198,16 +198,16 @@ TEST(TranslationTest, TheLocaleIsStoredStandardized) {
 TEST(TranslationTest, StoredMessagesRoundTripThroughTheDictionaryForm) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->add_message("Hello", "Bonjour");
-	t->add_plural_message("file", forms({ "fichier", "fichiers" }), "noun");
+	t->add_plural_message("file", plural_forms({"fichier", "fichiers"}), "noun");
 
 	const Dictionary stored = t->_get_messages();
 	ASSERT_EQ(stored.size(), 2);
-	const Array first_key = { StringName(), StringName("Hello") };
-	const Array second_key = { StringName("noun"), StringName("file") };
+	const Array first_key = {StringName(), StringName("Hello")};
+	const Array second_key = {StringName("noun"), StringName("file")};
 	ASSERT_TRUE(stored.has(first_key));
 	ASSERT_TRUE(stored.has(second_key));
-	EXPECT_EQ(stored[first_key], Variant(Array{ StringName("Bonjour") }));
-	EXPECT_EQ(stored[second_key], Variant(Array{ StringName("fichier"), StringName("fichiers") }));
+	EXPECT_EQ(stored[first_key], Variant(Array{StringName("Bonjour")}));
+	EXPECT_EQ(stored[second_key], Variant(Array{StringName("fichier"), StringName("fichiers")}));
 	const Array keys = stored.keys();
 	EXPECT_EQ(keys[0], Variant(first_key)); // entry order is kept
 
@@ -233,17 +233,17 @@ TEST(TranslationTest, TheOlderStoredFormIsReadAsContextFreeMessages) {
 	EXPECT_TRUE(t->get_message("Odd").is_empty());
 
 	const Dictionary written = t->_get_messages();
-	const Array key = { StringName(), StringName("Hello") };
+	const Array key = {StringName(), StringName("Hello")};
 	ASSERT_TRUE(written.has(key));
-	EXPECT_EQ(written[key], Variant(Array{ StringName("Bonjour") }));
+	EXPECT_EQ(written[key], Variant(Array{StringName("Bonjour")}));
 }
 
 TEST(TranslationTest, UnreadableStoredEntriesAreSkippedWithAReport) {
 	Dictionary stored;
-	stored[Array{ StringName("ctx"), StringName("empty") }] = Array();
+	stored[Array{StringName("ctx"), StringName("empty")}] = Array();
 	stored[7] = "seven";
-	stored[Array{ StringName("short") }] = Array{ "x" };
-	stored[Array{ "", "packed" }] = PackedStringArray{ String("a"), String("b") };
+	stored[Array{StringName("short")}] = Array{"x"};
+	stored[Array{"", "packed"}] = PackedStringArray{String("a"), String("b")};
 
 	Ref<Translation> t = Ref<Translation>::instantiate();
 	ErrorCapture capture;
@@ -268,32 +268,32 @@ TEST(TranslationTest, ContextsListWithTheSeparatorAndTroublesomeTextsAreWarnedAb
 	t->add_message(String(U"a\u0004b"), "x");
 	t->add_message("", "y");
 	t->add_message("m", "z", String(U"c\u0004"));
-	t->add_plural_message(String(U"\u0004"), forms({ "p" }), String(U"\u0004"));
+	t->add_plural_message(String(U"\u0004"), plural_forms({"p"}), String(U"\u0004"));
 
 	const std::string eot = "\x04";
 	const std::string tail = ". This may cause issues with the translation system and external tools.";
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-			"Found EOT character (0x04) within untranslated string 'a" + eot + "b'" + tail,
-			"Both context and the untranslated string are empty" + tail,
-			"Found EOT character (0x04) within context 'c" + eot + "'" + tail,
-			"Found EOT character (0x04) within context '" + eot + "'" + tail,
-			"Found EOT character (0x04) within untranslated string '" + eot + "'" + tail,
-	}));
+	                                "Found EOT character (0x04) within untranslated string 'a" + eot + "b'" + tail,
+	                                "Both context and the untranslated string are empty" + tail,
+	                                "Found EOT character (0x04) within context 'c" + eot + "'" + tail,
+	                                "Found EOT character (0x04) within context '" + eot + "'" + tail,
+	                                "Found EOT character (0x04) within untranslated string '" + eot + "'" + tail,
+	                            }));
 	for (const ErrorReport &report : capture.reports) {
 		EXPECT_EQ(report.type, ERR_HANDLER_WARNING);
 		EXPECT_EQ(report.function, "_check_for_incompatibility");
 	}
 	// Everything is stored anyway.
-	EXPECT_EQ(message_list(**t), (std::vector<std::string>{ "menu" + eot + "Open", "a" + eot + "b", "", "c" + eot + eot + "m", eot + eot + eot }));
+	EXPECT_EQ(listed_messages(**t), (std::vector<std::string>{"menu" + eot + "Open", "a" + eot + "b", "", "c" + eot + eot + "m", eot + eot + eot}));
 }
 
 TEST(TranslationTest, CountsAndTranslatedListsCoverEveryForm) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "f1", "f2" }));
-	t->add_plural_message("dir", forms({ "d1", "d2", "d3" }), "ctx");
+	t->add_plural_message("file", plural_forms({"f1", "f2"}));
+	t->add_plural_message("dir", plural_forms({"d1", "d2", "d3"}), "ctx");
 	t->add_message("x", "x1");
 	EXPECT_EQ(t->get_message_count(), 3);
-	EXPECT_EQ(t->get_translated_message_list(), forms({ "f1", "f2", "d1", "d2", "d3", "x1" }));
+	EXPECT_EQ(t->get_translated_message_list(), plural_forms({"f1", "f2", "d1", "d2", "d3", "x1"}));
 }
 
 TEST(TranslationTest, ResourceIdentity) {
@@ -309,9 +309,9 @@ TEST(TranslationTest, ResourceIdentity) {
 // translation's lock (the sanitizer build catches a use after free).
 TEST(TranslationTest, PluralLookupsSurviveConcurrentRuleChanges) {
 	Ref<Translation> t = Ref<Translation>::instantiate();
-	t->add_plural_message("file", forms({ "A", "B", "C" }));
-	std::atomic<bool> stop{ false };
-	std::atomic<int> bad{ 0 };
+	t->add_plural_message("file", plural_forms({"A", "B", "C"}));
+	std::atomic<bool> stop{false};
+	std::atomic<int> bad{0};
 	std::vector<std::thread> readers;
 	for (int i = 0; i < 4; i++) {
 		readers.emplace_back([&]() {

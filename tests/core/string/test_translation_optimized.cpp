@@ -24,10 +24,10 @@ struct TableBuilder {
 	std::vector<Entry> entries;
 
 	void add_plain(const std::string &p_msgid, const std::string &p_text) {
-		entries.push_back({ p_msgid, std::vector<uint8_t>(p_text.begin(), p_text.end()), int32_t(p_text.size()) });
+		entries.push_back({p_msgid, std::vector<uint8_t>(p_text.begin(), p_text.end()), int32_t(p_text.size())});
 	}
 	void add_coded(const std::string &p_msgid, const std::vector<uint8_t> &p_stored, int32_t p_text_length) {
-		entries.push_back({ p_msgid, p_stored, p_text_length });
+		entries.push_back({p_msgid, p_stored, p_text_length});
 	}
 
 	OptimizedTranslation::Tables build() const {
@@ -81,13 +81,13 @@ public:
 	}
 };
 
-Ref<OptimizedTranslation> make_translation(const TableBuilder &p_builder) {
+Ref<OptimizedTranslation> make_optimized(const TableBuilder &p_builder) {
 	Ref<OptimizedTranslation> t = Ref<OptimizedTranslation>::instantiate();
 	t->set_tables(p_builder.build());
 	return t;
 }
 
-std::string decode(const std::vector<uint8_t> &p_stored, int p_limit) {
+std::string smaz_decode(const std::vector<uint8_t> &p_stored, int p_limit) {
 	std::vector<uint8_t> out(size_t(p_limit) + 1, 0);
 	const int written = OptimizedTranslation::decode_smaz(p_stored.data(), int(p_stored.size()), out.data(), p_limit);
 	return std::string(out.begin(), out.begin() + written);
@@ -117,7 +117,7 @@ TEST(OptimizedTranslationTest, LookupsIgnoreContextAndPluralForms) {
 		builder.add_plain("message " + std::to_string(i), "texte " + std::to_string(i));
 	}
 	builder.add_plain("caf\xC3\xA9", "k\xC3\xA1v\xC3\xA9"); // UTF-8 on both sides
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 
 	for (int i = 0; i < 40; i++) {
 		const StringName expected(String("texte ") + String::num_int64(i));
@@ -125,7 +125,7 @@ TEST(OptimizedTranslationTest, LookupsIgnoreContextAndPluralForms) {
 		EXPECT_EQ(t->get_message(msgid), expected);
 		EXPECT_EQ(t->get_message(msgid, "some context"), expected);
 		ErrorCapture capture;
-		for (int n : { -5, 0, 1, 2 }) {
+		for (int n : {-5, 0, 1, 2}) {
 			EXPECT_EQ(t->get_plural_message(msgid, "plural", n, "ctx"), expected);
 		}
 		EXPECT_EQ(capture.count(), 0u);
@@ -140,21 +140,21 @@ TEST(OptimizedTranslationTest, OneSlotTellsMessagesApartByKeyHashAlone) {
 	builder.add_plain("yes", "oui");
 	builder.add_plain("no", "non");
 	builder.add_plain("maybe", "peut-etre");
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 	EXPECT_EQ(t->get_message("yes"), StringName("oui"));
 	EXPECT_EQ(t->get_message("no"), StringName("non"));
 	EXPECT_EQ(t->get_message("maybe"), StringName("peut-etre"));
 	EXPECT_TRUE(t->get_message("never").is_empty());
-	EXPECT_EQ(t->get_translated_message_list(), (Vector<String>{ "oui", "non", "peut-etre" }));
+	EXPECT_EQ(t->get_translated_message_list(), (Vector<String>{"oui", "non", "peut-etre"}));
 }
 
 TEST(OptimizedTranslationTest, EmptySlotsAndEmptyBucketsAreMisses) {
 	OptimizedTranslation::Tables tables;
-	tables.hash_table = { -1, 0 };
-	tables.bucket_table = { 0, 0 };
+	tables.hash_table = {-1, 0};
+	tables.bucket_table = {0, 0};
 	Ref<OptimizedTranslation> t = Ref<OptimizedTranslation>::instantiate();
 	t->set_tables(tables);
-	for (const char *msgid : { "a", "b", "c", "d" }) {
+	for (const char *msgid : {"a", "b", "c", "d"}) {
 		EXPECT_TRUE(t->get_message(msgid).is_empty()) << msgid;
 	}
 	EXPECT_TRUE(t->get_translated_message_list().is_empty());
@@ -163,10 +163,12 @@ TEST(OptimizedTranslationTest, EmptySlotsAndEmptyBucketsAreMisses) {
 TEST(OptimizedTranslationTest, TextsStoredUncodedAreNotDecoded) {
 	TableBuilder builder;
 	builder.slots = 3;
-	builder.add_coded("raw", { 'a', 254, 'b', 255, 'c' }, 5); // equal lengths: plain bytes
-	builder.add_coded("nul", { 'a', 'b', 0, 'c' }, 4); // ends at the NUL
-	Ref<OptimizedTranslation> t = make_translation(builder);
-	EXPECT_EQ(t->get_message("raw"), StringName(String::utf8("a\xFE" "b\xFF" "c")));
+	builder.add_coded("raw", {'a', 254, 'b', 255, 'c'}, 5); // equal lengths: plain bytes
+	builder.add_coded("nul", {'a', 'b', 0, 'c'}, 4);        // ends at the NUL
+	Ref<OptimizedTranslation> t = make_optimized(builder);
+	EXPECT_EQ(t->get_message("raw"), StringName(String::utf8("a\xFE"
+	                                                         "b\xFF"
+	                                                         "c")));
 	EXPECT_EQ(t->get_message("nul"), StringName("ab"));
 }
 
@@ -176,31 +178,31 @@ TEST(OptimizedTranslationTest, SmazCodesDecode) {
 		int limit;
 		std::string expected;
 	} cases[] = {
-		{ { 254, 'x' }, 10, "x" },
-		{ { 255, 2, 'a', 'b', 'c' }, 10, "abc" },
-		{ { 0 }, 10, " " },
-		{ { 1 }, 10, "the" },
-		{ { 67 }, 10, "http://" },
-		{ { 253 }, 10, ".com" },
-		{ { 1, 0, 5, 0, 4 }, 20, "the of a" },
-		// A code that does not fit the room left ends the text.
-		{ { 1, 1 }, 5, "the" },
-		{ { 254, 'x', 254, 'y' }, 1, "x" },
-		{ { 255, 3, 'a', 'b', 'c', 'd' }, 3, "" },
-		{ { 4, 255, 1, 'a', 'b' }, 2, "a" },
-		// Operands beyond the stored bytes end it too.
-		{ { 4, 254 }, 10, "a" },
-		{ { 4, 255 }, 10, "a" },
-		{ { 4, 255, 5, 'a' }, 10, "a" },
+	    {{254, 'x'}, 10, "x"},
+	    {{255, 2, 'a', 'b', 'c'}, 10, "abc"},
+	    {{0}, 10, " "},
+	    {{1}, 10, "the"},
+	    {{67}, 10, "http://"},
+	    {{253}, 10, ".com"},
+	    {{1, 0, 5, 0, 4}, 20, "the of a"},
+	    // A code that does not fit the room left ends the text.
+	    {{1, 1}, 5, "the"},
+	    {{254, 'x', 254, 'y'}, 1, "x"},
+	    {{255, 3, 'a', 'b', 'c', 'd'}, 3, ""},
+	    {{4, 255, 1, 'a', 'b'}, 2, "a"},
+	    // Operands beyond the stored bytes end it too.
+	    {{4, 254}, 10, "a"},
+	    {{4, 255}, 10, "a"},
+	    {{4, 255, 5, 'a'}, 10, "a"},
 	};
 	for (const auto &c : cases) {
-		EXPECT_EQ(decode(c.stored, c.limit), c.expected);
+		EXPECT_EQ(smaz_decode(c.stored, c.limit), c.expected);
 	}
 }
 
 TEST(OptimizedTranslationTest, EveryCodebookEntryIsOneToSevenBytes) {
 	for (int code = 0; code < 254; code++) {
-		const std::string entry = decode({ uint8_t(code) }, 16);
+		const std::string entry = smaz_decode({uint8_t(code)}, 16);
 		EXPECT_GE(entry.size(), 1u) << code;
 		EXPECT_LE(entry.size(), 7u) << code;
 	}
@@ -209,11 +211,11 @@ TEST(OptimizedTranslationTest, EveryCodebookEntryIsOneToSevenBytes) {
 TEST(OptimizedTranslationTest, SmazCodedTextsDecodeWithinTheirLength) {
 	TableBuilder builder;
 	builder.slots = 2;
-	builder.add_coded("greeting", { 1, 0, 255, 4, 'w', 'o', 'r', 'l', 'd', 0, 1 }, 13); // "the world the"
-	builder.add_coded("short", { 1, 0, 1 }, 5); // "the the" cut at the code that does not fit
+	builder.add_coded("greeting", {1, 0, 255, 4, 'w', 'o', 'r', 'l', 'd', 0, 1}, 13); // "the world the"
+	builder.add_coded("short", {1, 0, 1}, 5);                                         // "the the" cut at the code that does not fit
 	// A forged decoded length does not make the decoder allocate for it.
-	builder.add_coded("forged", { 254, 'q' }, 2000000000);
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	builder.add_coded("forged", {254, 'q'}, 2000000000);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 	EXPECT_EQ(t->get_message("greeting"), StringName("the world the"));
 	EXPECT_EQ(t->get_message("short"), StringName("the "));
 	EXPECT_EQ(t->get_message("forged"), StringName("q"));
@@ -233,13 +235,13 @@ TEST(OptimizedTranslationTest, MalformedTablesReadAsMisses) {
 		int word;
 		int32_t value;
 	} bucket_faults[] = {
-		{ "bucket past the end", 0, 2 },
-		{ "huge element count", 0, INT32_MAX },
-		{ "offset outside the strings", 3, 3 },
-		{ "offset near 2^32", 3, -2 },
-		{ "negative stored length", 4, -1 },
-		{ "stored length past the end", 4, 6 },
-		{ "negative text length", 5, -1 },
+	    {"bucket past the end", 0, 2},
+	    {"huge element count", 0, INT32_MAX},
+	    {"offset outside the strings", 3, 3},
+	    {"offset near 2^32", 3, -2},
+	    {"negative stored length", 4, -1},
+	    {"stored length past the end", 4, 6},
+	    {"negative text length", 5, -1},
 	};
 	for (const auto &fault : bucket_faults) {
 		OptimizedTranslation::Tables tables = good;
@@ -252,7 +254,7 @@ TEST(OptimizedTranslationTest, MalformedTablesReadAsMisses) {
 		EXPECT_EQ(capture.count(), 0u) << fault.name;
 	}
 
-	for (int32_t start : { 5, 6, 1000, -2, INT32_MAX }) {
+	for (int32_t start : {5, 6, 1000, -2, INT32_MAX}) {
 		OptimizedTranslation::Tables tables = good;
 		tables.hash_table.write[0] = start;
 		Ref<OptimizedTranslation> t = Ref<OptimizedTranslation>::instantiate();
@@ -277,7 +279,7 @@ TEST(OptimizedTranslationTest, MessageListsAreNotStoredAndSaySoOnce) {
 		EXPECT_TRUE(names.is_empty());
 		if (round == 0) {
 			ASSERT_EQ(capture.count(), 3u);
-			const char *functions[] = { "get_message_count", "_get_message_list", "get_message_list" };
+			const char *functions[] = {"get_message_count", "_get_message_list", "get_message_list"};
 			for (int i = 0; i < 3; i++) {
 				EXPECT_EQ(capture.reports[i].type, ERR_HANDLER_WARNING);
 				EXPECT_EQ(capture.reports[i].function, functions[i]);
@@ -292,13 +294,13 @@ TEST(OptimizedTranslationTest, MessageListsAreNotStoredAndSaySoOnce) {
 TEST(OptimizedTranslationTest, TheInheritedMapIsKeptButNotConsulted) {
 	TableBuilder builder;
 	builder.add_plain("a", "from table");
-	Ref<OptimizedTranslation> t = make_translation(builder);
+	Ref<OptimizedTranslation> t = make_optimized(builder);
 	t->add_message("a", "from map");
 	t->add_message("b", "only in map");
 	EXPECT_EQ(t->get_message("a"), StringName("from table"));
 	EXPECT_TRUE(t->get_message("b").is_empty());
 	const Dictionary stored = t->_get_messages();
-	EXPECT_TRUE(stored.has(Array{ StringName(), StringName("b") }));
+	EXPECT_TRUE(stored.has(Array{StringName(), StringName("b")}));
 	EXPECT_EQ(t->get_save_class(), "Translation");
 	EXPECT_EQ(t->get_class(), "OptimizedTranslation");
 }

@@ -1,5 +1,8 @@
 #include "core/templates/dense_hash_map.h"
 
+#include "core/string/print_string.h"
+#include "tests/test_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +133,25 @@ TEST(DenseHashMapTest, ReserveSetsCapacityOutrightOnlyBeforeStorage) {
 	EXPECT_EQ(map.get_capacity(), 128u);
 	EXPECT_EQ(keys_of(map), std::vector<int64_t>({0, 1, 2}));
 	EXPECT_EQ(*map.getptr(2), 2);
+}
+
+TEST(DenseHashMapTest, ReservingBelowTheSizeWarnsOnlyWhenVerbose) {
+	DenseHashMap<int64_t, int> map(4);
+	for (int i = 0; i < 10; i++) {
+		map.insert(i, i);
+	}
+	ErrorCapture capture;
+	map.reserve(5);
+	EXPECT_EQ(capture.count(), 0u);
+	const PrintVerboseQueryFunc previous = print_verbose_query;
+	print_verbose_query = []() { return true; };
+	map.reserve(5);
+	map.reserve(10);
+	print_verbose_query = previous;
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+	EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);
+	EXPECT_EQ(map.get_capacity(), 16u);
 }
 
 TEST(DenseHashMapTest, ClearKeepsCapacityAndResetReleasesStorage) {

@@ -1,3 +1,4 @@
+#include "core/io/resource.h"
 #include "core/variant/variant.h"
 
 #include "tests/core/object/test_objects.h"
@@ -40,7 +41,8 @@ TEST(CallErrorTextTest, EachKindHasItsSentence) {
 	    {make_error(CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 3), "'move': Method expected 3 argument(s), but called with 2"},
 	    {make_error(CE::CALL_ERROR_INSTANCE_IS_NULL), "'move': Instance is null"},
 	    {make_error(CE::CALL_ERROR_METHOD_NOT_CONST), "'move': Method not const in const instance"},
-	    {make_error(CE::Error(99)), "'move': "},
+	    // past the last kind; the enum holds 0 to 7
+	    {make_error(CE::Error(7)), "'move': "},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(u8(Variant::get_call_error_text(StringName("move"), args, 2, c.error)), c.expected) << c.error.error;
@@ -66,6 +68,35 @@ TEST(CallErrorTextTest, BaseObjectNamesItsClass) {
 	TestSprite *sprite = memnew(TestSprite);
 	EXPECT_EQ(u8(Variant::get_call_error_text(sprite, StringName("move"), nullptr, 0, make_error(CE::CALL_ERROR_METHOD_NOT_FOUND))), "'TestSprite::move': Method not found");
 	EXPECT_EQ(u8(Variant::get_call_error_text(sprite, StringName("move"), nullptr, 0, make_error(CE::CALL_OK))), "Call OK");
+	memdelete(sprite);
+}
+
+TEST(CallErrorTextTest, ScriptSavedInAResourceFileAddsItsFileName) {
+	const struct {
+		const char *path;
+		const char *expected;
+	} cases[] = {
+	    {"res://scripts/player.vn", "'TestSprite(player.vn)::move': Instance is null"},
+	    {"res://dir\\win.vn", "'TestSprite(win.vn)::move': Instance is null"},
+	    {"res://a\\b/c.vn", "'TestSprite(c.vn)::move': Instance is null"},
+	    {"res://a/b\\c.vn", "'TestSprite(c.vn)::move': Instance is null"},
+	    {"res://plain", "'TestSprite(plain)::move': Instance is null"},
+	    // built-in scripts and files outside the project show the class only
+	    {"res://level.scn::Script_1", "'TestSprite::move': Instance is null"},
+	    {"user://player.vn", "'TestSprite::move': Instance is null"},
+	    {"", "'TestSprite::move': Instance is null"},
+	};
+	TestSprite *sprite = memnew(TestSprite);
+	const Ref<Resource> script = Ref<Resource>::instantiate();
+	sprite->set_script(Variant(script.ptr()));
+	for (const auto &c : cases) {
+		script->set_path(c.path);
+		EXPECT_EQ(u8(Variant::get_call_error_text(sprite, StringName("move"), nullptr, 0, make_error(CE::CALL_ERROR_INSTANCE_IS_NULL))), c.expected) << c.path;
+	}
+	// A script value that is no resource adds nothing.
+	sprite->set_script(Variant(5));
+	EXPECT_EQ(u8(Variant::get_call_error_text(sprite, StringName("move"), nullptr, 0, make_error(CE::CALL_ERROR_INSTANCE_IS_NULL))), "'TestSprite::move': Instance is null");
+	sprite->set_script(Variant());
 	memdelete(sprite);
 }
 

@@ -1,151 +1,154 @@
 #include "core/variant/variant.h"
 
-#include "tests/core/object/test_objects.h"
+#include "core/variant/variant_internal.h"
+#include "tests/core/variant/test_variant_op_forms.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace test_variant_op {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const float NaNf = std::numeric_limits<float>::quiet_NaN();
+using namespace variant_op_forms;
 
-// The operator's result: 1 true, 0 false, -1 an invalid operation.
-int evaluate(Variant::Operator p_op, const Variant &p_a, const Variant &p_b) {
-	Variant result;
-	bool valid = false;
-	Variant::evaluate(p_op, p_a, p_b, result, valid);
-	if (!valid) {
-		EXPECT_EQ(result.get_type(), Variant::NIL);
-		return -1;
+TEST(VariantOperatorTableTest, EveryOperatorHasItsRegisteredPairsWithAllThreeForms) {
+	const int expected[Variant::OP_MAX] = {
+	    119, 119, 15, 14, 15, 14,      // comparisons
+	    27, 12, 74, 33, 11, 11, 85, 4, // arithmetic
+	    1, 1, 1, 1, 1, 1,              // shifts and bitwise
+	    24, 25, 24, 39, 100,           // logic and membership
+	};
+	int total = 0;
+	for (int op = 0; op < Variant::OP_MAX; op++) {
+		int registered = 0;
+		for (int a = 0; a < Variant::VARIANT_MAX; a++) {
+			for (int b = 0; b < Variant::VARIANT_MAX; b++) {
+				const Variant::Operator o = Variant::Operator(op);
+				const Variant::Type ta = Variant::Type(a);
+				const Variant::Type tb = Variant::Type(b);
+				const bool exists = Variant::get_operator_return_type(o, ta, tb) != Variant::NIL;
+				EXPECT_EQ(Variant::get_validated_operator_evaluator(o, ta, tb) != nullptr, exists) << op << " " << a << " " << b;
+				EXPECT_EQ(Variant::get_ptr_operator_evaluator(o, ta, tb) != nullptr, exists) << op << " " << a << " " << b;
+				registered += exists;
+			}
+		}
+		EXPECT_EQ(registered, expected[op]) << Variant::get_operator_name(Variant::Operator(op)).utf8().get_data();
+		total += registered;
 	}
-	EXPECT_EQ(result.get_type(), Variant::BOOL);
-	return bool(result) ? 1 : 0;
+	EXPECT_EQ(total, 771);
 }
 
-TEST(VariantOperatorTest, EqualityRules) {
-	struct Case {
-		Variant a, b;
-		int equal;
-	};
-	const Case cases[] = {
-	    {Variant(), Variant(), 1},
-	    {Variant(), Variant(0), 0},
-	    {Variant(false), Variant(), 0},
-	    {Variant(""), Variant(), 0},
-	    {Variant(Array()), Variant(), 0},
-	    {Variant(1), Variant(1.0), 1},
-	    {Variant(int64_t((1LL << 53) + 1)), Variant(double(1LL << 53)), 1},
-	    {Variant(NaN), Variant(NaN), 0},
-	    {Variant(0.0), Variant(-0.0), 1},
-	    {Variant(Vector2(NaNf, 0)), Variant(Vector2(NaNf, 0)), 0},
-	    {Variant("abc"), Variant(StringName("abc")), 1},
-	    {Variant(StringName("abc")), Variant("abc"), 1},
-	    {Variant(""), Variant(StringName()), 1},
-	    {Variant("A"), Variant("a"), 0},
-	    {Variant(Array({1})), Variant(Array({1.0})), 0},
-	    {Variant(Array({Vector2(NaNf, 0)})), Variant(Array({Vector2(NaNf, 0)})), 1},
-	    {Variant(PackedFloat32Array({0.0f})), Variant(PackedFloat32Array({-0.0f})), 0},
-	    {Variant(PackedVector2Array({Vector2(0, 0)})), Variant(PackedVector2Array({Vector2(-0.0f, 0)})), 1},
-	    {Variant(1), Variant("1"), -1},
-	    {Variant(true), Variant(1), -1},
-	    {Variant(Vector2()), Variant(Vector2i()), -1},
-	    {Variant(PackedInt32Array()), Variant(PackedInt64Array()), -1},
-	};
-	for (const Case &c : cases) {
-		const int equal = evaluate(Variant::OP_EQUAL, c.a, c.b);
-		EXPECT_EQ(equal, c.equal) << c.a.stringify().utf8().get_data() << " == " << c.b.stringify().utf8().get_data();
-		EXPECT_EQ(evaluate(Variant::OP_NOT_EQUAL, c.a, c.b), c.equal < 0 ? -1 : 1 - c.equal);
+TEST(VariantOperatorTableTest, UnaryOperatorsTakeOnlyNilOnTheRight) {
+	for (Variant::Operator op : {Variant::OP_NEGATE, Variant::OP_POSITIVE, Variant::OP_BIT_NEGATE, Variant::OP_NOT}) {
+		for (int a = 0; a < Variant::VARIANT_MAX; a++) {
+			for (int b = 1; b < Variant::VARIANT_MAX; b++) {
+				EXPECT_EQ(Variant::get_operator_return_type(op, Variant::Type(a), Variant::Type(b)), Variant::NIL) << op << " " << a << " " << b;
+			}
+		}
 	}
-
-	const Variant nan_floats = PackedFloat64Array({NaN});
-	EXPECT_EQ(evaluate(Variant::OP_EQUAL, nan_floats, nan_floats), 1);
-	const Variant nan_vectors = PackedVector2Array({Vector2(NaNf, 0)});
-	EXPECT_EQ(evaluate(Variant::OP_EQUAL, nan_vectors, nan_vectors), 0);
-	Array self({NaN});
-	EXPECT_EQ(evaluate(Variant::OP_EQUAL, self, self), 1);
+	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_NEGATE, Variant::INT, Variant::NIL), Variant::INT);
+	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_OR, Variant::NIL, Variant::NIL), Variant::BOOL);
+	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_AND, Variant::NIL, Variant::NIL), Variant::NIL);
+	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_XOR, Variant::NIL, Variant::NIL), Variant::NIL);
+	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_ADD, Variant::INT, Variant::FLOAT), Variant::FLOAT);
+	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_ADD, Variant::FLOAT, Variant::INT), Variant::FLOAT);
+	EXPECT_NE(Variant::get_validated_operator_evaluator(Variant::OP_ADD, Variant::INT, Variant::FLOAT),
+	          Variant::get_validated_operator_evaluator(Variant::OP_ADD, Variant::FLOAT, Variant::INT));
 }
 
-TEST(VariantOperatorTest, ObjectsCompareByLiveObject) {
-	TestNode *node = memnew(TestNode);
-	const Variant live = node;
-	EXPECT_EQ(evaluate(Variant::OP_EQUAL, live, Variant()), 0);
-	EXPECT_EQ(evaluate(Variant::OP_EQUAL, live, Variant(node)), 1);
-	memdelete(node);
-	EXPECT_EQ(evaluate(Variant::OP_EQUAL, live, Variant()), 1);
-	EXPECT_EQ(evaluate(Variant::OP_EQUAL, Variant(), live), 1);
-	EXPECT_EQ(evaluate(Variant::OP_EQUAL, live, Variant(static_cast<Object *>(nullptr))), 1);
-}
-
-TEST(VariantOperatorTest, OrderingRules) {
-	struct Case {
-		Variant a, b;
-		int less, less_equal, greater, greater_equal;
-	};
-	const Case cases[] = {
-	    {Variant(false), Variant(true), 1, -1, 0, -1},
-	    {Variant(NaN), Variant(1.0), 0, 0, 0, 0},
-	    {Variant(NaN), Variant(1), 0, 0, 0, 0},
-	    {Variant(0.0), Variant(-0.0), 0, 1, 0, 1},
-	    {Variant("ab"), Variant("abc"), 1, 1, 0, 0},
-	    {Variant(""), Variant("a"), 1, 1, 0, 0},
-	    {Variant("B"), Variant("a"), 1, 1, 0, 0},
-	    {Variant(Vector2(1, 5)), Variant(Vector2(2, 0)), 1, 1, 0, 0},
-	    {Variant(Vector2(1, 5)), Variant(Vector2(1, 5)), 0, 1, 0, 1},
-	    {Variant(Vector2i(-1, 0)), Variant(Vector2i(0, 0)), 1, 1, 0, 0},
-	    {Variant(RID()), Variant(RID::from_uint64(1)), 1, 1, 0, 0},
-	    {Variant(Array({1, 2})), Variant(Array({1, 3})), 1, 1, 0, 0},
-	    {Variant(Array({1, 2})), Variant(Array({1, 2, 0})), 1, 1, 0, 0},
-	    {Variant(Array({5})), Variant(Array({1.0})), 1, 1, 0, 0},
-	    {Variant(Array({Dictionary()})), Variant(Array({Dictionary()})), 0, 1, 0, 1},
-	    {Variant(1), Variant("1"), -1, -1, -1, -1},
-	    {Variant(Color()), Variant(Color()), -1, -1, -1, -1},
-	    {Variant(), Variant(), -1, -1, -1, -1},
-	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.a.stringify().utf8().get_data());
-		EXPECT_EQ(evaluate(Variant::OP_LESS, c.a, c.b), c.less);
-		EXPECT_EQ(evaluate(Variant::OP_LESS_EQUAL, c.a, c.b), c.less_equal);
-		EXPECT_EQ(evaluate(Variant::OP_GREATER, c.a, c.b), c.greater);
-		EXPECT_EQ(evaluate(Variant::OP_GREATER_EQUAL, c.a, c.b), c.greater_equal);
+TEST(VariantOperatorTableTest, OperatorNames) {
+	const char *const names[Variant::OP_MAX] = {"==", "!=", "<", "<=", ">", ">=", "+", "-", "*", "/", "unary-", "unary+", "%",
+	                                            "**", "<<", ">>", "&", "|", "^", "~", "and", "or", "xor", "not", "in"};
+	for (int op = 0; op < Variant::OP_MAX; op++) {
+		EXPECT_EQ(Variant::get_operator_name(Variant::Operator(op)), String(names[op]));
 	}
-	EXPECT_EQ(evaluate(Variant::OP_LESS, Variant(StringName()), Variant(StringName("z"))), 1);
 }
 
-TEST(VariantOperatorTest, TableEntryPointsCheckTheirRanges) {
-	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_EQUAL, Variant::INT, Variant::FLOAT), Variant::BOOL);
-	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_LESS, Variant::COLOR, Variant::COLOR), Variant::NIL);
-	EXPECT_NE(Variant::get_validated_operator_evaluator(Variant::OP_LESS, Variant::INT, Variant::INT), nullptr);
-	EXPECT_EQ(Variant::get_operator_name(Variant::OP_BIT_OR), "|");
-	EXPECT_EQ(Variant::get_operator_name(Variant::OP_NEGATE), "unary-");
+TEST(VariantOperatorTableTest, AnInvalidOperationLeavesNilWithoutAReport) {
+	ErrorCapture capture;
+	Variant result = String("held");
+	bool valid = true;
+	Variant::evaluate(Variant::OP_ADD, 1, "1", result, valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(result.get_type(), Variant::NIL);
+	EXPECT_EQ(capture.count(), 0u);
+	EXPECT_EQ(Variant::get_validated_operator_evaluator(Variant::OP_NEGATE, Variant::INT, Variant::INT), nullptr);
+	EXPECT_EQ(capture.count(), 0u);
+}
 
+TEST(VariantOperatorTableTest, EntryPointsReportIndicesOutOfRange) {
 	ErrorCapture capture;
 	Variant result = true;
 	bool valid = true;
-	Variant::evaluate(Variant::Operator(25), Variant(1), Variant(1), result, valid);
+	Variant::evaluate(Variant::Operator(25), 1, 1, result, valid);
 	EXPECT_TRUE(valid);
-	EXPECT_EQ(result.get_type(), Variant::BOOL);
-	EXPECT_EQ(Variant::get_operator_name(Variant::Operator(25)), "");
+	EXPECT_EQ(result, Variant(true));
+	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_ADD, Variant::VARIANT_MAX, Variant::INT), Variant::NIL);
 	EXPECT_EQ(Variant::get_validated_operator_evaluator(Variant::OP_EQUAL, Variant::INT, Variant::VARIANT_MAX), nullptr);
-	ASSERT_EQ(capture.count(), 3u);
-	EXPECT_EQ(capture.reports[0].error, "Index p_op = 25 is out of bounds (Variant::OP_MAX = 25).");
+	EXPECT_EQ(Variant::get_ptr_operator_evaluator(Variant::OP_MAX, Variant::INT, Variant::INT), nullptr);
+	EXPECT_EQ(Variant::get_operator_name(Variant::Operator(25)), "");
+	const std::vector<std::string> expected = {
+	    "Index p_op = 25 is out of bounds (Variant::OP_MAX = 25).",
+	    "Index p_type_a = 39 is out of bounds (Variant::VARIANT_MAX = 39).",
+	    "Index p_type_b = 39 is out of bounds (Variant::VARIANT_MAX = 39).",
+	    "Index p_operator = 25 is out of bounds (Variant::OP_MAX = 25).",
+	    "Index p_op = 25 is out of bounds (OP_MAX = 25).",
+	};
+	EXPECT_EQ(capture.errors(), expected);
+	ASSERT_EQ(capture.count(), 5u);
 	EXPECT_EQ(capture.reports[0].function, "evaluate");
-	EXPECT_EQ(capture.reports[2].error, "Index p_type_b = 39 is out of bounds (Variant::VARIANT_MAX = 39).");
+	EXPECT_EQ(capture.reports[1].function, "get_operator_return_type");
+	EXPECT_EQ(capture.reports[2].function, "get_validated_operator_evaluator");
+	EXPECT_EQ(capture.reports[3].function, "get_ptr_operator_evaluator");
+	EXPECT_EQ(capture.reports[4].function, "get_operator_name");
 }
 
-TEST(VariantOperatorTest, ValidatedAndPointerFormsAgree) {
-	const Variant a = 2;
-	const Variant b = 3.5;
-	Variant result = false;
-	Variant::get_validated_operator_evaluator(Variant::OP_LESS, Variant::INT, Variant::FLOAT)(&a, &b, &result);
-	EXPECT_TRUE(bool(result));
-	const int64_t left = 2;
-	const double right = 3.5;
-	bool out = false;
-	Variant::get_ptr_operator_evaluator(Variant::OP_GREATER, Variant::INT, Variant::FLOAT)(&left, &right, &out);
-	EXPECT_FALSE(out);
+TEST(VariantOperatorTableTest, GeneralFormsPrepareTheirResult) {
+	// A pooled result of the return type keeps its block.
+	Variant result = Transform2D(1, 2, 3, 4, 5, 6);
+	const Transform2D *block = &VariantInternal::get<Transform2D>(result);
+	bool valid = false;
+	Variant::evaluate(Variant::OP_MULTIPLY, Transform2D(), Transform2D(), result, valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(&VariantInternal::get<Transform2D>(result), block);
+	EXPECT_EQ(Transform2D(result), Transform2D());
+
+	// Another type makes way for a new block.
+	Variant from_int = 5;
+	Variant::evaluate(Variant::OP_MULTIPLY, Transform2D(), Transform2D(), from_int, valid);
+	EXPECT_EQ(from_int.get_type(), Variant::TRANSFORM2D);
+	EXPECT_EQ(Transform2D(from_int), Transform2D());
+
+	// A packed result always gets a holder of its own.
+	Variant packed = PackedInt32Array({7});
+	const Variant sharer = packed;
+	Variant::evaluate(Variant::OP_ADD, PackedInt32Array({1}), PackedInt32Array({2}), packed, valid);
+	EXPECT_EQ(PackedInt32Array(packed), PackedInt32Array({1, 2}));
+	EXPECT_EQ(PackedInt32Array(sharer), PackedInt32Array({7}));
+	EXPECT_NE(VariantInternal::get_packed_array_ref(packed), VariantInternal::get_packed_array_ref(sharer));
+}
+
+TEST(VariantOperatorTableTest, FormsAgreeOnEveryNumericPair) {
+	const Variant values[] = {Variant(), true, -3, 7, 0, 2.5, -0.0, 1e300};
+	for (int op = 0; op < Variant::OP_MAX; op++) {
+		if (op == Variant::OP_IN) {
+			continue;
+		}
+		for (const Variant &a : values) {
+			for (const Variant &b : values) {
+				const Variant::Operator o = Variant::Operator(op);
+				if (Variant::get_operator_return_type(o, a.get_type(), b.get_type()) == Variant::NIL) {
+					continue;
+				}
+				const Outcome outcome = general(o, a, b);
+				if (!outcome.valid) {
+					continue; // zero divisors: their own test
+				}
+				SCOPED_TRACE(describe(o, a, b));
+				EXPECT_TRUE(same(validated(o, a, b), outcome.value));
+				EXPECT_TRUE(same(pointer(o, a, b), outcome.value));
+			}
+		}
+	}
 }
 
 } // namespace test_variant_op

@@ -1,0 +1,317 @@
+#include "core/variant/variant_parser.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include <mbedtls/base64.h>
+
+namespace variant_writer {
+
+typedef VariantWriter::StoreFunc StoreFunc;
+
+String int_text(int64_t p_value) {
+	return String::num_int64(p_value);
+}
+
+// Components joined by ", ".
+String join_reals(const float *p_values, int p_count, bool p_compat_forms) {
+	String text;
+	for (int i = 0; i < p_count; i++) {
+		if (i > 0) {
+			text += ", ";
+		}
+		text += VariantWriter::real_text(p_values[i], p_compat_forms);
+	}
+	return text;
+}
+
+String join_ints(const int32_t *p_values, int p_count) {
+	String text;
+	for (int i = 0; i < p_count; i++) {
+		if (i > 0) {
+			text += ", ";
+		}
+		text += int_text(p_values[i]);
+	}
+	return text;
+}
+
+String real_form(const char *p_prefix, std::initializer_list<float> p_values, bool p_compat_forms) {
+	return String(p_prefix) + join_reals(p_values.begin(), int(p_values.size()), p_compat_forms) + ")";
+}
+
+String int_form(const char *p_prefix, std::initializer_list<int32_t> p_values) {
+	return String(p_prefix) + join_ints(p_values.begin(), int(p_values.size())) + ")";
+}
+
+// The whole text of a value written as one piece.
+String single_piece_text(const Variant &p_value, bool p_compat_forms) {
+	switch (p_value.get_type()) {
+	case Variant::NIL:
+		return "null";
+	case Variant::BOOL:
+		return bool(p_value) ? "true" : "false";
+	case Variant::INT:
+		return int_text(int64_t(p_value));
+	case Variant::FLOAT:
+		return VariantWriter::float_text(double(p_value), p_compat_forms);
+	case Variant::STRING:
+		return "\"" + String(p_value).c_escape_multiline() + "\"";
+	case Variant::VECTOR2: {
+		const Vector2 v = p_value;
+		return real_form("Vector2(", {v.x, v.y}, p_compat_forms);
+	}
+	case Variant::VECTOR2I: {
+		const Vector2i v = p_value;
+		return int_form("Vector2i(", {v.x, v.y});
+	}
+	case Variant::RECT2: {
+		const Rect2 r = p_value;
+		return real_form("Rect2(", {r.position.x, r.position.y, r.size.x, r.size.y}, p_compat_forms);
+	}
+	case Variant::RECT2I: {
+		const Rect2i r = p_value;
+		return int_form("Rect2i(", {r.position.x, r.position.y, r.size.x, r.size.y});
+	}
+	case Variant::VECTOR3: {
+		const Vector3 v = p_value;
+		return real_form("Vector3(", {v.x, v.y, v.z}, p_compat_forms);
+	}
+	case Variant::VECTOR3I: {
+		const Vector3i v = p_value;
+		return int_form("Vector3i(", {v.x, v.y, v.z});
+	}
+	case Variant::TRANSFORM2D: {
+		const Transform2D t = p_value;
+		return real_form("Transform2D(", {t.x.x, t.x.y, t.y.x, t.y.y, t.origin.x, t.origin.y}, p_compat_forms);
+	}
+	case Variant::VECTOR4: {
+		const Vector4 v = p_value;
+		return real_form("Vector4(", {v.x, v.y, v.z, v.w}, p_compat_forms);
+	}
+	case Variant::VECTOR4I: {
+		const Vector4i v = p_value;
+		return int_form("Vector4i(", {v.x, v.y, v.z, v.w});
+	}
+	case Variant::PLANE: {
+		const Plane p = p_value;
+		return real_form("Plane(", {p.normal.x, p.normal.y, p.normal.z, p.d}, p_compat_forms);
+	}
+	case Variant::QUATERNION: {
+		const Quaternion q = p_value;
+		return real_form("Quaternion(", {q.x, q.y, q.z, q.w}, p_compat_forms);
+	}
+	case Variant::AABB: {
+		const AABB b = p_value;
+		return real_form("AABB(", {b.position.x, b.position.y, b.position.z, b.size.x, b.size.y, b.size.z}, p_compat_forms);
+	}
+	case Variant::BASIS: {
+		const Basis b = p_value;
+		const Vector3 *r = b.rows;
+		return real_form("Basis(", {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z}, p_compat_forms);
+	}
+	case Variant::TRANSFORM3D: {
+		const Transform3D t = p_value;
+		const Vector3 *r = t.basis.rows;
+		return real_form("Transform3D(", {r[0].x, r[0].y, r[0].z, r[1].x, r[1].y, r[1].z, r[2].x, r[2].y, r[2].z, t.origin.x, t.origin.y, t.origin.z}, p_compat_forms);
+	}
+	case Variant::PROJECTION: {
+		const Projection p = p_value;
+		const Vector4 *c = p.columns;
+		return real_form("Projection(", {c[0].x, c[0].y, c[0].z, c[0].w, c[1].x, c[1].y, c[1].z, c[1].w, c[2].x, c[2].y, c[2].z, c[2].w, c[3].x, c[3].y, c[3].z, c[3].w}, p_compat_forms);
+	}
+	case Variant::COLOR: {
+		const Color c = p_value;
+		return real_form("Color(", {c.r, c.g, c.b, c.a}, p_compat_forms);
+	}
+	case Variant::STRING_NAME:
+		return "&\"" + String(StringName(p_value)).c_escape() + "\"";
+	case Variant::NODE_PATH:
+		return "NodePath(\"" + String(NodePath(p_value)).c_escape() + "\")";
+	case Variant::RID: {
+		const RID rid = p_value;
+		return rid.get_id() == 0 ? String("RID()") : "RID(" + int_text(int64_t(rid.get_id())) + ")";
+	}
+	case Variant::CALLABLE:
+		return "Callable()";
+	case Variant::SIGNAL:
+		return "Signal()";
+	default:
+		return String();
+	}
+}
+
+// Prefix, the elements separated by ", " (each a piece of its own), ")".
+template <typename T, typename F>
+void write_elements(const char *p_prefix, const Vector<T> &p_elements, F p_element_text, StoreFunc p_store, void *p_store_user) {
+	p_store(p_store_user, p_prefix);
+	const String separator = ", "; // built once, not per element
+	const int64_t count = p_elements.size();
+	const T *elements = p_elements.ptr();
+	for (int64_t i = 0; i < count; i++) {
+		if (i > 0) {
+			p_store(p_store_user, separator);
+		}
+		p_store(p_store_user, p_element_text(elements[i]));
+	}
+	p_store(p_store_user, ")");
+}
+
+String base64_text(const PackedByteArray &p_bytes) {
+	const size_t length = size_t(p_bytes.size());
+	if (length == 0) {
+		return String();
+	}
+	CharString encoded;
+	encoded.resize(int64_t(length / 3 * 4 + 5));
+	size_t written = 0;
+	if (mbedtls_base64_encode(reinterpret_cast<unsigned char *>(encoded.ptrw()), size_t(encoded.size()), &written, p_bytes.ptr(), length) != 0) {
+		return String();
+	}
+	String text;
+	text.append_latin1(encoded.get_data(), int64_t(written));
+	return text;
+}
+
+void write_packed(const Variant &p_value, StoreFunc p_store, void *p_store_user, bool p_compat_forms) {
+	switch (p_value.get_type()) {
+	case Variant::PACKED_BYTE_ARRAY: {
+		const PackedByteArray bytes = p_value;
+		if (p_compat_forms) {
+			write_elements(
+			    "PackedByteArray(", bytes, [](uint8_t p_byte) { return int_text(p_byte); }, p_store, p_store_user);
+			return;
+		}
+		p_store(p_store_user, "PackedByteArray(");
+		if (!bytes.is_empty()) {
+			p_store(p_store_user, "\"");
+			p_store(p_store_user, base64_text(bytes));
+			p_store(p_store_user, "\"");
+		}
+		p_store(p_store_user, ")");
+	} break;
+	case Variant::PACKED_INT32_ARRAY:
+		write_elements(
+		    "PackedInt32Array(", PackedInt32Array(p_value), [](int32_t p_int) { return int_text(p_int); }, p_store, p_store_user);
+		break;
+	case Variant::PACKED_INT64_ARRAY:
+		write_elements(
+		    "PackedInt64Array(", PackedInt64Array(p_value), [](int64_t p_int) { return int_text(p_int); }, p_store, p_store_user);
+		break;
+	case Variant::PACKED_FLOAT32_ARRAY:
+		write_elements(
+		    "PackedFloat32Array(", PackedFloat32Array(p_value), [p_compat_forms](float p_real) { return VariantWriter::real_text(p_real, p_compat_forms); }, p_store, p_store_user);
+		break;
+	case Variant::PACKED_FLOAT64_ARRAY:
+		write_elements(
+		    "PackedFloat64Array(", PackedFloat64Array(p_value), [p_compat_forms](double p_real) { return VariantWriter::double_text(p_real, p_compat_forms); }, p_store, p_store_user);
+		break;
+	case Variant::PACKED_STRING_ARRAY:
+		write_elements(
+		    "PackedStringArray(", PackedStringArray(p_value), [](const String &p_string) { return "\"" + p_string.c_escape() + "\""; }, p_store, p_store_user);
+		break;
+	case Variant::PACKED_VECTOR2_ARRAY:
+		write_elements(
+		    "PackedVector2Array(", PackedVector2Array(p_value), [p_compat_forms](const Vector2 &p_v) { const float c[2] = { p_v.x, p_v.y };
+				return join_reals(c, 2, p_compat_forms); }, p_store, p_store_user);
+		break;
+	case Variant::PACKED_VECTOR3_ARRAY:
+		write_elements(
+		    "PackedVector3Array(", PackedVector3Array(p_value), [p_compat_forms](const Vector3 &p_v) { const float c[3] = { p_v.x, p_v.y, p_v.z };
+				return join_reals(c, 3, p_compat_forms); }, p_store, p_store_user);
+		break;
+	case Variant::PACKED_COLOR_ARRAY:
+		write_elements(
+		    "PackedColorArray(", PackedColorArray(p_value), [p_compat_forms](const Color &p_c) { const float c[4] = { p_c.r, p_c.g, p_c.b, p_c.a };
+				return join_reals(c, 4, p_compat_forms); }, p_store, p_store_user);
+		break;
+	case Variant::PACKED_VECTOR4_ARRAY:
+		write_elements(
+		    "PackedVector4Array(", PackedVector4Array(p_value), [p_compat_forms](const Vector4 &p_v) { const float c[4] = { p_v.x, p_v.y, p_v.z, p_v.w };
+				return join_reals(c, 4, p_compat_forms); }, p_store, p_store_user);
+		break;
+	default:
+		break;
+	}
+}
+
+} // namespace variant_writer
+
+String VariantWriter::real_text(float p_value, bool p_compat_forms) {
+	if (p_value == 0.0f) {
+		return "0";
+	}
+	if (p_compat_forms && p_value == -std::numeric_limits<float>::infinity()) {
+		return "inf_neg";
+	}
+	if (std::isnan(p_value)) {
+		return "nan";
+	}
+	return String::num_scientific(p_value);
+}
+
+String VariantWriter::double_text(double p_value, bool p_compat_forms) {
+	if (p_value == 0.0) {
+		return "0";
+	}
+	if (p_compat_forms && p_value == -std::numeric_limits<double>::infinity()) {
+		return "inf_neg";
+	}
+	// Values a float holds exactly get the short single-precision digits.
+	// The range test keeps the narrowing defined.
+	if (std::isinf(p_value) || (std::fabs(p_value) <= double(FLT_MAX) && double(float(p_value)) == p_value)) {
+		return String::num_scientific(float(p_value));
+	}
+	return String::num_scientific(p_value);
+}
+
+String VariantWriter::float_text(double p_value, bool p_compat_forms) {
+	const String text = double_text(p_value, p_compat_forms);
+	if (text == "inf" || text == "-inf" || text == "nan") {
+		return text;
+	}
+	for (const char32_t *c = text.get_data(); *c; c++) {
+		if (*c == '.' || *c == 'e' || *c == 'E') {
+			return text;
+		}
+	}
+	return text + ".0";
+}
+
+Error VariantWriter::append_to_string(void *p_store_user, const String &p_piece) {
+	*static_cast<String *>(p_store_user) += p_piece;
+	return OK;
+}
+
+Error VariantWriter::write_into_string(const Variant &p_value, String &r_target, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, bool p_compat_forms) {
+	r_target = String();
+	return write(p_value, append_to_string, &r_target, p_resource_ref, p_resource_ref_user, 0, p_compat_forms);
+}
+
+Error VariantWriter::write(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+	ERR_FAIL_NULL_V(p_store, ERR_INVALID_PARAMETER);
+	const Variant::Type type = p_value.get_type();
+	switch (type) {
+	case Variant::OBJECT:
+		_write_object(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		return OK;
+	case Variant::DICTIONARY:
+		_write_dictionary(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		return OK;
+	case Variant::ARRAY:
+		_write_array(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		return OK;
+	default:
+		break;
+	}
+	if (type >= Variant::PACKED_BYTE_ARRAY && type < Variant::VARIANT_MAX) {
+		variant_writer::write_packed(p_value, p_store, p_store_user, p_compat_forms);
+		return OK;
+	}
+	if (type < Variant::NIL || type >= Variant::VARIANT_MAX) {
+		ERR_PRINT("Unknown variant type");
+		return ERR_BUG;
+	}
+	p_store(p_store_user, variant_writer::single_piece_text(p_value, p_compat_forms));
+	return OK;
+}

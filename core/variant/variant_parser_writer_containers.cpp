@@ -1,0 +1,309 @@
+#include "core/variant/variant_parser.h"
+
+#include "core/object/script_language.h"
+#include "core/variant/variant_parser_objects.h"
+
+namespace variant_writer_containers {
+
+typedef VariantWriter::StoreFunc StoreFunc;
+typedef VariantWriter::ResourceRefFunc ResourceRefFunc;
+
+// Dictionary keys in the writer's order: an introsort that falls back to a
+// heap sort past its depth budget and ends with an insertion sort. Small
+// key sets are ordered by the insertion sort alone, which keeps equivalent
+// keys in insertion order.
+class KeySorter {
+	static constexpr int64_t THRESHOLD = 16;
+	Variant *keys;
+
+	static _FORCE_INLINE_ bool less(const Variant &p_a, const Variant &p_b) {
+		return Variant::string_like_less(p_a, p_b);
+	}
+	static _FORCE_INLINE_ void swap(Variant &p_a, Variant &p_b) {
+		Variant held = std::move(p_a);
+		p_a = std::move(p_b);
+		p_b = std::move(held);
+	}
+
+	int64_t median_of_three(int64_t p_first, int64_t p_middle, int64_t p_last) const {
+		const Variant &a = keys[p_first];
+		const Variant &b = keys[p_middle];
+		const Variant &c = keys[p_last];
+		if (less(a, b)) {
+			if (less(b, c)) {
+				return p_middle;
+			}
+			return less(a, c) ? p_last : p_first;
+		}
+		if (less(a, c)) {
+			return p_first;
+		}
+		return less(b, c) ? p_last : p_middle;
+	}
+
+	// p_pivot stays the position the scans stop at; the comparisons use the
+	// pivot key wherever swaps move it.
+	int64_t partition(int64_t p_first, int64_t p_last, int64_t p_pivot) {
+		const Variant pivot = keys[p_pivot];
+		int64_t l = p_first;
+		int64_t r = p_last;
+		while (true) {
+			while (l != p_pivot && less(keys[l], pivot)) {
+				l++;
+			}
+			r--;
+			while (r != p_pivot && less(pivot, keys[r])) {
+				r--;
+			}
+			if (!(l < r)) {
+				return l;
+			}
+			swap(keys[l], keys[r]);
+			l++;
+		}
+	}
+
+	void sift_down(int64_t p_first, int64_t p_hole, int64_t p_count, Variant p_value) {
+		Variant *a = keys + p_first;
+		const int64_t top = p_hole;
+		int64_t hole = p_hole;
+		int64_t child = 2 * hole + 2;
+		while (child < p_count) {
+			if (less(a[child], a[child - 1])) {
+				child--;
+			}
+			a[hole] = a[child];
+			hole = child;
+			child = 2 * hole + 2;
+		}
+		if (child == p_count) {
+			a[hole] = a[p_count - 1];
+			hole = p_count - 1;
+		}
+		int64_t parent = (hole - 1) / 2;
+		while (hole > top && less(a[parent], p_value)) {
+			a[hole] = a[parent];
+			hole = parent;
+			parent = (hole - 1) / 2;
+		}
+		a[hole] = std::move(p_value);
+	}
+
+	void heap_sort(int64_t p_first, int64_t p_last) {
+		const int64_t len = p_last - p_first;
+		for (int64_t parent = (len - 2) / 2; parent >= 0; parent--) {
+			sift_down(p_first, parent, len, keys[p_first + parent]);
+		}
+		for (int64_t k = len; k >= 2; k--) {
+			Variant taken = keys[p_first + k - 1];
+			keys[p_first + k - 1] = keys[p_first];
+			sift_down(p_first, 0, k - 1, std::move(taken));
+		}
+	}
+
+	void introsort(int64_t p_first, int64_t p_last, int p_budget) {
+		while (p_last - p_first > THRESHOLD) {
+			if (p_budget == 0) {
+				heap_sort(p_first, p_last);
+				return;
+			}
+			p_budget--;
+			const int64_t pivot = median_of_three(p_first, p_first + (p_last - p_first) / 2, p_last - 1);
+			const int64_t cut = partition(p_first, p_last, pivot);
+			introsort(cut, p_last, p_budget);
+			p_last = cut;
+		}
+	}
+
+	void insertion_sort(int64_t p_count) {
+		for (int64_t i = 1; i < p_count; i++) {
+			Variant value = keys[i];
+			if (less(value, keys[0])) {
+				for (int64_t j = i; j > 0; j--) {
+					keys[j] = keys[j - 1];
+				}
+				keys[0] = std::move(value);
+				continue;
+			}
+			int64_t j = i;
+			while (less(value, keys[j - 1])) {
+				keys[j] = keys[j - 1];
+				j--;
+			}
+			keys[j] = std::move(value);
+		}
+	}
+
+public:
+	explicit KeySorter(Variant *p_keys)
+	    : keys(p_keys) {}
+
+	void sort(int64_t p_count) {
+		if (p_count < 2) {
+			return;
+		}
+		int budget = 0;
+		for (int64_t n = p_count; n > 1; n >>= 1) {
+			budget += 2;
+		}
+		introsort(0, p_count, budget);
+		insertion_sort(p_count);
+	}
+};
+
+// The text naming one typed side of a container.
+String element_type_text(uint32_t p_type, const StringName &p_class_name, const Variant &p_script, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, const char *p_error) {
+	const Ref<Script> script = p_script;
+	if (script.is_valid()) {
+		const Ref<Resource> script_resource = p_script;
+		String text;
+		if (p_resource_ref != nullptr) {
+			text = p_resource_ref(p_resource_ref_user, script_resource);
+		}
+		if (text.is_empty() && script_resource.is_valid() && script_resource->get_path().is_resource_file()) {
+			text = VariantWriter::resource_path_reference(script_resource->get_path());
+		}
+		if (!text.is_empty()) {
+			return text;
+		}
+		ERR_PRINT(p_error);
+		return p_class_name;
+	}
+	if (p_class_name != StringName()) {
+		return p_class_name;
+	}
+	if (p_type != Variant::NIL) {
+		return variant_type_name(Variant::Type(p_type));
+	}
+	return "Variant";
+}
+
+} // namespace variant_writer_containers
+
+String VariantWriter::resource_path_reference(const String &p_path) {
+	const String uid_text = variant_text_objects::path_uid_text(p_path);
+	const String quoted_path = "\"" + p_path.c_escape_multiline() + "\"";
+	if (!uid_text.is_empty()) {
+		return "Resource(\"" + uid_text + "\", " + quoted_path + ")";
+	}
+	return "Resource(" + quoted_path + ")";
+}
+
+void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+	if (p_depth > MAX_DEPTH) {
+		ERR_PRINT("Max recursion reached");
+		p_store(p_store_user, "null");
+		return;
+	}
+	// A null value holds no id worth a lookup.
+	const ObjectID id = p_value;
+	Object *object = id.is_null() ? nullptr : ObjectDB::get_instance(id);
+	if (object == nullptr) {
+		p_store(p_store_user, "null");
+		return;
+	}
+
+	const Ref<Resource> resource = p_value;
+	if (resource.is_valid()) {
+		String text;
+		if (p_resource_ref != nullptr) {
+			text = p_resource_ref(p_resource_ref_user, resource);
+		}
+		if (text.is_empty() && resource->get_path().is_resource_file()) {
+			text = resource_path_reference(resource->get_path());
+		}
+		if (!text.is_empty()) {
+			p_store(p_store_user, text);
+			return;
+		}
+	}
+
+	p_store(p_store_user, "Object(" + String(object->get_class_name()) + ",");
+	Vector<variant_text_objects::PropertyEntry> properties;
+	variant_text_objects::object_model.get_property_list(object, properties);
+	bool first = true;
+	for (const variant_text_objects::PropertyEntry &property : properties) {
+		if (!(property.usage & (variant_text_objects::PROPERTY_USAGE_STORAGE | variant_text_objects::PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+			continue;
+		}
+		if (!first) {
+			p_store(p_store_user, ",");
+		}
+		first = false;
+		// Escaped, so any name reads back.
+		p_store(p_store_user, "\"" + property.name.c_escape_multiline() + "\":");
+		write(variant_text_objects::object_model.get_property(object, StringName(property.name)), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+	}
+	p_store(p_store_user, ")\n");
+}
+
+void VariantWriter::_write_dictionary(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+	const Dictionary dictionary = p_value;
+	const bool typed = dictionary.get_typed_key_builtin() != Variant::NIL || dictionary.get_typed_value_builtin() != Variant::NIL;
+	if (typed) {
+		p_store(p_store_user, "Dictionary[");
+		p_store(p_store_user, variant_writer_containers::element_type_text(dictionary.get_typed_key_builtin(), dictionary.get_typed_key_class_name(), dictionary.get_typed_key_script(), p_resource_ref, p_resource_ref_user, "Failed to encode a path to a custom script for a dictionary key type."));
+		p_store(p_store_user, ", ");
+		p_store(p_store_user, variant_writer_containers::element_type_text(dictionary.get_typed_value_builtin(), dictionary.get_typed_value_class_name(), dictionary.get_typed_value_script(), p_resource_ref, p_resource_ref_user, "Failed to encode a path to a custom script for a dictionary value type."));
+		p_store(p_store_user, "](");
+	}
+
+	if (p_depth > MAX_DEPTH) {
+		ERR_PRINT("Max recursion reached");
+		p_store(p_store_user, "{}");
+	} else {
+		Vector<Variant> keys;
+		keys.reserve(dictionary.size());
+		for (const KeyValue<Variant, Variant> &entry : dictionary) {
+			keys.push_back(entry.key);
+		}
+		const int64_t count = keys.size();
+		if (count == 0) {
+			p_store(p_store_user, "{}");
+		} else {
+			variant_writer_containers::KeySorter(keys.ptrw()).sort(count);
+			p_store(p_store_user, "{\n");
+			for (int64_t i = 0; i < count; i++) {
+				write(keys[i], p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+				p_store(p_store_user, ": ");
+				const Variant *value = dictionary.getptr(keys[i]);
+				write(value ? *value : Variant(), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+				p_store(p_store_user, i + 1 < count ? ",\n" : "\n");
+			}
+			p_store(p_store_user, "}");
+		}
+	}
+
+	if (typed) {
+		p_store(p_store_user, ")");
+	}
+}
+
+void VariantWriter::_write_array(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+	const Array array = p_value;
+	const bool typed = array.get_typed_builtin() != Variant::NIL;
+	if (typed) {
+		p_store(p_store_user, "Array[");
+		p_store(p_store_user, variant_writer_containers::element_type_text(array.get_typed_builtin(), array.get_typed_class_name(), array.get_typed_script(), p_resource_ref, p_resource_ref_user, "Failed to encode a path to a custom script for an array type."));
+		p_store(p_store_user, "](");
+	}
+
+	if (p_depth > MAX_DEPTH) {
+		ERR_PRINT("Max recursion reached");
+		p_store(p_store_user, "[]");
+	} else {
+		p_store(p_store_user, "[");
+		const int count = array.size();
+		for (int i = 0; i < count; i++) {
+			if (i > 0) {
+				p_store(p_store_user, ", ");
+			}
+			write(array[i], p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+		}
+		p_store(p_store_user, "]");
+	}
+
+	if (typed) {
+		p_store(p_store_user, ")");
+	}
+}
