@@ -560,6 +560,15 @@ public:
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+
+	// Global utility functions by name (variant_utility.cpp). Unknown names
+	// get neutral answers; callers that care ask has_utility_function first.
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static bool has_utility_function(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	static void register_utility_functions();
+	static void unregister_utility_functions();
 };
 
 static_assert(sizeof(Variant) == 24, "type code (4) + padding (4) + payload (16)");
