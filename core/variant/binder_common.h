@@ -4,7 +4,9 @@
 // three call forms, and the signature deduction of bound functions. Shared
 // by the built-in method tables and every other binder of native functions.
 //
-// VariantArg<T>:
+// MethodArg<T> builds on VariantArg<T> (variant_internal.h) and adds what
+// bound methods need beyond the payload types: integers of every width and
+// enums, and results written into the result Variant's own payload.
 //   VARIANT_TYPE      the Variant type a script sees (Nil for "any Variant")
 //   from_variant      lenient conversion of any Variant (general call)
 //   from_validated    read from a Variant that holds exactly VARIANT_TYPE
@@ -22,34 +24,37 @@
 #include <type_traits>
 
 template <typename T, typename = void>
-struct VariantArg;
-
-template <>
-struct VariantArg<void> {
-	static constexpr Variant::Type VARIANT_TYPE = Variant::NIL;
+struct MethodArg {
+	static constexpr Variant::Type VARIANT_TYPE = VariantArg<T>::TYPE;
+	static _FORCE_INLINE_ decltype(auto) from_variant(const Variant &p_v) { return VariantArg<T>::convert(p_v); }
+	static _FORCE_INLINE_ decltype(auto) from_validated(const Variant *p_v) { return VariantArg<T>::validated(*p_v); }
+	static _FORCE_INLINE_ decltype(auto) from_ptr(const void *p_ptr) { return VariantArg<T>::from_ptr(p_ptr); }
+	static _FORCE_INLINE_ void to_ptr(void *r_ptr, const T &p_value) { VariantArg<T>::to_ptr(p_value, r_ptr); }
+	// In place: a packed array result replaces the array inside the result's
+	// holder, so every Variant that shares the holder sees it.
+	static _FORCE_INLINE_ void to_validated(Variant *r_v, const T &p_value) {
+		if constexpr (std::is_same_v<T, Variant> || std::is_same_v<T, Object *>) {
+			VariantArg<T>::store(r_v, p_value);
+		} else {
+			VariantInternal::get<T>(*r_v) = p_value;
+		}
+	}
+	static _FORCE_INLINE_ Variant to_variant(const T &p_value) { return Variant(p_value); }
 };
 
 template <>
-struct VariantArg<bool> {
-	static constexpr Variant::Type VARIANT_TYPE = Variant::BOOL;
-	static _FORCE_INLINE_ bool from_variant(const Variant &p_v) { return p_v.booleanize(); }
-	static _FORCE_INLINE_ bool from_validated(const Variant *p_v) { return VariantInternal::get<bool>(*p_v); }
-	static _FORCE_INLINE_ bool from_ptr(const void *p_ptr) { return *static_cast<const uint8_t *>(p_ptr) != 0; }
-	static _FORCE_INLINE_ void to_validated(Variant *r_v, bool p_value) { VariantInternal::get<bool>(*r_v) = p_value; }
-	static _FORCE_INLINE_ void to_ptr(void *r_ptr, bool p_value) { *static_cast<uint8_t *>(r_ptr) = p_value ? 1 : 0; }
-	static _FORCE_INLINE_ Variant to_variant(bool p_value) { return Variant(p_value); }
+struct MethodArg<void> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::NIL;
 };
 
 // Integers of any width and enums: a 64-bit int in every Variant form.
 template <typename T>
-struct VariantArg<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
+struct MethodArg<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
 	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
 
 	static _FORCE_INLINE_ T from_variant(const Variant &p_v) {
-		if constexpr (std::is_enum_v<T>) {
-			return T(int(p_v));
-		} else if constexpr (sizeof(T) < 8) {
-			// Narrow parameters take the low 32 bits (floats clamp first).
+		if constexpr (std::is_enum_v<T> || sizeof(T) < 8) {
+			// The low 32 bits; floats truncate and clamp to 32 bits first.
 			return T(int(p_v));
 		} else if constexpr (std::is_signed_v<T>) {
 			return T(int64_t(p_v));
@@ -64,88 +69,17 @@ struct VariantArg<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<
 	static _FORCE_INLINE_ Variant to_variant(T p_value) { return Variant(int64_t(p_value)); }
 };
 
-template <typename T>
-struct VariantArg<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-	static constexpr Variant::Type VARIANT_TYPE = Variant::FLOAT;
-
-	static _FORCE_INLINE_ T from_variant(const Variant &p_v) { return T(p_v); }
-	static _FORCE_INLINE_ T from_validated(const Variant *p_v) { return T(VariantInternal::get<double>(*p_v)); }
-	static _FORCE_INLINE_ T from_ptr(const void *p_ptr) { return T(*static_cast<const double *>(p_ptr)); }
-	static _FORCE_INLINE_ void to_validated(Variant *r_v, T p_value) { VariantInternal::get<double>(*r_v) = double(p_value); }
-	static _FORCE_INLINE_ void to_ptr(void *r_ptr, T p_value) { *static_cast<double *>(r_ptr) = double(p_value); }
-	static _FORCE_INLINE_ Variant to_variant(T p_value) { return Variant(double(p_value)); }
-};
-
-// "Any Variant": passed and returned as it is.
+// Floats of either width travel as doubles.
 template <>
-struct VariantArg<Variant> {
-	static constexpr Variant::Type VARIANT_TYPE = Variant::NIL;
-	static _FORCE_INLINE_ const Variant &from_variant(const Variant &p_v) { return p_v; }
-	static _FORCE_INLINE_ const Variant &from_validated(const Variant *p_v) { return *p_v; }
-	static _FORCE_INLINE_ const Variant &from_ptr(const void *p_ptr) { return *static_cast<const Variant *>(p_ptr); }
-	static _FORCE_INLINE_ void to_validated(Variant *r_v, const Variant &p_value) { *r_v = p_value; }
-	static _FORCE_INLINE_ void to_ptr(void *r_ptr, const Variant &p_value) { *static_cast<Variant *>(r_ptr) = p_value; }
-	static _FORCE_INLINE_ Variant to_variant(const Variant &p_value) { return p_value; }
+struct MethodArg<float> : MethodArg<double> {
+	static _FORCE_INLINE_ float from_variant(const Variant &p_v) { return VariantArg<float>::convert(p_v); }
+	static _FORCE_INLINE_ float from_validated(const Variant *p_v) { return VariantArg<float>::validated(*p_v); }
+	static _FORCE_INLINE_ float from_ptr(const void *p_ptr) { return VariantArg<float>::from_ptr(p_ptr); }
 };
-
-// Types that a Variant holds as themselves (inline, pooled or shared).
-template <typename T, Variant::Type p_type>
-struct VariantArgByValue {
-	static constexpr Variant::Type VARIANT_TYPE = p_type;
-	// The Variant conversion operator of T: text of any value for String,
-	// element-wise conversion for packed arrays, zero values otherwise.
-	static _FORCE_INLINE_ T from_variant(const Variant &p_v) { return p_v.operator T(); }
-	static _FORCE_INLINE_ const T &from_validated(const Variant *p_v) { return VariantInternal::get<T>(*p_v); }
-	static _FORCE_INLINE_ const T &from_ptr(const void *p_ptr) { return *static_cast<const T *>(p_ptr); }
-	static _FORCE_INLINE_ void to_validated(Variant *r_v, const T &p_value) { VariantInternal::get<T>(*r_v) = p_value; }
-	static _FORCE_INLINE_ void to_ptr(void *r_ptr, const T &p_value) { *static_cast<T *>(r_ptr) = p_value; }
-	static _FORCE_INLINE_ Variant to_variant(const T &p_value) { return Variant(p_value); }
-};
-
-#define VARIANT_ARG_BY_VALUE(m_type, m_variant_type) \
-	template <>                                      \
-	struct VariantArg<m_type> : VariantArgByValue<m_type, Variant::m_variant_type> {}
-
-VARIANT_ARG_BY_VALUE(String, STRING);
-VARIANT_ARG_BY_VALUE(Vector2, VECTOR2);
-VARIANT_ARG_BY_VALUE(Vector2i, VECTOR2I);
-VARIANT_ARG_BY_VALUE(Rect2, RECT2);
-VARIANT_ARG_BY_VALUE(Rect2i, RECT2I);
-VARIANT_ARG_BY_VALUE(Vector3, VECTOR3);
-VARIANT_ARG_BY_VALUE(Vector3i, VECTOR3I);
-VARIANT_ARG_BY_VALUE(Transform2D, TRANSFORM2D);
-VARIANT_ARG_BY_VALUE(Vector4, VECTOR4);
-VARIANT_ARG_BY_VALUE(Vector4i, VECTOR4I);
-VARIANT_ARG_BY_VALUE(Plane, PLANE);
-VARIANT_ARG_BY_VALUE(Quaternion, QUATERNION);
-VARIANT_ARG_BY_VALUE(::AABB, AABB);
-VARIANT_ARG_BY_VALUE(Basis, BASIS);
-VARIANT_ARG_BY_VALUE(Transform3D, TRANSFORM3D);
-VARIANT_ARG_BY_VALUE(Projection, PROJECTION);
-VARIANT_ARG_BY_VALUE(Color, COLOR);
-VARIANT_ARG_BY_VALUE(StringName, STRING_NAME);
-VARIANT_ARG_BY_VALUE(NodePath, NODE_PATH);
-VARIANT_ARG_BY_VALUE(::RID, RID);
-VARIANT_ARG_BY_VALUE(Callable, CALLABLE);
-VARIANT_ARG_BY_VALUE(Signal, SIGNAL);
-VARIANT_ARG_BY_VALUE(Dictionary, DICTIONARY);
-VARIANT_ARG_BY_VALUE(Array, ARRAY);
-VARIANT_ARG_BY_VALUE(PackedByteArray, PACKED_BYTE_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedInt32Array, PACKED_INT32_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedInt64Array, PACKED_INT64_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedFloat32Array, PACKED_FLOAT32_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedFloat64Array, PACKED_FLOAT64_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedStringArray, PACKED_STRING_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedVector2Array, PACKED_VECTOR2_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedVector3Array, PACKED_VECTOR3_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedColorArray, PACKED_COLOR_ARRAY);
-VARIANT_ARG_BY_VALUE(PackedVector4Array, PACKED_VECTOR4_ARRAY);
-
-#undef VARIANT_ARG_BY_VALUE
 
 // Parameters are named by their declared type; references and cv drop.
 template <typename T>
-using VariantArgOf = VariantArg<std::remove_cvref_t<T>>;
+using MethodArgOf = MethodArg<std::remove_cvref_t<T>>;
 
 template <typename... A>
 struct TypeList {};

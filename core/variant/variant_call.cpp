@@ -5,7 +5,7 @@
 // Filled once at start-up on the main thread, then only read (from any
 // thread, without locks) until shut-down.
 BuiltinMethodMap *builtin_method_info = nullptr;
-Vector<StringName> *builtin_method_names = nullptr;
+List<StringName> *builtin_method_names = nullptr;
 BuiltinCompatMethodMap *builtin_compat_method_info = nullptr;
 
 uint32_t BuiltinMethodInfo::signature_hash() const {
@@ -24,7 +24,8 @@ uint32_t BuiltinMethodInfo::signature_hash() const {
 }
 
 MethodInfo BuiltinMethodInfo::to_method_info(const StringName &p_name) const {
-	MethodInfo info(p_name);
+	MethodInfo info;
+	info.name = p_name;
 	if (has_return_type) {
 		info.return_val.type = return_type;
 		if (return_type == Variant::NIL) {
@@ -63,7 +64,7 @@ void Variant::_register_variant_methods() {
 	}
 	create_builtin_constant_tables();
 	builtin_method_info = memnew_arr(BuiltinMethodMap, VARIANT_MAX);
-	builtin_method_names = memnew_arr(Vector<StringName>, VARIANT_MAX);
+	builtin_method_names = memnew_arr(List<StringName>, VARIANT_MAX);
 	builtin_compat_method_info = memnew_arr(BuiltinCompatMethodMap, VARIANT_MAX);
 	ERR_FAIL_COND_MSG(builtin_method_info == nullptr || builtin_method_names == nullptr || builtin_compat_method_info == nullptr, "Out of memory for the built-in method tables.");
 
@@ -180,7 +181,7 @@ bool Variant::has_method(const StringName &p_method) const {
 	return builtin_method_info[type].has(p_method);
 }
 
-void Variant::get_method_list(Vector<MethodInfo> *p_list) const {
+void Variant::get_method_list(List<MethodInfo> *p_list) const {
 	if (type == OBJECT) {
 		// A live object's methods come from the class database and its
 		// script instance, which list none yet.

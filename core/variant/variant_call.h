@@ -6,8 +6,9 @@
 // (variant_call_string.cpp, ...) through bind_builtin_method and friends;
 // the call entry points and queries are declared on Variant.
 
-#include "core/object/method_info.h"
+#include "core/object/property_info.h"
 #include "core/templates/a_hash_map.h"
+#include "core/templates/list.h"
 #include "core/variant/binder_common.h"
 
 #include <functional>
@@ -47,7 +48,7 @@ typedef AHashMap<StringName, Vector<BuiltinMethodInfo>> BuiltinCompatMethodMap;
 
 // The tables, one element per Variant type; null outside registration.
 extern BuiltinMethodMap *builtin_method_info;
-extern Vector<StringName> *builtin_method_names;
+extern List<StringName> *builtin_method_names;
 extern BuiltinCompatMethodMap *builtin_compat_method_info;
 
 // Names a Variant type for the registration checks.
@@ -96,7 +97,7 @@ struct BuiltinArgumentTypes {
 			VN_UNUSED(p_arg);
 			return Variant::NIL;
 		} else {
-			static constexpr Variant::Type types[] = {VariantArgOf<A>::VARIANT_TYPE...};
+			static constexpr Variant::Type types[] = {MethodArgOf<A>::VARIANT_TYPE...};
 			return (p_arg >= 0 && p_arg < int(sizeof...(A))) ? types[p_arg] : Variant::NIL;
 		}
 	}
@@ -147,9 +148,9 @@ struct BuiltinMethodForms {
 		}
 		r_error.error = Callable::CallError::CALL_OK;
 		if constexpr (std::is_void_v<R>) {
-			_invoke(_on_variant(p_base), VariantArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...);
+			_invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...);
 		} else {
-			r_ret = VariantArgOf<R>::to_variant(_invoke(_on_variant(p_base), VariantArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...));
+			r_ret = MethodArgOf<R>::to_variant(_invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...));
 		}
 	}
 
@@ -162,9 +163,9 @@ struct BuiltinMethodForms {
 		VN_UNUSED(p_args);
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			_invoke(_on_variant(p_base), VariantArgOf<A>::from_validated(p_args[I])...);
+			_invoke(_on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...);
 		} else {
-			VariantArgOf<R>::to_validated(r_ret, _invoke(_on_variant(p_base), VariantArgOf<A>::from_validated(p_args[I])...));
+			MethodArgOf<R>::to_validated(r_ret, _invoke(_on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...));
 		}
 	}
 
@@ -178,9 +179,9 @@ struct BuiltinMethodForms {
 		VN_UNUSED(p_args);
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			_invoke(_on_ptr(p_base), VariantArgOf<A>::from_ptr(p_args[I])...);
+			_invoke(_on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...);
 		} else {
-			VariantArgOf<R>::to_ptr(r_ret, _invoke(_on_ptr(p_base), VariantArgOf<A>::from_ptr(p_args[I])...));
+			MethodArgOf<R>::to_ptr(r_ret, _invoke(_on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...));
 		}
 	}
 
@@ -199,7 +200,7 @@ struct BuiltinMethodForms {
 		info.is_static = p_is_static;
 		info.has_return_type = !std::is_void_v<R>;
 		info.is_vararg = false;
-		info.return_type = VariantArgOf<R>::VARIANT_TYPE;
+		info.return_type = MethodArgOf<R>::VARIANT_TYPE;
 		info.argument_count = ARG_COUNT;
 		info.get_argument_type = &BuiltinArgumentTypes<A...>::get;
 		return info;
@@ -286,17 +287,17 @@ BuiltinMethodInfo make_builtin_static_method_info(const Vector<Variant> &p_defau
 
 template <auto M, typename BaseT = typename MethodSignature<decltype(M)>::Receiver>
 void bind_builtin_method(const char *p_name, const Vector<Variant> &p_defaults = Vector<Variant>()) {
-	register_builtin_method<BuiltinType<VariantArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), make_builtin_method_info<M, BaseT>(p_defaults));
+	register_builtin_method<BuiltinType<MethodArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), make_builtin_method_info<M, BaseT>(p_defaults));
 }
 
 template <typename BaseT, auto F>
 void bind_builtin_static_method(const char *p_name, const Vector<Variant> &p_defaults = Vector<Variant>()) {
-	register_builtin_method<BuiltinType<VariantArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), make_builtin_static_method_info<BaseT, F>(p_defaults));
+	register_builtin_method<BuiltinType<MethodArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), make_builtin_static_method_info<BaseT, F>(p_defaults));
 }
 
 template <typename BaseT, auto F, typename R = decltype(F(std::declval<BaseT &>(), nullptr, 0, std::declval<Callable::CallError &>()))>
 void bind_builtin_vararg_method(const char *p_name, bool p_is_const = true) {
-	register_builtin_method<BuiltinType<VariantArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), BuiltinVarargForms<F, BaseT, R>::make_info(p_is_const));
+	register_builtin_method<BuiltinType<MethodArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), BuiltinVarargForms<F, BaseT, R>::make_info(p_is_const));
 }
 
 // Registration steps of the type groups, in start-up order.

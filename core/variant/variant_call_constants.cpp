@@ -3,6 +3,7 @@
 
 #include "core/math/color_names.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/list.h"
 #include "core/variant/variant_call.h"
 
 #include <limits>
@@ -204,7 +205,7 @@ bool Variant::has_enum(Variant::Type p_type, const StringName &p_enum_name) {
 	return find_in(builtin_enums[p_type].enums, p_enum_name) != nullptr;
 }
 
-void Variant::get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, Vector<StringName> *p_enumerations) {
+void Variant::get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, List<StringName> *p_enumerations) {
 	ERR_FAIL_INDEX(p_type, Variant::VARIANT_MAX);
 	const HashMap<StringName, int> *values = find_in(builtin_enums[p_type].enums, p_enum_name);
 	if (values == nullptr) {

@@ -24,7 +24,17 @@ public:
 
 testing::Environment *const builtin_method_environment = testing::AddGlobalTestEnvironment(new BuiltinMethodEnvironment);
 
-// Registers records on a spare type for one test and removes them after.
+void erase_method(Variant::Type p_type, const StringName &p_name) {
+	builtin_method_info[p_type].erase(p_name);
+	for (List<StringName>::Element *E = builtin_method_names[p_type].front(); E; E = E->next()) {
+		if (E->get() == p_name) {
+			builtin_method_names[p_type].erase(E);
+			return;
+		}
+	}
+}
+
+// Registers records on a type for one test and removes them after.
 class ScratchMethods {
 	Variant::Type type;
 	Vector<StringName> names;
@@ -39,8 +49,7 @@ public:
 	}
 	~ScratchMethods() {
 		for (const StringName &name : names) {
-			builtin_method_info[type].erase(name);
-			builtin_method_names[type].erase(name);
+			erase_method(type, name);
 		}
 	}
 };
@@ -86,10 +95,11 @@ TEST(BuiltinMethodRegistryTest, NameListsFollowTableEntriesForEveryType) {
 	for (int t = 0; t < Variant::VARIANT_MAX; t++) {
 		const BuiltinMethodMap &table = builtin_method_info[t];
 		ASSERT_EQ(uint32_t(builtin_method_names[t].size()), table.size()) << t;
-		uint32_t i = 0;
+		const List<StringName>::Element *name = builtin_method_names[t].front();
 		for (const KeyValue<StringName, BuiltinMethodInfo> &E : table) {
-			EXPECT_EQ(E.key, builtin_method_names[t][i]) << t << " " << i;
-			i++;
+			ASSERT_NE(name, nullptr);
+			EXPECT_EQ(E.key, name->get()) << t;
+			name = name->next();
 		}
 	}
 }
@@ -135,7 +145,7 @@ TEST(BuiltinMethodRegistryTest, CompatibilityRecordNeedsTheMethodAndIsFoundOnlyB
 	EXPECT_EQ(Variant::get_ptr_builtin_method_with_compatibility(Variant::STRING, "length", regular + 1), nullptr);
 	EXPECT_EQ(builtin_method_names[Variant::STRING].size(), 116); // not listed
 
-	Vector<MethodInfo> list;
+	List<MethodInfo> list;
 	Variant("x").get_method_list(&list);
 	EXPECT_EQ(list.size(), 116);
 	builtin_compat_method_info[Variant::STRING].erase("length");
@@ -295,8 +305,7 @@ TEST(BuiltinMethodCallTest, MutatingAndVarargMethodsFollowTheirFlags) {
 	Variant::get_ptr_builtin_method_with_compatibility(Variant::STRING, "test_count_args", Variant::get_builtin_method_hash(Variant::STRING, "test_count_args"))(&self, ptr_args, &result, 2);
 	EXPECT_TRUE(same_value(result, 302));
 
-	builtin_method_info[Variant::STRING].erase("test_count_args");
-	builtin_method_names[Variant::STRING].erase("test_count_args");
+	erase_method(Variant::STRING, "test_count_args");
 }
 
 TEST(BuiltinMethodCallTest, ObjectReceiversAreCalledThroughTheObject) {
@@ -432,18 +441,22 @@ TEST(BuiltinMethodQueryTest, SignatureHashFollowsTheSignatureNotTheName) {
 }
 
 TEST(BuiltinMethodQueryTest, MethodListsFollowRegistrationOrder) {
-	Vector<MethodInfo> list;
+	List<MethodInfo> list;
 	Variant(5).get_method_list(&list);
 	EXPECT_EQ(list.size(), 0);
 
-	list.push_back(MethodInfo("kept"));
+	MethodInfo kept;
+	kept.name = "kept";
+	list.push_back(kept);
 	Variant(StringName("x")).get_method_list(&list);
 	ASSERT_EQ(list.size(), 111);
-	EXPECT_EQ(list[0].name, "kept");
-	for (int i = 0; i < builtin_method_names[Variant::STRING_NAME].size(); i++) {
-		EXPECT_EQ(list[i + 1].name, String(builtin_method_names[Variant::STRING_NAME][i]));
+	const List<MethodInfo>::Element *E = list.front();
+	EXPECT_EQ(E->get().name, "kept");
+	for (const StringName &name : builtin_method_names[Variant::STRING_NAME]) {
+		E = E->next();
+		EXPECT_EQ(E->get().name, String(name));
 	}
-	EXPECT_EQ(list[list.size() - 1].name, "hash");
+	EXPECT_EQ(list.back()->get().name, "hash");
 }
 
 } // namespace test_variant_call

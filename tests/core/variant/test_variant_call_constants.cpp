@@ -90,7 +90,7 @@ TEST(BuiltinConstantTest, AbsentConstantsAndBadTypes) {
 	EXPECT_FALSE(Variant::has_enum(Variant::VARIANT_MAX, "Axis"));
 	EXPECT_EQ(Variant::get_enum_value(Variant::VARIANT_MAX, "Axis", "AXIS_X"), -1);
 	EXPECT_EQ(Variant::get_enum_for_enumeration(Variant::VARIANT_MAX, "AXIS_X"), StringName());
-	Vector<StringName> values;
+	List<StringName> values;
 	Variant::get_enumerations_for_enum(Variant::VARIANT_MAX, "Axis", &values);
 	EXPECT_EQ(values.size(), 0);
 	ASSERT_EQ(capture.count(), 6u);
@@ -117,13 +117,15 @@ TEST(BuiltinConstantTest, EnumsBelongToTheirTypes) {
 	EXPECT_TRUE(Variant::has_enum(Variant::VECTOR4I, "Axis"));
 	EXPECT_FALSE(Variant::has_enum(Variant::STRING, "Axis"));
 
-	Vector<StringName> values = {StringName("kept")};
+	List<StringName> values;
+	values.push_back(StringName("kept"));
 	Variant::get_enumerations_for_enum(Variant::VECTOR4, "Axis", &values);
 	Variant::get_enumerations_for_enum(Variant::VECTOR4, "Nope", &values);
 	ASSERT_EQ(values.size(), 5);
 	const char *expected[] = {"kept", "AXIS_X", "AXIS_Y", "AXIS_Z", "AXIS_W"};
-	for (int i = 0; i < 5; i++) {
-		EXPECT_EQ(values[i], StringName(expected[i]));
+	int i = 0;
+	for (const StringName &value : values) {
+		EXPECT_EQ(value, StringName(expected[i++]));
 	}
 }
 

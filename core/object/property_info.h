@@ -1,8 +1,7 @@
 #pragma once
 
-// Descriptions of properties and methods, as the class database, the
-// built-in method tables, the script languages and the extension interface
-// hand them out.
+// Descriptions of properties and methods as the class database, the script
+// languages and the extension interface exchange them.
 
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
@@ -13,24 +12,22 @@ enum PropertyHint {
 	PROPERTY_HINT_NONE = 0,
 };
 
-enum PropertyUsageFlags : uint32_t {
+enum PropertyUsageFlags {
 	PROPERTY_USAGE_NONE = 0,
 	PROPERTY_USAGE_STORAGE = 1 << 1,
 	PROPERTY_USAGE_EDITOR = 1 << 2,
 	PROPERTY_USAGE_DEFAULT = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR,
-	// A Nil type stands for "any Variant" rather than "nothing".
+	// A Nil type stands for "any value", not for null.
 	PROPERTY_USAGE_NIL_IS_VARIANT = 1 << 17,
 };
 
-enum MethodFlags : uint32_t {
+enum MethodFlags {
 	METHOD_FLAG_NORMAL = 1,
 	METHOD_FLAG_EDITOR = 2,
 	METHOD_FLAG_CONST = 4,
 	METHOD_FLAG_VIRTUAL = 8,
 	METHOD_FLAG_VARARG = 16,
 	METHOD_FLAG_STATIC = 32,
-	METHOD_FLAG_OBJECT_CORE = 64,
-	METHOD_FLAG_VIRTUAL_REQUIRED = 128,
 	METHOD_FLAGS_DEFAULT = METHOD_FLAG_NORMAL,
 };
 
@@ -41,10 +38,6 @@ struct PropertyInfo {
 	PropertyHint hint = PROPERTY_HINT_NONE;
 	String hint_string;
 	uint32_t usage = PROPERTY_USAGE_DEFAULT;
-
-	bool operator==(const PropertyInfo &p_info) const {
-		return type == p_info.type && name == p_info.name && class_name == p_info.class_name && hint == p_info.hint && hint_string == p_info.hint_string && usage == p_info.usage;
-	}
 
 	PropertyInfo() {}
 	PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = String(), uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName())
@@ -60,8 +53,4 @@ struct MethodInfo {
 	Vector<Variant> default_arguments;
 	int return_val_metadata = 0;
 	Vector<int> arguments_metadata;
-
-	MethodInfo() {}
-	explicit MethodInfo(const String &p_name)
-	    : name(p_name) {}
 };
