@@ -181,3 +181,67 @@ bool IPAddress::is_valid_ip_address(const String &p_text) {
 	}
 	return len <= MAX_IPV4_TEXT_LENGTH && parse_ipv4(text, len, bytes);
 }
+
+// --- The address value ---------------------------------------------------------------------
+
+bool IPAddress::is_ipv4() const {
+	for (int i = 0; i < 10; i++) {
+		if (field8[i] != 0) {
+			return false;
+		}
+	}
+	return field8[10] == 0xFF && field8[11] == 0xFF;
+}
+
+bool IPAddress::operator==(const IPAddress &p_ip) const {
+	if (valid != p_ip.valid || wildcard != p_ip.wildcard) {
+		return false;
+	}
+	return !valid || memcmp(field8, p_ip.field8, 16) == 0;
+}
+
+IPAddress::operator String() const {
+	if (wildcard) {
+		return "*";
+	}
+	if (!valid) {
+		return String();
+	}
+	if (is_ipv4()) {
+		return String::num_int64(field8[12]) + "." + String::num_int64(field8[13]) + "." + String::num_int64(field8[14]) + "." + String::num_int64(field8[15]);
+	}
+	String text;
+	for (int group = 0; group < 8; group++) {
+		if (group > 0) {
+			text += ":";
+		}
+		text += String::num_int64((int64_t(field8[group * 2]) << 8) | field8[group * 2 + 1], 16);
+	}
+	return text;
+}
+
+IPAddress::IPAddress(const String &p_text) {
+	if (p_text == "*") {
+		wildcard = true;
+		return;
+	}
+	const int64_t len = p_text.length();
+	if (len > MAX_TEXT_LENGTH) {
+		return;
+	}
+	const char32_t *text = p_text.get_data();
+	bool colon = false;
+	for (int64_t i = 0; i < len && !colon; i++) {
+		colon = text[i] == ':';
+	}
+	valid = colon ? parse_ipv6(text, len, field8) : parse_ipv4(text, len, field8);
+	if (!valid) {
+		memset(field8, 0, 16);
+	}
+}
+
+IPAddress::IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d) {
+	const uint8_t octets[4] = { uint8_t(p_a), uint8_t(p_b), uint8_t(p_c), uint8_t(p_d) };
+	set_ipv4_mapped(field8, octets);
+	valid = true;
+}

@@ -1,13 +1,18 @@
 #pragma once
 
-// One Internet address, IPv4 or IPv6. For now only the text grammar is here,
-// as the address test that String forwards to.
+// One Internet address, IPv4 or IPv6, kept as 16 bytes in network order (an
+// IPv4 address in its IPv4-mapped form), or the wildcard "*". The text
+// grammar is also the address test that String forwards to.
 
 #include "core/typedefs.h"
 
 class String;
 
 class IPAddress {
+	uint8_t field8[16] = {};
+	bool valid = false;
+	bool wildcard = false;
+
 public:
 	// Longest text that can be an address: eight groups of four digits.
 	static constexpr int MAX_TEXT_LENGTH = 39;
@@ -22,4 +27,23 @@ public:
 	// True when the text is a dotted IPv4 address or, when it holds ":", an
 	// IPv6 address. Nothing is reported.
 	static bool is_valid_ip_address(const String &p_text);
+
+	bool is_valid() const { return valid; }
+	bool is_wildcard() const { return wildcard; }
+	// True for an IPv4-mapped address (ten zero bytes, then 0xFF 0xFF).
+	bool is_ipv4() const;
+	const uint8_t *get_ipv6() const { return field8; }
+
+	bool operator==(const IPAddress &p_ip) const;
+	bool operator!=(const IPAddress &p_ip) const { return !(*this == p_ip); }
+
+	// "*" for the wildcard, dotted decimal for IPv4, else eight hexadecimal
+	// groups separated by ":"; empty for an invalid address.
+	operator String() const;
+
+	// "*" gives the wildcard; text that is not an address an invalid one.
+	IPAddress(const String &p_text);
+	// An IPv4 address from the low byte of each value.
+	IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d);
+	IPAddress() {}
 };

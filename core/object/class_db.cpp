@@ -46,3 +46,15 @@ StringName ClassDB::get_parent_class(const StringName &p_class) {
 	}
 	return (*record)->super_type->name;
 }
+
+void ClassDB::cleanup() {
+	Vector<const VNType *> records;
+	{
+		std::unique_lock lock(class_db_lock);
+		for (const KeyValue<StringName, const VNType *> &E : _class_records()) {
+			records.push_back(E.value);
+		}
+		_class_records().clear();
+	}
+	free_vntype_records(records);
+}

@@ -17,4 +17,8 @@ public:
 	// unregistered class.
 	static bool is_parent_class(const StringName &p_class, const StringName &p_inherits);
 	static StringName get_parent_class(const StringName &p_class);
+
+	// Forgets every class and frees the type records (and the names they
+	// hold), before the name table goes at shutdown. Objects must be gone.
+	static void cleanup();
 };

@@ -1,13 +1,23 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/property_info.h"
 #include "core/os/memory.h"
+#include "core/templates/list.h"
 
 #include <mutex>
 
 // --- Type records -----------------------------------------------------------
 
 static std::mutex vntype_mutex;
+
+void free_vntype_records(const Vector<const VNType *> &p_records) {
+	std::lock_guard<std::mutex> lock(vntype_mutex);
+	for (const VNType *record : p_records) {
+		*record->slot = nullptr;
+		memdelete(const_cast<VNType *>(record));
+	}
+}
 
 void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_super) {
 	std::lock_guard<std::mutex> lock(vntype_mutex);
@@ -23,6 +33,7 @@ void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_s
 			record->name_hierarchy.push_back(name);
 		}
 	}
+	record->slot = p_slot;
 	*p_slot = record;
 	ClassDB::_add_type_record(record);
 }
@@ -221,4 +232,42 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 		*r_valid = found;
 	}
 	return value;
+}
+
+void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	bool taken = true;
+	if (p_name == SNAME("script")) {
+		_script = p_value;
+	} else {
+		taken = _set(p_name, p_value);
+	}
+	if (r_valid) {
+		*r_valid = taken;
+	}
+}
+
+Variant Object::get_by_key(const Variant &p_key, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() != Variant::STRING && p_key.get_type() != Variant::STRING_NAME) {
+		return Variant();
+	}
+	return get(p_key.operator StringName(), r_valid);
+}
+
+void Object::set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid) {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() != Variant::STRING && p_key.get_type() != Variant::STRING_NAME) {
+		return;
+	}
+	set(p_key.operator StringName(), p_value, r_valid);
+}
+
+void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	VN_UNUSED(p_reversed);
+	_get_property_list(p_list);
+	p_list->push_back(PropertyInfo(Variant::OBJECT, "script"));
 }

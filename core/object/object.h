@@ -19,10 +19,16 @@ struct VNType {
 	StringName name;
 	// Own name first, then every ancestor's up to "Object".
 	Vector<StringName> name_hierarchy;
+	// The class's static pointer to this record, cleared when the class
+	// registry frees the records at shutdown (the next use makes a new one).
+	VNType **slot = nullptr;
 };
 
 // Creates the record in *p_slot once (thread-safe); later calls do nothing.
 void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_super);
+// Frees records and clears their classes' pointers; for the class registry's
+// shutdown.
+void free_vntype_records(const Vector<const VNType *> &p_records);
 
 // Regenerates, for one class, its type record, class tag test and name.
 #define VNCLASS(m_class, m_inherits)                                                       \
@@ -101,6 +107,14 @@ protected:
 		VN_UNUSED(r_ret);
 		return false;
 	}
+	// Property write hook; true when the class took the name.
+	virtual bool _set(const StringName &p_name, const Variant &p_value) {
+		VN_UNUSED(p_name);
+		VN_UNUSED(p_value);
+		return false;
+	}
+	// Properties the class lists of its own.
+	virtual void _get_property_list(List<PropertyInfo> *p_list) const { VN_UNUSED(p_list); }
 
 	explicit Object(bool p_ref_counted);
 
@@ -149,6 +163,13 @@ public:
 	// Property read: the built-in "script", then the class's own hook. Nil
 	// with r_valid false when nothing answers.
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// Property write: the built-in "script", then the class's own hook.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	// Access by a Variant key: a String or StringName key names a property,
+	// any other key finds nothing.
+	virtual Variant get_by_key(const Variant &p_key, bool *r_valid = nullptr) const;
+	virtual void set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
 
 	void set_script(const Variant &p_script) { _script = p_script; }
 	Variant get_script() const { return _script; }

@@ -39,6 +39,7 @@ public:
 	public:
 		// Stores up to p_num_chars characters; 0 means nothing more comes.
 		virtual uint32_t _read_buffer(char32_t *p_buffer, uint32_t p_num_chars) = 0;
+		// True once a read has asked the source for more than remained.
 		virtual bool _at_end() = 0;
 		// True when the characters are UTF-8 bytes the readers must decode.
 		virtual bool has_utf8_bytes() const = 0;
@@ -64,6 +65,11 @@ public:
 
 		virtual ~Stream() {}
 	};
+
+	// The read-ahead buffer makes a stream a large object (vtable pointer,
+	// 8 KiB of characters, 16 bytes of state): keep it on the caller's stack
+	// or in the object that parses, never one per value.
+	static_assert(sizeof(Stream) == 8 + Stream::READAHEAD_SIZE * sizeof(char32_t) + 16);
 
 	// Bytes of an open file, one per character.
 	struct StreamFile : public Stream {
@@ -118,6 +124,7 @@ public:
 		TokenKind kind = TOKEN_EOF;
 		Variant value;
 	};
+	static_assert(sizeof(Token) == 32, "kind (4) + padding (4) + Variant (24)");
 
 	// A tag: "[name field=value ...]" (full) or "[raw text]" (simple).
 	struct Tag {

@@ -145,11 +145,12 @@ String single_piece_text(const Variant &p_value, bool p_compat_forms) {
 template <typename T, typename F>
 void write_elements(const char *p_prefix, const Vector<T> &p_elements, F p_element_text, StoreFunc p_store, void *p_store_user) {
 	p_store(p_store_user, p_prefix);
+	const String separator = ", "; // built once, not per element
 	const int64_t count = p_elements.size();
 	const T *elements = p_elements.ptr();
 	for (int64_t i = 0; i < count; i++) {
 		if (i > 0) {
-			p_store(p_store_user, ", ");
+			p_store(p_store_user, separator);
 		}
 		p_store(p_store_user, p_element_text(elements[i]));
 	}

@@ -195,7 +195,9 @@ void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, voi
 		p_store(p_store_user, "null");
 		return;
 	}
-	Object *object = ObjectDB::get_instance(ObjectID(p_value));
+	// A null value holds no id worth a lookup.
+	const ObjectID id = p_value;
+	Object *object = id.is_null() ? nullptr : ObjectDB::get_instance(id);
 	if (object == nullptr) {
 		p_store(p_store_user, "null");
 		return;

@@ -10,6 +10,9 @@
 #include "core/variant/variant.h"
 #include "tests/test_utils.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <vector>
 
 namespace callable_test {
@@ -131,6 +134,57 @@ public:
 
 	explicit PlainCustom(ObjectID p_target = ObjectID(), uint32_t p_hash = 7) :
 			target(p_target), h(p_hash) {}
+};
+
+// A valid custom callable running a C++ function; acts on no object.
+class FunctionCustom : public CallableCustom {
+public:
+	typedef std::function<Variant(const Variant **p_args, int p_argcount, Callable::CallError &r_error)> Function;
+
+private:
+	Function function;
+
+public:
+	mutable int call_count = 0;
+
+	uint32_t hash() const override { return uint32_t(uintptr_t(this)); }
+	String get_as_text() const override { return "FunctionCustom"; }
+	CompareEqualFunc get_compare_equal_func() const override {
+		return [](const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; };
+	}
+	CompareLessFunc get_compare_less_func() const override {
+		return [](const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; };
+	}
+	bool is_valid() const override { return true; }
+	StringName get_method() const override { return StringName("function"); }
+	ObjectID get_object() const override { return ObjectID(); }
+	void call(const Variant **p_args, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		call_count++;
+		r_call_error.error = Callable::CallError::CALL_OK;
+		r_return_value = function(p_args, p_argcount, r_call_error);
+	}
+
+	explicit FunctionCustom(const Function &p_function) :
+			function(p_function) {}
+};
+
+inline Callable function_callable(const FunctionCustom::Function &p_function) {
+	return Callable(memnew(FunctionCustom(p_function)));
+}
+
+inline int function_call_count(const Callable &p_callable) {
+	return static_cast<const FunctionCustom *>(p_callable.get_custom())->call_count;
+}
+
+// Fixture owning one CallTarget; method() makes callables on it.
+class CallTargetTest : public testing::Test {
+protected:
+	CallTarget *target = nullptr;
+
+	void SetUp() override { target = memnew(CallTarget); }
+	void TearDown() override { memdelete_notnull(target); }
+
+	Callable method(const char *p_name) const { return Callable(target, StringName(p_name)); }
 };
 
 inline std::string u8(const String &p_text) {

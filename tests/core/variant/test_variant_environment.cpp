@@ -1,3 +1,4 @@
+#include "core/object/class_db.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
@@ -14,6 +15,8 @@ public:
 		}
 		Variant::register_operator_tables();
 	}
+	// The class registry's names go before the name table is checked at exit.
+	void TearDown() override { ClassDB::cleanup(); }
 };
 
 testing::Environment *const variant_environment = testing::AddGlobalTestEnvironment(new VariantEnvironment);

@@ -1,0 +1,158 @@
+// The text format against the plain C++ conversions it wraps: reading a
+// resource-like text of about 1 MB (a 100k-element float array and nested
+// dictionaries) against a strtod loop over the same numbers, and writing
+// 100k floats against a std::to_chars loop. The format adds tokenizing,
+// Variant values and shortest-digit texts on top of the bare conversions.
+
+#include "core/string/string_name.h"
+#include "core/variant/variant.h"
+#include "core/variant/variant_parser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace variant_parser_bench {
+
+constexpr int FLOAT_COUNT = 100000;
+
+struct Setup {
+	Setup() {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
+		Variant::register_operator_tables();
+	}
+};
+
+const Setup setup;
+
+PackedFloat32Array make_floats() {
+	std::mt19937 rng(7);
+	std::uniform_real_distribution<float> distribution(-1000.0f, 1000.0f);
+	PackedFloat32Array floats;
+	floats.resize(FLOAT_COUNT);
+	float *w = floats.ptrw();
+	for (int i = 0; i < FLOAT_COUNT; i++) {
+		w[i] = distribution(rng);
+	}
+	return floats;
+}
+
+const PackedFloat32Array floats = make_floats();
+
+// The float list as the writer gives it: "a, b, c".
+std::string float_list_text() {
+	String text;
+	VariantWriter::write_into_string(floats, text);
+	const std::string utf8 = text.utf8().get_data();
+	const size_t open = utf8.find('(');
+	return utf8.substr(open + 1, utf8.size() - open - 2);
+}
+
+const std::string float_list = float_list_text();
+
+std::string resource_text() {
+	std::string text = "[gd_resource type=\"Resource\" format=3]\n\n[resource]\n";
+	text += "points = PackedFloat32Array(" + float_list + ")\n";
+	Dictionary tables;
+	for (int i = 0; i < 400; i++) {
+		Dictionary entry;
+		entry["name"] = "entry " + String::num_int64(i);
+		entry["position"] = Vector3(i, i * 0.5, -i);
+		entry["tags"] = Array({"a", "b", StringName("c"), i});
+		Dictionary inner;
+		inner["weight"] = i * 0.25;
+		inner["color"] = Color(0.1, 0.2, 0.3, 1.0);
+		entry["inner"] = inner;
+		tables["key_" + String::num_int64(i)] = entry;
+	}
+	String written;
+	VariantWriter::write_into_string(tables, written);
+	text += "tables = ";
+	text += written.utf8().get_data();
+	text += "\n";
+	return text;
+}
+
+const std::string resource = resource_text();
+const String resource_string = String::utf8(resource.c_str(), int64_t(resource.size()));
+
+void BM_ParseResourceText(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		VariantParser::StreamString stream;
+		stream.text = resource_string;
+		VariantParser::Tag tag;
+		String key;
+		Variant value;
+		String error_text;
+		int line = 1;
+		int entries = 0;
+		while (VariantParser::read_tag_or_assignment(&stream, line, error_text, tag, key, value) == OK) {
+			entries++;
+		}
+		if (entries != 4) {
+			p_state.SkipWithError("the text did not parse");
+			break;
+		}
+		benchmark::DoNotOptimize(value);
+	}
+	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(resource.size()));
+}
+BENCHMARK(BM_ParseResourceText)->Unit(benchmark::kMillisecond);
+
+// The numbers of the float array alone, read with strtod.
+void BM_StrtodFloatList(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		const char *p = float_list.c_str();
+		double sum = 0.0;
+		int count = 0;
+		while (*p) {
+			char *end = nullptr;
+			sum += strtod(p, &end);
+			count++;
+			p = end;
+			while (*p == ',' || *p == ' ') {
+				p++;
+			}
+		}
+		benchmark::DoNotOptimize(sum);
+		benchmark::DoNotOptimize(count);
+	}
+	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(float_list.size()));
+}
+BENCHMARK(BM_StrtodFloatList)->Unit(benchmark::kMillisecond);
+
+void BM_WriteFloatArray(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		String text;
+		VariantWriter::write_into_string(floats, text);
+		benchmark::DoNotOptimize(text);
+	}
+	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * FLOAT_COUNT);
+}
+BENCHMARK(BM_WriteFloatArray)->Unit(benchmark::kMillisecond);
+
+// Shortest round-trip texts of the same floats, joined the same way.
+void BM_ToCharsFloatList(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		std::string text = "PackedFloat32Array(";
+		char digits[32];
+		for (int i = 0; i < FLOAT_COUNT; i++) {
+			if (i > 0) {
+				text += ", ";
+			}
+			const std::to_chars_result result = std::to_chars(digits, digits + sizeof(digits), floats[i]);
+			text.append(digits, result.ptr);
+		}
+		text += ")";
+		benchmark::DoNotOptimize(text);
+	}
+	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * FLOAT_COUNT);
+}
+BENCHMARK(BM_ToCharsFloatList)->Unit(benchmark::kMillisecond);
+
+} // namespace variant_parser_bench

@@ -1,0 +1,329 @@
+// The loop protocol of Variant values: iter_init, iter_next and iter_get with
+// the iterator in a separate Variant. The iterator never points into the
+// container (a count, a position or a key), so the container may change
+// during a loop: each step reads its current size or looks its key up again.
+
+#include "core/object/object.h"
+#include "core/variant/variant_internal.h"
+
+namespace {
+
+// Iterators are ints almost always; anything else goes through the
+// general conversion.
+_FORCE_INLINE_ int64_t iter_int64(const Variant &p_iter) {
+	return p_iter.get_type() == Variant::INT ? VariantInternal::get<int64_t>(p_iter) : p_iter.operator long long();
+}
+_FORCE_INLINE_ int32_t iter_int32(const Variant &p_iter) {
+	return VariantArg<int32_t>::low32(iter_int64(p_iter));
+}
+_FORCE_INLINE_ double iter_double(const Variant &p_iter) {
+	return double(p_iter);
+}
+
+// An Object's script runs the protocol: the iterator goes in and out through
+// a one-element Array that the script may change.
+bool object_iter_step(const Variant &p_object, const StringName &p_method, Variant &r_iter, bool &r_valid) {
+	Object *object = ObjectDB::get_instance(VariantInternal::get_obj(p_object).id);
+	if (!object) {
+		r_valid = false;
+		return false;
+	}
+	Array ref = {r_iter};
+	const Variant arg = ref;
+	const Variant *args[1] = {&arg};
+	Callable::CallError error;
+	const Variant ret = object->callp(p_method, args, 1, error);
+	if (ref.size() != 1 || error.error != Callable::CallError::CALL_OK) {
+		r_valid = false;
+		return false;
+	}
+	r_iter = ref[0];
+	return ret.booleanize();
+}
+
+// Packed element i as a Variant, or Nil (not valid) outside the array.
+template <typename P>
+Variant packed_element(const Variant &p_packed, int64_t p_index, bool &r_valid) {
+	const P &array = VariantInternal::get<P>(p_packed);
+	if (p_index < 0 || p_index >= array.size()) {
+		r_valid = false;
+		return Variant();
+	}
+	return Variant(array.ptr()[p_index]);
+}
+
+template <>
+Variant packed_element<PackedByteArray>(const Variant &p_packed, int64_t p_index, bool &r_valid) {
+	const PackedByteArray &array = VariantInternal::get<PackedByteArray>(p_packed);
+	if (p_index < 0 || p_index >= array.size()) {
+		r_valid = false;
+		return Variant();
+	}
+	return Variant(int64_t(array.ptr()[p_index]));
+}
+
+} // namespace
+
+bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
+	r_valid = true;
+	switch (type) {
+	case INT: {
+		r_iter = int64_t(0);
+		return _data._int > 0;
+	}
+	case FLOAT: {
+		r_iter = 0.0;
+		return _data._float > 0.0;
+	}
+	case VECTOR2: {
+		const Vector2 &range = *_inline<Vector2>();
+		r_iter = double(range.x);
+		return double(range.x) < double(range.y);
+	}
+	case VECTOR2I: {
+		const Vector2i &range = *_inline<Vector2i>();
+		r_iter = int64_t(range.x);
+		return range.x < range.y;
+	}
+	case VECTOR3: {
+		const Vector3 &range = *_inline<Vector3>();
+		r_iter = double(range.x);
+		if (range.x == range.y) {
+			return false;
+		}
+		return range.x < range.y ? range.z > 0 : range.z < 0;
+	}
+	case VECTOR3I: {
+		const Vector3i &range = *_inline<Vector3i>();
+		r_iter = int64_t(range.x);
+		if (range.x == range.y) {
+			return false;
+		}
+		return range.x < range.y ? range.z > 0 : range.z < 0;
+	}
+	case STRING: {
+		if (_string()->is_empty()) {
+			return false;
+		}
+		r_iter = int64_t(0);
+		return true;
+	}
+	case DICTIONARY: {
+		const Variant *first = _dictionary()->next();
+		if (!first) {
+			return false;
+		}
+		r_iter = *first;
+		return true;
+	}
+	case ARRAY: {
+		if (_array()->is_empty()) {
+			return false;
+		}
+		r_iter = int64_t(0);
+		return true;
+	}
+	case PACKED_BYTE_ARRAY:
+	case PACKED_INT32_ARRAY:
+	case PACKED_INT64_ARRAY:
+	case PACKED_FLOAT32_ARRAY:
+	case PACKED_FLOAT64_ARRAY:
+	case PACKED_STRING_ARRAY:
+	case PACKED_VECTOR2_ARRAY:
+	case PACKED_VECTOR3_ARRAY:
+	case PACKED_COLOR_ARRAY:
+	case PACKED_VECTOR4_ARRAY: {
+		if (get_indexed_size() == 0) {
+			return false;
+		}
+		r_iter = int64_t(0);
+		return true;
+	}
+	case OBJECT: {
+		return object_iter_step(*this, "_iter_init", r_iter, r_valid);
+	}
+	default: {
+		r_valid = false;
+		return false;
+	}
+	}
+}
+
+bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
+	r_valid = true;
+	switch (type) {
+	case INT: {
+		const int64_t next = iter_int64(r_iter) + 1;
+		if (next >= _data._int) {
+			return false;
+		}
+		r_iter = next;
+		return true;
+	}
+	case FLOAT: {
+		const double next = iter_double(r_iter) + 1.0;
+		if (next >= _data._float) {
+			return false;
+		}
+		r_iter = next;
+		return true;
+	}
+	case VECTOR2: {
+		const double next = iter_double(r_iter) + 1.0;
+		if (next >= double(_inline<Vector2>()->y)) {
+			return false;
+		}
+		r_iter = next;
+		return true;
+	}
+	case VECTOR2I: {
+		const int64_t next = iter_int64(r_iter) + 1;
+		if (next >= _inline<Vector2i>()->y) {
+			return false;
+		}
+		r_iter = next;
+		return true;
+	}
+	case VECTOR3: {
+		const Vector3 &range = *_inline<Vector3>();
+		const double to = range.y, step = range.z;
+		const double next = iter_double(r_iter) + step;
+		if ((step < 0 && next <= to) || (step > 0 && next >= to)) {
+			return false;
+		}
+		r_iter = next;
+		return true;
+	}
+	case VECTOR3I: {
+		const Vector3i &range = *_inline<Vector3i>();
+		const int64_t to = range.y, step = range.z;
+		const int64_t next = iter_int64(r_iter) + step;
+		if ((step < 0 && next <= to) || (step > 0 && next >= to)) {
+			return false;
+		}
+		r_iter = next;
+		return true;
+	}
+	case STRING: {
+		const int32_t next = int32_t(uint32_t(iter_int32(r_iter)) + 1u);
+		if (next >= _string()->length()) {
+			return false;
+		}
+		r_iter = int64_t(next);
+		return true;
+	}
+	case DICTIONARY: {
+		const Variant *next = _dictionary()->next(&r_iter);
+		if (!next) {
+			return false;
+		}
+		r_iter = *next;
+		return true;
+	}
+	case ARRAY: {
+		const int32_t next = int32_t(uint32_t(iter_int32(r_iter)) + 1u);
+		if (next >= _array()->size()) {
+			return false;
+		}
+		r_iter = int64_t(next);
+		return true;
+	}
+	case PACKED_INT64_ARRAY: {
+		const int64_t next = int64_t(uint64_t(iter_int64(r_iter)) + 1u);
+		if (next >= _packed<int64_t>().size()) {
+			return false;
+		}
+		r_iter = next;
+		return true;
+	}
+	case PACKED_BYTE_ARRAY:
+	case PACKED_INT32_ARRAY:
+	case PACKED_FLOAT32_ARRAY:
+	case PACKED_FLOAT64_ARRAY:
+	case PACKED_STRING_ARRAY:
+	case PACKED_VECTOR2_ARRAY:
+	case PACKED_VECTOR3_ARRAY:
+	case PACKED_COLOR_ARRAY:
+	case PACKED_VECTOR4_ARRAY: {
+		const int32_t next = int32_t(uint32_t(iter_int32(r_iter)) + 1u);
+		if (int64_t(next) >= int64_t(get_indexed_size())) {
+			return false;
+		}
+		r_iter = int64_t(next);
+		return true;
+	}
+	case OBJECT: {
+		return object_iter_step(*this, "_iter_next", r_iter, r_valid);
+	}
+	default: {
+		r_valid = false;
+		return false;
+	}
+	}
+}
+
+Variant Variant::iter_get(const Variant &r_iter, bool &r_valid) const {
+	r_valid = true;
+	switch (type) {
+	case INT:
+	case FLOAT:
+	case VECTOR2:
+	case VECTOR2I:
+	case VECTOR3:
+	case VECTOR3I:
+	case DICTIONARY: {
+		return r_iter;
+	}
+	case STRING: {
+		return _string()->substr(iter_int32(r_iter), 1);
+	}
+	case ARRAY: {
+		// A position the array no longer has is refused, not fatal.
+		const int32_t index = iter_int32(r_iter);
+		if (index < 0 || index >= _array()->size()) {
+			r_valid = false;
+			return Variant();
+		}
+		return _array()->get(index);
+	}
+	case PACKED_BYTE_ARRAY:
+		return packed_element<PackedByteArray>(*this, iter_int32(r_iter), r_valid);
+	case PACKED_INT32_ARRAY:
+		return packed_element<PackedInt32Array>(*this, iter_int32(r_iter), r_valid);
+	case PACKED_INT64_ARRAY:
+		return packed_element<PackedInt64Array>(*this, iter_int64(r_iter), r_valid);
+	case PACKED_FLOAT32_ARRAY:
+		return packed_element<PackedFloat32Array>(*this, iter_int32(r_iter), r_valid);
+	case PACKED_FLOAT64_ARRAY:
+		return packed_element<PackedFloat64Array>(*this, iter_int32(r_iter), r_valid);
+	case PACKED_STRING_ARRAY:
+		return packed_element<PackedStringArray>(*this, iter_int32(r_iter), r_valid);
+	case PACKED_VECTOR2_ARRAY:
+		return packed_element<PackedVector2Array>(*this, iter_int32(r_iter), r_valid);
+	case PACKED_VECTOR3_ARRAY:
+		return packed_element<PackedVector3Array>(*this, iter_int32(r_iter), r_valid);
+	case PACKED_COLOR_ARRAY:
+		return packed_element<PackedColorArray>(*this, iter_int32(r_iter), r_valid);
+	case PACKED_VECTOR4_ARRAY:
+		return packed_element<PackedVector4Array>(*this, iter_int32(r_iter), r_valid);
+	case OBJECT: {
+		Object *object = ObjectDB::get_instance(_get_obj().id);
+		if (!object) {
+			r_valid = false;
+			return Variant();
+		}
+		const Variant *args[1] = {&r_iter};
+		Callable::CallError error;
+		Variant ret = object->callp("_iter_get", args, 1, error);
+		if (error.error != Callable::CallError::CALL_OK) {
+			r_valid = false;
+			return Variant();
+		}
+		return ret;
+	}
+	default: {
+		r_valid = false;
+		return Variant();
+	}
+	}
+}

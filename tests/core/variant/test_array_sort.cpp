@@ -1,0 +1,266 @@
+#include "core/variant/array.h"
+
+#include "core/templates/sort_array.h"
+#include "tests/core/variant/test_callable_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace test_array_sort {
+
+using namespace callable_test;
+
+// --- The introsort itself, on plain ints ----------------------------------------------------
+
+// A deterministic scramble of 0 .. n-1 with some repeats.
+std::vector<int> scrambled(int p_count, uint32_t p_seed) {
+	std::vector<int> values(size_t(p_count), 0);
+	uint32_t state = p_seed;
+	for (int &value : values) {
+		state = state * 1664525u + 1013904223u;
+		value = int(state >> 20) % (p_count / 2 + 1);
+	}
+	return values;
+}
+
+TEST(SortArrayTest, MatchesTheStandardSortOnManyShapes) {
+	std::vector<std::vector<int>> inputs;
+	for (int count : { 0, 1, 2, 3, 15, 16, 17, 33, 100, 1000 }) {
+		inputs.push_back(scrambled(count, uint32_t(count) + 1));
+		std::vector<int> ascending(static_cast<size_t>(count));
+		for (int i = 0; i < count; i++) {
+			ascending[size_t(i)] = i;
+		}
+		inputs.push_back(ascending);
+		inputs.push_back(std::vector<int>(ascending.rbegin(), ascending.rend()));
+		inputs.push_back(std::vector<int>(size_t(count), 7));
+	}
+	SortArray<int> sorter;
+	ErrorCapture capture;
+	for (const std::vector<int> &input : inputs) {
+		std::vector<int> ours = input;
+		std::vector<int> expected = input;
+		sorter.sort(ours.data(), int64_t(ours.size()));
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(ours, expected);
+	}
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+TEST(SortArrayTest, HeapSortFallbackSortsAlone) {
+	SortArray<int> sorter;
+	for (int count : { 2, 3, 17, 64, 257 }) {
+		std::vector<int> values = scrambled(count, 9);
+		std::vector<int> expected = values;
+		std::sort(expected.begin(), expected.end());
+		sorter.heap_sort(0, count, values.data());
+		EXPECT_EQ(values, expected);
+		// A spent depth limit sends the whole range to the heap sort.
+		values = scrambled(count, 10);
+		expected = values;
+		std::sort(expected.begin(), expected.end());
+		sorter.introsort(0, count, values.data(), 0);
+		sorter.final_insertion_sort(0, count, values.data());
+		EXPECT_EQ(values, expected);
+	}
+}
+
+TEST(SortArrayTest, DepthLimitIsTwiceTheFloorOfLog2) {
+	const int64_t sizes[][2] = { { 1, 0 }, { 2, 2 }, { 3, 2 }, { 4, 4 }, { 7, 4 }, { 8, 6 }, { 1000, 18 } };
+	for (const auto &size : sizes) {
+		EXPECT_EQ(SortArray<int>::depth_limit(size[0]), size[1]);
+	}
+}
+
+struct AlwaysLess {
+	bool operator()(int, int) const { return true; }
+};
+
+TEST(SortArrayTest, AnInconsistentOrderingStaysInsideTheArray) {
+	std::vector<int> values = scrambled(200, 3);
+	std::vector<int> expected = values;
+	ErrorCapture capture;
+	SortArray<int, AlwaysLess> sorter;
+	sorter.sort(values.data(), int64_t(values.size()));
+	std::sort(values.begin(), values.end());
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(values, expected);
+	ASSERT_GE(capture.count(), 1u);
+	for (const ErrorReport &report : capture.reports) {
+		EXPECT_EQ(report.error, "bad comparison function; sorting will be broken");
+		EXPECT_TRUE(report.function == "partitioner" || report.function == "unguarded_linear_insert") << report.function;
+	}
+}
+
+// --- Array sorting ------------------------------------------------------------------------------
+
+class ArraySortTest : public CallTargetTest {};
+
+// Element counts by text, for checking that nothing was lost.
+std::map<std::string, int> census(const Array &p_array) {
+	std::map<std::string, int> counts;
+	for (int i = 0; i < p_array.size(); i++) {
+		counts[u8(p_array[i].stringify()) + "/" + std::to_string(int(p_array[i].get_type()))]++;
+	}
+	return counts;
+}
+
+TEST_F(ArraySortTest, SortUsesTheLessThanOperator) {
+	Array numbers({ 3, 1, 2, 1 });
+	numbers.sort();
+	EXPECT_EQ(numbers, Array({ 1, 1, 2, 3 }));
+	Array words({ "pear", "apple", "fig" });
+	words.sort();
+	EXPECT_EQ(words, Array({ "apple", "fig", "pear" }));
+	// int and float compare by value here, unlike Array ordering.
+	Array mixed({ 2.5, 1, 2 });
+	mixed.sort();
+	EXPECT_EQ(mixed, Array({ 1, 2, 2.5 }));
+
+	Array empty;
+	empty.sort();
+	EXPECT_TRUE(empty.is_empty());
+}
+
+TEST_F(ArraySortTest, SortingMakesASharedStoragePrivate) {
+	Array single({ 1 });
+	const Array copy = single.duplicate();
+	EXPECT_EQ(copy.ptr(), single.ptr());
+	single.sort();
+	EXPECT_NE(copy.ptr(), single.ptr());
+	EXPECT_EQ(single, copy);
+}
+
+TEST_F(ArraySortTest, UnorderedTypesKeepEveryElement) {
+	Array mixed;
+	for (int i = 0; i < 40; i++) {
+		mixed.push_back(i % 3 == 0 ? Variant(String::num_int64(i)) : Variant(40 - i));
+	}
+	const std::map<std::string, int> before = census(mixed);
+	ErrorCapture capture;
+	mixed.sort();
+	EXPECT_EQ(census(mixed), before);
+}
+
+TEST_F(ArraySortTest, SortCustomAsksTheCallable) {
+	Array numbers({ 5, 3, 9, 1 });
+	numbers.sort_custom(method("less"));
+	EXPECT_EQ(numbers, Array({ 1, 3, 5, 9 }));
+
+	// Results are turned into truth: 1 and 0 work like true and false.
+	const Callable greater_as_int = function_callable([](const Variant **p_args, int, Callable::CallError &) -> Variant {
+		return int64_t(*p_args[0]) > int64_t(*p_args[1]) ? 1 : 0;
+	});
+	Array longer;
+	for (int i = 0; i < 50; i++) {
+		longer.push_back((i * 37) % 50);
+	}
+	longer.sort_custom(greater_as_int);
+	for (int i = 0; i < 50; i++) {
+		EXPECT_EQ(int(longer[i]), 49 - i);
+	}
+}
+
+TEST_F(ArraySortTest, ContradictoryCallableFinishesAndReports) {
+	target->result = true;
+	Array values;
+	for (int i = 0; i < 30; i++) {
+		values.push_back(i);
+	}
+	const std::map<std::string, int> before = census(values);
+	ErrorCapture capture;
+	values.sort_custom(method("constant"));
+	EXPECT_EQ(census(values), before);
+	bool bound_reached = false;
+	for (const ErrorReport &report : capture.reports) {
+		bound_reached = bound_reached || report.error == "bad comparison function; sorting will be broken";
+	}
+	EXPECT_TRUE(bound_reached);
+}
+
+TEST_F(ArraySortTest, FailingComparisonsAreReportedEachTime) {
+	Array values({ 3, 1, 2 });
+	ErrorCapture capture;
+	values.sort_custom(method("one"));
+	EXPECT_EQ(census(values), census(Array({ 1, 2, 3 })));
+	ASSERT_GE(capture.count(), 2u);
+	for (const ErrorReport &report : capture.reports) {
+		EXPECT_EQ(report.error, "Condition \"err.error != Callable::CallError::CALL_OK\" is true. Returning: false");
+		EXPECT_EQ(report.message, "Error calling compare method: 'CallTarget::one': Method expected 1 argument(s), but called with 2");
+	}
+}
+
+TEST_F(ArraySortTest, CallableThatChangesTheArrayDoesNotBreakTheSort) {
+	Array values;
+	for (int i = 0; i < 40; i++) {
+		values.push_back(40 - i);
+	}
+	int calls = 0;
+	const Callable meddling = function_callable([&values, &calls](const Variant **p_args, int, Callable::CallError &) -> Variant {
+		if (++calls % 10 == 0) {
+			values.push_back(0);
+			values.set(0, -1);
+		}
+		return int64_t(*p_args[0]) < int64_t(*p_args[1]);
+	});
+	values.sort_custom(meddling);
+	EXPECT_GT(values.size(), 40);
+}
+
+TEST_F(ArraySortTest, ReadOnlyArraysAreNotSorted) {
+	Array frozen({ 2, 1 });
+	frozen.make_read_only();
+	ErrorCapture capture;
+	frozen.sort();
+	frozen.sort_custom(method("less"));
+	EXPECT_EQ(frozen, Array({ 2, 1 }));
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].function, "sort");
+	EXPECT_EQ(capture.reports[0].message, "Array is in read-only state.");
+	EXPECT_EQ(capture.reports[1].function, "sort_custom");
+}
+
+TEST_F(ArraySortTest, BinarySearchFindsInsertionPositions) {
+	const Array sorted({ 1, 2, 2, 3 });
+	struct Case {
+		Variant value;
+		bool before;
+		int expected;
+	};
+	const Case cases[] = {
+		{ 2, true, 1 },
+		{ 2, false, 3 },
+		{ 0, true, 0 },
+		{ 4, true, 4 },
+		{ 1, false, 1 },
+	};
+	const Callable less = method("less");
+	for (const Case &c : cases) {
+		EXPECT_EQ(sorted.bsearch(c.value, c.before), c.expected);
+		EXPECT_EQ(sorted.bsearch_custom(c.value, less, c.before), c.expected);
+	}
+	EXPECT_EQ(Array().bsearch(5), 0);
+}
+
+TEST_F(ArraySortTest, TypedBinarySearchConvertsOrRefuses) {
+	Array ints;
+	ints.set_typed(Variant::INT, StringName(), Variant());
+	ints.push_back(1);
+	ints.push_back(2);
+	ints.push_back(3);
+	// 2.5 is searched as the int 2.
+	EXPECT_EQ(ints.bsearch(2.5), 1);
+
+	ErrorCapture capture;
+	EXPECT_EQ(ints.bsearch("x"), -1);
+	EXPECT_EQ(ints.bsearch_custom("x", method("less")), -1);
+	ASSERT_EQ(capture.count(), 4u);
+	EXPECT_EQ(capture.reports[1].error, "Condition \"!_p->typed.validate(value, \"binary search\")\" is true. Returning: -1");
+	EXPECT_EQ(capture.reports[3].error, "Condition \"!_p->typed.validate(value, \"custom binary search\")\" is true. Returning: -1");
+	EXPECT_EQ(capture.reports[3].function, "bsearch_custom");
+}
+
+} // namespace test_array_sort

@@ -1,0 +1,37 @@
+#pragma once
+
+// Accessor and constructor tables for the tests of this folder, registered
+// as the engine does at start-up. Other tests may tear the name table down
+// and set it up again, which orphans the member names: the tables are then
+// registered anew.
+
+#include "core/string/string_name.h"
+#include "core/variant/variant_construct.h"
+#include "core/variant/variant_setget.h"
+
+#include <gtest/gtest.h>
+
+inline void ensure_variant_tables() {
+	if (!StringName::is_configured()) {
+		StringName::setup();
+	}
+	if (Variant::get_constructor_count(Variant::NIL) == 0) {
+		register_constructors();
+	}
+	if (!Variant::has_member(Variant::VECTOR2, StringName("x"))) {
+		unregister_variant_accessors();
+		register_variant_accessors();
+	}
+}
+
+// Member names are released at the end of each suite, so none is held when
+// the name table is torn down at exit.
+class VariantTablesTest : public testing::Test {
+protected:
+	void SetUp() override { ensure_variant_tables(); }
+	static void TearDownTestSuite() {
+		if (StringName::is_configured()) {
+			unregister_variant_accessors();
+		}
+	}
+};
