@@ -75,6 +75,38 @@ bool Expression::evaluate_node(const Array &p_inputs, Object *p_base, ENode *p_n
 		}
 		return false;
 	}
+	case ENode::TYPE_INDEX: {
+		const IndexNode *index = static_cast<const IndexNode *>(p_node);
+		Variant base;
+		if (evaluate_node(p_inputs, p_base, index->base, base, p_const_only, r_error_str)) {
+			return true;
+		}
+		Variant idx;
+		if (evaluate_node(p_inputs, p_base, index->index_expr, idx, p_const_only, r_error_str)) {
+			return true;
+		}
+		bool valid = false;
+		r_ret = base.get(idx, &valid);
+		if (!valid) {
+			r_error_str = translated("Invalid index of type %s for base type %s", Variant::get_type_name(idx.get_type()), Variant::get_type_name(base.get_type()));
+			return true;
+		}
+		return false;
+	}
+	case ENode::TYPE_NAMED_INDEX: {
+		const NamedIndexNode *index = static_cast<const NamedIndexNode *>(p_node);
+		Variant base;
+		if (evaluate_node(p_inputs, p_base, index->base, base, p_const_only, r_error_str)) {
+			return true;
+		}
+		bool valid = false;
+		r_ret = base.get_named(index->name, valid);
+		if (!valid) {
+			r_error_str = translated("Invalid named index '%s' for base type %s", String(index->name), Variant::get_type_name(base.get_type()));
+			return true;
+		}
+		return false;
+	}
 	case ENode::TYPE_ARRAY: {
 		const ArrayNode *array = static_cast<const ArrayNode *>(p_node);
 		Array arr;
@@ -104,6 +136,21 @@ bool Expression::evaluate_node(const Array &p_inputs, Object *p_base, ENode *p_n
 			d[key] = value;
 		}
 		r_ret = d;
+		return false;
+	}
+	case ENode::TYPE_CONSTRUCTOR: {
+		const ConstructorNode *constructor = static_cast<const ConstructorNode *>(p_node);
+		Vector<Variant> arguments;
+		Vector<const Variant *> argp;
+		if (_evaluate_arguments(p_inputs, p_base, constructor->arguments, p_const_only, r_error_str, arguments, argp)) {
+			return true;
+		}
+		Callable::CallError ce;
+		Variant::construct(constructor->value_type, r_ret, argp.ptrw(), argp.size(), ce);
+		if (ce.error != Callable::CallError::CALL_OK) {
+			r_error_str = translated("Invalid arguments to construct '%s'", Variant::get_type_name(constructor->value_type));
+			return true;
+		}
 		return false;
 	}
 	case ENode::TYPE_BUILTIN_FUNC: {

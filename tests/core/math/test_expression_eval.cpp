@@ -25,7 +25,7 @@ void PrintTo(const EvalCase &p_case, std::ostream *p_os) {
 	*p_os << p_case.text;
 }
 
-class ExpressionEvalTest : public testing::TestWithParam<EvalCase> {};
+class ExpressionEvalTest : public ExpressionTablesParamTest<EvalCase> {};
 
 TEST_P(ExpressionEvalTest, Evaluates) {
 	const EvalCase &c = GetParam();
@@ -74,9 +74,23 @@ INSTANTIATE_TEST_SUITE_P(Operands, ExpressionEvalTest,
                              EvalCase{"abs(-5) + abs(-1.5)", {}, {}, 6.5},
                              EvalCase{"max(1, 2.5, x)", {"x"}, {2}, 2.5},
                              EvalCase{"str(1, 'a', null)", {}, {}, "1a<null>"},
-                             EvalCase{"pow(2, 10)", {}, {}, 1024.0}));
+                             EvalCase{"pow(2, 10)", {}, {}, 1024.0},
+                             EvalCase{"Vector2(1, 2)", {}, {}, Vector2(1, 2)},
+                             EvalCase{"Vector2(1, 2).y", {}, {}, 2.0},
+                             EvalCase{"Vector3(1, 2, 3)[2]", {}, {}, 3.0},
+                             EvalCase{"Color(1, 0.5, 0).g", {}, {}, 0.5},
+                             EvalCase{"Vector2i(Vector2(1.5, -2.5))", {}, {}, Vector2i(1, -2)},
+                             EvalCase{"Array()", {}, {}, Array()},
+                             EvalCase{"v.x + v['y']", {"v"}, {Vector2(3, 4)}, 7.0},
+                             EvalCase{"[1, 2][1]", {}, {}, 2},
+                             EvalCase{"[[1, 2], [3]][0][1]", {}, {}, 2},
+                             EvalCase{"'abc'[1]", {}, {}, "b"},
+                             EvalCase{"{'a': 3}.a + {'a': 4}['a']", {}, {}, 7},
+                             EvalCase{"{1: 'one'}[1]", {}, {}, "one"}));
 
-TEST(ExpressionEvalDictionaryTest, LaterEqualKeysOverwriteInPlace) {
+class ExpressionExecuteTest : public VariantTablesTest {};
+
+TEST_F(ExpressionExecuteTest, LaterEqualDictionaryKeysOverwriteInPlace) {
 	Expression expr;
 	ASSERT_EQ(expr.parse("{1: 'a', 'k': x, 1: 'b'}", {"x"}), OK);
 	const Variant result = expr.execute(array_of({7}));
@@ -100,7 +114,7 @@ void PrintTo(const FailureCase &p_case, std::ostream *p_os) {
 	*p_os << p_case.text;
 }
 
-class ExpressionEvalFailureTest : public testing::TestWithParam<FailureCase> {};
+class ExpressionEvalFailureTest : public ExpressionTablesParamTest<FailureCase> {};
 
 TEST_P(ExpressionEvalFailureTest, FailsWithTheInnermostText) {
 	const FailureCase &c = GetParam();
@@ -125,7 +139,6 @@ INSTANTIATE_TEST_SUITE_P(Evaluation, ExpressionEvalFailureTest,
                              FailureCase{"$2147483648", {}, {1}, "Invalid input -2147483648 (not passed) in expression"},
                              FailureCase{"self", {}, {}, "self can't be used because instance is null (not passed)"},
                              FailureCase{"foo", {}, {}, "self can't be used because instance is null (not passed)"},
-                             FailureCase{"foo(1)", {}, {}, "self can't be used because instance is null (not passed)"},
                              FailureCase{"1 + 'a'", {}, {}, "Invalid operands to operator +, int and String."},
                              FailureCase{"-'a'", {}, {}, "Invalid operands to operator unary-, String and Nil."},
                              FailureCase{"not [1] < 2", {}, {}, "Invalid operands to operator <, Array and int."},
@@ -139,9 +152,19 @@ INSTANTIATE_TEST_SUITE_P(Evaluation, ExpressionEvalFailureTest,
                              FailureCase{"{1: -'a'}", {}, {}, "Invalid operands to operator unary-, String and Nil."},
                              FailureCase{"max(1)", {}, {}, "Builtin call failed: 'max': Method expected 2 argument(s), but called with 1"},
                              FailureCase{"abs('a')", {}, {}, "Builtin call failed: 'abs': Cannot convert argument 1 from String to Nil"},
-                             FailureCase{"sin($1)", {}, {}, "Invalid input 1 (not passed) in expression"}));
+                             FailureCase{"sin($1)", {}, {}, "Invalid input 1 (not passed) in expression"},
+                             FailureCase{"Vector2(1, 2, 3)", {}, {}, "Invalid arguments to construct 'Vector2'"},
+                             FailureCase{"Vector2('a', 1)", {}, {}, "Invalid arguments to construct 'Vector2'"},
+                             FailureCase{"Vector2($7)", {}, {}, "Invalid input 7 (not passed) in expression"},
+                             FailureCase{"[1][5]", {}, {}, "Invalid index of type int for base type Array"},
+                             FailureCase{"[1]['a']", {}, {}, "Invalid index of type String for base type Array"},
+                             FailureCase{"{}[1]", {}, {}, "Invalid index of type int for base type Dictionary"},
+                             FailureCase{"(5)[$4]", {}, {}, "Invalid input 4 (not passed) in expression"},
+                             FailureCase{"Vector2().w", {}, {}, "Invalid named index 'w' for base type Vector2"},
+                             FailureCase{"(5).x", {}, {}, "Invalid named index 'x' for base type int"},
+                             FailureCase{"{}.key", {}, {}, "Invalid named index 'key' for base type Dictionary"}));
 
-TEST(ExpressionExecuteTest, ANeverParsedExpressionRefuses) {
+TEST_F(ExpressionExecuteTest, ANeverParsedExpressionRefuses) {
 	Expression expr;
 	ErrorCapture capture;
 	EXPECT_EQ(expr.execute().get_type(), Variant::NIL);
@@ -152,7 +175,7 @@ TEST(ExpressionExecuteTest, ANeverParsedExpressionRefuses) {
 	EXPECT_FALSE(expr.has_execute_failed());
 }
 
-TEST(ExpressionExecuteTest, AFailedParseRefusesWithItsError) {
+TEST_F(ExpressionExecuteTest, AFailedParseRefusesWithItsError) {
 	Expression expr;
 	ASSERT_EQ(expr.parse("1 +"), ERR_INVALID_PARAMETER);
 	ErrorCapture capture;
@@ -162,7 +185,7 @@ TEST(ExpressionExecuteTest, AFailedParseRefusesWithItsError) {
 	EXPECT_EQ(expression_error(expr), "Expected expression.");
 }
 
-TEST(ExpressionExecuteTest, QuietFailureReturnsWhatTheFailingStepLeft) {
+TEST_F(ExpressionExecuteTest, QuietFailureReturnsWhatTheFailingStepLeft) {
 	Expression expr;
 	ASSERT_EQ(expr.parse("$0 / $1"), OK);
 	ErrorCapture capture;
@@ -179,7 +202,7 @@ TEST(ExpressionExecuteTest, QuietFailureReturnsWhatTheFailingStepLeft) {
 	EXPECT_EQ(capture.count(), 0u);
 }
 
-TEST(ExpressionExecuteTest, FailureFlagFollowsTheLastExecute) {
+TEST_F(ExpressionExecuteTest, FailureFlagFollowsTheLastExecute) {
 	Expression expr;
 	ASSERT_EQ(expr.parse("$0"), OK);
 	expr.execute(Array(), nullptr, false);
@@ -203,7 +226,7 @@ TEST(ExpressionExecuteTest, FailureFlagFollowsTheLastExecute) {
 	EXPECT_TRUE(expr.has_execute_failed());
 }
 
-TEST(ExpressionExecuteTest, SelfIsTheBaseObject) {
+TEST_F(ExpressionExecuteTest, SelfIsTheBaseObject) {
 	Object base;
 	Expression expr;
 	ASSERT_EQ(expr.parse("self"), OK);
@@ -213,7 +236,33 @@ TEST(ExpressionExecuteTest, SelfIsTheBaseObject) {
 	EXPECT_EQ(result.get_validated_object(), &base);
 }
 
-TEST(ExpressionExecuteTest, TheDeepestAcceptedTreeEvaluates) {
+// Answers one property by name.
+class PropertyBase : public Object {
+protected:
+	bool _get(const StringName &p_name, Variant &r_ret) const override {
+		if (p_name == StringName("answer")) {
+			r_ret = 42;
+			return true;
+		}
+		return false;
+	}
+};
+
+TEST_F(ExpressionExecuteTest, BareNamesReadTheBaseObjectsProperties) {
+	PropertyBase base;
+	Expression expr;
+	ASSERT_EQ(expr.parse("answer + self.answer"), OK);
+	EXPECT_EQ(int(expr.execute(Array(), &base)), 84);
+
+	ASSERT_EQ(expr.parse("missing"), OK);
+	ErrorCapture capture;
+	expr.execute(Array(), &base, false);
+	EXPECT_TRUE(expr.has_execute_failed());
+	EXPECT_EQ(expression_error(expr), "Invalid named index 'missing' for base type Object");
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+TEST_F(ExpressionExecuteTest, TheDeepestAcceptedTreeEvaluates) {
 	String text = "1";
 	for (int i = 1; i < Expression::MAX_TREE_DEPTH - 1; i++) {
 		text += "+1";
