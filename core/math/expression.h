@@ -212,9 +212,25 @@ private:
 	ENode *_reduce_chain(Vector<ChainEntry> &p_chain, bool &r_parser_bug);
 	void _free_nodes();
 
-	// expression_eval.cpp
+	// expression_eval.cpp. Each kind with children has its own step, so a
+	// level of recursion costs only the frame of its kind.
+	struct EvalContext {
+		const Array &inputs;
+		Object *base;
+		bool const_only;
+		String &error;
+	};
 	bool evaluate_node(const Array &p_inputs, Object *p_base, ENode *p_node, Variant &r_ret, bool p_const_only, String &r_error_str);
-	bool _evaluate_arguments(const Array &p_inputs, Object *p_base, const Vector<ENode *> &p_nodes, bool p_const_only, String &r_error_str, Vector<Variant> &r_values, Vector<const Variant *> &r_pointers);
+	bool _evaluate(const EvalContext &p_ctx, const ENode *p_node, Variant &r_ret);
+	bool _evaluate_operator(const EvalContext &p_ctx, const OperatorNode *p_node, Variant &r_ret);
+	bool _evaluate_index(const EvalContext &p_ctx, const IndexNode *p_node, Variant &r_ret);
+	bool _evaluate_named_index(const EvalContext &p_ctx, const NamedIndexNode *p_node, Variant &r_ret);
+	bool _evaluate_array(const EvalContext &p_ctx, const ArrayNode *p_node, Variant &r_ret);
+	bool _evaluate_dictionary(const EvalContext &p_ctx, const DictionaryNode *p_node, Variant &r_ret);
+	bool _evaluate_constructor(const EvalContext &p_ctx, const ConstructorNode *p_node, Variant &r_ret);
+	bool _evaluate_builtin_func(const EvalContext &p_ctx, const BuiltinFuncNode *p_node, Variant &r_ret);
+	bool _evaluate_call(const EvalContext &p_ctx, const CallNode *p_node, Variant &r_ret);
+	bool _evaluate_arguments(const EvalContext &p_ctx, const Vector<ENode *> &p_nodes, Vector<Variant> &r_values, Vector<const Variant *> &r_pointers);
 
 protected:
 	// The script-facing methods, answered by name until the class database

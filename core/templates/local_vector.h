@@ -10,6 +10,10 @@
 #include <new>
 #include <utility>
 
+// The OS singleton's verbose switch (print_string.h), declared here so the
+// container does not pull in printing.
+bool is_print_verbose_enabled();
+
 template <typename T>
 class LocalVector {
 	uint32_t count = 0;
@@ -22,27 +26,33 @@ public:
 	_FORCE_INLINE_ T *ptr() { return data; }
 	_FORCE_INLINE_ const T *ptr() const { return data; }
 
+	_FORCE_INLINE_ uint32_t get_capacity() const { return capacity; }
+
+	// Grows to the largest of half as much again, p_size and 2. A request
+	// below the count is likely a mistake and is named under verbose output.
 	void reserve(uint32_t p_size) {
-		if (p_size <= capacity) {
-			return;
+		if (p_size > capacity) {
+			const uint32_t grown = capacity + (capacity + 1) / 2;
+			const uint32_t new_capacity = MAX(MAX(grown, p_size), 2u);
+			T *old = data;
+			data = static_cast<T *>(alloc_static(sizeof(T) * new_capacity));
+			CRASH_COND_MSG(!data, "Out of memory");
+			for (uint32_t i = 0; i < count; i++) {
+				new (&data[i]) T(std::move(old[i]));
+				old[i].~T();
+			}
+			if (old) {
+				free_static(old);
+			}
+			capacity = new_capacity;
+		} else if (p_size < count && is_print_verbose_enabled()) {
+			WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 		}
-		T *grown = static_cast<T *>(alloc_static(sizeof(T) * p_size));
-		CRASH_COND_MSG(!grown, "Out of memory");
-		for (uint32_t i = 0; i < count; i++) {
-			new (&grown[i]) T(std::move(data[i]));
-			data[i].~T();
-		}
-		if (data) {
-			free_static(data);
-		}
-		data = grown;
-		capacity = p_size;
 	}
 
 	void push_back(const T &p_elem) {
 		if (count == capacity) {
-			const uint32_t grown = capacity + (capacity + 1) / 2;
-			reserve(MAX(MAX(count + 1, grown), 2u));
+			reserve(count + 1);
 		}
 		new (&data[count++]) T(p_elem);
 	}
@@ -83,5 +93,20 @@ public:
 	constexpr LocalVector() {}
 	LocalVector(const LocalVector &) = delete;
 	LocalVector &operator=(const LocalVector &) = delete;
+	LocalVector(LocalVector &&p_from) :
+			count(p_from.count), capacity(p_from.capacity), data(p_from.data) {
+		p_from.count = 0;
+		p_from.capacity = 0;
+		p_from.data = nullptr;
+	}
+	LocalVector &operator=(LocalVector &&p_from) {
+		if (this != &p_from) {
+			reset();
+			std::swap(count, p_from.count);
+			std::swap(capacity, p_from.capacity);
+			std::swap(data, p_from.data);
+		}
+		return *this;
+	}
 	~LocalVector() { reset(); }
 };

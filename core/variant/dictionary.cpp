@@ -139,6 +139,15 @@ Variant Dictionary::get_value_at_index(int p_index) const {
 	return Variant();
 }
 
+LocalVector<Variant> Dictionary::get_key_list() const {
+	LocalVector<Variant> keys;
+	keys.reserve(_p->variant_map.size());
+	for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
+		keys.push_back(entry.key);
+	}
+	return keys;
+}
+
 // --- Key access ----------------------------------------------------------------------------
 
 // Untyped keys need no check, so lookups use the argument itself; typed

@@ -6,6 +6,7 @@
 
 #include "core/error/error_list.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/local_vector.h"
 #include "core/typedefs.h"
 
 class Array;
@@ -36,6 +37,8 @@ public:
 	ConstIterator begin() const;
 	ConstIterator end() const;
 	Variant get_value_at_index(int p_index) const;
+	// Copies of the keys in insertion order.
+	LocalVector<Variant> get_key_list() const;
 
 	// Key access; each checks the key (and a stored value) against the
 	// typed key and value.

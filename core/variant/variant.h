@@ -534,6 +534,10 @@ public:
 	typedef void (*ValidatedOperatorFunc)(const Variant *p_left, const Variant *p_right, Variant *r_ret);
 	typedef void (*PtrOperatorFunc)(const void *p_left, const void *p_right, void *r_ret);
 
+	// Fill the service tables (operators, methods, member access,
+	// constructors, ...) once at start-up, and empty them at shutdown.
+	static void register_services();
+	static void unregister_services();
 	static void register_operator_tables();
 	static void evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid);
 	static Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);

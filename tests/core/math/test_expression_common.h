@@ -6,6 +6,7 @@
 
 #include "core/math/expression.h"
 #include "core/variant/dictionary.h"
+#include "tests/core/variant/test_variant_setget_env.h"
 #include "tests/test_utils.h"
 
 #include <string>
@@ -158,6 +159,10 @@ public:
 	static bool has_tree(const Expression &p_expr) { return p_expr.root_node != nullptr || p_expr.node_chain != nullptr; }
 	static uint32_t root_depth(const Expression &p_expr) { return p_expr.root_node ? p_expr.root_node->depth : 0; }
 };
+
+// Evaluation needs the accessor and constructor tables.
+template <typename P>
+class ExpressionTablesParamTest : public VariantTablesTest, public testing::WithParamInterface<P> {};
 
 inline std::string expression_error(const Expression &p_expr) {
 	return p_expr.get_error_text().utf8().get_data();

@@ -6,17 +6,21 @@
 
 namespace test_variant_environment {
 
-// Values need the name table and the operator table of a running engine.
+// Values need the name table and the service tables of a running engine.
 class VariantEnvironment : public testing::Environment {
 public:
 	void SetUp() override {
 		if (!StringName::is_configured()) {
 			StringName::setup();
 		}
-		Variant::register_operator_tables();
+		Variant::register_services();
 	}
-	// The class registry's names go before the name table is checked at exit.
-	void TearDown() override { ClassDB::cleanup(); }
+	// Names held by the tables and the class registry go before the name
+	// table is checked at exit.
+	void TearDown() override {
+		Variant::unregister_services();
+		ClassDB::cleanup();
+	}
 };
 
 testing::Environment *const variant_environment = testing::AddGlobalTestEnvironment(new VariantEnvironment);
