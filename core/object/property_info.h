@@ -23,6 +23,11 @@ enum PropertyUsageFlags {
 
 enum MethodFlags {
 	METHOD_FLAG_NORMAL = 1,
+	METHOD_FLAG_EDITOR = 2,
+	METHOD_FLAG_CONST = 4,
+	METHOD_FLAG_VIRTUAL = 8,
+	METHOD_FLAG_VARARG = 16,
+	METHOD_FLAG_STATIC = 32,
 	METHOD_FLAGS_DEFAULT = METHOD_FLAG_NORMAL,
 };
 
@@ -43,5 +48,9 @@ struct MethodInfo {
 	String name;
 	PropertyInfo return_val;
 	uint32_t flags = METHOD_FLAGS_DEFAULT;
+	int id = 0;
 	Vector<PropertyInfo> arguments;
+	Vector<Variant> default_arguments;
+	int return_val_metadata = 0;
+	Vector<int> arguments_metadata;
 };

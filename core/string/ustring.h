@@ -262,6 +262,9 @@ public:
 	bool is_quoted() const;
 	bool is_subsequence_of(const String &p_string) const;
 	bool is_subsequence_ofn(const String &p_string) const;
+	// An empty p_string is never contained (ustring_extra.cpp).
+	bool contains(const String &p_string) const;
+	bool containsn(const String &p_string) const;
 	Vector<String> split(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;
 	Vector<String> split(const char *p_splitter, bool p_allow_empty = true, int p_maxsplit = 0) const;
 	Vector<String> rsplit(const String &p_splitter = "", bool p_allow_empty = true, int p_maxsplit = 0) const;

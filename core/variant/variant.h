@@ -560,10 +560,54 @@ public:
 	// Human-readable text.
 	String stringify(int p_recursion_count = 0) const;
 
+	// Built-in methods by name (variant_call.cpp). Calls on an Object go to
+	// the object; every other type is served from its method table.
+	typedef void (*ValidatedBuiltInMethod)(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret);
+	typedef void (*PTRBuiltInMethod)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
+
+	void callp(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	void call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) const;
+	static void call_static(Variant::Type p_type, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	bool has_method(const StringName &p_method) const;
+	// Appends in registration order.
+	void get_method_list(List<MethodInfo> *p_list) const;
+
+	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static ValidatedBuiltInMethod get_validated_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static PTRBuiltInMethod get_ptr_builtin_method_with_compatibility(Variant::Type p_type, const StringName &p_method, uint32_t p_hash);
+	static MethodInfo get_builtin_method_info(Variant::Type p_type, const StringName &p_method);
+	static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_argument_type(Variant::Type p_type, const StringName &p_method, int p_argument);
+	static Variant::Type get_builtin_method_return_type(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_vararg(Variant::Type p_type, const StringName &p_method);
+	static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+
+	// Named constants and enums of the built-in types (variant_call_constants.cpp).
+	static bool has_constant(Variant::Type p_type, const StringName &p_value);
+	static Variant get_constant_value(Variant::Type p_type, const StringName &p_value, bool *r_valid = nullptr);
+	static bool has_enum(Variant::Type p_type, const StringName &p_enum_name);
+	// Appends the value names in registration order.
+	static void get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, List<StringName> *p_enumerations);
+	static int get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, bool *r_valid = nullptr);
+	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
+
+	// Start-up and shut-down of the method, constant and enum tables.
+	static void _register_variant_methods();
+	static void _unregister_variant_methods();
+
 	// One line saying why a call failed (variant_call_error.cpp).
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
+
+	// Global utility functions by name (variant_utility.cpp). Unknown names
+	// get neutral answers; callers that care ask has_utility_function first.
+	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static bool has_utility_function(const StringName &p_name);
+	static bool is_utility_function_vararg(const StringName &p_name);
+	static int get_utility_function_argument_count(const StringName &p_name);
+	static void register_utility_functions();
+	static void unregister_utility_functions();
 };
 
 static_assert(sizeof(Variant) == 24, "type code (4) + padding (4) + payload (16)");

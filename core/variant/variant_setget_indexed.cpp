@@ -89,11 +89,14 @@ struct IndexedFixed {
 		Acc::set(VariantInternal::get<B>(*p_base), int(p_index), Arg::validated(*p_value));
 		*r_oob = false;
 	}
-	// The caller keeps the index in range.
+	// The caller keeps the index in range; one that does not is reported
+	// instead of writing past the value.
 	static void ptr_setter(void *p_base, int64_t p_index, const void *p_value) {
+		ERR_FAIL_UNSIGNED_INDEX(uint64_t(p_index), uint64_t(N));
 		Acc::set(*static_cast<B *>(p_base), int(p_index), Arg::from_ptr(p_value));
 	}
 	static void ptr_getter(const void *p_base, int64_t p_index, void *r_value) {
+		ERR_FAIL_UNSIGNED_INDEX(uint64_t(p_index), uint64_t(N));
 		Arg::to_ptr(Acc::get(*static_cast<const B *>(p_base), int(p_index)), r_value);
 	}
 	static int64_t size(const Variant *) { return N; }

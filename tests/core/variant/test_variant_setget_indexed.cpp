@@ -16,7 +16,7 @@ struct SetOutcome {
 };
 
 SetOutcome set_indexed(Variant &r_base, int64_t p_index, const Variant &p_value) {
-	SetOutcome outcome{ true, true };
+	SetOutcome outcome{true, true};
 	r_base.set_indexed(p_index, p_value, outcome.valid, outcome.oob);
 	return outcome;
 }
@@ -37,12 +37,22 @@ TEST_F(VariantIndexedTest, ElementTypesAndUsages) {
 		Variant::Type element;
 	};
 	const Case cases[] = {
-		{ Variant::STRING, Variant::STRING }, { Variant::VECTOR2, Variant::FLOAT }, { Variant::VECTOR2I, Variant::INT },
-		{ Variant::TRANSFORM2D, Variant::VECTOR2 }, { Variant::BASIS, Variant::VECTOR3 }, { Variant::PROJECTION, Variant::VECTOR4 },
-		{ Variant::COLOR, Variant::FLOAT }, { Variant::DICTIONARY, Variant::NIL }, { Variant::ARRAY, Variant::NIL },
-		{ Variant::PACKED_BYTE_ARRAY, Variant::INT }, { Variant::PACKED_FLOAT32_ARRAY, Variant::FLOAT },
-		{ Variant::PACKED_STRING_ARRAY, Variant::STRING }, { Variant::PACKED_VECTOR4_ARRAY, Variant::VECTOR4 },
-		{ Variant::INT, Variant::NIL }, { Variant::RECT2, Variant::NIL }, { Variant::OBJECT, Variant::NIL },
+	    {Variant::STRING, Variant::STRING},
+	    {Variant::VECTOR2, Variant::FLOAT},
+	    {Variant::VECTOR2I, Variant::INT},
+	    {Variant::TRANSFORM2D, Variant::VECTOR2},
+	    {Variant::BASIS, Variant::VECTOR3},
+	    {Variant::PROJECTION, Variant::VECTOR4},
+	    {Variant::COLOR, Variant::FLOAT},
+	    {Variant::DICTIONARY, Variant::NIL},
+	    {Variant::ARRAY, Variant::NIL},
+	    {Variant::PACKED_BYTE_ARRAY, Variant::INT},
+	    {Variant::PACKED_FLOAT32_ARRAY, Variant::FLOAT},
+	    {Variant::PACKED_STRING_ARRAY, Variant::STRING},
+	    {Variant::PACKED_VECTOR4_ARRAY, Variant::VECTOR4},
+	    {Variant::INT, Variant::NIL},
+	    {Variant::RECT2, Variant::NIL},
+	    {Variant::OBJECT, Variant::NIL},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(Variant::get_indexed_element_type(c.type), c.element) << c.type;
@@ -91,18 +101,18 @@ TEST_F(VariantIndexedTest, SetterFlagsFollowEachTypesOrderOfTests) {
 		bool oob;
 	};
 	const Case cases[] = {
-		{ Vector3(), 5, "text", false, true },
-		{ Vector3(), 1, "text", false, false },
-		{ Vector3(), 1, Vector2i(), false, false },
-		{ Vector2(), 0, true, false, false },
-		{ PackedVector3Array({ Vector3() }), 5, "text", false, false },
-		{ PackedInt32Array({ 1 }), 5, "text", false, true },
-		{ Transform2D(), 0, 1.5, false, false },
-		{ Transform2D(), 3, Vector2(), false, true },
-		{ String("abc"), 1, 5, false, false },
-		{ String("abc"), 7, 5, false, false },
-		{ String("abc"), 3, "x", false, true },
-		{ Vector2(), 1, 4, true, false },
+	    {Vector3(), 5, "text", false, true},
+	    {Vector3(), 1, "text", false, false},
+	    {Vector3(), 1, Vector2i(), false, false},
+	    {Vector2(), 0, true, false, false},
+	    {PackedVector3Array({Vector3()}), 5, "text", false, false},
+	    {PackedInt32Array({1}), 5, "text", false, true},
+	    {Transform2D(), 0, 1.5, false, false},
+	    {Transform2D(), 3, Vector2(), false, true},
+	    {String("abc"), 1, 5, false, false},
+	    {String("abc"), 7, 5, false, false},
+	    {String("abc"), 3, "x", false, true},
+	    {Vector2(), 1, 4, true, false},
 	};
 	for (const Case &c : cases) {
 		Variant base = c.base;
@@ -145,18 +155,18 @@ TEST_F(VariantIndexedTest, ComponentConversions) {
 		Variant stored;
 	};
 	const Case cases[] = {
-		{ Vector2i(), 2.9, 2 },
-		{ Vector2i(), -2.9, -2 },
-		{ Vector3i(), (int64_t(1) << 32) + 5, 5 },
-		{ PackedByteArray({ 0 }), 300, 44 },
-		{ PackedByteArray({ 0 }), -1, 255 },
-		{ PackedByteArray({ 0 }), 258.7, 2 },
-		{ PackedInt32Array({ 0 }), (int64_t(1) << 32) + 5, 5 },
-		{ PackedInt32Array({ 0 }), 1e10, 2147483647 },
-		{ PackedInt64Array({ 0 }), -1e30, INT64_MIN },
-		{ PackedFloat32Array({ 0 }), 0.1, double(0.1f) },
-		{ PackedFloat64Array({ 0 }), 3, 3.0 },
-		{ Vector3(), 16777217, 16777216.0 },
+	    {Vector2i(), 2.9, 2},
+	    {Vector2i(), -2.9, -2},
+	    {Vector3i(), (int64_t(1) << 32) + 5, 5},
+	    {PackedByteArray({0}), 300, 44},
+	    {PackedByteArray({0}), -1, 255},
+	    {PackedByteArray({0}), 258.7, 2},
+	    {PackedInt32Array({0}), (int64_t(1) << 32) + 5, 5},
+	    {PackedInt32Array({0}), 1e10, 2147483647},
+	    {PackedInt64Array({0}), -1e30, INT64_MIN},
+	    {PackedFloat32Array({0}), 0.1, double(0.1f)},
+	    {PackedFloat64Array({0}), 3, 3.0},
+	    {Vector3(), 16777217, 16777216.0},
 	};
 	for (const Case &c : cases) {
 		Variant base = c.base;
@@ -165,6 +175,22 @@ TEST_F(VariantIndexedTest, ComponentConversions) {
 		EXPECT_EQ(read, c.stored) << c.value.stringify().utf8().get_data();
 		EXPECT_EQ(read.get_type(), c.stored.get_type());
 	}
+}
+
+TEST_F(VariantIndexedTest, PointerFormsOfFixedValuesReportAPositionPastTheEnd) {
+	Transform2D transform;
+	const Vector2 column(7, 8);
+	ErrorCapture capture;
+	Variant::get_member_ptr_indexed_setter(Variant::TRANSFORM2D)(&transform, 3, &column);
+	Variant::get_member_ptr_indexed_setter(Variant::TRANSFORM2D)(&transform, -1, &column);
+	EXPECT_EQ(transform, Transform2D());
+	EXPECT_EQ(capture.count(), 2u);
+	Variant::get_member_ptr_indexed_setter(Variant::TRANSFORM2D)(&transform, 2, &column);
+	EXPECT_EQ(transform.origin, column);
+	double component = 0;
+	const Vector3 vector(1, 2, 3);
+	Variant::get_member_ptr_indexed_getter(Variant::VECTOR3)(&vector, 2, &component);
+	EXPECT_EQ(component, 3.0);
 }
 
 TEST_F(VariantIndexedTest, MatrixColumnsAreScatteredIntoRows) {
@@ -178,7 +204,7 @@ TEST_F(VariantIndexedTest, MatrixColumnsAreScatteredIntoRows) {
 }
 
 TEST_F(VariantIndexedTest, PackedWritesCopyASharedBuffer) {
-	const PackedInt32Array original = { 1, 2, 3 };
+	const PackedInt32Array original = {1, 2, 3};
 	Variant packed = original;
 	const Variant alias = packed;
 	EXPECT_TRUE(set_indexed(packed, -1, 30).valid);
@@ -186,7 +212,7 @@ TEST_F(VariantIndexedTest, PackedWritesCopyASharedBuffer) {
 	// Variant copies share the holder, so they see the write.
 	EXPECT_EQ(get_indexed(alias, 2), Variant(30));
 
-	PackedFloat32Array raw = { 1, 2 };
+	PackedFloat32Array raw = {1, 2};
 	const PackedFloat32Array raw_copy = raw;
 	const double value = 0.5;
 	Variant::get_member_ptr_indexed_setter(Variant::PACKED_FLOAT32_ARRAY)(&raw, -2, &value);
@@ -196,7 +222,7 @@ TEST_F(VariantIndexedTest, PackedWritesCopyASharedBuffer) {
 	Variant::get_member_ptr_indexed_getter(Variant::PACKED_FLOAT32_ARRAY)(&raw, 0, &out);
 	EXPECT_EQ(out, 0.5);
 
-	PackedByteArray bytes = { 255 };
+	PackedByteArray bytes = {255};
 	int64_t byte = 0;
 	Variant::get_member_ptr_indexed_getter(Variant::PACKED_BYTE_ARRAY)(&bytes, 0, &byte);
 	EXPECT_EQ(byte, 255);
@@ -209,7 +235,7 @@ TEST_F(VariantIndexedTest, PackedWritesCopyASharedBuffer) {
 }
 
 TEST_F(VariantIndexedTest, ArraysRefuseWritesWhenReadOnly) {
-	Array array = { 1, 2, 3 };
+	Array array = {1, 2, 3};
 	Variant v = array;
 	EXPECT_EQ(get_indexed(v, -3), Variant(1));
 	array.make_read_only();

@@ -1,0 +1,346 @@
+#include "tests/core/math/test_expression_common.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace test_expression_eval {
+
+Array array_of(const Vector<Variant> &p_values) {
+	Array arr;
+	for (const Variant &v : p_values) {
+		arr.push_back(v);
+	}
+	return arr;
+}
+
+struct EvalCase {
+	const char *text;
+	Vector<String> names;
+	Vector<Variant> inputs;
+	Variant expected;
+};
+
+void PrintTo(const EvalCase &p_case, std::ostream *p_os) {
+	*p_os << p_case.text;
+}
+
+class ExpressionEvalTest : public ExpressionTablesParamTest<EvalCase> {};
+
+TEST_P(ExpressionEvalTest, Evaluates) {
+	const EvalCase &c = GetParam();
+	Expression expr;
+	ErrorCapture capture;
+	ASSERT_EQ(expr.parse(c.text, c.names), OK) << expression_error(expr);
+	const Variant result = expr.execute(array_of(c.inputs));
+	EXPECT_FALSE(expr.has_execute_failed()) << expression_error(expr);
+	EXPECT_TRUE(expr.get_error_text().is_empty());
+	EXPECT_EQ(result.get_type(), c.expected.get_type()) << result.stringify().utf8().get_data();
+	EXPECT_EQ(result, c.expected) << result.stringify().utf8().get_data();
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operators, ExpressionEvalTest,
+                         testing::Values(
+                             EvalCase{"1 + 1", {}, {}, 2},
+                             EvalCase{"1 + 2 * 3", {}, {}, 7},
+                             EvalCase{"(1 + 2) * 3", {}, {}, 9},
+                             EvalCase{"2 ** 3 ** 2", {}, {}, 64},
+                             EvalCase{"-2 ** 2", {}, {}, -4},
+                             EvalCase{"7 % 3 - 10 / 4", {}, {}, -1},
+                             EvalCase{"1.5 * 2", {}, {}, 3.0},
+                             EvalCase{"1 << 4 | 0xF0 >> 4", {}, {}, 31},
+                             EvalCase{"6 & 3 ^ 1", {}, {}, 3},
+                             EvalCase{"~5", {}, {}, -6},
+                             EvalCase{"1 & 2 == 2", {}, {}, false},
+                             EvalCase{"1 < 2 and 2 < 3", {}, {}, true},
+                             EvalCase{"not 1 in [1]", {}, {}, false},
+                             EvalCase{"'b' in 'abc'", {}, {}, true},
+                             EvalCase{"'a' + \"b\"", {}, {}, "ab"},
+                             EvalCase{"PI / 2 < TAU", {}, {}, true},
+                             EvalCase{"- - 3", {}, {}, 3}));
+
+INSTANTIATE_TEST_SUITE_P(Operands, ExpressionEvalTest,
+                         testing::Values(
+                             EvalCase{"x + y", {"x", "y"}, {2, 3}, 5},
+                             EvalCase{"$0 * 2", {}, {4}, 8},
+                             EvalCase{"$1", {"a"}, {1, "two"}, "two"},
+                             // The first equal name wins.
+                             EvalCase{"x", {"x", "x"}, {1, 2}, 1},
+                             EvalCase{"null", {}, {}, Variant()},
+                             EvalCase{"[1, 'a', [x]]", {"x"}, {2.5}, array_of({1, "a", array_of({2.5})})},
+                             EvalCase{"[]", {}, {}, Array()},
+                             EvalCase{"sin(0)", {}, {}, 0.0},
+                             EvalCase{"abs(-5) + abs(-1.5)", {}, {}, 6.5},
+                             EvalCase{"max(1, 2.5, x)", {"x"}, {2}, 2.5},
+                             EvalCase{"str(1, 'a', null)", {}, {}, "1a<null>"},
+                             EvalCase{"pow(2, 10)", {}, {}, 1024.0},
+                             EvalCase{"Vector2(1, 2)", {}, {}, Vector2(1, 2)},
+                             EvalCase{"Vector2(1, 2).y", {}, {}, 2.0},
+                             EvalCase{"Vector3(1, 2, 3)[2]", {}, {}, 3.0},
+                             EvalCase{"Color(1, 0.5, 0).g", {}, {}, 0.5},
+                             EvalCase{"Vector2i(Vector2(1.5, -2.5))", {}, {}, Vector2i(1, -2)},
+                             EvalCase{"Array()", {}, {}, Array()},
+                             EvalCase{"v.x + v['y']", {"v"}, {Vector2(3, 4)}, 7.0},
+                             EvalCase{"[1, 2][1]", {}, {}, 2},
+                             EvalCase{"[[1, 2], [3]][0][1]", {}, {}, 2},
+                             EvalCase{"'abc'[1]", {}, {}, "b"},
+                             EvalCase{"{'a': 3}.a + {'a': 4}['a']", {}, {}, 7},
+                             EvalCase{"{1: 'one'}[1]", {}, {}, "one"}));
+
+class ExpressionExecuteTest : public VariantTablesTest {};
+
+TEST_F(ExpressionExecuteTest, LaterEqualDictionaryKeysOverwriteInPlace) {
+	Expression expr;
+	ASSERT_EQ(expr.parse("{1: 'a', 'k': x, 1: 'b'}", {"x"}), OK);
+	const Variant result = expr.execute(array_of({7}));
+	ASSERT_EQ(result.get_type(), Variant::DICTIONARY);
+	const Dictionary d = result;
+	ASSERT_EQ(d.size(), 2);
+	EXPECT_EQ(String(d[1]), "b");
+	EXPECT_EQ(int(d["k"]), 7);
+	// The key keeps the position of its first insertion.
+	EXPECT_EQ(int(d.keys()[0]), 1);
+}
+
+struct FailureCase {
+	const char *text;
+	Vector<String> names;
+	Vector<Variant> inputs;
+	const char *error;
+};
+
+void PrintTo(const FailureCase &p_case, std::ostream *p_os) {
+	*p_os << p_case.text;
+}
+
+class ExpressionEvalFailureTest : public ExpressionTablesParamTest<FailureCase> {};
+
+TEST_P(ExpressionEvalFailureTest, FailsWithTheInnermostText) {
+	const FailureCase &c = GetParam();
+	Expression expr;
+	ASSERT_EQ(expr.parse(c.text, c.names), OK) << expression_error(expr);
+
+	ErrorCapture capture;
+	const Variant result = expr.execute(array_of(c.inputs));
+	EXPECT_EQ(result.get_type(), Variant::NIL);
+	EXPECT_TRUE(expr.has_execute_failed());
+	EXPECT_EQ(expression_error(expr), c.error);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].function, "execute");
+	EXPECT_EQ(capture.reports[0].error, "Condition \"p_show_error\" is true. Returning: Variant()");
+	EXPECT_EQ(capture.reports[0].message, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Evaluation, ExpressionEvalFailureTest,
+                         testing::Values(
+                             FailureCase{"x + y", {"x", "y"}, {2}, "Invalid input 1 (not passed) in expression"},
+                             FailureCase{"$3", {}, {}, "Invalid input 3 (not passed) in expression"},
+                             FailureCase{"$2147483648", {}, {1}, "Invalid input -2147483648 (not passed) in expression"},
+                             FailureCase{"self", {}, {}, "self can't be used because instance is null (not passed)"},
+                             FailureCase{"foo", {}, {}, "self can't be used because instance is null (not passed)"},
+                             FailureCase{"1 + 'a'", {}, {}, "Invalid operands to operator +, int and String."},
+                             FailureCase{"-'a'", {}, {}, "Invalid operands to operator unary-, String and Nil."},
+                             FailureCase{"not [1] < 2", {}, {}, "Invalid operands to operator <, Array and int."},
+                             // "and" evaluates both sides.
+                             FailureCase{"false and $5", {}, {}, "Invalid input 5 (not passed) in expression"},
+                             FailureCase{"true or $5", {}, {}, "Invalid input 5 (not passed) in expression"},
+                             // Left to right: the first failing child names the failure.
+                             FailureCase{"$4 + (1 + 'a')", {}, {}, "Invalid input 4 (not passed) in expression"},
+                             FailureCase{"[1, [2, $4]]", {}, {}, "Invalid input 4 (not passed) in expression"},
+                             FailureCase{"{1: 2, $4: 3}", {}, {}, "Invalid input 4 (not passed) in expression"},
+                             FailureCase{"{1: -'a'}", {}, {}, "Invalid operands to operator unary-, String and Nil."},
+                             FailureCase{"max(1)", {}, {}, "Builtin call failed: 'max': Method expected 2 argument(s), but called with 1"},
+                             FailureCase{"abs('a')", {}, {}, "Builtin call failed: 'abs': Cannot convert argument 1 from String to Nil"},
+                             FailureCase{"sin($1)", {}, {}, "Invalid input 1 (not passed) in expression"},
+                             FailureCase{"Vector2(1, 2, 3)", {}, {}, "Invalid arguments to construct 'Vector2'"},
+                             FailureCase{"Vector2('a', 1)", {}, {}, "Invalid arguments to construct 'Vector2'"},
+                             FailureCase{"Vector2($7)", {}, {}, "Invalid input 7 (not passed) in expression"},
+                             FailureCase{"[1][5]", {}, {}, "Invalid index of type int for base type Array"},
+                             FailureCase{"[1]['a']", {}, {}, "Invalid index of type String for base type Array"},
+                             FailureCase{"{}[1]", {}, {}, "Invalid index of type int for base type Dictionary"},
+                             FailureCase{"(5)[$4]", {}, {}, "Invalid input 4 (not passed) in expression"},
+                             FailureCase{"Vector2().w", {}, {}, "Invalid named index 'w' for base type Vector2"},
+                             FailureCase{"(5).x", {}, {}, "Invalid named index 'x' for base type int"},
+                             FailureCase{"{}.key", {}, {}, "Invalid named index 'key' for base type Dictionary"}));
+
+TEST_F(ExpressionExecuteTest, ANeverParsedExpressionRefuses) {
+	Expression expr;
+	ErrorCapture capture;
+	EXPECT_EQ(expr.execute().get_type(), Variant::NIL);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].function, "execute");
+	EXPECT_EQ(capture.reports[0].error, "Condition \"error_set\" is true. Returning: Variant()");
+	EXPECT_EQ(capture.reports[0].message, "There was previously a parse error: .");
+	EXPECT_FALSE(expr.has_execute_failed());
+}
+
+TEST_F(ExpressionExecuteTest, AFailedParseRefusesWithItsError) {
+	Expression expr;
+	ASSERT_EQ(expr.parse("1 +"), ERR_INVALID_PARAMETER);
+	ErrorCapture capture;
+	EXPECT_EQ(expr.execute().get_type(), Variant::NIL);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "There was previously a parse error: Expected expression..");
+	EXPECT_EQ(expression_error(expr), "Expected expression.");
+}
+
+TEST_F(ExpressionExecuteTest, QuietFailureReturnsWhatTheFailingStepLeft) {
+	Expression expr;
+	ASSERT_EQ(expr.parse("$0 / $1"), OK);
+	ErrorCapture capture;
+	// The operator service leaves its own text in the result.
+	const Variant divided = expr.execute(array_of({1, 0}), nullptr, false);
+	EXPECT_EQ(capture.count(), 0u);
+	EXPECT_TRUE(expr.has_execute_failed());
+	EXPECT_EQ(expression_error(expr), "Invalid operands to operator /, int and int.");
+	EXPECT_EQ(String(divided), "Division by zero error");
+
+	// A failing child leaves the top result untouched.
+	ASSERT_EQ(expr.parse("-($0 / $1)"), OK);
+	EXPECT_EQ(expr.execute(array_of({1, 0}), nullptr, false).get_type(), Variant::NIL);
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+TEST_F(ExpressionExecuteTest, FailureFlagFollowsTheLastExecute) {
+	Expression expr;
+	ASSERT_EQ(expr.parse("$0"), OK);
+	expr.execute(Array(), nullptr, false);
+	EXPECT_TRUE(expr.has_execute_failed());
+
+	// A new parse does not clear it; the next execute does.
+	ASSERT_EQ(expr.parse("x * 2", {"x"}), OK);
+	EXPECT_TRUE(expr.has_execute_failed());
+	EXPECT_TRUE(expr.get_error_text().is_empty());
+	EXPECT_EQ(int(expr.execute(array_of({21}))), 42);
+	EXPECT_FALSE(expr.has_execute_failed());
+	// A tree is evaluated again with other inputs.
+	EXPECT_EQ(int(expr.execute(array_of({5}))), 10);
+
+	// A refused execute leaves the flag alone.
+	expr.execute(Array(), nullptr, false);
+	ASSERT_TRUE(expr.has_execute_failed());
+	ErrorCapture capture;
+	ASSERT_EQ(expr.parse("("), ERR_INVALID_PARAMETER);
+	expr.execute();
+	EXPECT_TRUE(expr.has_execute_failed());
+}
+
+TEST_F(ExpressionExecuteTest, SelfIsTheBaseObject) {
+	Object base;
+	Expression expr;
+	ASSERT_EQ(expr.parse("self"), OK);
+	const Variant result = expr.execute(Array(), &base);
+	EXPECT_FALSE(expr.has_execute_failed());
+	ASSERT_EQ(result.get_type(), Variant::OBJECT);
+	EXPECT_EQ(result.get_validated_object(), &base);
+}
+
+// Answers one property by name.
+class PropertyBase : public Object {
+protected:
+	bool _get(const StringName &p_name, Variant &r_ret) const override {
+		if (p_name == StringName("answer")) {
+			r_ret = 42;
+			return true;
+		}
+		return false;
+	}
+};
+
+TEST_F(ExpressionExecuteTest, BareNamesReadTheBaseObjectsProperties) {
+	PropertyBase base;
+	Expression expr;
+	ASSERT_EQ(expr.parse("answer + self.answer"), OK);
+	EXPECT_EQ(int(expr.execute(Array(), &base)), 84);
+
+	ASSERT_EQ(expr.parse("missing"), OK);
+	ErrorCapture capture;
+	expr.execute(Array(), &base, false);
+	EXPECT_TRUE(expr.has_execute_failed());
+	EXPECT_EQ(expression_error(expr), "Invalid named index 'missing' for base type Object");
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+TEST_F(ExpressionExecuteTest, TheDeepestAcceptedTreeEvaluates) {
+	String text = "1";
+	for (int i = 1; i < Expression::MAX_TREE_DEPTH - 1; i++) {
+		text += "+1";
+	}
+	Expression expr;
+	ASSERT_EQ(expr.parse(text), OK) << expression_error(expr);
+	EXPECT_EQ(int(expr.execute()), Expression::MAX_TREE_DEPTH - 1);
+}
+
+struct ScriptCall {
+	Variant ret;
+	Callable::CallError error;
+};
+
+ScriptCall script_call(Expression &p_expr, const char *p_method, std::initializer_list<Variant> p_args) {
+	Vector<const Variant *> argp;
+	for (const Variant &arg : p_args) {
+		argp.push_back(&arg);
+	}
+	ScriptCall call;
+	call.ret = p_expr.callp(p_method, argp.ptrw(), argp.size(), call.error);
+	return call;
+}
+
+TEST(ExpressionScriptTest, MethodsAreReachedByName) {
+	Expression expr;
+	EXPECT_TRUE(expr.has_method("parse"));
+	EXPECT_TRUE(expr.has_method("get_error_text"));
+	bool valid = false;
+	EXPECT_EQ(expr.get_method_argument_count("execute", &valid), 4);
+	EXPECT_TRUE(valid);
+
+	PackedStringArray names;
+	names.push_back("x");
+	ScriptCall parsed = script_call(expr, "parse", {"x + 1", names});
+	EXPECT_EQ(parsed.error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(int(parsed.ret), int(OK));
+
+	ScriptCall executed = script_call(expr, "execute", {array_of({2})});
+	EXPECT_EQ(executed.error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(int(executed.ret), 3);
+	EXPECT_FALSE(bool(script_call(expr, "has_execute_failed", {}).ret));
+
+	// Defaults fill the trailing arguments; null stands for no object.
+	ScriptCall quiet = script_call(expr, "execute", {Array(), Variant(), false, true});
+	EXPECT_EQ(quiet.error.error, Callable::CallError::CALL_OK);
+	EXPECT_TRUE(bool(script_call(expr, "has_execute_failed", {}).ret));
+	EXPECT_EQ(String(script_call(expr, "get_error_text", {}).ret), "Invalid input 0 (not passed) in expression");
+
+	ScriptCall failed = script_call(expr, "parse", {"("});
+	EXPECT_EQ(int(failed.ret), int(ERR_INVALID_PARAMETER));
+}
+
+TEST(ExpressionScriptTest, CallsCheckCountsAndTypes) {
+	Expression expr;
+	struct Case {
+		const char *method;
+		std::initializer_list<Variant> args;
+		Callable::CallError::Error error;
+		int argument;
+		int expected;
+	} cases[] = {
+	    {"parse", {}, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1},
+	    {"parse", {"1", PackedStringArray(), 3}, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS, 0, 2},
+	    {"get_error_text", {1}, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS, 0, 0},
+	    {"parse", {1}, Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING},
+	    {"execute", {Array(), 5}, Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 1, Variant::OBJECT},
+	    {"no_such_method", {}, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND, 0, 0},
+	};
+	for (const Case &c : cases) {
+		const ScriptCall call = script_call(expr, c.method, c.args);
+		EXPECT_EQ(call.error.error, c.error) << c.method;
+		EXPECT_EQ(call.error.expected, c.expected) << c.method;
+		if (c.error == Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT) {
+			EXPECT_EQ(call.error.argument, c.argument) << c.method;
+		}
+		EXPECT_EQ(call.ret.get_type(), Variant::NIL);
+	}
+}
+
+} // namespace test_expression_eval

@@ -1,0 +1,101 @@
+#pragma once
+
+// Helpers of the built-in method tests: calls by name with argument lists,
+// and printing of Variants in failures.
+
+#include "core/variant/variant.h"
+#include "core/variant/variant_call.h"
+#include "tests/test_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace test_variant_call {
+
+inline std::string describe(const Variant &p_value) {
+	return std::string(Variant::get_type_name(p_value.get_type()).utf8().get_data()) + "(" + p_value.stringify().utf8().get_data() + ")";
+}
+
+inline Variant call_with(const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args, Callable::CallError &r_error) {
+	std::vector<const Variant *> pointers;
+	for (const Variant &arg : p_args) {
+		pointers.push_back(&arg);
+	}
+	Variant base = p_base;
+	Variant ret;
+	base.callp(p_method, pointers.data(), int(pointers.size()), ret, r_error);
+	return ret;
+}
+
+// The general call through Variant::callp; without r_error the call must
+// succeed.
+inline Variant call(const Variant &p_base, const StringName &p_method, std::initializer_list<Variant> p_args, Callable::CallError *r_error = nullptr) {
+	Callable::CallError error;
+	const Variant ret = call_with(p_base, p_method, std::vector<Variant>(p_args), error);
+	if (r_error) {
+		*r_error = error;
+	} else {
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << String(p_method).utf8().get_data();
+	}
+	return ret;
+}
+
+inline Variant call_static(Variant::Type p_type, const StringName &p_method, std::initializer_list<Variant> p_args, Callable::CallError *r_error = nullptr) {
+	std::vector<const Variant *> pointers;
+	for (const Variant &arg : p_args) {
+		pointers.push_back(&arg);
+	}
+	Variant ret;
+	Callable::CallError error;
+	Variant::call_static(p_type, p_method, pointers.data(), int(pointers.size()), ret, error);
+	if (r_error) {
+		*r_error = error;
+	} else {
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << String(p_method).utf8().get_data();
+	}
+	return ret;
+}
+
+// Same type and equal value (floats exactly).
+inline ::testing::AssertionResult same_value(const Variant &p_actual, const Variant &p_expected) {
+	if (p_actual.get_type() == p_expected.get_type() && p_actual == p_expected) {
+		return ::testing::AssertionSuccess();
+	}
+	return ::testing::AssertionFailure() << describe(p_actual) << " is not " << describe(p_expected);
+}
+
+// One String method call: the receiver, the arguments, the expected result
+// and how many error reports it makes. Unless string_only is set, the same
+// call on a StringName of the receiver must give the same result.
+struct StringMethodCase {
+	String receiver;
+	const char *method;
+	std::vector<Variant> args;
+	Variant expected;
+	int reports = 0;
+	bool string_only = false;
+};
+
+inline void run_string_cases(const std::vector<StringMethodCase> &p_cases) {
+	for (const StringMethodCase &c : p_cases) {
+		std::vector<Variant> receivers = {Variant(c.receiver)};
+		if (!c.string_only) {
+			receivers.push_back(Variant(StringName(c.receiver)));
+		}
+		for (const Variant &receiver : receivers) {
+			ErrorCapture capture;
+			Callable::CallError error;
+			const Variant result = call_with(receiver, c.method, c.args, error);
+			const std::string where = describe(receiver) + "." + c.method;
+			EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << where;
+			EXPECT_TRUE(same_value(result, c.expected)) << where;
+			EXPECT_EQ(capture.count(), size_t(c.reports)) << where;
+		}
+	}
+}
+
+} // namespace test_variant_call

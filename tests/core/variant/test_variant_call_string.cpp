@@ -1,0 +1,254 @@
+// String and StringName methods: comparison, slicing, search, matching,
+// formatting, editing, case conversion, splitting and trimming.
+
+#include "tests/core/variant/test_variant_call.h"
+
+#include <gtest/gtest.h>
+
+namespace test_variant_call {
+
+TEST(StringMethodTest, ComparisonLengthAndSlicing) {
+	run_string_cases({
+	    {"A", "casecmp_to", {"a"}, -1},
+	    {"abc", "casecmp_to", {"ab"}, 1},
+	    {"ab", "casecmp_to", {"abc"}, -1},
+	    {"", "casecmp_to", {""}, 0},
+	    {"", "casecmp_to", {"a"}, -1},
+	    {"5", "casecmp_to", {5}, 0},
+	    {"aBc", "nocasecmp_to", {"AbC"}, 0},
+	    {"img2", "naturalcasecmp_to", {"img10"}, -1},
+	    {"img2", "casecmp_to", {"img10"}, 1},
+	    {"IMG2", "naturalnocasecmp_to", {"img10"}, -1},
+	    {"_a", "filecasecmp_to", {"b"}, -1},
+	    {"_a", "filenocasecmp_to", {"B"}, -1},
+	    {String(U"h\u00e9llo"), "length", {}, 5},
+	    {"", "length", {}, 0},
+	    {"abcde", "substr", {1}, "bcde"},
+	    {"abcde", "substr", {3, 10}, "de"},
+	    {"abcde", "substr", {5}, ""},
+	    {"abcde", "substr", {-1}, ""},
+	    {"abcde", "substr", {0, 0}, ""},
+	    {"abcde", "substr", {0, -1}, "abcde"},
+	    {"a,b,c", "get_slice", {",", 1}, "b"},
+	    {"a,b,c", "get_slice", {",", 5}, ""},
+	    {"abc", "get_slice", {",", 3}, "abc"},
+	    {"abc", "get_slice", {"", 0}, ""},
+	    {"abc", "get_slicec", {44, 0}, "abc"},
+	    {"abc", "get_slicec", {44, 1}, ""},
+	    {"a,b", "get_slicec", {"44", 1}, "b"},
+	    {"a,b", "get_slicec", {44, -1}, ""},
+	    {",", "get_slice_count", {","}, 2},
+	    {",,", "get_slice_count", {","}, 3},
+	    {"aaa", "get_slice_count", {"aa"}, 2},
+	    {"abc", "get_slice_count", {""}, 0},
+	    {"", "get_slice_count", {","}, 0},
+	});
+}
+
+TEST(StringMethodTest, SearchAndMatching) {
+	run_string_cases({
+	    {"abc", "find", {""}, -1},
+	    {"abc", "find", {"c", -1}, 2},
+	    {"abc", "find", {"bc", -1}, 1},
+	    {"abc", "find", {"a", 5}, -1},
+	    {"abcabc", "find", {"bc", 2}, 4},
+	    {"aXa", "rfind", {"a"}, 2},
+	    {"aXa", "rfind", {"a", 1}, 0},
+	    {"abc", "rfind", {"a", 7}, -1},
+	    {"aaaa", "count", {"aa"}, 2},
+	    {"aaaa", "count", {"a", 1, 3}, 2},
+	    {"aaaa", "count", {"a", 2, 2}, 0},
+	    {"aaaa", "count", {"a", 0, 100}, 4},
+	    {"aaaa", "count", {"a", -1}, 0},
+	    {"aaaa", "count", {""}, 0},
+	    {"ABC", "findn", {"b"}, 1},
+	    {"ABC", "countn", {"abc"}, 1},
+	    {"aBAb", "rfindn", {"AB"}, 2},
+	    // The dotless i folds to I for matchn but has no lower-case form.
+	    {String(U"\u0131"), "matchn", {"i"}, true},
+	    {String(U"\u0131"), "findn", {"i"}, -1},
+	    {"a.b", "match", {"a?b"}, false},
+	    {"a.b", "match", {"a*b"}, true},
+	    {"", "match", {"*"}, false},
+	    {"abc", "match", {""}, false},
+	    {"ABC", "matchn", {"a*"}, true},
+	    {"ABC", "match", {"a*"}, false},
+	    {"abcabd", "match", {"*ab?"}, true},
+	    {"", "begins_with", {""}, true},
+	    {"abc", "begins_with", {"ab"}, true},
+	    {"abc", "begins_with", {"abcd"}, false},
+	    {"", "ends_with", {"a"}, false},
+	    {"abc", "ends_with", {"bc"}, true},
+	    {"abc", "ends_with", {""}, true},
+	    {"", "is_subsequence_of", {"xyz"}, true},
+	    {"ac", "is_subsequence_of", {"abc"}, true},
+	    {"ca", "is_subsequence_of", {"abc"}, false},
+	    {"AC", "is_subsequence_ofn", {"abc"}, true},
+	    {"AC", "is_subsequence_of", {"abc"}, false},
+	    {"a", "bigrams", {}, PackedStringArray()},
+	    {"abc", "bigrams", {}, PackedStringArray({"ab", "bc"})},
+	    {"", "similarity", {""}, 1.0},
+	    {"abc", "similarity", {"abc"}, 1.0},
+	    {"a", "similarity", {"b"}, 0.0},
+	    {"ab", "similarity", {"abc"}, double(2.0f / 3.0f)},
+	    {"night", "similarity", {"nacht"}, 0.25},
+	});
+}
+
+TEST(StringMethodTest, FormatFillsPlaceholders) {
+	Dictionary person;
+	person["name"] = "Ann";
+	person["age"] = 30;
+	run_string_cases({
+	    {"{name} is {age}", "format", {person}, "Ann is 30"},
+	    {"{0} and {1}", "format", {Array({"Ann", 30})}, "Ann and 30"},
+	    {"{} and {}", "format", {Array({"Ann", 30}), "{}"}, "Ann and 30"},
+	    {"$name", "format", {person, "$_"}, "Ann"},
+	    {"{name}", "format", {Array({Array({"name", "Ann"})})}, "Ann"},
+	    {"{a}{b}", "format", {Array({Array({"a", 1, 2}), Array({"b", 2})})}, "{a}2", 1},
+	    {"{0}", "format", {5}, "{0}", 1},
+	});
+
+	ErrorCapture capture;
+	call("{0}", "format", {Array({Array({1})})});
+	call("{0}", "format", {5});
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].error, "Invalid format: the inner Array at index 0 needs to contain only 2 elements, as a key-value pair.");
+	EXPECT_EQ(capture.reports[1].error, "Invalid type: use Array, Dictionary or Object.");
+}
+
+TEST(StringMethodTest, ReplacingRemovingAndEditing) {
+	run_string_cases({
+	    {"aaa", "replace", {"aa", "b"}, "ba"},
+	    {"aaa", "replace", {"", "x"}, "aaa"},
+	    {"ABab", "replacen", {"ab", "x"}, "xx"},
+	    {"abc", "replace_char", {98, 66}, "aBc"},
+	    {"abc", "replace_char", {98, 0}, "abc", 1},
+	    {"abc", "replace_char", {0, 0}, "abc", 1},
+	    {"a-b_c", "replace_chars", {"_-", 32}, "a b c"},
+	    {"a-b_c", "replace_chars", {"_-", 0}, "a-b_c", 1},
+	    {"a-b_c", "remove_chars", {"_-"}, "abc"},
+	    {"abc", "remove_char", {0}, "abc"},
+	    {"abcb", "remove_char", {98}, "ac"},
+	    {"ab", "repeat", {3}, "ababab"},
+	    {"ab", "repeat", {0}, ""},
+	    {"ab", "repeat", {-1}, "", 1},
+	    {"abc", "reverse", {}, "cba"},
+	    {"", "reverse", {}, ""},
+	    {"abc", "insert", {1, "X"}, "aXbc"},
+	    {"abc", "insert", {10, "X"}, "abcX"},
+	    {"abc", "insert", {-1, "X"}, "abc"},
+	    {"abc", "insert", {1, ""}, "abc"},
+	    {"abcdef", "erase", {1}, "acdef"},
+	    {"abcdef", "erase", {1, 3}, "aef"},
+	    {"abcdef", "erase", {4, 10}, "abcd"},
+	    {"abcdef", "erase", {6}, "abcdef"},
+	    {"abcdef", "erase", {-1}, "", 1},
+	    {"abcdef", "erase", {1, -1}, "", 1},
+	});
+
+	ErrorCapture capture;
+	call("ab", "repeat", {-1});
+	call("abc", "erase", {-2});
+	call("abc", "erase", {0, -3});
+	call("abc", "replace_char", {97, 0});
+	ASSERT_EQ(capture.count(), 4u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"p_count < 0\" is true. Returning: \"\"");
+	EXPECT_EQ(capture.reports[0].message, "Parameter count should be a positive number.");
+	EXPECT_EQ(capture.reports[1].error, "Condition \"p_pos < 0\" is true. Returning: \"\"");
+	EXPECT_EQ(capture.reports[1].message, "Invalid starting position for `String.erase()`: -2. Starting position must be positive or zero.");
+	EXPECT_EQ(capture.reports[2].message, "Invalid character count for `String.erase()`: -3. Character count must be positive or zero.");
+	EXPECT_EQ(capture.reports[3].message, "`with` must not be the NUL character.");
+}
+
+TEST(StringMethodTest, CaseConversions) {
+	struct Row {
+		const char *text, *capitalized, *camel, *pascal, *snake, *kebab;
+	};
+	const Row rows[] = {
+	    {"HTMLParser", "Html Parser", "htmlParser", "HtmlParser", "html_parser", "html-parser"},
+	    {"Node2DName", "Node 2d Name", "node2dName", "Node2dName", "node_2d_name", "node-2d-name"},
+	    {"vector2D", "Vector 2d", "vector2d", "Vector2d", "vector_2d", "vector-2d"},
+	    {"2D", "2d", "2d", "2d", "2d", "2d"},
+	    {"_private_var", "Private Var", "privateVar", "PrivateVar", "_private_var", "-private-var"},
+	    {"a  b", "A B", "aB", "AB", "a__b", "a--b"},
+	};
+	std::vector<StringMethodCase> cases;
+	for (const Row &r : rows) {
+		cases.push_back({r.text, "capitalize", {}, r.capitalized});
+		cases.push_back({r.text, "to_camel_case", {}, r.camel});
+		cases.push_back({r.text, "to_pascal_case", {}, r.pascal});
+		cases.push_back({r.text, "to_snake_case", {}, r.snake});
+		cases.push_back({r.text, "to_kebab_case", {}, r.kebab});
+	}
+	cases.push_back({String(U"stra\u00dfe \u00c9t\u00e9"), "to_upper", {}, String(U"STRA\u00dfE \u00c9T\u00c9")});
+	cases.push_back({String(U"\u00c9T\u00c9"), "to_lower", {}, String(U"\u00e9t\u00e9")});
+	run_string_cases(cases);
+}
+
+TEST(StringMethodTest, SplittingJoiningAndTrimming) {
+	run_string_cases({
+	    {"abc", "split", {}, PackedStringArray({"a", "b", "c"})},
+	    {"", "split", {","}, PackedStringArray({""})},
+	    {"", "split", {",", false}, PackedStringArray()},
+	    {"a,,b", "split", {","}, PackedStringArray({"a", "", "b"})},
+	    {"a,,b", "split", {",", false}, PackedStringArray({"a", "b"})},
+	    {"a,b,c", "split", {",", true, 1}, PackedStringArray({"a", "b,c"})},
+	    {"a,b,c", "rsplit", {",", true, 1}, PackedStringArray({"a,b", "c"})},
+	    {"a5b", "split", {5}, PackedStringArray({"a", "b"})},
+	    {"", "split_floats", {","}, PackedFloat64Array()},
+	    {"", "split_floats", {",", false}, PackedFloat64Array()},
+	    {"1,,2", "split_floats", {","}, PackedFloat64Array({1.0, 0.0, 2.0})},
+	    {"1,,2", "split_floats", {",", false}, PackedFloat64Array({1.0, 2.0})},
+	    {",", "join", {PackedStringArray({"a", "b"})}, "a,b"},
+	    {",", "join", {PackedStringArray()}, ""},
+	    {",", "join", {Array({1, 2})}, "1,2"},
+	    {"abc", "left", {-1}, "ab"},
+	    {"abc", "left", {0}, ""},
+	    {"abc", "left", {10}, "abc"},
+	    {"abc", "right", {-1}, "bc"},
+	    {"abc", "right", {2}, "bc"},
+	    {" \t\na b\n ", "strip_edges", {}, "a b"},
+	    {" \t\na b\n ", "strip_edges", {false, true}, " \t\na b"},
+	    {"a\tb\n", "strip_escapes", {}, "ab"},
+	    {"abcab", "lstrip", {"ab"}, "cab"},
+	    {"abcab", "rstrip", {"ab"}, "abc"},
+	    {"aaa", "lstrip", {"a"}, ""},
+	    {"file.tar.gz", "get_extension", {}, "gz"},
+	    {"file.tar.gz", "get_basename", {}, "file.tar"},
+	    {"dir.x/file", "get_extension", {}, ""},
+	    {"dir.x/file", "get_basename", {}, "dir.x/file"},
+	    {".cfg", "get_extension", {}, "cfg"},
+	    {".cfg", "get_basename", {}, ""},
+	    {"a", "path_join", {"b"}, "a/b"},
+	    {"a/", "path_join", {"b"}, "a/b"},
+	    {"a", "path_join", {"/b"}, "a/b"},
+	    {"", "path_join", {"b"}, "b"},
+	    {"abc", "unicode_at", {1}, 98},
+	    {String(U"\U0001F600"), "unicode_at", {0}, 0x1F600},
+	    {"abc", "unicode_at", {3}, 0, 1},
+	    {"abc", "unicode_at", {-1}, 0, 1},
+	    {"a\n\nb", "indent", {"  "}, "  a\n\n  b"},
+	    {"    a\n  b", "dedent", {}, "a\nb"},
+	    {"  a\n    b", "dedent", {}, "a\n  b"},
+	    {"    a\n    \n  b", "dedent", {}, "a\n\nb"},
+	});
+
+	ErrorCapture capture;
+	call("abc", "unicode_at", {3});
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Index p_idx = 3 is out of bounds (length() = 3).");
+	EXPECT_EQ(capture.reports[0].function, "unicode_at");
+}
+
+TEST(StringMethodTest, MissingRequiredArgumentsAreRefused) {
+	for (const char *method : {"join", "left", "contains", "lpad", "count"}) {
+		Callable::CallError error;
+		call("abc", method, {}, &error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS) << method;
+		call(StringName("abc"), method, {}, &error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS) << method;
+	}
+}
+
+} // namespace test_variant_call
