@@ -13,6 +13,9 @@ public:
 		if (!StringName::is_configured()) {
 			StringName::setup();
 		}
+		// Another suite's environment may have filled some tables already;
+		// starting from empty ones registers every service exactly once.
+		Variant::unregister_services();
 		Variant::register_services();
 	}
 	// Shuts down as the engine does: the tables and the class registry
