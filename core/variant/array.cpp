@@ -234,7 +234,7 @@ bool Array::is_read_only() const {
 	return _p->read_only != nullptr;
 }
 
-void Array::set_typed(const ContainerTypeSpec &p_element_type) {
+void Array::set_typed(const ContainerElementType &p_element_type) {
 	set_typed(p_element_type.type, p_element_type.class_name, Variant(static_cast<const Object *>(p_element_type.script.ptr())));
 }
 
@@ -261,8 +261,8 @@ bool Array::is_same_typed(const Array &p_other) const {
 	return _p->typed == p_other._p->typed;
 }
 
-ContainerTypeSpec Array::get_element_type() const {
-	return _p->typed.get_spec();
+ContainerElementType Array::get_element_type() const {
+	return _p->typed.get_element_type();
 }
 
 uint32_t Array::get_typed_builtin() const {

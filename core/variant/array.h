@@ -12,7 +12,7 @@ class ArrayPrivate;
 class Callable;
 class StringName;
 class Variant;
-struct ContainerTypeSpec;
+struct ContainerElementType;
 
 class Array {
 	mutable ArrayPrivate *_p;
@@ -134,11 +134,11 @@ public:
 	const void *shared_id() const;
 	bool is_shared_with(const Array &p_array) const { return shared_id() == p_array.shared_id(); }
 
-	void set_typed(const ContainerTypeSpec &p_element_type);
+	void set_typed(const ContainerElementType &p_element_type);
 	void set_typed(uint32_t p_type, const StringName &p_class_name, const Variant &p_script);
 	bool is_typed() const;
 	bool is_same_typed(const Array &p_other) const;
-	ContainerTypeSpec get_element_type() const;
+	ContainerElementType get_element_type() const;
 	uint32_t get_typed_builtin() const;
 	StringName get_typed_class_name() const;
 	Variant get_typed_script() const;

@@ -13,7 +13,7 @@
 Variant container_construct_from(Variant::Type p_type, const Variant &p_value);
 
 // One typed side of a container, copied in and out.
-struct ContainerTypeSpec {
+struct ContainerElementType {
 	Variant::Type type = Variant::NIL;
 	StringName class_name;
 	Ref<Script> script;
@@ -45,11 +45,11 @@ struct ContainerTypeValidate {
 	}
 	bool operator!=(const ContainerTypeValidate &p_type) const { return !(*this == p_type); }
 
-	ContainerTypeSpec get_spec() const {
-		ContainerTypeSpec spec;
-		spec.type = type;
-		spec.class_name = class_name;
-		spec.script = script;
-		return spec;
+	ContainerElementType get_element_type() const {
+		ContainerElementType result;
+		result.type = type;
+		result.class_name = class_name;
+		result.script = script;
+		return result;
 	}
 };

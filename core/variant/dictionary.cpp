@@ -364,7 +364,7 @@ Dictionary Dictionary::merged(const Dictionary &p_dictionary, bool p_overwrite) 
 static Array _dictionary_side(const VariantMap &p_map, const ContainerTypeValidate &p_typed, bool p_keys) {
 	Array result;
 	if (p_typed.type != Variant::NIL) {
-		result.set_typed(p_typed.get_spec());
+		result.set_typed(p_typed.get_element_type());
 	}
 	if (p_map.is_empty()) {
 		return result;
@@ -501,7 +501,7 @@ static Variant _dictionary_script_value(const Ref<Script> &p_script) {
 	return Variant(static_cast<const Object *>(p_script.ptr()));
 }
 
-void Dictionary::set_typed(const ContainerTypeSpec &p_key_type, const ContainerTypeSpec &p_value_type) {
+void Dictionary::set_typed(const ContainerElementType &p_key_type, const ContainerElementType &p_value_type) {
 	set_typed(p_key_type.type, p_key_type.class_name, _dictionary_script_value(p_key_type.script), p_value_type.type, p_value_type.class_name, _dictionary_script_value(p_value_type.script));
 }
 
@@ -575,12 +575,12 @@ Variant Dictionary::get_typed_value_script() const {
 	return _dictionary_script_value(_p->typed_value.script);
 }
 
-ContainerTypeSpec Dictionary::get_typed_key_spec() const {
-	return _p->typed_key.get_spec();
+ContainerElementType Dictionary::get_typed_key_type() const {
+	return _p->typed_key.get_element_type();
 }
 
-ContainerTypeSpec Dictionary::get_typed_value_spec() const {
-	return _p->typed_value.get_spec();
+ContainerElementType Dictionary::get_typed_value_type() const {
+	return _p->typed_value.get_element_type();
 }
 
 // --- Typed assignment -----------------------------------------------------------------------------------

@@ -14,7 +14,7 @@ class DictionaryPrivate;
 class StringName;
 class String;
 class Variant;
-struct ContainerTypeSpec;
+struct ContainerElementType;
 
 class Dictionary {
 	mutable DictionaryPrivate *_p;
@@ -84,7 +84,7 @@ public:
 	Dictionary duplicate_deep(int p_mode = 1) const;
 	Dictionary recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const;
 
-	void set_typed(const ContainerTypeSpec &p_key_type, const ContainerTypeSpec &p_value_type);
+	void set_typed(const ContainerElementType &p_key_type, const ContainerElementType &p_value_type);
 	void set_typed(uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script, uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script);
 	bool is_typed() const;
 	bool is_typed_key() const;
@@ -98,8 +98,8 @@ public:
 	StringName get_typed_value_class_name() const;
 	Variant get_typed_key_script() const;
 	Variant get_typed_value_script() const;
-	ContainerTypeSpec get_typed_key_spec() const;
-	ContainerTypeSpec get_typed_value_spec() const;
+	ContainerElementType get_typed_key_type() const;
+	ContainerElementType get_typed_value_type() const;
 
 	void make_read_only();
 	bool is_read_only() const;

@@ -21,11 +21,11 @@ namespace callable_test {
 class CallTarget : public Object {
 	VNCLASS(CallTarget, Object);
 
-	struct MethodSpec {
+	struct MethodEntry {
 		const char *name;
 		int argcount;
 	};
-	static constexpr MethodSpec METHODS[] = {
+	static constexpr MethodEntry METHODS[] = {
 		{ "none", 0 },
 		{ "one", 1 },
 		{ "two", 2 },
@@ -38,10 +38,10 @@ class CallTarget : public Object {
 		{ "rpc_id", -1 },
 	};
 
-	static const MethodSpec *_find(const StringName &p_method) {
-		for (const MethodSpec &spec : METHODS) {
-			if (p_method == StringName(spec.name)) {
-				return &spec;
+	static const MethodEntry *_find(const StringName &p_method) {
+		for (const MethodEntry &entry : METHODS) {
+			if (p_method == StringName(entry.name)) {
+				return &entry;
 			}
 		}
 		return nullptr;
@@ -50,9 +50,9 @@ class CallTarget : public Object {
 protected:
 	bool _has_method(const StringName &p_method) const override { return _find(p_method) != nullptr; }
 	int _get_method_argument_count(const StringName &p_method, bool &r_is_valid) const override {
-		const MethodSpec *spec = _find(p_method);
-		r_is_valid = spec != nullptr && spec->argcount >= 0;
-		return r_is_valid ? spec->argcount : 0;
+		const MethodEntry *entry = _find(p_method);
+		r_is_valid = entry != nullptr && entry->argcount >= 0;
+		return r_is_valid ? entry->argcount : 0;
 	}
 
 public:
@@ -62,13 +62,13 @@ public:
 	Variant result;
 
 	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
-		const MethodSpec *spec = _find(p_method);
-		if (spec == nullptr) {
+		const MethodEntry *entry = _find(p_method);
+		if (entry == nullptr) {
 			return Object::callp(p_method, p_args, p_argcount, r_error);
 		}
-		if (spec->argcount >= 0 && p_argcount != spec->argcount) {
-			r_error.error = p_argcount > spec->argcount ? Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS : Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-			r_error.expected = spec->argcount;
+		if (entry->argcount >= 0 && p_argcount != entry->argcount) {
+			r_error.error = p_argcount > entry->argcount ? Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS : Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+			r_error.expected = entry->argcount;
 			return Variant();
 		}
 		r_error.error = Callable::CallError::CALL_OK;
