@@ -18,57 +18,12 @@
 // an Object pointer.
 struct ObjectOperand {};
 
-// Variant type code of each payload type.
-template <typename T>
-struct VariantTypeOf;
-
-#define VARIANT_TYPE_OF(m_type, m_code)                         \
-	template <>                                                 \
-	struct VariantTypeOf<m_type> {                              \
-		static constexpr Variant::Type value = Variant::m_code; \
-	};
-
-VARIANT_TYPE_OF(VariantNil, NIL)
-VARIANT_TYPE_OF(bool, BOOL)
-VARIANT_TYPE_OF(int64_t, INT)
-VARIANT_TYPE_OF(double, FLOAT)
-VARIANT_TYPE_OF(String, STRING)
-VARIANT_TYPE_OF(Vector2, VECTOR2)
-VARIANT_TYPE_OF(Vector2i, VECTOR2I)
-VARIANT_TYPE_OF(Rect2, RECT2)
-VARIANT_TYPE_OF(Rect2i, RECT2I)
-VARIANT_TYPE_OF(Vector3, VECTOR3)
-VARIANT_TYPE_OF(Vector3i, VECTOR3I)
-VARIANT_TYPE_OF(Transform2D, TRANSFORM2D)
-VARIANT_TYPE_OF(Vector4, VECTOR4)
-VARIANT_TYPE_OF(Vector4i, VECTOR4I)
-VARIANT_TYPE_OF(Plane, PLANE)
-VARIANT_TYPE_OF(Quaternion, QUATERNION)
-VARIANT_TYPE_OF(AABB, AABB)
-VARIANT_TYPE_OF(Basis, BASIS)
-VARIANT_TYPE_OF(Transform3D, TRANSFORM3D)
-VARIANT_TYPE_OF(Projection, PROJECTION)
-VARIANT_TYPE_OF(Color, COLOR)
-VARIANT_TYPE_OF(StringName, STRING_NAME)
-VARIANT_TYPE_OF(NodePath, NODE_PATH)
-VARIANT_TYPE_OF(RID, RID)
-VARIANT_TYPE_OF(ObjectOperand, OBJECT)
-VARIANT_TYPE_OF(Callable, CALLABLE)
-VARIANT_TYPE_OF(Signal, SIGNAL)
-VARIANT_TYPE_OF(Dictionary, DICTIONARY)
-VARIANT_TYPE_OF(Array, ARRAY)
-VARIANT_TYPE_OF(PackedByteArray, PACKED_BYTE_ARRAY)
-VARIANT_TYPE_OF(PackedInt32Array, PACKED_INT32_ARRAY)
-VARIANT_TYPE_OF(PackedInt64Array, PACKED_INT64_ARRAY)
-VARIANT_TYPE_OF(PackedFloat32Array, PACKED_FLOAT32_ARRAY)
-VARIANT_TYPE_OF(PackedFloat64Array, PACKED_FLOAT64_ARRAY)
-VARIANT_TYPE_OF(PackedStringArray, PACKED_STRING_ARRAY)
-VARIANT_TYPE_OF(PackedVector2Array, PACKED_VECTOR2_ARRAY)
-VARIANT_TYPE_OF(PackedVector3Array, PACKED_VECTOR3_ARRAY)
-VARIANT_TYPE_OF(PackedColorArray, PACKED_COLOR_ARRAY)
-VARIANT_TYPE_OF(PackedVector4Array, PACKED_VECTOR4_ARRAY)
-
-#undef VARIANT_TYPE_OF
+// Object operands carry no payload type of their own; the shared type-code
+// trait of variant_internal.h covers the rest.
+template <>
+struct VariantTypeCode<ObjectOperand> {
+	static constexpr Variant::Type TYPE = Variant::OBJECT;
+};
 
 // A list of operand types, passed by value to deduce the pack.
 template <typename... T>
@@ -174,7 +129,7 @@ _FORCE_INLINE_ void op_prepare_result(Variant &r_ret) {
 	if constexpr (IsPackedArray<T>::value) {
 		r_ret = Variant(T());
 	} else {
-		if (r_ret.get_type() != VariantTypeOf<T>::value) {
+		if (r_ret.get_type() != VariantTypeCode<T>::TYPE) {
 			r_ret = Variant(T());
 		}
 	}
@@ -187,7 +142,7 @@ _FORCE_INLINE_ void op_prepare_result(Variant &r_ret) {
 // so the result may share storage with an operand of the return type.
 template <typename Op, typename R, typename A, typename B>
 struct OperatorEvaluator {
-	static constexpr Variant::Type return_type = VariantTypeOf<R>::value;
+	static constexpr Variant::Type return_type = VariantTypeCode<R>::TYPE;
 
 	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
 		VariantInternal::get<R>(*r_ret) = Op::template compute<R>(VariantInternal::get<A>(*p_left), VariantInternal::get<B>(*p_right));
@@ -248,7 +203,7 @@ void register_op(Variant::Operator p_op, Variant::Type p_left, Variant::Type p_r
 // Families whose operand types are payload types: the type codes follow.
 template <typename Op, typename R, typename A, typename B>
 void register_op(Variant::Operator p_op) {
-	register_op<OperatorEvaluator<Op, R, A, B>>(p_op, VariantTypeOf<A>::value, VariantTypeOf<B>::value);
+	register_op<OperatorEvaluator<Op, R, A, B>>(p_op, VariantTypeCode<A>::TYPE, VariantTypeCode<B>::TYPE);
 }
 
 // Registration of each family, called in this order by register_operator_tables().

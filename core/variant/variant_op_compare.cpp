@@ -168,10 +168,10 @@ static void _register_equality() {
 template <typename... T>
 static void _register_equality_of() {
 	(_register_equality<T, T>(), ...);
-	(register_op<ConstantEvaluator<false>>(Variant::OP_EQUAL, Variant::NIL, VariantTypeOf<T>::value), ...);
-	(register_op<ConstantEvaluator<false>>(Variant::OP_EQUAL, VariantTypeOf<T>::value, Variant::NIL), ...);
-	(register_op<ConstantEvaluator<true>>(Variant::OP_NOT_EQUAL, Variant::NIL, VariantTypeOf<T>::value), ...);
-	(register_op<ConstantEvaluator<true>>(Variant::OP_NOT_EQUAL, VariantTypeOf<T>::value, Variant::NIL), ...);
+	(register_op<ConstantEvaluator<false>>(Variant::OP_EQUAL, Variant::NIL, VariantTypeCode<T>::TYPE), ...);
+	(register_op<ConstantEvaluator<false>>(Variant::OP_EQUAL, VariantTypeCode<T>::TYPE, Variant::NIL), ...);
+	(register_op<ConstantEvaluator<true>>(Variant::OP_NOT_EQUAL, Variant::NIL, VariantTypeCode<T>::TYPE), ...);
+	(register_op<ConstantEvaluator<true>>(Variant::OP_NOT_EQUAL, VariantTypeCode<T>::TYPE, Variant::NIL), ...);
 }
 
 template <typename A, typename B>

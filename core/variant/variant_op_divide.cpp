@@ -124,7 +124,7 @@ struct CheckedDivisionEvaluator {
 
 template <typename Op, typename R, typename A, typename B, const char *const &p_error, bool p_prepare_validated = false>
 static void _register_checked(Variant::Operator p_op) {
-	register_op<CheckedDivisionEvaluator<Op, R, A, B, p_error, p_prepare_validated>>(p_op, VariantTypeOf<A>::value, VariantTypeOf<B>::value);
+	register_op<CheckedDivisionEvaluator<Op, R, A, B, p_error, p_prepare_validated>>(p_op, VariantTypeCode<A>::TYPE, VariantTypeCode<B>::TYPE);
 }
 
 // --- Registration ---------------------------------------------------------------------------

@@ -123,7 +123,7 @@ struct FormatEvaluator {
 // Every one of the 39 types may supply the values.
 template <typename L, typename... R>
 static void _register_format(OperandTypes<R...>) {
-	(register_op<FormatEvaluator<L, R>>(Variant::OP_MODULE, VariantTypeOf<L>::value, VariantTypeOf<R>::value), ...);
+	(register_op<FormatEvaluator<L, R>>(Variant::OP_MODULE, VariantTypeCode<L>::TYPE, VariantTypeCode<R>::TYPE), ...);
 }
 
 void register_variant_op_format() {

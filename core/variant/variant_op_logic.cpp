@@ -132,7 +132,7 @@ struct Not {
 
 template <typename Op, typename A, typename... B>
 static void _register_left(Variant::Operator p_op) {
-	(register_op<BoolEvaluator<Logic<Op, A, B>>>(p_op, VariantTypeOf<A>::value, VariantTypeOf<B>::value), ...);
+	(register_op<BoolEvaluator<Logic<Op, A, B>>>(p_op, VariantTypeCode<A>::TYPE, VariantTypeCode<B>::TYPE), ...);
 }
 
 // Every ordered pair of the five types; and/xor leave out (Nil, Nil), which
@@ -152,7 +152,7 @@ static void _register_not_of() {
 	if constexpr (std::is_same_v<T, VariantNil>) {
 		register_op<ConstantEvaluator<true>>(Variant::OP_NOT, Variant::NIL, Variant::NIL);
 	} else {
-		register_op<BoolEvaluator<Not<T>>>(Variant::OP_NOT, VariantTypeOf<T>::value, Variant::NIL);
+		register_op<BoolEvaluator<Not<T>>>(Variant::OP_NOT, VariantTypeCode<T>::TYPE, Variant::NIL);
 	}
 }
 

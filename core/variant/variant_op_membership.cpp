@@ -149,7 +149,7 @@ struct ObjectInEvaluator {
 // Every one of the 39 types may be searched for in a container.
 template <typename C, typename... T>
 static void _register_container_in(OperandTypes<T...>) {
-	(register_op<BoolEvaluator<ContainerIn<T, C>>>(Variant::OP_IN, VariantTypeOf<T>::value, VariantTypeOf<C>::value), ...);
+	(register_op<BoolEvaluator<ContainerIn<T, C>>>(Variant::OP_IN, VariantTypeCode<T>::TYPE, VariantTypeCode<C>::TYPE), ...);
 }
 
 template <typename... E>
