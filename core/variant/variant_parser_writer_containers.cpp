@@ -1,6 +1,7 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/object/script_language.h"
+#include "core/templates/sort_array.h"
 #include "core/variant/variant_parser_objects.h"
 
 namespace variant_writer_containers {
@@ -8,147 +9,9 @@ namespace variant_writer_containers {
 typedef VariantWriter::StoreFunc StoreFunc;
 typedef VariantWriter::ResourceRefFunc ResourceRefFunc;
 
-// Dictionary keys in the writer's order: an introsort that falls back to a
-// heap sort past its depth budget and ends with an insertion sort. Small
-// key sets are ordered by the insertion sort alone, which keeps equivalent
-// keys in insertion order.
-class KeySorter {
-	static constexpr int64_t THRESHOLD = 16;
-	Variant *keys;
-
-	static _FORCE_INLINE_ bool less(const Variant &p_a, const Variant &p_b) {
-		return Variant::string_like_less(p_a, p_b);
-	}
-	static _FORCE_INLINE_ void swap(Variant &p_a, Variant &p_b) {
-		Variant held = std::move(p_a);
-		p_a = std::move(p_b);
-		p_b = std::move(held);
-	}
-
-	int64_t median_of_three(int64_t p_first, int64_t p_middle, int64_t p_last) const {
-		const Variant &a = keys[p_first];
-		const Variant &b = keys[p_middle];
-		const Variant &c = keys[p_last];
-		if (less(a, b)) {
-			if (less(b, c)) {
-				return p_middle;
-			}
-			return less(a, c) ? p_last : p_first;
-		}
-		if (less(a, c)) {
-			return p_first;
-		}
-		return less(b, c) ? p_last : p_middle;
-	}
-
-	// p_pivot stays the position the scans stop at; the comparisons use the
-	// pivot key wherever swaps move it.
-	int64_t partition(int64_t p_first, int64_t p_last, int64_t p_pivot) {
-		const Variant pivot = keys[p_pivot];
-		int64_t l = p_first;
-		int64_t r = p_last;
-		while (true) {
-			while (l != p_pivot && less(keys[l], pivot)) {
-				l++;
-			}
-			r--;
-			while (r != p_pivot && less(pivot, keys[r])) {
-				r--;
-			}
-			if (!(l < r)) {
-				return l;
-			}
-			swap(keys[l], keys[r]);
-			l++;
-		}
-	}
-
-	void sift_down(int64_t p_first, int64_t p_hole, int64_t p_count, Variant p_value) {
-		Variant *a = keys + p_first;
-		const int64_t top = p_hole;
-		int64_t hole = p_hole;
-		int64_t child = 2 * hole + 2;
-		while (child < p_count) {
-			if (less(a[child], a[child - 1])) {
-				child--;
-			}
-			a[hole] = a[child];
-			hole = child;
-			child = 2 * hole + 2;
-		}
-		if (child == p_count) {
-			a[hole] = a[p_count - 1];
-			hole = p_count - 1;
-		}
-		int64_t parent = (hole - 1) / 2;
-		while (hole > top && less(a[parent], p_value)) {
-			a[hole] = a[parent];
-			hole = parent;
-			parent = (hole - 1) / 2;
-		}
-		a[hole] = std::move(p_value);
-	}
-
-	void heap_sort(int64_t p_first, int64_t p_last) {
-		const int64_t len = p_last - p_first;
-		for (int64_t parent = (len - 2) / 2; parent >= 0; parent--) {
-			sift_down(p_first, parent, len, keys[p_first + parent]);
-		}
-		for (int64_t k = len; k >= 2; k--) {
-			Variant taken = keys[p_first + k - 1];
-			keys[p_first + k - 1] = keys[p_first];
-			sift_down(p_first, 0, k - 1, std::move(taken));
-		}
-	}
-
-	void introsort(int64_t p_first, int64_t p_last, int p_budget) {
-		while (p_last - p_first > THRESHOLD) {
-			if (p_budget == 0) {
-				heap_sort(p_first, p_last);
-				return;
-			}
-			p_budget--;
-			const int64_t pivot = median_of_three(p_first, p_first + (p_last - p_first) / 2, p_last - 1);
-			const int64_t cut = partition(p_first, p_last, pivot);
-			introsort(cut, p_last, p_budget);
-			p_last = cut;
-		}
-	}
-
-	void insertion_sort(int64_t p_count) {
-		for (int64_t i = 1; i < p_count; i++) {
-			Variant value = keys[i];
-			if (less(value, keys[0])) {
-				for (int64_t j = i; j > 0; j--) {
-					keys[j] = keys[j - 1];
-				}
-				keys[0] = std::move(value);
-				continue;
-			}
-			int64_t j = i;
-			while (less(value, keys[j - 1])) {
-				keys[j] = keys[j - 1];
-				j--;
-			}
-			keys[j] = std::move(value);
-		}
-	}
-
-public:
-	explicit KeySorter(Variant *p_keys)
-	    : keys(p_keys) {}
-
-	void sort(int64_t p_count) {
-		if (p_count < 2) {
-			return;
-		}
-		int budget = 0;
-		for (int64_t n = p_count; n > 1; n >>= 1) {
-			budget += 2;
-		}
-		introsort(0, p_count, budget);
-		insertion_sort(p_count);
-	}
+// Dictionary keys in the writer's order.
+struct KeyLess {
+	_FORCE_INLINE_ bool operator()(const Variant &p_a, const Variant &p_b) const { return Variant::string_like_less(p_a, p_b); }
 };
 
 // The text naming one typed side of a container.
@@ -261,7 +124,7 @@ void VariantWriter::_write_dictionary(const Variant &p_value, StoreFunc p_store,
 		if (count == 0) {
 			p_store(p_store_user, "{}");
 		} else {
-			variant_writer_containers::KeySorter(keys.ptrw()).sort(count);
+			SortArray<Variant, variant_writer_containers::KeyLess>().sort(keys.ptrw(), count);
 			p_store(p_store_user, "{\n");
 			for (int64_t i = 0; i < count; i++) {
 				write(keys[i], p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
