@@ -24,14 +24,9 @@ inline void ensure_variant_tables() {
 	}
 }
 
-// Member names are released at the end of each suite, so none is held when
-// the name table is torn down at exit.
+// The shared test environment releases the tables at exit, before the name
+// table goes, so suites leave them in place for the ones that follow.
 class VariantTablesTest : public testing::Test {
 protected:
 	void SetUp() override { ensure_variant_tables(); }
-	static void TearDownTestSuite() {
-		if (StringName::is_configured()) {
-			unregister_variant_accessors();
-		}
-	}
 };
