@@ -164,6 +164,14 @@ public:
 template <typename P>
 class ExpressionTablesParamTest : public VariantTablesTest, public testing::WithParamInterface<P> {};
 
+inline Array array_of(const Vector<Variant> &p_values) {
+	Array arr;
+	for (const Variant &v : p_values) {
+		arr.push_back(v);
+	}
+	return arr;
+}
+
 inline std::string expression_error(const Expression &p_expr) {
 	return p_expr.get_error_text().utf8().get_data();
 }

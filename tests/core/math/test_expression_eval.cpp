@@ -6,13 +6,6 @@
 
 namespace test_expression_eval {
 
-Array array_of(const Vector<Variant> &p_values) {
-	Array arr;
-	for (const Variant &v : p_values) {
-		arr.push_back(v);
-	}
-	return arr;
-}
 
 struct EvalCase {
 	const char *text;
