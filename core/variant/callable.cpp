@@ -8,6 +8,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/variant/callable_args.h"
 #include "core/variant/callable_bind.h"
+#include "core/variant/variant_callable.h"
 #include "core/variant/variant.h"
 
 // The live object with p_id, or null; id 0 names no object.
@@ -168,6 +169,20 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 		return;
 	}
 	r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
+}
+
+Callable Callable::create(const Variant &p_variant, const StringName &p_method) {
+	ERR_FAIL_COND_V_MSG(p_method == StringName(), Callable(), "Method argument to Callable::create method must be a non-empty string.");
+	switch (p_variant.get_type()) {
+		case Variant::NIL:
+			return Callable(ObjectID(), p_method);
+		case Variant::OBJECT:
+			// The stored id, not checked: a freed object gives a callable
+			// that reaches nothing.
+			return Callable(p_variant.operator ObjectID(), p_method);
+		default:
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
+	}
 }
 
 Variant Callable::callv(const Array &p_arguments) const {

@@ -102,6 +102,10 @@ public:
 		return bindp(sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
 	}
 
+	// A standard callable on an Object value, or on id 0 for Nil; for any
+	// other value, a callable of that value's built-in method.
+	static Callable create(const Variant &p_variant, const StringName &p_method);
+
 	_FORCE_INLINE_ bool is_null() const { return method == StringName() && object == 0; }
 	_FORCE_INLINE_ bool is_custom() const { return method == StringName() && custom != nullptr; }
 	_FORCE_INLINE_ bool is_standard() const { return method != StringName(); }

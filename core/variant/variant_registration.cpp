@@ -10,10 +10,17 @@
 
 void Variant::register_services() {
 	register_operator_tables();
+	// Built-in methods, then the built-in constants and enums.
+	_register_variant_methods();
+	// Named members, then indexed and keyed access.
 	register_variant_accessors();
 	register_constructors();
+	register_utility_functions();
 }
 
 void Variant::unregister_services() {
+	// Method lists and maps, then the constants and enums.
+	_unregister_variant_methods();
 	unregister_variant_accessors();
+	unregister_utility_functions();
 }

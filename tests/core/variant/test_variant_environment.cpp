@@ -13,13 +13,22 @@ public:
 		if (!StringName::is_configured()) {
 			StringName::setup();
 		}
+		// Another suite's environment may have filled some tables already;
+		// starting from empty ones registers every service exactly once.
+		Variant::unregister_services();
 		Variant::register_services();
 	}
-	// Names held by the tables and the class registry go before the name
-	// table is checked at exit.
+	// Shuts down as the engine does: the tables and the class registry
+	// release their names, then the name table goes. When the name table was
+	// torn down first, setting it up again takes the surviving names back so
+	// they can be released.
 	void TearDown() override {
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
 		Variant::unregister_services();
 		ClassDB::cleanup();
+		StringName::cleanup();
 	}
 };
 

@@ -24,13 +24,23 @@ TEST(VariantRegistrationTest, ServicesAreInPlaceAfterStartUp) {
 	Variant::construct(Variant::VECTOR2, built, args, 2, ce);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ(Vector2(built), Vector2(1.5, 2));
+	EXPECT_TRUE(Variant::has_builtin_method(Variant::STRING, StringName("length")));
+	EXPECT_TRUE(Variant::has_utility_function(StringName("sin")));
 }
 
-TEST(VariantRegistrationTest, UnregistrationReleasesTheMemberNames) {
+TEST(VariantRegistrationTest, UnregistrationEmptiesTheTables) {
 	Variant::unregister_services();
 	EXPECT_FALSE(Variant::has_member(Variant::VECTOR2, StringName("x")));
+	EXPECT_FALSE(Variant::has_utility_function(StringName("sin")));
+	// Constructors stay for the whole run; the rest comes back.
+	EXPECT_GT(Variant::get_constructor_count(Variant::VECTOR2), 0);
+	Variant::register_operator_tables();
+	Variant::_register_variant_methods();
 	register_variant_accessors();
+	Variant::register_utility_functions();
 	EXPECT_TRUE(Variant::has_member(Variant::VECTOR2, StringName("x")));
+	EXPECT_TRUE(Variant::has_builtin_method(Variant::STRING, StringName("length")));
+	EXPECT_TRUE(Variant::has_utility_function(StringName("sin")));
 }
 
 } // namespace test_variant_registration
