@@ -195,7 +195,20 @@ _NO_INLINE_ bool Expression::_evaluate_call(const EvalContext &p_ctx, const Call
 	if (_evaluate(p_ctx, p_node->base, base)) {
 		return true;
 	}
-	(void)r_ret;
-	p_ctx.error = translated("On call to '%s':", String(p_node->method_name));
-	return true;
+	Vector<Variant> arguments;
+	Vector<const Variant *> argp;
+	if (_evaluate_arguments(p_ctx, p_node->arguments, arguments, argp)) {
+		return true;
+	}
+	Callable::CallError ce;
+	if (p_ctx.const_only) {
+		base.call_const(p_node->method_name, argp.ptrw(), argp.size(), r_ret, ce);
+	} else {
+		base.callp(p_node->method_name, argp.ptrw(), argp.size(), r_ret, ce);
+	}
+	if (ce.error != Callable::CallError::CALL_OK) {
+		p_ctx.error = translated("On call to '%s':", String(p_node->method_name));
+		return true;
+	}
+	return false;
 }

@@ -160,9 +160,21 @@ public:
 	static uint32_t root_depth(const Expression &p_expr) { return p_expr.root_node ? p_expr.root_node->depth : 0; }
 };
 
-// Evaluation needs the accessor and constructor tables.
-template <typename P>
-class ExpressionTablesParamTest : public VariantTablesTest, public testing::WithParamInterface<P> {};
+// Evaluation needs the Variant service tables. The test environment
+// registers them, but suites of other files release the member tables when
+// they end; they are registered again here and left in place.
+class ExpressionTest : public testing::Test {
+protected:
+	void SetUp() override { ensure_variant_tables(); }
+};
+
+inline Array array_of(const Vector<Variant> &p_values) {
+	Array arr;
+	for (const Variant &v : p_values) {
+		arr.push_back(v);
+	}
+	return arr;
+}
 
 inline std::string expression_error(const Expression &p_expr) {
 	return p_expr.get_error_text().utf8().get_data();

@@ -9,25 +9,6 @@
 
 namespace test_variant_utility {
 
-// The registry is filled once per run, as at engine start-up.
-class UtilityFunctionEnvironment : public testing::Environment {
-public:
-	void SetUp() override {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		if (!Variant::has_utility_function("sin")) {
-			Variant::register_utility_functions();
-		}
-	}
-	// The names must go before the name table checks for leaks at exit.
-	void TearDown() override {
-		Variant::unregister_utility_functions();
-	}
-};
-
-testing::Environment *const utility_environment = testing::AddGlobalTestEnvironment(new UtilityFunctionEnvironment);
-
 struct CallResult {
 	Variant ret;
 	Callable::CallError error;
