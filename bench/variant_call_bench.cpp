@@ -90,85 +90,60 @@ struct StringNameStdHasher {
 	size_t operator()(const StringName &p_name) const { return p_name.hash(); }
 };
 
-// Every String method name, looked up in turn.
-std::vector<StringName> method_names() {
-	std::vector<StringName> names;
+struct AHashMapTable {
+	AHashMap<StringName, int> map;
+	void add(const StringName &p_name, int p_value) { map.insert(p_name, p_value); }
+	const int *find(const StringName &p_name) const { return map.getptr(p_name); }
+};
+
+struct StdTable {
+	std::unordered_map<StringName, int, StringNameStdHasher> map;
+	void add(const StringName &p_name, int p_value) { map.emplace(p_name, p_value); }
+	const int *find(const StringName &p_name) const {
+		auto it = map.find(p_name);
+		return it == map.end() ? nullptr : &it->second;
+	}
+};
+
+// A table of every String method name, asked for each of them (hits) or
+// for 100 names it does not hold (misses).
+template <typename Table>
+void lookup(benchmark::State &p_state, bool p_misses) {
+	Table table;
+	std::vector<StringName> keys;
+	int i = 0;
 	for (const StringName &name : builtin_method_names[Variant::STRING]) {
-		names.push_back(name);
-	}
-	return names;
-}
-
-void BM_LookupAHashMap(benchmark::State &p_state) {
-	const std::vector<StringName> names = method_names();
-	AHashMap<StringName, int> map;
-	for (size_t i = 0; i < names.size(); i++) {
-		map.insert(names[i], int(i));
-	}
-	for (auto _ : p_state) {
-		for (const StringName &name : names) {
-			benchmark::DoNotOptimize(map.getptr(name));
+		table.add(name, i++);
+		if (!p_misses) {
+			keys.push_back(name);
 		}
 	}
-	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * int64_t(names.size()));
-}
-BENCHMARK(BM_LookupAHashMap);
-
-void BM_LookupStdUnorderedMap(benchmark::State &p_state) {
-	const std::vector<StringName> names = method_names();
-	std::unordered_map<StringName, int, StringNameStdHasher> map;
-	for (size_t i = 0; i < names.size(); i++) {
-		map.emplace(names[i], int(i));
+	for (int k = 0; p_misses && k < 100; k++) {
+		keys.push_back(StringName(String("absent_") + String::num_int64(k)));
 	}
 	for (auto _ : p_state) {
-		for (const StringName &name : names) {
-			auto it = map.find(name);
-			benchmark::DoNotOptimize(it);
+		for (const StringName &key : keys) {
+			benchmark::DoNotOptimize(table.find(key));
 		}
 	}
-	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * int64_t(names.size()));
+	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * int64_t(keys.size()));
 }
-BENCHMARK(BM_LookupStdUnorderedMap);
 
-// Names that are not in the table: a miss ends at the first slot whose
-// resident is nearer its home.
-void BM_MissAHashMap(benchmark::State &p_state) {
-	const std::vector<StringName> names = method_names();
-	AHashMap<StringName, int> map;
-	for (size_t i = 0; i < names.size(); i++) {
-		map.insert(names[i], int(i));
-	}
-	std::vector<StringName> misses;
-	for (int i = 0; i < 100; i++) {
-		misses.push_back(StringName(String("absent_") + String::num_int64(i)));
-	}
-	for (auto _ : p_state) {
-		for (const StringName &name : misses) {
-			benchmark::DoNotOptimize(map.getptr(name));
-		}
-	}
-	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * int64_t(misses.size()));
+void BM_LookupHitsAHashMap(benchmark::State &p_state) {
+	lookup<AHashMapTable>(p_state, false);
 }
-BENCHMARK(BM_MissAHashMap);
-
-void BM_MissStdUnorderedMap(benchmark::State &p_state) {
-	const std::vector<StringName> names = method_names();
-	std::unordered_map<StringName, int, StringNameStdHasher> map;
-	for (size_t i = 0; i < names.size(); i++) {
-		map.emplace(names[i], int(i));
-	}
-	std::vector<StringName> misses;
-	for (int i = 0; i < 100; i++) {
-		misses.push_back(StringName(String("absent_") + String::num_int64(i)));
-	}
-	for (auto _ : p_state) {
-		for (const StringName &name : misses) {
-			auto it = map.find(name);
-			benchmark::DoNotOptimize(it);
-		}
-	}
-	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * int64_t(misses.size()));
+void BM_LookupHitsStdUnorderedMap(benchmark::State &p_state) {
+	lookup<StdTable>(p_state, false);
 }
-BENCHMARK(BM_MissStdUnorderedMap);
+void BM_LookupMissesAHashMap(benchmark::State &p_state) {
+	lookup<AHashMapTable>(p_state, true);
+}
+void BM_LookupMissesStdUnorderedMap(benchmark::State &p_state) {
+	lookup<StdTable>(p_state, true);
+}
+BENCHMARK(BM_LookupHitsAHashMap);
+BENCHMARK(BM_LookupHitsStdUnorderedMap);
+BENCHMARK(BM_LookupMissesAHashMap);
+BENCHMARK(BM_LookupMissesStdUnorderedMap);
 
 } // namespace variant_call_bench

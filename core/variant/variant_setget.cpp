@@ -233,12 +233,8 @@ void register_variant_accessors() {
 
 void unregister_variant_accessors() {
 	for (int i = 0; i < Variant::VARIANT_MAX; i++) {
-		member_accessor_table[i].clear();
-		if (StringName::is_configured()) {
-			member_name_table[i].clear();
-		} else {
-			// The names cannot be released any more; leave them alone.
-			new (&member_name_table[i]) LocalVector<StringName>;
-		}
+		member_accessor_table[i].reset();
+		// Names outliving the name table's clean-up stay valid until released.
+		member_name_table[i].reset();
 	}
 }
