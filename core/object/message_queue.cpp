@@ -110,6 +110,8 @@ Error CallQueue::push_callp(Object *p_object, const StringName &p_method, const 
 
 Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 	ERR_FAIL_COND_V(p_notification < 0, ERR_INVALID_PARAMETER);
+	// A larger code would arrive as another one.
+	ERR_FAIL_COND_V(p_notification > MAX_NOTIFICATION_CODE, ERR_INVALID_PARAMETER);
 	_lock();
 	uint8_t *slot = _reserve(sizeof(Message));
 	if (slot == nullptr) {

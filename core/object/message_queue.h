@@ -17,6 +17,8 @@ class CallQueue {
 public:
 	enum {
 		PAGE_SIZE_BYTES = 4096,
+		// Notification codes travel in 16 bits.
+		MAX_NOTIFICATION_CODE = 32767,
 	};
 
 	struct Page {

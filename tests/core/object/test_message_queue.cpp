@@ -68,7 +68,35 @@ TEST_F(MessageQueueTest, PagesFillBeforeANewOneIsTaken) {
 
 	ErrorCapture capture;
 	EXPECT_EQ(queue.push_notification(target, -1), ERR_INVALID_PARAMETER);
-	EXPECT_EQ(capture.count(), 1u);
+	// Codes beyond 16 bits would be delivered as another code.
+	EXPECT_EQ(queue.push_notification(target, 70000), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(queue.push_notification(target, 32767), OK);
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"p_notification < 0\" is true. Returning: ERR_INVALID_PARAMETER");
+	EXPECT_EQ(capture.reports[1].error, "Condition \"p_notification > MAX_NOTIFICATION_CODE\" is true. Returning: ERR_INVALID_PARAMETER");
+}
+
+// Records the notifications it receives.
+class NotifiedTarget : public Object {
+	VNCLASS(NotifiedTarget, Object);
+
+protected:
+	void _notification_in_chain(int p_what) override { received.push_back(p_what); }
+
+public:
+	std::vector<int> received;
+};
+
+TEST(MessageQueueNotificationTest, NotificationsArriveWithTheirCode) {
+	NotifiedTarget *target = memnew(NotifiedTarget);
+	target->received.clear();
+	CallQueue queue;
+	queue.push_notification(target, 12);
+	queue.push_notification(target->get_instance_id(), 32767);
+	EXPECT_TRUE(target->received.empty());
+	queue.flush();
+	EXPECT_EQ(target->received, std::vector<int>({ 12, 32767 }));
+	memdelete(target);
 }
 
 TEST_F(MessageQueueTest, AFullQueueRefusesUntilFlushed) {
