@@ -2,6 +2,9 @@
 
 #include "core/object/class_db.h"
 #include "core/object/property_info.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
+#include "core/object/vnvirtual.h"
 #include "core/os/memory.h"
 #include "core/templates/list.h"
 
@@ -11,12 +14,20 @@
 
 static std::mutex vntype_mutex;
 
-void free_vntype_records(const Vector<const VNType *> &p_records) {
+// Every record made, so the registry's clean-up frees them all, also those
+// of classes that never registered.
+static Vector<VNType *> &vntype_records() {
+	static Vector<VNType *> records;
+	return records;
+}
+
+void free_vntype_records() {
 	std::lock_guard<std::mutex> lock(vntype_mutex);
-	for (const VNType *record : p_records) {
+	for (VNType *record : vntype_records()) {
 		*record->slot = nullptr;
-		memdelete(const_cast<VNType *>(record));
+		memdelete(record);
 	}
+	vntype_records().clear();
 }
 
 void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_super) {
@@ -35,7 +46,7 @@ void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_s
 	}
 	record->slot = p_slot;
 	*p_slot = record;
-	ClassDB::_add_type_record(record);
+	vntype_records().push_back(record);
 }
 
 const VNType *Object::get_type_record_static() {
@@ -44,6 +55,18 @@ const VNType *Object::get_type_record_static() {
 		create_vntype_static(&record, "Object", nullptr);
 	}
 	return record;
+}
+
+void Object::_initialize_class_in_registry(const VNType *p_type, const VNType *p_parent, void (*p_bind_methods)()) {
+	ClassDB::_initialize_class(p_type, p_parent, p_bind_methods);
+}
+
+void Object::initialize_class() {
+	const VNType *record = get_type_record_static();
+	if (likely(record->initialized.load(std::memory_order_acquire))) {
+		return;
+	}
+	_initialize_class_in_registry(record, nullptr, nullptr);
 }
 
 // --- Object -------------------------------------------------------------------
@@ -63,6 +86,10 @@ Object::Object() {
 }
 
 Object::~Object() {
+	if (script_instance) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
 	_detach_signal_connections();
 	if (signal_lock) {
 		memdelete(signal_lock);
@@ -92,31 +119,51 @@ bool Object::is_class(const String &p_class) const {
 	return false;
 }
 
-void Object::postinitialize() {
+void Object::initialize() {
 	_type_record = get_type_record();
+	_initialize_classv();
+}
+
+void Object::postinitialize_tail() {
 	if (signal_lock == nullptr && uses_signal_lock()) {
 		signal_lock = memnew(Mutex);
 	}
-	_notification_in_chain(NOTIFICATION_POSTINITIALIZE);
+	notification(NOTIFICATION_POSTINITIALIZE);
+}
+
+void Object::postinitialize() {
+	initialize();
+	postinitialize_tail();
 }
 
 bool Object::predelete() {
 	_predelete_ok = true;
-	_notification_in_chain_reversed(NOTIFICATION_PREDELETE);
+	notification(NOTIFICATION_PREDELETE, true);
 	if (!_predelete_ok) {
 		return false;
 	}
 	// From here on the class name is that of the destructor running.
 	_type_record = nullptr;
-	_notification_in_chain_reversed(NOTIFICATION_PREDELETE_FINAL);
+	notification(NOTIFICATION_PREDELETE_FINAL, true);
+	if (script_instance) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
 	return true;
 }
 
+// The script sees a forward notification last and a reversed one first.
 void Object::notification(int p_what, bool p_reversed) {
 	if (p_reversed) {
+		if (script_instance) {
+			script_instance->notification(p_what, true);
+		}
 		_notification_in_chain_reversed(p_what);
 	} else {
 		_notification_in_chain(p_what);
+		if (script_instance) {
+			script_instance->notification(p_what, false);
+		}
 	}
 }
 
@@ -125,15 +172,110 @@ String Object::class_to_string() const {
 }
 
 String Object::to_string() const {
+	if (script_instance) {
+		bool valid = false;
+		const String text = script_instance->to_string(&valid);
+		if (valid) {
+			return text;
+		}
+	}
 	return class_to_string();
 }
 
 Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	VN_UNUSED(p_method);
-	VN_UNUSED(p_args);
-	VN_UNUSED(p_argcount);
+	r_error.error = Callable::CallError::CALL_OK;
+
+	if (p_method == SNAME("free")) {
+		// Other holders would be left with a freed object.
+		if (is_ref_counted()) {
+			r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+			ERR_FAIL_V_MSG(Variant(), "Can't free a RefCounted object.");
+		}
+		memdelete(this);
+		return Variant();
+	}
+
+	if (script_instance) {
+		Variant ret = script_instance->callp(p_method, p_args, p_argcount, r_error);
+		switch (r_error.error) {
+		case Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND:
+		case Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL:
+			break;
+		default:
+			return ret;
+		}
+	}
+
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method) {
+		return method->call(this, p_args, p_argcount, r_error);
+	}
 	r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
 	return Variant();
+}
+
+void Object::set_script(const Variant &p_script) {
+	if (script_instance) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
+	_script = p_script;
+	Script *script = Object::cast_to<Script>(p_script.get_validated_object());
+	if (script && script->can_instantiate()) {
+		script_instance = script->instance_create(this);
+	}
+}
+
+Variant Object::get_script() const {
+	if (script_instance) {
+		return Variant(script_instance->get_script().ptr());
+	}
+	return _script;
+}
+
+void Object::set_script_instance(ScriptInstance *p_instance) {
+	if (script_instance == p_instance) {
+		return;
+	}
+	if (script_instance) {
+		memdelete(script_instance);
+	}
+	script_instance = p_instance;
+}
+
+void Object::validate_property(PropertyInfo &p_property) const {
+	_validate_property(p_property);
+	if (script_instance) {
+		script_instance->validate_property(p_property);
+	}
+}
+
+void Object::lookup_extension_virtual(uint32_t p_hash, uintptr_t &r_cache, const StringName &p_name, bool p_compatibility) const {
+	r_cache = 0;
+	const ObjectExtension *extension = _extension;
+	void *found = nullptr;
+	if (extension == nullptr) {
+		r_cache = UINTPTR_MAX;
+		return;
+	}
+	if (extension->get_virtual_call_data_by_hash && extension->call_virtual_with_data) {
+		found = extension->get_virtual_call_data_by_hash(extension->class_userdata, &p_name, p_hash);
+	} else if (extension->get_virtual_by_hash) {
+		found = extension->get_virtual_by_hash(extension->class_userdata, &p_name, p_hash);
+	} else {
+		// An extension that cannot name the signature it implements is not
+		// bound to a hook whose signature changed.
+		if (!p_compatibility && !ClassDB::get_virtual_compat_hashes(get_class_name(), p_name).is_empty()) {
+			r_cache = UINTPTR_MAX;
+			return;
+		}
+		if (extension->get_virtual_call_data_by_name && extension->call_virtual_with_data) {
+			found = extension->get_virtual_call_data_by_name(extension->class_userdata, &p_name);
+		} else if (extension->get_virtual_by_name) {
+			found = extension->get_virtual_by_name(extension->class_userdata, &p_name);
+		}
+	}
+	r_cache = found ? uintptr_t(found) : UINTPTR_MAX;
 }
 
 // The hooks of memnew and memdelete.
@@ -220,8 +362,12 @@ void ObjectDB::cleanup() {
 Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	Variant value;
 	bool found = true;
-	if (p_name == SNAME("script")) {
-		value = _script;
+	if (script_instance && script_instance->get(p_name, value)) {
+		// Answered by the script.
+	} else if (ClassDB::get_property(const_cast<Object *>(this), p_name, value)) {
+		// Answered by a registered member.
+	} else if (p_name == SNAME("script")) {
+		value = get_script();
 	} else {
 		found = _get(p_name, value);
 		if (!found) {
@@ -236,8 +382,13 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 
 void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
 	bool taken = true;
-	if (p_name == SNAME("script")) {
-		_script = p_value;
+	if (script_instance && script_instance->set(p_name, p_value)) {
+		// Taken by the script.
+	} else if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
+		// The registered setter reported its own validity.
+		return;
+	} else if (p_name == SNAME("script")) {
+		set_script(p_value);
 	} else {
 		taken = _set(p_name, p_value);
 	}
@@ -267,7 +418,27 @@ void Object::set_by_key(const Variant &p_key, const Variant &p_value, bool *r_va
 }
 
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
-	VN_UNUSED(p_reversed);
+	if (p_reversed && script_instance) {
+		script_instance->get_property_list(p_list);
+	}
+	// Each class below Object, base first: its category, then what it
+	// registered; then the class's own entries.
+	const Vector<StringName> &chain = (_type_record ? _type_record : get_type_record())->name_hierarchy;
+	for (int64_t i = chain.size() - 2; i >= 0; i--) {
+		const String name = chain[i];
+		p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
+		ClassDB::get_property_list(chain[i], p_list, true, this);
+	}
 	_get_property_list(p_list);
-	p_list->push_back(PropertyInfo(Variant::OBJECT, "script"));
+	if (!has_ancestry(SCRIPT)) {
+		p_list->push_back(PropertyInfo(Variant::OBJECT, "script"));
+	}
+	if (!p_reversed && script_instance) {
+		script_instance->get_property_list(p_list);
+	}
+}
+
+void report_missing_virtual(const Object *p_object, const StringName &p_name) {
+	const String function = "_vnvirtual_" + String(p_name) + "_call";
+	_report_text(function.utf8().get_data(), __FILE__, __LINE__, "Required virtual method " + String(p_object->get_class_name()) + "::" + String(p_name) + " must be overridden before calling.", false, ERR_HANDLER_ERROR);
 }

@@ -13,6 +13,11 @@
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
 
+#include <atomic>
+
+class ScriptInstance;
+struct PropertyInfo;
+
 // Per-class type record: one per class, never copied.
 struct VNType {
 	const VNType *super_type = nullptr;
@@ -22,13 +27,32 @@ struct VNType {
 	// The class's static pointer to this record, cleared when the class
 	// registry frees the records at shutdown (the next use makes a new one).
 	VNType **slot = nullptr;
+	// Set once the class is in the class registry with its members bound;
+	// a fresh record (after the registry's clean-up) registers again.
+	mutable std::atomic<bool> initialized{ false };
 };
 
 // Creates the record in *p_slot once (thread-safe); later calls do nothing.
 void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_super);
-// Frees records and clears their classes' pointers; for the class registry's
-// shutdown.
-void free_vntype_records(const Vector<const VNType *> &p_records);
+// Frees every record and clears their classes' pointers; for the class
+// registry's shutdown.
+void free_vntype_records();
+
+// The part of a native extension class that overridable hooks consult; an
+// object gets one only when an extension class creates it.
+struct ObjectExtension {
+	typedef void (*VirtualCall)(void *p_instance, const void **p_args, void *r_ret);
+	typedef void *(*VirtualByHash)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash);
+	typedef void *(*VirtualByName)(void *p_class_userdata, const StringName *p_name);
+	typedef void (*CallVirtualWithData)(void *p_instance, const StringName *p_name, void *p_data, const void **p_args, void *r_ret);
+
+	void *class_userdata = nullptr;
+	VirtualByHash get_virtual_by_hash = nullptr;
+	VirtualByHash get_virtual_call_data_by_hash = nullptr;
+	VirtualByName get_virtual_by_name = nullptr;
+	VirtualByName get_virtual_call_data_by_name = nullptr;
+	CallVirtualWithData call_virtual_with_data = nullptr;
+};
 
 // Regenerates, for one class, its type record, class tag test and name.
 #define VNCLASS(m_class, m_inherits)                                                       \
@@ -51,6 +75,18 @@ public:                                                                         
 	}                                                                                      \
 	virtual const VNType *get_type_record() const override {                               \
 		return get_type_record_static();                                                   \
+	}                                                                                      \
+	/* Once per class: the parent first, then this class and its members. */               \
+	static void initialize_class() {                                                       \
+		if (likely(get_type_record_static()->initialized.load(std::memory_order_acquire))) { \
+			return;                                                                        \
+		}                                                                                  \
+		m_inherits::initialize_class();                                                    \
+		_initialize_class_in_registry(get_type_record_static(), m_inherits::get_type_record_static(), \
+		        &m_class::_bind_methods != &m_inherits::_bind_methods ? &m_class::_bind_methods : nullptr); \
+	}                                                                                      \
+	virtual void _initialize_classv() override {                                           \
+		initialize_class();                                                                \
 	}                                                                                      \
 	virtual bool is_class_ptr(void *p_ptr) const override {                                \
 		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);         \
@@ -90,8 +126,13 @@ private:
 	uint32_t _ancestry : 15;
 	bool _predelete_ok : 1;
 	const VNType *_type_record = nullptr;
-	// Until script instances exist, the attached script is kept as a value.
+	// The script value given to set_script when it made no instance (a
+	// script that cannot be instantiated): still reported by get_script.
 	Variant _script;
+	ScriptInstance *script_instance = nullptr;
+	// Set only for objects that a native extension class created.
+	const ObjectExtension *_extension = nullptr;
+	void *_extension_instance = nullptr;
 
 	void _construct_object(bool p_ref_counted);
 
@@ -115,6 +156,13 @@ protected:
 	}
 	// Properties the class lists of its own.
 	virtual void _get_property_list(List<PropertyInfo> *p_list) const { VN_UNUSED(p_list); }
+	// Adjusts a property description before it is handed out.
+	virtual void _validate_property(PropertyInfo &p_property) const { VN_UNUSED(p_property); }
+
+	// A class's registration function: binds its methods, constants,
+	// signals and properties. Runs once, from the class's initialisation.
+	static void _bind_methods() {}
+	static void _initialize_class_in_registry(const VNType *p_type, const VNType *p_parent, void (*p_bind_methods)());
 
 	explicit Object(bool p_ref_counted);
 
@@ -127,6 +175,8 @@ public:
 	static const VNType *get_type_record_static();
 	virtual const VNType *get_type_record() const { return get_type_record_static(); }
 	virtual bool is_class_ptr(void *p_ptr) const { return p_ptr == get_class_ptr_static(); }
+	static void initialize_class();
+	virtual void _initialize_classv() { initialize_class(); }
 
 	template <typename T>
 	static T *cast_to(Object *p_object) {
@@ -147,7 +197,11 @@ public:
 
 	// Steps run by memnew after the constructors and by deletion before the
 	// destructor; predelete returning false cancels the deletion.
+	// postinitialize is initialize (type record, class initialisation) then
+	// postinitialize_tail (signal lock, the post-initialize notification).
 	void postinitialize();
+	void initialize();
+	void postinitialize_tail();
 	bool predelete();
 	void cancel_free() { _predelete_ok = false; }
 
@@ -171,15 +225,34 @@ public:
 	virtual void set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
 	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
 
-	void set_script(const Variant &p_script) { _script = p_script; }
-	Variant get_script() const { return _script; }
+	// Replaces the script; the new script's instance is made when it can
+	// be, and Nil removes the script and its instance.
+	void set_script(const Variant &p_script);
+	Variant get_script() const;
+	ScriptInstance *get_script_instance() const { return script_instance; }
+	// Takes ownership, deleting the instance it replaces.
+	void set_script_instance(ScriptInstance *p_instance);
+
+	// Runs the class chain's property validation, then the script's.
+	void validate_property(PropertyInfo &p_property) const;
+
+	// Native extension class of the object; null for engine objects.
+	const ObjectExtension *get_extension() const { return _extension; }
+	void *get_extension_instance() const { return _extension_instance; }
+	void _set_extension(const ObjectExtension *p_extension, void *p_instance) {
+		_extension = p_extension;
+		_extension_instance = p_instance;
+	}
+	// Resolves the extension's override of a hook into r_cache: its function
+	// or call data, or all bits set when it has none.
+	void lookup_extension_virtual(uint32_t p_hash, uintptr_t &r_cache, const StringName &p_name, bool p_compatibility) const;
 
 	Object();
 	virtual ~Object();
 
 	// --- Methods by name ---
-	// Until the class database binds methods, a class answers for its own
-	// methods through the two hooks below; "free" is every object's.
+	// "free", then the script instance, then the class database, then the
+	// class's own hooks below.
 	bool has_method(const StringName &p_method) const;
 	int get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
 

@@ -5,6 +5,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/object/script_instance.h"
 #include "core/object/ref_counted.h"
 #include "core/string/vformat.h"
 #include "core/variant/dictionary.h"
@@ -79,6 +80,12 @@ bool Object::has_method(const StringName &p_method) const {
 	if (p_method == SNAME("free")) {
 		return true;
 	}
+	if (script_instance && script_instance->has_method(p_method)) {
+		return true;
+	}
+	if (ClassDB::has_method(get_class_name(), p_method)) {
+		return true;
+	}
 	return _has_method(p_method);
 }
 
@@ -88,7 +95,15 @@ int Object::get_method_argument_count(const StringName &p_method, bool *r_is_val
 	if (p_method == SNAME("free")) {
 		valid = true;
 	} else {
-		count = _get_method_argument_count(p_method, valid);
+		if (script_instance) {
+			count = script_instance->get_method_argument_count(p_method, &valid);
+		}
+		if (!valid) {
+			count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+		}
+		if (!valid) {
+			count = _get_method_argument_count(p_method, valid);
+		}
 	}
 	if (r_is_valid) {
 		*r_is_valid = valid;
@@ -98,13 +113,10 @@ int Object::get_method_argument_count(const StringName &p_method, bool *r_is_val
 
 // --- Signal records -------------------------------------------------------------------------
 
-// A name without a record is a known signal when the class or the attached
-// script declares it. Neither the class database nor scripts carry signal
-// declarations yet, so only user signals are known.
+// A name without a record is a known signal when the class declares it
+// (scripts carry no signal declarations yet).
 static bool _object_declares_signal(const Object *p_object, const StringName &p_signal) {
-	VN_UNUSED(p_object);
-	VN_UNUSED(p_signal);
-	return false;
+	return ClassDB::has_signal(p_object->get_class_name(), p_signal);
 }
 
 void Object::add_user_signal(const StringName &p_name) {

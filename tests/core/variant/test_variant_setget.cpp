@@ -47,6 +47,9 @@ std::vector<std::string> property_names(const Variant &p_value, std::vector<Vari
 	p_value.get_property_list(&list);
 	std::vector<std::string> names;
 	for (const PropertyInfo &info : list) {
+		if (info.usage & PROPERTY_USAGE_CATEGORY) {
+			continue; // an object's class headings
+		}
 		names.push_back(info.name.utf8().get_data());
 		EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_DEFAULT));
 		EXPECT_EQ(info.hint, PROPERTY_HINT_NONE);
