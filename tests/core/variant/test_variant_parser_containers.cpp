@@ -120,7 +120,7 @@ TEST(VariantParserContainersTest, NestingIsBoundedInsteadOfExhaustingTheStack) {
 // --- Typed containers --------------------------------------------------------
 
 TEST(VariantParserContainersTest, TypedArraysTakeBuiltinClassOrNoType) {
-	TestNode::get_type_record_static(); // registers the class name
+	TestNode::initialize_class(); // registers the class name
 	struct Case {
 		const char *text;
 		Variant::Type type;
