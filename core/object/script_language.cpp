@@ -1,5 +1,6 @@
 #include "core/object/script_language.h"
 
+#include "core/os/thread.h"
 #include "core/string/vformat.h"
 
 Script::Script() {
@@ -82,6 +83,11 @@ ScriptLanguage *ScriptServer::get_language(int p_idx) {
 }
 
 void ScriptServer::init_languages() {
+	// Every engine thread started from now on enters the languages.
+	Thread::ScriptHooks hooks;
+	hooks.thread_enter = &ScriptServer::thread_enter;
+	hooks.thread_exit = &ScriptServer::thread_exit;
+	Thread::set_script_hooks(hooks);
 	MutexLock lock(languages_mutex);
 	for (int i = 0; i < _language_count; i++) {
 		_languages[i]->init();
