@@ -1,38 +1,33 @@
 #include "core/variant/variant_parser_objects.h"
 
 #include "core/object/class_db.h"
+#include "core/object/property_info.h"
 #include "core/object/script_language.h"
 #include "core/variant/variant_parser.h"
 
 namespace variant_text_objects {
 
-// The class database keeps no creation functions yet, so a registered class
-// cannot be created by name either.
+// Reports and gives null when the class is unknown or cannot be created.
 Object *instantiate_by_name(const StringName &p_class) {
-	ERR_FAIL_COND_V_MSG(!ClassDB::class_exists(p_class), nullptr, "Cannot get class '" + String(p_class) + "'.");
-	ERR_FAIL_V_MSG(nullptr, "Class '" + String(p_class) + "' or its base class cannot be instantiated.");
+	return ClassDB::instantiate(p_class);
 }
 
-// Objects hold no properties of their own beyond their script so far.
 void set_object_property(Object *p_object, const StringName &p_name, const Variant &p_value) {
-	if (p_name == StringName("script")) {
-		p_object->set_script(p_value);
-	}
+	p_object->set(p_name, p_value);
 }
 
 Variant get_object_property(const Object *p_object, const StringName &p_name) {
-	if (p_name == StringName("script")) {
-		return p_object->get_script();
-	}
-	return Variant();
+	return p_object->get(p_name);
 }
 
 void get_object_property_list(const Object *p_object, Vector<PropertyEntry> &r_list) {
-	if (Object::cast_to<Script>(p_object) == nullptr) {
-		PropertyEntry script;
-		script.name = "script";
-		script.usage = PROPERTY_USAGE_STORAGE;
-		r_list.push_back(script);
+	List<PropertyInfo> properties;
+	p_object->get_property_list(&properties);
+	for (const PropertyInfo &info : properties) {
+		PropertyEntry entry;
+		entry.name = info.name;
+		entry.usage = info.usage;
+		r_list.push_back(entry);
 	}
 }
 
