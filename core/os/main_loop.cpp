@@ -1,5 +1,31 @@
 #include "core/os/main_loop.h"
 
+#include "core/object/class_db.h"
+
+// Scripts see the notification numbers and the permission signal; the hooks
+// are found by name, not registered.
+void MainLoop::_bind_methods() {
+	const struct {
+		const char *name;
+		int64_t value;
+	} notifications[] = {
+		{ "NOTIFICATION_OS_MEMORY_WARNING", NOTIFICATION_OS_MEMORY_WARNING },
+		{ "NOTIFICATION_TRANSLATION_CHANGED", NOTIFICATION_TRANSLATION_CHANGED },
+		{ "NOTIFICATION_WM_ABOUT", NOTIFICATION_WM_ABOUT },
+		{ "NOTIFICATION_CRASH", NOTIFICATION_CRASH },
+		{ "NOTIFICATION_OS_IME_UPDATE", NOTIFICATION_OS_IME_UPDATE },
+		{ "NOTIFICATION_APPLICATION_RESUMED", NOTIFICATION_APPLICATION_RESUMED },
+		{ "NOTIFICATION_APPLICATION_PAUSED", NOTIFICATION_APPLICATION_PAUSED },
+		{ "NOTIFICATION_APPLICATION_FOCUS_IN", NOTIFICATION_APPLICATION_FOCUS_IN },
+		{ "NOTIFICATION_APPLICATION_FOCUS_OUT", NOTIFICATION_APPLICATION_FOCUS_OUT },
+		{ "NOTIFICATION_TEXT_SERVER_CHANGED", NOTIFICATION_TEXT_SERVER_CHANGED },
+	};
+	for (const auto &notification : notifications) {
+		ClassDB::bind_integer_constant(get_class_static(), StringName(), StringName(notification.name), notification.value);
+	}
+	ClassDB::add_signal(get_class_static(), MethodInfo("on_request_permissions_result", PropertyInfo(Variant::STRING, "permission"), PropertyInfo(Variant::BOOL, "granted")));
+}
+
 bool MainLoop::_call_hook(const StringName &p_hook, const Variant **p_args, int p_argcount, Variant &r_result) {
 	Callable::CallError ce;
 	r_result = callp(p_hook, p_args, p_argcount, ce);

@@ -15,6 +15,9 @@ class MainLoop : public Object {
 	bool _call_hook(const StringName &p_hook, const Variant **p_args, int p_argcount, Variant &r_result);
 	bool _call_frame_hook(const StringName &p_hook, double p_time);
 
+protected:
+	static void _bind_methods();
+
 public:
 	enum {
 		NOTIFICATION_OS_MEMORY_WARNING = 2009,

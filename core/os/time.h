@@ -78,6 +78,9 @@ class Time : public Object {
 
 	static Time *singleton;
 
+protected:
+	static void _bind_methods();
+
 public:
 	enum Month : uint8_t {
 		MONTH_JANUARY = 1,
