@@ -559,6 +559,10 @@ public:
 
 	// Human-readable text.
 	String stringify(int p_recursion_count = 0) const;
+	// Compact JSON text with sorted keys.
+	String to_json_string() const;
+	// The parseable text notation (what the text resource formats store).
+	String to_text_notation() const;
 
 	// Built-in methods by name (variant_call.cpp). Calls on an Object go to
 	// the object; every other type is served from its method table.
