@@ -73,8 +73,8 @@ int VariantCallable::get_argument_count(bool &r_is_valid) const {
 	return Variant::get_builtin_method_argument_count(variant.get_type(), method);
 }
 
-VariantCallable::VariantCallable(const Variant &p_variant, const StringName &p_method)
-    : variant(p_variant), method(p_method) {
+VariantCallable::VariantCallable(const Variant &p_variant, const StringName &p_method) :
+		variant(p_variant), method(p_method) {
 	h = variant.recursive_hash(0);
 	const uint32_t method_hash = Variant::get_builtin_method_hash(variant.get_type(), method);
 	h = hash_murmur3_one_32(method_hash, h);

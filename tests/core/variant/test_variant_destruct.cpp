@@ -48,8 +48,8 @@ class CountedCustom : public callable_test::PlainCustom {
 	int *destroyed;
 
 public:
-	explicit CountedCustom(int *p_destroyed)
-	    : destroyed(p_destroyed) {}
+	explicit CountedCustom(int *p_destroyed) :
+			destroyed(p_destroyed) {}
 	~CountedCustom() override { (*destroyed)++; }
 };
 
