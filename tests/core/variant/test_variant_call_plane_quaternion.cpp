@@ -13,55 +13,6 @@
 
 namespace test_variant_call {
 
-// One call on a receiver with its exact expected result.
-struct MethodCase {
-	Variant receiver;
-	const char *method;
-	std::vector<Variant> args;
-	Variant expected;
-};
-
-void run_cases(const std::vector<MethodCase> &p_cases) {
-	for (const MethodCase &c : p_cases) {
-		ErrorCapture capture;
-		Callable::CallError error;
-		const Variant result = call_with(c.receiver, c.method, c.args, error);
-		const std::string where = describe(c.receiver) + "." + c.method;
-		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << where;
-		EXPECT_TRUE(same_value(result, c.expected)) << where;
-		EXPECT_EQ(capture.count(), 0u) << where;
-	}
-}
-
-// The validated and pointer forms of a method agree with its general call.
-template <typename Base, typename Result, typename... Args>
-void check_direct_forms(const Base &p_base, const StringName &p_method, const Variant &p_prepared, const Args &...p_args) {
-	const Variant::Type type = Variant(p_base).get_type();
-	const std::vector<Variant> variant_args = {Variant(p_args)...};
-	Callable::CallError error;
-	const Variant checked = call_with(p_base, p_method, variant_args, error);
-	ASSERT_EQ(error.error, Callable::CallError::CALL_OK);
-
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : variant_args) {
-		pointers.push_back(&arg);
-	}
-	Variant base = p_base;
-	Variant validated = p_prepared;
-	Variant::ValidatedBuiltInMethod validated_call = Variant::get_validated_builtin_method(type, p_method);
-	ASSERT_NE(validated_call, nullptr);
-	validated_call(&base, pointers.data(), int(pointers.size()), &validated);
-	EXPECT_TRUE(same_value(validated, checked));
-
-	const Variant::PTRBuiltInMethod ptrcall = Variant::get_ptr_builtin_method_with_compatibility(type, p_method, Variant::get_builtin_method_hash(type, p_method));
-	ASSERT_NE(ptrcall, nullptr);
-	Base native_base = p_base;
-	const void *native_args[] = {&p_args..., nullptr};
-	Result native_result{};
-	ptrcall(&native_base, native_args, &native_result, int(sizeof...(Args)));
-	EXPECT_TRUE(same_value(Variant(native_result), checked));
-}
-
 TEST(PlaneMethodTest, TableMatchesTheScriptInterface) {
 	const Variant::Type V3 = Variant::VECTOR3;
 	check_method_table(Plane(0, 1, 0, 2), {

@@ -66,6 +66,77 @@ inline void check_method_info(const MethodInfo &p_info, const MethodRow &p_row) 
 	}
 }
 
+// The general call of a method: on the receiver, or on the receiver's type
+// for a static method.
+inline Variant call_any(const Variant &p_receiver, const StringName &p_method, const std::vector<Variant> &p_args, Callable::CallError &r_error) {
+	const BuiltinMethodInfo *method = builtin_method_info[p_receiver.get_type()].getptr(p_method);
+	if (method == nullptr || !method->is_static) {
+		return call_with(p_receiver, p_method, p_args, r_error);
+	}
+	std::vector<const Variant *> pointers;
+	for (const Variant &arg : p_args) {
+		pointers.push_back(&arg);
+	}
+	Variant ret;
+	Variant::call_static(p_receiver.get_type(), p_method, pointers.data(), int(pointers.size()), ret, r_error);
+	return ret;
+}
+
+// One call with its exact expected result and its number of reports.
+struct MethodCase {
+	Variant receiver;
+	const char *method;
+	std::vector<Variant> args;
+	Variant expected;
+	int reports = 0;
+};
+
+inline void run_cases(const std::vector<MethodCase> &p_cases) {
+	for (const MethodCase &c : p_cases) {
+		const std::string where = describe(c.receiver) + "." + c.method;
+		ErrorCapture capture;
+		Callable::CallError error;
+		const Variant result = call_any(c.receiver, c.method, c.args, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << where;
+		EXPECT_TRUE(same_value(result, c.expected)) << where;
+		EXPECT_EQ(capture.count(), size_t(c.reports)) << where;
+	}
+}
+
+// The validated and pointer forms of a method agree with its general call.
+// p_prepared is what the result slot holds before the validated call;
+// static methods get no base.
+template <typename Base, typename Result, typename... Args>
+void check_direct_forms(const Base &p_base, const StringName &p_method, const Variant &p_prepared, const Args &...p_args) {
+	const Variant::Type type = Variant(p_base).get_type();
+	const std::string where = String(p_method).utf8().get_data();
+	const BuiltinMethodInfo *method = builtin_method_info[type].getptr(p_method);
+	ASSERT_NE(method, nullptr) << where;
+	const std::vector<Variant> variant_args = {Variant(p_args)...};
+	Callable::CallError error;
+	const Variant checked = call_any(p_base, p_method, variant_args, error);
+	ASSERT_EQ(error.error, Callable::CallError::CALL_OK) << where;
+
+	std::vector<const Variant *> pointers;
+	for (const Variant &arg : variant_args) {
+		pointers.push_back(&arg);
+	}
+	Variant base = p_base;
+	Variant validated = p_prepared;
+	Variant::ValidatedBuiltInMethod validated_call = Variant::get_validated_builtin_method(type, p_method);
+	ASSERT_NE(validated_call, nullptr) << where;
+	validated_call(method->is_static ? nullptr : &base, pointers.data(), int(pointers.size()), &validated);
+	EXPECT_TRUE(same_value(validated, checked)) << where;
+
+	const Variant::PTRBuiltInMethod ptrcall = Variant::get_ptr_builtin_method_with_compatibility(type, p_method, Variant::get_builtin_method_hash(type, p_method));
+	ASSERT_NE(ptrcall, nullptr) << where;
+	Base native_base = p_base;
+	const void *native_args[] = {&p_args..., nullptr};
+	Result native_result{};
+	ptrcall(method->is_static ? nullptr : &native_base, native_args, &native_result, int(sizeof...(Args)));
+	EXPECT_TRUE(same_value(Variant(native_result), checked)) << where;
+}
+
 // The first p_count sample arguments of a row, with pointers to them.
 struct SampleArgs {
 	std::vector<Variant> values;
