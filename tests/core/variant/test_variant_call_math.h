@@ -25,6 +25,9 @@ constexpr Variant::Type B = Variant::BOOL;
 constexpr Variant::Type I = Variant::INT;
 constexpr Variant::Type F = Variant::FLOAT;
 constexpr Variant::Type V2 = Variant::VECTOR2;
+constexpr Variant::Type V2I = Variant::VECTOR2I;
+constexpr Variant::Type R2 = Variant::RECT2;
+constexpr Variant::Type R2I = Variant::RECT2I;
 constexpr Variant::Type V3 = Variant::VECTOR3;
 constexpr Variant::Type V3I = Variant::VECTOR3I;
 constexpr Variant::Type V4 = Variant::VECTOR4;
@@ -89,6 +92,12 @@ inline void *math_native_pointer(Variant &p_value, Variant::Type p_declared) {
 		return &VariantInternal::get<double>(p_value);
 	case Variant::VECTOR2:
 		return &VariantInternal::get<Vector2>(p_value);
+	case Variant::VECTOR2I:
+		return &VariantInternal::get<Vector2i>(p_value);
+	case Variant::RECT2:
+		return &VariantInternal::get<Rect2>(p_value);
+	case Variant::RECT2I:
+		return &VariantInternal::get<Rect2i>(p_value);
 	case Variant::VECTOR3:
 		return &VariantInternal::get<Vector3>(p_value);
 	case Variant::VECTOR3I:
@@ -108,12 +117,20 @@ inline void *math_native_pointer(Variant &p_value, Variant::Type p_declared) {
 // An argument of each declared type that keeps every method's result finite.
 inline Variant math_sample_argument(Variant::Type p_type) {
 	switch (p_type) {
+	case Variant::BOOL:
+		return true;
 	case Variant::INT:
 		return 3;
 	case Variant::FLOAT:
 		return 0.75;
 	case Variant::VECTOR2:
 		return Vector2(0.25, 0.75);
+	case Variant::VECTOR2I:
+		return Vector2i(5, -3);
+	case Variant::RECT2:
+		return Rect2(1.0f, -1.0f, 4.0f, 3.5f);
+	case Variant::RECT2I:
+		return Rect2i(2, -1, 6, 5);
 	case Variant::VECTOR3:
 		return Vector3(-0.5, 4, 2);
 	case Variant::VECTOR3I:
@@ -142,6 +159,18 @@ inline std::vector<double> math_components(const Variant &p_value) {
 	case Variant::VECTOR2: {
 		const Vector2 v = p_value;
 		return {v.x, v.y};
+	}
+	case Variant::VECTOR2I: {
+		const Vector2i v = p_value;
+		return {double(v.x), double(v.y)};
+	}
+	case Variant::RECT2: {
+		const Rect2 r = p_value;
+		return {r.position.x, r.position.y, r.size.x, r.size.y};
+	}
+	case Variant::RECT2I: {
+		const Rect2i r = p_value;
+		return {double(r.position.x), double(r.position.y), double(r.size.x), double(r.size.y)};
 	}
 	case Variant::VECTOR3: {
 		const Vector3 v = p_value;
