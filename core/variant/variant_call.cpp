@@ -72,6 +72,12 @@ void Variant::_register_variant_methods() {
 
 	// Type groups, in start-up order.
 	register_builtin_string_methods();
+	register_builtin_vector2_methods();
+	register_builtin_rect2_methods();
+	register_builtin_vector3_methods();
+	register_builtin_vector4_methods();
+	register_builtin_plane_quaternion_methods();
+	register_builtin_color_methods();
 
 	register_builtin_constants();
 }
