@@ -127,6 +127,14 @@ TEST(VariantCallableTest, ReadingAMethodNameFromAValueGivesItsCallable) {
 
 	EXPECT_EQ(text.get_named(StringName("no_such_method"), valid), Variant());
 	EXPECT_FALSE(valid);
+
+	// A value type with members: names that are no member reach the methods.
+	Variant vector = Vector2(3, 4);
+	const Callable vector_length = vector.get_named(StringName("length"), valid);
+	EXPECT_TRUE(valid);
+	vector = Vector2(6, 8);
+	EXPECT_EQ(double(vector_length.call()), 5.0);
+	EXPECT_EQ(double(vector.get_named(StringName("x"), valid)), 6.0);
 }
 
 TEST(VariantCallableTest, MethodNamesReadAsMissingWhileTheMethodTableIsDown) {
