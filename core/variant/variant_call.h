@@ -302,6 +302,12 @@ void bind_builtin_vararg_method(const char *p_name, bool p_is_const = true) {
 
 // Registration steps of the type groups, in start-up order.
 void register_builtin_string_methods();
+void register_builtin_vector2_methods();
+void register_builtin_rect2_methods();
+void register_builtin_vector3_methods();
+void register_builtin_vector4_methods();
+void register_builtin_plane_quaternion_methods();
+void register_builtin_color_methods();
 void register_builtin_constants();
 
 // The constant and enum tables: made before the method tables, freed after.

@@ -68,6 +68,52 @@ inline ::testing::AssertionResult same_value(const Variant &p_actual, const Vari
 	return ::testing::AssertionFailure() << describe(p_actual) << " is not " << describe(p_expected);
 }
 
+// Checked, validated and pointer calls of every method of the receiver's
+// type give the same result from the same arguments and leave the receiver
+// alone. p_sample makes an argument of a declared type; p_native tells where
+// the pointer form reads or writes a value of a type.
+typedef Variant (*SampleArgument)(Variant::Type p_type);
+typedef void *(*NativePointer)(Variant &p_value, Variant::Type p_declared);
+
+inline void check_call_forms_agree(const Variant &p_receiver, SampleArgument p_sample, NativePointer p_native) {
+	const Variant::Type type = p_receiver.get_type();
+	for (const StringName &name : builtin_method_names[type]) {
+		const BuiltinMethodInfo &method = *builtin_method_info[type].getptr(name);
+		const std::string where = describe(p_receiver) + "." + String(name).utf8().get_data();
+
+		std::vector<Variant> args;
+		for (int i = 0; i < method.argument_count; i++) {
+			args.push_back(p_sample(method.get_argument_type(i)));
+		}
+		std::vector<const Variant *> arg_pointers;
+		std::vector<const void *> native_args;
+		for (int i = 0; i < method.argument_count; i++) {
+			arg_pointers.push_back(&args[i]);
+			native_args.push_back(p_native(args[i], method.get_argument_type(i)));
+		}
+
+		Variant base = p_receiver;
+		Variant *base_pointer = method.is_static ? nullptr : &base;
+		Variant checked;
+		Callable::CallError error;
+		method.call(base_pointer, arg_pointers.data(), int(args.size()), checked, method.default_arguments, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << where;
+		ASSERT_TRUE(method.has_return_type) << where;
+		EXPECT_EQ(checked.get_type(), method.return_type) << where;
+
+		Variant validated = Variant::default_of(method.return_type);
+		method.validated_call(base_pointer, arg_pointers.data(), int(args.size()), &validated);
+		EXPECT_TRUE(same_value(validated, checked)) << where;
+
+		Variant pointed = Variant::default_of(method.return_type);
+		void *native_base = method.is_static ? nullptr : p_native(base, type);
+		method.ptrcall(native_base, native_args.data(), p_native(pointed, method.return_type), int(args.size()));
+		EXPECT_TRUE(same_value(pointed, checked)) << where;
+
+		EXPECT_TRUE(same_value(base, p_receiver)) << where << " changed its receiver";
+	}
+}
+
 // One String method call: the receiver, the arguments, the expected result
 // and how many error reports it makes. Unless string_only is set, the same
 // call on a StringName of the receiver must give the same result.

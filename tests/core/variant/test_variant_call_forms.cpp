@@ -58,42 +58,7 @@ void *native_pointer(Variant &p_value, Variant::Type p_declared) {
 }
 
 void check_forms_agree(const Variant &p_receiver) {
-	const Variant::Type type = p_receiver.get_type();
-	for (const StringName &name : builtin_method_names[type]) {
-		const BuiltinMethodInfo &method = *builtin_method_info[type].getptr(name);
-		const std::string where = describe(p_receiver) + "." + String(name).utf8().get_data();
-
-		std::vector<Variant> args;
-		for (int i = 0; i < method.argument_count; i++) {
-			args.push_back(sample_argument(method.get_argument_type(i)));
-		}
-		std::vector<const Variant *> arg_pointers;
-		std::vector<const void *> native_args;
-		for (int i = 0; i < method.argument_count; i++) {
-			arg_pointers.push_back(&args[i]);
-			native_args.push_back(native_pointer(args[i], method.get_argument_type(i)));
-		}
-
-		Variant base = p_receiver;
-		Variant *base_pointer = method.is_static ? nullptr : &base;
-		Variant checked;
-		Callable::CallError error;
-		method.call(base_pointer, arg_pointers.data(), int(args.size()), checked, method.default_arguments, error);
-		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << where;
-		ASSERT_TRUE(method.has_return_type) << where;
-		EXPECT_EQ(checked.get_type(), method.return_type) << where;
-
-		Variant validated = Variant::default_of(method.return_type);
-		method.validated_call(base_pointer, arg_pointers.data(), int(args.size()), &validated);
-		EXPECT_TRUE(same_value(validated, checked)) << where;
-
-		Variant pointed = Variant::default_of(method.return_type);
-		void *native_base = method.is_static ? nullptr : native_pointer(base, type);
-		method.ptrcall(native_base, native_args.data(), native_pointer(pointed, method.return_type), int(args.size()));
-		EXPECT_TRUE(same_value(pointed, checked)) << where;
-
-		EXPECT_TRUE(same_value(base, p_receiver)) << where << " changed its receiver";
-	}
+	check_call_forms_agree(p_receiver, &sample_argument, &native_pointer);
 }
 
 TEST(BuiltinMethodFormsTest, AllThreeFormsAgreeForEveryStringMethod) {

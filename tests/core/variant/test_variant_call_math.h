@@ -1,0 +1,248 @@
+#pragma once
+
+// Helpers of the math-type method tests: the expected signature of every
+// method of a type, the three call forms on math values, and results
+// compared component by component.
+
+#include "tests/core/variant/test_variant_call.h"
+
+#include "core/math/basis.h"
+#include "core/variant/variant_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace test_variant_call {
+
+// Short type names for signature tables; bring them in with a using
+// directive inside the test that needs them.
+namespace math_signature_types {
+constexpr Variant::Type B = Variant::BOOL;
+constexpr Variant::Type I = Variant::INT;
+constexpr Variant::Type F = Variant::FLOAT;
+constexpr Variant::Type V2 = Variant::VECTOR2;
+constexpr Variant::Type V2I = Variant::VECTOR2I;
+constexpr Variant::Type R2 = Variant::RECT2;
+constexpr Variant::Type R2I = Variant::RECT2I;
+constexpr Variant::Type V3 = Variant::VECTOR3;
+constexpr Variant::Type V3I = Variant::VECTOR3I;
+constexpr Variant::Type V4 = Variant::VECTOR4;
+constexpr Variant::Type V4I = Variant::VECTOR4I;
+} // namespace math_signature_types
+
+inline const float MATH_NAN = std::numeric_limits<float>::quiet_NaN();
+inline const float MATH_INF = std::numeric_limits<float>::infinity();
+
+// One row of a type's method table, in registration order.
+struct MethodSignatureRow {
+	const char *name;
+	Variant::Type return_type;
+	std::vector<Variant::Type> arguments;
+	std::vector<Variant> defaults = {};
+	bool is_static = false;
+};
+
+// The method list of p_sample's type is exactly p_rows: names, order,
+// flags, result, argument types and defaults. Each record's pointer call is
+// found by its signature hash.
+inline void check_method_table(const Variant &p_sample, const std::vector<MethodSignatureRow> &p_rows) {
+	const Variant::Type type = p_sample.get_type();
+	List<MethodInfo> list;
+	p_sample.get_method_list(&list);
+	ASSERT_EQ(size_t(list.size()), p_rows.size());
+	size_t i = 0;
+	for (const MethodInfo &info : list) {
+		const MethodSignatureRow &row = p_rows[i++];
+		SCOPED_TRACE(std::string(Variant::get_type_name(type).utf8().get_data()) + "." + row.name);
+		EXPECT_EQ(info.name, String(row.name));
+		EXPECT_EQ(info.return_val.type, row.return_type);
+		EXPECT_EQ(info.return_val.usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+		EXPECT_EQ(info.flags, uint32_t(METHOD_FLAG_NORMAL | (row.is_static ? METHOD_FLAG_STATIC : METHOD_FLAG_CONST)));
+		ASSERT_EQ(size_t(info.arguments.size()), row.arguments.size());
+		for (size_t a = 0; a < row.arguments.size(); a++) {
+			EXPECT_EQ(info.arguments[a].type, row.arguments[a]) << "argument " << a;
+		}
+		ASSERT_EQ(size_t(info.default_arguments.size()), row.defaults.size());
+		for (size_t d = 0; d < row.defaults.size(); d++) {
+			EXPECT_TRUE(same_value(info.default_arguments[d], row.defaults[d]));
+		}
+
+		const BuiltinMethodInfo *record = builtin_method_info[type].getptr(row.name);
+		ASSERT_NE(record, nullptr);
+		EXPECT_FALSE(record->is_vararg);
+		EXPECT_EQ(record->get_argument_type(-1), Variant::NIL);
+		EXPECT_EQ(record->get_argument_type(record->argument_count), Variant::NIL);
+		const uint32_t hash = Variant::get_builtin_method_hash(type, row.name);
+		EXPECT_EQ(Variant::get_ptr_builtin_method_with_compatibility(type, row.name, hash), record->ptrcall);
+	}
+}
+
+// Where the pointer form reads or writes a value of a math method's type.
+inline void *math_native_pointer(Variant &p_value, Variant::Type p_declared) {
+	switch (p_declared) {
+	case Variant::BOOL:
+		return &VariantInternal::get<bool>(p_value);
+	case Variant::INT:
+		return &VariantInternal::get<int64_t>(p_value);
+	case Variant::FLOAT:
+		return &VariantInternal::get<double>(p_value);
+	case Variant::VECTOR2:
+		return &VariantInternal::get<Vector2>(p_value);
+	case Variant::VECTOR2I:
+		return &VariantInternal::get<Vector2i>(p_value);
+	case Variant::RECT2:
+		return &VariantInternal::get<Rect2>(p_value);
+	case Variant::RECT2I:
+		return &VariantInternal::get<Rect2i>(p_value);
+	case Variant::VECTOR3:
+		return &VariantInternal::get<Vector3>(p_value);
+	case Variant::VECTOR3I:
+		return &VariantInternal::get<Vector3i>(p_value);
+	case Variant::VECTOR4:
+		return &VariantInternal::get<Vector4>(p_value);
+	case Variant::VECTOR4I:
+		return &VariantInternal::get<Vector4i>(p_value);
+	case Variant::BASIS:
+		return &VariantInternal::get<Basis>(p_value);
+	default:
+		ADD_FAILURE() << "no native form for " << Variant::get_type_name(p_declared).utf8().get_data();
+		return nullptr;
+	}
+}
+
+// An argument of each declared type that keeps every method's result finite.
+inline Variant math_sample_argument(Variant::Type p_type) {
+	switch (p_type) {
+	case Variant::BOOL:
+		return true;
+	case Variant::INT:
+		return 3;
+	case Variant::FLOAT:
+		return 0.75;
+	case Variant::VECTOR2:
+		return Vector2(0.25, 0.75);
+	case Variant::VECTOR2I:
+		return Vector2i(5, -3);
+	case Variant::RECT2:
+		return Rect2(1.0f, -1.0f, 4.0f, 3.5f);
+	case Variant::RECT2I:
+		return Rect2i(2, -1, 6, 5);
+	case Variant::VECTOR3:
+		return Vector3(-0.5, 4, 2);
+	case Variant::VECTOR3I:
+		return Vector3i(2, -3, 4);
+	case Variant::VECTOR4:
+		return Vector4(1, -2, 3, 0.5);
+	case Variant::VECTOR4I:
+		return Vector4i(3, -1, 2, 5);
+	default:
+		ADD_FAILURE() << "no sample for " << Variant::get_type_name(p_type).utf8().get_data();
+		return Variant();
+	}
+}
+
+inline void check_math_forms_agree(const Variant &p_receiver) {
+	check_call_forms_agree(p_receiver, &math_sample_argument, &math_native_pointer);
+}
+
+// The numbers a math result is made of, in storage order.
+inline std::vector<double> math_components(const Variant &p_value) {
+	switch (p_value.get_type()) {
+	case Variant::BOOL:
+	case Variant::INT:
+	case Variant::FLOAT:
+		return {double(p_value)};
+	case Variant::VECTOR2: {
+		const Vector2 v = p_value;
+		return {v.x, v.y};
+	}
+	case Variant::VECTOR2I: {
+		const Vector2i v = p_value;
+		return {double(v.x), double(v.y)};
+	}
+	case Variant::RECT2: {
+		const Rect2 r = p_value;
+		return {r.position.x, r.position.y, r.size.x, r.size.y};
+	}
+	case Variant::RECT2I: {
+		const Rect2i r = p_value;
+		return {double(r.position.x), double(r.position.y), double(r.size.x), double(r.size.y)};
+	}
+	case Variant::VECTOR3: {
+		const Vector3 v = p_value;
+		return {v.x, v.y, v.z};
+	}
+	case Variant::VECTOR3I: {
+		const Vector3i v = p_value;
+		return {double(v.x), double(v.y), double(v.z)};
+	}
+	case Variant::VECTOR4: {
+		const Vector4 v = p_value;
+		return {v.x, v.y, v.z, v.w};
+	}
+	case Variant::VECTOR4I: {
+		const Vector4i v = p_value;
+		return {double(v.x), double(v.y), double(v.z), double(v.w)};
+	}
+	case Variant::BASIS: {
+		const Basis b = p_value;
+		std::vector<double> values;
+		for (int i = 0; i < 3; i++) {
+			for (int j = 0; j < 3; j++) {
+				values.push_back(b[i][j]);
+			}
+		}
+		return values;
+	}
+	default:
+		ADD_FAILURE() << "no components for " << describe(p_value);
+		return {};
+	}
+}
+
+// Same type; each component within p_tolerance, or with p_tolerance 0 the
+// same number with the same sign (NaN matching NaN).
+inline ::testing::AssertionResult same_components(const Variant &p_actual, const Variant &p_expected, double p_tolerance) {
+	if (p_actual.get_type() != p_expected.get_type()) {
+		return ::testing::AssertionFailure() << describe(p_actual) << " is not " << describe(p_expected);
+	}
+	const std::vector<double> actual = math_components(p_actual);
+	const std::vector<double> expected = math_components(p_expected);
+	for (size_t i = 0; i < actual.size() && i < expected.size(); i++) {
+		const double a = actual[i], e = expected[i];
+		const bool same = p_tolerance > 0 ? std::fabs(a - e) <= p_tolerance
+		                                  : (std::isnan(a) ? std::isnan(e) : (a == e && std::signbit(a) == std::signbit(e)));
+		if (!same) {
+			return ::testing::AssertionFailure() << describe(p_actual) << " is not " << describe(p_expected) << " (component " << i << ")";
+		}
+	}
+	return ::testing::AssertionSuccess();
+}
+
+// One call of a math method through Variant::callp: it succeeds, reports
+// nothing and gives the expected result.
+struct MathMethodCase {
+	Variant receiver;
+	const char *method;
+	std::vector<Variant> args;
+	Variant expected;
+	double tolerance = 0;
+};
+
+inline void run_math_cases(const std::vector<MathMethodCase> &p_cases) {
+	for (const MathMethodCase &c : p_cases) {
+		const std::string where = describe(c.receiver) + "." + c.method + " case " + std::to_string(&c - p_cases.data());
+		ErrorCapture capture;
+		Callable::CallError error;
+		const Variant result = call_with(c.receiver, c.method, c.args, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << where;
+		EXPECT_TRUE(same_components(result, c.expected, c.tolerance)) << where;
+		EXPECT_EQ(capture.count(), 0u) << where;
+	}
+}
+
+} // namespace test_variant_call
