@@ -3,6 +3,7 @@
 // and the temporaries of each level), and parse time of flat operator
 // chains, which the reduction keeps linear in the number of terms.
 
+#include "bench/bench_variant_setup.h"
 #include "core/math/expression.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
@@ -10,17 +11,6 @@
 #include <benchmark/benchmark.h>
 
 namespace expression_bench {
-
-struct Setup {
-	Setup() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_operator_tables();
-	}
-};
-
-const Setup setup;
 
 // x * 2 + y * 3 - 1
 void execute_tree(benchmark::State &p_state) {

@@ -3,6 +3,7 @@
 // The pooled Transform3D payload should beat a heap allocation; shared
 // String payloads cost one atomic count per copy.
 
+#include "bench/bench_variant_setup.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace variant_bench {
-
-struct Setup {
-	Setup() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_operator_tables();
-	}
-};
-
-const Setup setup;
 
 const Transform3D sample_transform(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), Vector3(1, 2, 3));
 

@@ -5,23 +5,13 @@
 // bare values). One addition per iteration; the result is reused, as a
 // script's destination register is.
 
+#include "bench/bench_variant_setup.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
 #include <benchmark/benchmark.h>
 
 namespace variant_op_bench {
-
-struct Setup {
-	Setup() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_operator_tables();
-	}
-};
-
-const Setup setup;
 
 template <typename T>
 void add_evaluate(benchmark::State &p_state, const T &p_a, const T &p_b) {

@@ -4,6 +4,7 @@
 // 100k floats against a std::to_chars loop. The format adds tokenizing,
 // Variant values and shortest-digit texts on top of the bare conversions.
 
+#include "bench/bench_variant_setup.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_parser.h"
@@ -18,17 +19,6 @@
 namespace variant_parser_bench {
 
 constexpr int FLOAT_COUNT = 100000;
-
-struct Setup {
-	Setup() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_operator_tables();
-	}
-};
-
-const Setup setup;
 
 PackedFloat32Array make_floats() {
 	std::mt19937 rng(7);

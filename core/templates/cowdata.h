@@ -340,6 +340,11 @@ Error CowData<T>::_resize(Size p_size) {
 		return OK;
 	}
 
+	// Shrinking to a non-zero size implies a block; saying so lets the
+	// optimiser drop the null path it otherwise warns about.
+	if (_ptr == nullptr) {
+		return OK;
+	}
 	const USize target = _shrink_capacity(cap, new_size);
 	if (shared) {
 		return _copy_to_new_buffer(target, new_size, 0, 0);

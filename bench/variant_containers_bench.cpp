@@ -1,0 +1,250 @@
+// Variant lifecycle against std::variant (Transform3D boxed, as a
+// std::variant cannot hold it inline without growing every value), engine
+// Vector against std::vector, Dictionary erase against std::unordered_map,
+// and Array::sort against std::sort on the same values.
+
+#include "bench/bench_variant_setup.h"
+#include "core/string/string_name.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace variant_containers_bench {
+
+// The closest standard value type: large payloads on the heap, copied deeply.
+struct BoxedTransform {
+	std::unique_ptr<Transform3D> value;
+	explicit BoxedTransform(const Transform3D &p_value) :
+			value(std::make_unique<Transform3D>(p_value)) {}
+	BoxedTransform(const BoxedTransform &p_other) :
+			value(std::make_unique<Transform3D>(*p_other.value)) {}
+	BoxedTransform &operator=(const BoxedTransform &p_other) {
+		value = std::make_unique<Transform3D>(*p_other.value);
+		return *this;
+	}
+};
+typedef std::variant<std::monostate, int64_t, Vector3, std::u32string, BoxedTransform> StdValue;
+
+const Transform3D sample_transform(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), Vector3(1, 2, 3));
+
+// Construct, copy, assign over and destroy, once per iteration.
+template <typename V, typename T>
+void lifecycle(benchmark::State &p_state, const T &p_value) {
+	for (auto _ : p_state) {
+		V value = p_value;
+		V copy = value;
+		V target = V();
+		target = copy;
+		benchmark::DoNotOptimize(target);
+	}
+}
+
+void BM_VariantLifecycleInt(benchmark::State &p_state) { lifecycle<Variant>(p_state, int64_t(7)); }
+void BM_StdVariantLifecycleInt(benchmark::State &p_state) { lifecycle<StdValue>(p_state, int64_t(7)); }
+void BM_VariantLifecycleVector3(benchmark::State &p_state) { lifecycle<Variant>(p_state, Vector3(1, 2, 3)); }
+void BM_StdVariantLifecycleVector3(benchmark::State &p_state) { lifecycle<StdValue>(p_state, Vector3(1, 2, 3)); }
+void BM_VariantLifecycleString(benchmark::State &p_state) { lifecycle<Variant>(p_state, String("a string of thirty-two letters..")); }
+void BM_StdVariantLifecycleString(benchmark::State &p_state) { lifecycle<StdValue>(p_state, std::u32string(U"a string of thirty-two letters..")); }
+void BM_VariantLifecycleTransform3D(benchmark::State &p_state) { lifecycle<Variant>(p_state, sample_transform); }
+void BM_StdVariantLifecycleTransform3D(benchmark::State &p_state) { lifecycle<StdValue>(p_state, BoxedTransform(sample_transform)); }
+BENCHMARK(BM_VariantLifecycleInt);
+BENCHMARK(BM_StdVariantLifecycleInt);
+BENCHMARK(BM_VariantLifecycleVector3);
+BENCHMARK(BM_StdVariantLifecycleVector3);
+BENCHMARK(BM_VariantLifecycleString);
+BENCHMARK(BM_StdVariantLifecycleString);
+BENCHMARK(BM_VariantLifecycleTransform3D);
+BENCHMARK(BM_StdVariantLifecycleTransform3D);
+
+constexpr int ELEMENT_COUNT = 100000;
+
+void BM_VectorPushBack(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		Vector<int64_t> values;
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			values.push_back(i);
+		}
+		benchmark::DoNotOptimize(values.ptr());
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+}
+BENCHMARK(BM_VectorPushBack);
+
+void BM_StdVectorPushBack(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		std::vector<int64_t> values;
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			values.push_back(i);
+		}
+		benchmark::DoNotOptimize(values.data());
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+}
+BENCHMARK(BM_StdVectorPushBack);
+
+// A copy shares the buffer; the first write pays for the private copy.
+void BM_VectorCopyThenWrite(benchmark::State &p_state) {
+	Vector<int64_t> source;
+	source.resize(ELEMENT_COUNT);
+	for (auto _ : p_state) {
+		Vector<int64_t> copy = source;
+		copy.write[0] = 1;
+		benchmark::DoNotOptimize(copy.ptr());
+	}
+}
+BENCHMARK(BM_VectorCopyThenWrite);
+
+void BM_StdVectorCopyThenWrite(benchmark::State &p_state) {
+	const std::vector<int64_t> source(ELEMENT_COUNT);
+	for (auto _ : p_state) {
+		std::vector<int64_t> copy = source;
+		copy[0] = 1;
+		benchmark::DoNotOptimize(copy.data());
+	}
+}
+BENCHMARK(BM_StdVectorCopyThenWrite);
+
+std::vector<String> make_keys() {
+	std::vector<String> keys;
+	for (int i = 0; i < ELEMENT_COUNT; i++) {
+		keys.push_back("key_" + String::num_int64(int64_t(i) * 7919));
+	}
+	return keys;
+}
+
+// Fill, find every key, erase every key.
+void BM_DictionaryIntCycle(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		Dictionary dictionary;
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			dictionary[i] = i;
+		}
+		int64_t sum = 0;
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			sum += int64_t(*dictionary.getptr(i));
+		}
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			dictionary.erase(i);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+}
+BENCHMARK(BM_DictionaryIntCycle)->Unit(benchmark::kMillisecond);
+
+void BM_UnorderedMapIntCycle(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		std::unordered_map<int64_t, int64_t> map;
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			map[i] = i;
+		}
+		int64_t sum = 0;
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			sum += map.find(i)->second;
+		}
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			map.erase(i);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+}
+BENCHMARK(BM_UnorderedMapIntCycle)->Unit(benchmark::kMillisecond);
+
+void BM_DictionaryStringCycle(benchmark::State &p_state) {
+	const std::vector<String> strings = make_keys();
+	const std::vector<Variant> keys(strings.begin(), strings.end());
+	for (auto _ : p_state) {
+		Dictionary dictionary;
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			dictionary[keys[i]] = i;
+		}
+		int64_t sum = 0;
+		for (const Variant &key : keys) {
+			sum += int64_t(*dictionary.getptr(key));
+		}
+		for (const Variant &key : keys) {
+			dictionary.erase(key);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+}
+BENCHMARK(BM_DictionaryStringCycle)->Unit(benchmark::kMillisecond);
+
+void BM_UnorderedMapStringCycle(benchmark::State &p_state) {
+	const std::vector<String> strings = make_keys();
+	std::vector<std::u32string> keys;
+	for (const String &s : strings) {
+		keys.emplace_back(s.get_data(), size_t(s.length()));
+	}
+	for (auto _ : p_state) {
+		std::unordered_map<std::u32string, int64_t> map;
+		for (int i = 0; i < ELEMENT_COUNT; i++) {
+			map[keys[i]] = i;
+		}
+		int64_t sum = 0;
+		for (const std::u32string &key : keys) {
+			sum += map.find(key)->second;
+		}
+		for (const std::u32string &key : keys) {
+			map.erase(key);
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+}
+BENCHMARK(BM_UnorderedMapStringCycle)->Unit(benchmark::kMillisecond);
+
+std::vector<int64_t> shuffled_values() {
+	std::vector<int64_t> values(ELEMENT_COUNT);
+	std::mt19937_64 generator(12345);
+	for (int64_t &v : values) {
+		v = int64_t(generator() >> 1);
+	}
+	return values;
+}
+
+void BM_ArraySort(benchmark::State &p_state) {
+	const std::vector<int64_t> values = shuffled_values();
+	Array source;
+	for (int64_t v : values) {
+		source.push_back(v);
+	}
+	for (auto _ : p_state) {
+		p_state.PauseTiming();
+		Array array = source.duplicate();
+		p_state.ResumeTiming();
+		array.sort();
+		benchmark::DoNotOptimize(array);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+}
+BENCHMARK(BM_ArraySort)->Unit(benchmark::kMillisecond);
+
+void BM_StdSort(benchmark::State &p_state) {
+	const std::vector<int64_t> values = shuffled_values();
+	for (auto _ : p_state) {
+		p_state.PauseTiming();
+		std::vector<int64_t> copy = values;
+		p_state.ResumeTiming();
+		std::sort(copy.begin(), copy.end());
+		benchmark::DoNotOptimize(copy.data());
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+}
+BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
+
+} // namespace variant_containers_bench
+
+BENCHMARK_MAIN();
