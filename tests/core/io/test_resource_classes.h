@@ -163,9 +163,11 @@ class ScopedLoaders {
 	Vector<Ref<ResourceFormatLoader>> added;
 
 public:
-	void add(const Ref<ResourceFormatLoader> &p_loader, bool p_at_front = false) {
-		ResourceLoader::add_resource_format_loader(p_loader, p_at_front);
-		added.push_back(p_loader);
+	template <typename T>
+	void add(const Ref<T> &p_loader, bool p_at_front = false) {
+		const Ref<ResourceFormatLoader> loader(p_loader.ptr());
+		ResourceLoader::add_resource_format_loader(loader, p_at_front);
+		added.push_back(loader);
 	}
 	~ScopedLoaders() {
 		for (const Ref<ResourceFormatLoader> &E : added) {
