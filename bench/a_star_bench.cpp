@@ -1,11 +1,11 @@
-// Path finding hot paths against their obvious baselines: DenseHashMap id
+// Path finding hot paths against their obvious baselines: AHashMap id
 // lookups against std::unordered_map, an AStar3D search over a lattice
 // graph against the same search on AStarGrid2D cells, and grid search with
 // jump point search against plain A*.
 
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
-#include "core/templates/dense_hash_map.h"
+#include "core/templates/a_hash_map.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,8 +30,8 @@ std::vector<int64_t> &lookup_keys() {
 	return keys;
 }
 
-void BM_DenseHashMapLookup(benchmark::State &state) {
-	DenseHashMap<int64_t, int> map;
+void BM_AHashMapLookup(benchmark::State &state) {
+	AHashMap<int64_t, int> map;
 	for (int i = 0; i < KEY_COUNT; i++) {
 		map.insert(lookup_keys()[i], i);
 	}
@@ -41,7 +41,7 @@ void BM_DenseHashMapLookup(benchmark::State &state) {
 		i = (i + 1) % KEY_COUNT;
 	}
 }
-BENCHMARK(BM_DenseHashMapLookup);
+BENCHMARK(BM_AHashMapLookup);
 
 void BM_StdUnorderedMapLookup(benchmark::State &state) {
 	std::unordered_map<int64_t, int> map;

@@ -4,6 +4,7 @@
 // death tests, so checks that fail are observable.
 
 #include "core/error/error_macros.h"
+#include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 
@@ -67,4 +68,36 @@ public:
 		}
 		return out;
 	}
+};
+
+// Registers a print handler for its lifetime and turns routing on, so every
+// printed line is recorded with its error flag.
+class PrintLineCapture {
+	PrintHandlerEntry entry;
+	bool was_ready;
+	mutable std::mutex mutex;
+
+public:
+	struct Line {
+		std::string text;
+		bool error = false;
+	};
+	std::vector<Line> lines;
+
+	PrintLineCapture() {
+		entry.handler = [](void *p_ud, const String &p_text, bool p_error, bool) {
+			PrintLineCapture *self = static_cast<PrintLineCapture *>(p_ud);
+			std::lock_guard<std::mutex> lock(self->mutex);
+			self->lines.push_back({ p_text.utf8().get_data(), p_error });
+		};
+		entry.userdata = this;
+		was_ready = output_routing_ready.exchange(true);
+		add_print_handler(&entry);
+	}
+	~PrintLineCapture() {
+		remove_print_handler(&entry);
+		output_routing_ready = was_ready;
+	}
+	PrintLineCapture(const PrintLineCapture &) = delete;
+	PrintLineCapture &operator=(const PrintLineCapture &) = delete;
 };

@@ -175,7 +175,9 @@ void AStar3D::add_point(int64_t p_id, const Vector3 &p_position, real_t p_weight
 	pt->position = p_position;
 	pt->weight_scale = p_weight_scale;
 	pt->enabled = true;
-	points.insert(p_id, pt);
+	if (points.insert(p_id, pt) == nullptr) {
+		memdelete(pt); // the table is full and has reported it
+	}
 }
 
 Vector3 AStar3D::get_point_position(int64_t p_id) const {
@@ -361,7 +363,7 @@ void AStar3D::reserve_space(int64_t p_num_nodes) {
 	ERR_FAIL_COND_MSG(searching, ASTAR_GRAPH_BUSY_MSG);
 	ERR_FAIL_COND_MSG(p_num_nodes <= 0, vformat("New capacity must be greater than 0, new was: %d.", p_num_nodes));
 	// Rounding a larger count up to a power of two would not fit 32 bits.
-	constexpr int64_t max_nodes = DenseHashMap<int64_t, Point *>::MAX_CAPACITY;
+	constexpr int64_t max_nodes = AHashMap<int64_t, Point *>::MAX_CAPACITY;
 	ERR_FAIL_COND_MSG(p_num_nodes > max_nodes, vformat("New capacity is too large, new was: %d. The most is %d.", p_num_nodes, max_nodes));
 	points.reserve(uint32_t(p_num_nodes));
 }

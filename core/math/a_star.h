@@ -7,7 +7,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
-#include "core/templates/dense_hash_map.h"
+#include "core/templates/a_hash_map.h"
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
@@ -28,9 +28,9 @@ public:
 		real_t weight_scale = 0;
 		bool enabled = false;
 
-		DenseHashMap<int64_t, Point *> neighbors{4u};
+		AHashMap<int64_t, Point *> neighbors{4u};
 		// Points with a one-way connection to this one and none back.
-		DenseHashMap<int64_t, Point *> incoming_neighbors{4u};
+		AHashMap<int64_t, Point *> incoming_neighbors{4u};
 
 		Point *previous = nullptr;
 		real_t cost_so_far = 0;
@@ -69,8 +69,8 @@ public:
 private:
 	mutable int64_t free_id_hint = 0;
 	uint64_t search_pass = 1;
-	DenseHashMap<int64_t, Point *> points{DEFAULT_CAPACITY};
-	DenseHashMap<Segment, uint8_t> segments;
+	AHashMap<int64_t, Point *> points{DEFAULT_CAPACITY};
+	AHashMap<Segment, uint8_t> segments;
 	Point *closest_reached_point = nullptr;
 	bool neighbor_filter_enabled = false;
 	// Set while a search runs: hooks then see the graph but must not reshape it.

@@ -3,9 +3,9 @@
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
 #include "core/os/mutex.h"
+#include "core/string/print_string.h"
 
 #include <atomic>
-#include <cstdio>
 #include <typeinfo>
 #include <vector>
 
@@ -192,12 +192,10 @@ std::vector<String> StringName::_cleanup(bool p_verbose) {
 }
 
 void StringName::cleanup() {
-	// Verbose output is the OS singleton's switch; until this layer has one,
-	// clean-up is quiet. Lines are printed once the lock is released, so the
-	// printing path may make names.
-	const bool verbose = false;
-	for (const String &line : _cleanup(verbose)) {
-		fprintf(stdout, "%s\n", line.utf8().get_data());
+	// Lines are printed once the lock is released, so the printing path
+	// (handlers included) may make names.
+	for (const String &line : _cleanup(is_print_verbose_enabled())) {
+		print_text_line(line);
 	}
 }
 

@@ -1,6 +1,7 @@
 #include "core/string/ustring.h"
 
 #include "core/error/error_macros.h"
+#include "core/string/print_string.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,9 +21,9 @@ static void ustring_report(bool p_critical, const char *p_format, ...) {
 void print_unicode_error(const String &p_message, bool p_critical) {
 	String line = p_critical ? String(U"Unicode parsing error, some characters were replaced with \uFFFD (U+FFFD): ") : String("Unicode parsing error: ");
 	line += p_message;
-	// Printed on the error side like every other diagnostic line.
-	const CharString text = line.utf8();
-	fprintf(stderr, "%s\n", text.get_data());
+	// Through the error print, so print handlers (log files, the editor
+	// console, tests) see decoder reports like every other error line.
+	print_error_text(line);
 }
 
 /* Storage and construction */

@@ -420,6 +420,9 @@ public:
 	PackedByteArray to_utf16_buffer() const;
 	PackedByteArray to_utf32_buffer() const;
 	PackedByteArray to_wchar_buffer() const;
+	// The text in a named code page, converted by the OS layer; empty
+	// without one or for an encoding it does not know.
+	PackedByteArray to_multibyte_char_buffer(const String &p_encoding = String()) const;
 
 
 	// -- validation (ustring_validate.cpp) --

@@ -4,6 +4,9 @@
 // placeholder substitution, padding, byte sizes and runtime translation.
 
 #include "core/error/error_macros.h"
+#include "core/object/object.h"
+#include "core/object/property_info.h"
+#include "core/templates/list.h"
 #include "core/string/char_utils.h"
 #include "core/string/translation_server.h"
 #include "core/string/vformat.h"
@@ -386,8 +389,12 @@ String String::format(const Variant &p_values, const String &p_placeholder) cons
 	case Variant::OBJECT: {
 		const Object *obj = p_values.get_validated_object();
 		ERR_FAIL_NULL_V(obj, *this);
-		// Property lists are not published by objects yet; until they
-		// are, an object has nothing to substitute.
+		List<PropertyInfo> properties;
+		obj->get_property_list(&properties);
+		for (const PropertyInfo &property : properties) {
+			const String with = obj->get(property.name);
+			new_string = new_string.replace(p_placeholder.replace("_", property.name), with);
+		}
 	} break;
 	default: {
 		ERR_PRINT("Invalid type: use Array, Dictionary or Object.");

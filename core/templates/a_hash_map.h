@@ -13,6 +13,9 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/hashfuncs.h"
 
+// Defined with printing; declared here so containers stay below Variant.
+bool is_print_verbose_enabled();
+
 #include <new>
 #include <type_traits>
 
@@ -29,6 +32,7 @@ public:
 	static_assert(sizeof(Metadata) == 8);
 
 	static constexpr uint32_t INITIAL_CAPACITY = 16; // slots at the first insert
+	static constexpr uint32_t MIN_CAPACITY = 4; // smallest slot count reserve sets
 	static constexpr uint32_t EMPTY_HASH = 0;
 	static constexpr uint32_t MAX_CAPACITY = uint32_t(1) << 31;
 
@@ -159,7 +163,7 @@ private:
 		if (p_other._size == 0) {
 			return;
 		}
-		reserve(p_other._size);
+		reserve(p_other.get_capacity());
 		for (uint32_t i = 0; i < p_other._size; i++) {
 			insert(p_other._elements[i].key, p_other._elements[i].value);
 		}
@@ -170,6 +174,8 @@ public:
 	_FORCE_INLINE_ bool is_empty() const { return _size == 0; }
 	// Slot count (a power of two).
 	_FORCE_INLINE_ uint32_t get_capacity() const { return _capacity_mask + 1; }
+	// Storage is allocated by the first insertion.
+	_FORCE_INLINE_ bool has_storage() const { return _elements != nullptr; }
 
 	bool has(const TKey &p_key) const { return _lookup_pos(p_key, _hash(p_key)) >= 0; }
 
@@ -272,17 +278,22 @@ public:
 		return true;
 	}
 
-	// Makes room for p_count entries without further growth.
-	void reserve(uint32_t p_count) {
-		const uint64_t needed = (uint64_t(p_count) * 4 + 2) / 3; // entries are 3/4 of the slots
-		ERR_FAIL_COND_MSG(needed > MAX_CAPACITY, "Hash table maximum capacity reached.");
-		const uint32_t slots = MAX(next_power_of_2(uint32_t(needed)), INITIAL_CAPACITY);
+	// Sets the slot count to the power of two at or above p_new_capacity
+	// (three quarters of it hold entries). Before any storage exists this is
+	// outright, also downwards, with at least MIN_CAPACITY slots; later the
+	// table only grows.
+	void reserve(uint32_t p_new_capacity) {
+		ERR_FAIL_COND_MSG(p_new_capacity > MAX_CAPACITY, "Hash table maximum capacity reached.");
 		if (_elements == nullptr) {
-			_capacity_mask = slots - 1;
+			_capacity_mask = next_power_of_2(MAX(p_new_capacity, MIN_CAPACITY)) - 1;
 			return; // Allocated at the first insert.
 		}
-		if (slots > _capacity_mask + 1) {
-			_resize_and_rehash(slots);
+		if (p_new_capacity > _capacity_mask + 1) {
+			_resize_and_rehash(next_power_of_2(p_new_capacity));
+			return;
+		}
+		if (p_new_capacity < _size && is_print_verbose_enabled()) {
+			WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 		}
 	}
 
@@ -314,7 +325,8 @@ public:
 	_FORCE_INLINE_ const MapKeyValue *end() const { return _elements + _size; }
 
 	AHashMap() = default;
-	explicit AHashMap(uint32_t p_initial_count) { reserve(p_initial_count); }
+	// Slot count of the storage the first insertion allocates (see reserve).
+	explicit AHashMap(uint32_t p_initial_capacity) { reserve(p_initial_capacity); }
 	AHashMap(const AHashMap &p_other) { _copy_from(p_other); }
 	AHashMap(AHashMap &&p_other)
 	    : _elements(p_other._elements), _metadata(p_other._metadata), _capacity_mask(p_other._capacity_mask), _size(p_other._size) {

@@ -2,8 +2,10 @@
 
 #include "core/io/resource.h"
 #include "core/object/object.h"
+#include "core/io/json.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
+#include "core/variant/variant_parser.h"
 #include "core/variant/variant_pools.h"
 
 #include <mutex>
@@ -1002,4 +1004,14 @@ String Variant::stringify(int recursion_count) const {
 	default:
 		return "<" + get_type_name(type) + ">";
 	}
+}
+
+String Variant::to_json_string() const {
+	return JSON::stringify(*this, "", true, false);
+}
+
+String Variant::to_text_notation() const {
+	String text;
+	VariantWriter::write_into_string(*this, text);
+	return text;
 }

@@ -414,6 +414,11 @@ public:
 	static void construct(Type p_type, Variant &r_base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	static void get_constructor_list(Type p_type, List<MethodInfo> *r_list);
 
+	// --- Destructors of native values (variant_destruct.cpp) -----------------
+	// Releases what a bare value of one type holds; null for plain types.
+	typedef void (*PTRDestructor)(void *p_base);
+	static PTRDestructor get_ptr_destructor(Type p_type);
+
 	// Construction.
 	// Scalars are built inline: they are the most common temporaries.
 	_FORCE_INLINE_ Variant(bool p_bool) {
@@ -559,6 +564,10 @@ public:
 
 	// Human-readable text.
 	String stringify(int p_recursion_count = 0) const;
+	// Compact JSON text with sorted keys.
+	String to_json_string() const;
+	// The parseable text notation (what the text resource formats store).
+	String to_text_notation() const;
 
 	// Built-in methods by name (variant_call.cpp). Calls on an Object go to
 	// the object; every other type is served from its method table.

@@ -1,6 +1,7 @@
 #include "core/variant/variant_call.h"
 
 #include "core/object/object.h"
+#include "core/variant/variant_callable.h"
 
 // Filled once at start-up on the main thread, then only read (from any
 // thread, without locks) until shut-down.
@@ -67,6 +68,7 @@ void Variant::_register_variant_methods() {
 	builtin_method_names = memnew_arr(List<StringName>, VARIANT_MAX);
 	builtin_compat_method_info = memnew_arr(BuiltinCompatMethodMap, VARIANT_MAX);
 	ERR_FAIL_COND_MSG(builtin_method_info == nullptr || builtin_method_names == nullptr || builtin_compat_method_info == nullptr, "Out of memory for the built-in method tables.");
+	variant_enable_builtin_method_callables(true);
 
 	// Type groups, in start-up order.
 	register_builtin_string_methods();
@@ -81,6 +83,7 @@ void Variant::_register_variant_methods() {
 }
 
 void Variant::_unregister_variant_methods() {
+	variant_enable_builtin_method_callables(false);
 	if (builtin_method_names != nullptr) {
 		memdelete_arr(builtin_method_names);
 		builtin_method_names = nullptr;

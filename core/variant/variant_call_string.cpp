@@ -2,7 +2,6 @@
 // and the static constructors is registered for StringName right after its
 // String row; the StringName form runs on the name's text, shared.
 
-#include "core/os/os.h"
 #include "core/variant/variant_call.h"
 
 namespace {
@@ -93,10 +92,6 @@ String _trim_prefix(const String &p_self, const String &p_prefix) {
 }
 String _trim_suffix(const String &p_self, const String &p_suffix) {
 	return p_self.trim_suffix(p_suffix);
-}
-PackedByteArray _to_multibyte_char_buffer(const String &p_self, const String &p_encoding) {
-	const OS *os = OS::get_singleton();
-	return os ? os->string_to_multibyte(p_encoding, p_self) : PackedByteArray();
 }
 
 String _num_scientific(double p_num) {
@@ -247,7 +242,7 @@ void register_builtin_string_methods() {
 	bind_string_method<&String::to_utf16_buffer>("to_utf16_buffer");
 	bind_string_method<&String::to_utf32_buffer>("to_utf32_buffer");
 	bind_string_method<&String::to_wchar_buffer>("to_wchar_buffer");
-	bind_string_method<&_to_multibyte_char_buffer>("to_multibyte_char_buffer", {""});
+	bind_string_method<&String::to_multibyte_char_buffer>("to_multibyte_char_buffer", {""});
 	bind_string_method<&String::hex_decode>("hex_decode");
 
 	// Static constructors, String only.

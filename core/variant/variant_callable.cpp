@@ -2,6 +2,7 @@
 
 #include "core/string/vformat.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/variant_setget.h"
 
 // Equal hashes do not make equal callables: two values may collide. The
 // type, the method and the value decide.
@@ -78,4 +79,16 @@ VariantCallable::VariantCallable(const Variant &p_variant, const StringName &p_m
 	const uint32_t method_hash = Variant::get_builtin_method_hash(variant.get_type(), method);
 	h = hash_murmur3_one_32(method_hash, h);
 	h = hash_murmur3_one_32(0, h);
+}
+
+static Callable _builtin_method_callable(const Variant &p_base, const StringName &p_method) {
+	return Callable(memnew(VariantCallable(p_base, p_method)));
+}
+
+void variant_enable_builtin_method_callables(bool p_enable) {
+	if (p_enable) {
+		variant_set_builtin_method_callables(Variant::has_builtin_method, _builtin_method_callable);
+	} else {
+		variant_set_builtin_method_callables(nullptr, nullptr);
+	}
 }

@@ -33,3 +33,8 @@ public:
 	// A method the type lacks is accepted; the hash step reports it.
 	VariantCallable(const Variant &p_variant, const StringName &p_method);
 };
+
+// While enabled, reading a built-in method's name from a value (get_named)
+// gives a VariantCallable of that method on a copy of the value. Enabled
+// with the method table and disabled before it goes away.
+void variant_enable_builtin_method_callables(bool p_enable);

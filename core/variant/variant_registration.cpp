@@ -6,6 +6,7 @@
 #include "core/variant/variant.h"
 
 #include "core/variant/variant_construct.h"
+#include "core/variant/variant_destruct.h"
 #include "core/variant/variant_setget.h"
 
 void Variant::register_services() {
@@ -15,6 +16,7 @@ void Variant::register_services() {
 	// Named members, then indexed and keyed access.
 	register_variant_accessors();
 	register_constructors();
+	register_variant_destructors();
 	register_utility_functions();
 }
 

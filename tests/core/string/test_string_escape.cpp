@@ -1,4 +1,5 @@
 #include "core/string/ustring.h"
+#include "tests/core/os/test_os_fixture.h"
 #include "tests/core/string/unicode_error_capture.h"
 #include "tests/test_utils.h"
 
@@ -238,6 +239,37 @@ TEST(StringEscapeTest, ByteBuffersHoldTheEncodingsWithoutTerminator) {
 		EXPECT_EQ(std::vector<uint8_t>(utf32.ptr(), utf32.ptr() + utf32.size()), c.utf32) << bytes_text(utf32).utf8().get_data();
 		EXPECT_EQ(std::vector<uint8_t>(wchar.ptr(), wchar.ptr() + wchar.size()), c.utf16);
 	}
+}
+
+// Records what the String asks of the OS and answers with the encoding's
+// name followed by the text's code points as bytes.
+class CodePageOS : public TestOS {
+public:
+	mutable std::vector<std::pair<String, String>> requests;
+
+	PackedByteArray string_to_multibyte(const String &p_encoding, const String &p_string) const override {
+		requests.push_back({ p_encoding, p_string });
+		PackedByteArray bytes = p_encoding.to_ascii_buffer();
+		for (int i = 0; i < p_string.length(); i++) {
+			bytes.push_back(uint8_t(p_string[i]));
+		}
+		return bytes;
+	}
+};
+
+TEST(StringEscapeTest, MultibyteBufferIsTheOSConversion) {
+	const String text = "abc";
+	{
+		CodePageOS os;
+		EXPECT_EQ(text.to_multibyte_char_buffer("CP1252"), PackedByteArray({ 'C', 'P', '1', '2', '5', '2', 'a', 'b', 'c' }));
+		EXPECT_EQ(text.to_multibyte_char_buffer(), PackedByteArray({ 'a', 'b', 'c' }));
+		ASSERT_EQ(os.requests.size(), 2u);
+		EXPECT_EQ(os.requests[0].first, "CP1252");
+		EXPECT_EQ(os.requests[0].second, text);
+	}
+	// Without an OS layer there is no code page to convert to.
+	ASSERT_EQ(OS::get_singleton(), nullptr);
+	EXPECT_TRUE(text.to_multibyte_char_buffer("CP1252").is_empty());
 }
 
 } // namespace string_escape_test

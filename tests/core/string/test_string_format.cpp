@@ -4,6 +4,8 @@
 #include "core/string/vformat.h"
 #include "core/variant/variant.h"
 
+#include "core/object/property_info.h"
+#include "core/templates/list.h"
 #include "tests/core/object/test_objects.h"
 #include "tests/test_utils.h"
 
@@ -287,6 +289,57 @@ TEST(StringFormatTest, FreedObjectIsReported) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Parameter \"obj\" is null.");
 	EXPECT_EQ(capture.reports[0].function, "format");
+}
+
+// Lists its properties in a fixed order and answers them through the
+// object's own property hooks.
+class FormatSource : public Object {
+	VNCLASS(FormatSource, Object);
+
+protected:
+	bool _get(const StringName &p_name, Variant &r_ret) const override {
+		for (const auto &entry : values) {
+			if (p_name == StringName(entry.first)) {
+				r_ret = entry.second;
+				return true;
+			}
+		}
+		return false;
+	}
+	void _get_property_list(List<PropertyInfo> *p_list) const override {
+		for (const auto &entry : values) {
+			p_list->push_back(PropertyInfo(entry.second.get_type(), entry.first));
+		}
+	}
+
+public:
+	std::vector<std::pair<String, Variant>> values;
+};
+
+TEST(StringFormatTest, ObjectPropertiesFillPlaceholdersInListOrder) {
+	FormatSource *source = memnew(FormatSource);
+	source->values = {{"name", "Ada"}, {"level", 3}, {"pos", Vector2i(1, 2)}, {"early", "{late}"}, {"late", "L"}};
+	const Variant held = source;
+	ErrorCapture capture;
+	const struct {
+		const char *text;
+		const char *placeholder;
+		const char *expected;
+	} cases[] = {
+	    {"{name} is {level} at {pos}", "{_}", "Ada is 3 at (1, 2)"},
+	    {"$name/$name", "$_", "Ada/Ada"},
+	    // A value inserted early is matched by a later property's placeholder.
+	    {"{early}", "{_}", "L"},
+	    {"{unknown} {level}", "{_}", "{unknown} 3"},
+	    // The built-in script property is listed too; it holds nothing.
+	    {"{script}", "{_}", "<null>"},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.text);
+		EXPECT_EQ(u8(String(c.text).format(held, c.placeholder)), c.expected);
+	}
+	EXPECT_EQ(capture.count(), 0u);
+	memdelete(source);
 }
 
 struct PadCase {

@@ -299,6 +299,34 @@ TEST(StringNameTest, VerboseCleanupListsNamesHeldBeyondStaticNames) {
 	EXPECT_TRUE(StringName::is_configured());
 }
 
+// The OS verbose switch decides whether clean-up prints; its lines go
+// through the print handlers.
+TEST(StringNameTest, CleanupPrintsItsReportOnlyWhenVerbose) {
+	const PrintVerboseQueryFunc old_query = print_verbose_query;
+	for (bool verbose : { false, true }) {
+		SCOPED_TRACE(verbose ? "verbose" : "quiet");
+		SetUpAtScopeEnd set_up_again;
+		StringName held("orphan_printed");
+		PrintLineCapture capture;
+		print_verbose_query = verbose ? +[] { return true; } : +[] { return false; };
+		StringName::cleanup();
+		print_verbose_query = old_query;
+		if (!verbose) {
+			EXPECT_TRUE(capture.lines.empty());
+			continue;
+		}
+		bool saw_held = false;
+		for (const PrintLineCapture::Line &line : capture.lines) {
+			EXPECT_FALSE(line.error);
+			saw_held = saw_held || line.text == "Orphan StringName: orphan_printed (static: 0, total: 1)";
+		}
+		EXPECT_TRUE(saw_held);
+		ASSERT_FALSE(capture.lines.empty());
+		EXPECT_EQ(capture.lines.back().text.find("StringName: "), 0u);
+		EXPECT_NE(capture.lines.back().text.find(" unclaimed string names at exit."), std::string::npos);
+	}
+}
+
 TEST(StringNameTest, ConcurrentInterningAgreesOnOneRecord) {
 	constexpr int thread_count = 4;
 	constexpr int rounds = 2000;

@@ -1,41 +1,26 @@
 #pragma once
 
-// Collects the lines printed by print_unicode_error during its lifetime.
+// Collects the lines printed by print_unicode_error during its lifetime,
+// through a print handler.
 
-#include <gtest/gtest.h>
+#include "tests/test_utils.h"
 
 #include <string>
 #include <vector>
 
 class UnicodeErrorCapture {
-	bool done = false;
+	PrintLineCapture capture;
 	std::vector<std::string> captured;
 
-	void finish() {
-		if (done) {
-			return;
-		}
-		done = true;
-		const std::string text = testing::internal::GetCapturedStderr();
-		size_t start = 0;
-		while (start < text.size()) {
-			size_t end = text.find('\n', start);
-			if (end == std::string::npos) {
-				end = text.size();
-			}
-			captured.push_back(text.substr(start, end - start));
-			start = end + 1;
-		}
-	}
-
 public:
-	UnicodeErrorCapture() { testing::internal::CaptureStderr(); }
-	~UnicodeErrorCapture() { finish(); }
-	UnicodeErrorCapture(const UnicodeErrorCapture &) = delete;
-	UnicodeErrorCapture &operator=(const UnicodeErrorCapture &) = delete;
-
+	// The error lines printed so far.
 	const std::vector<std::string> &lines() {
-		finish();
+		captured.clear();
+		for (const PrintLineCapture::Line &line : capture.lines) {
+			if (line.error) {
+				captured.push_back(line.text);
+			}
+		}
 		return captured;
 	}
 

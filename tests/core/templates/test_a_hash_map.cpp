@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 namespace test_a_hash_map {
 
@@ -151,17 +153,90 @@ TEST(AHashMapTest, CopiesMovesAndResetsOwnTheirEntries) {
 	EXPECT_EQ(LiveCount::live, 0);
 }
 
-TEST(AHashMapTest, ReserveMakesRoomWithoutLaterGrowth) {
+TEST(AHashMapTest, ReserveSetsTheSlotCountOutrightOnlyBeforeStorage) {
 	AHashMap<int, int> map;
-	map.reserve(100);
-	const uint32_t capacity = map.get_capacity();
-	EXPECT_GE(capacity * 3 / 4, 100u);
-	for (int i = 0; i < 100; i++) {
+	const struct {
+		uint32_t request, capacity;
+	} before_storage[] = {{5, 8}, {3, 4}, {1, 4}, {16, 16}, {17, 32}};
+	for (const auto &c : before_storage) {
+		map.reserve(c.request);
+		EXPECT_EQ(map.get_capacity(), c.capacity) << c.request;
+	}
+	EXPECT_FALSE(map.has_storage());
+
+	map.reserve(4);
+	for (int i = 0; i < 3; i++) {
 		map.insert(i, i);
 	}
-	EXPECT_EQ(map.get_capacity(), capacity);
-	map.reserve(10); // never shrinks
-	EXPECT_EQ(map.get_capacity(), capacity);
+	EXPECT_TRUE(map.has_storage());
+	EXPECT_EQ(map.get_capacity(), 4u);
+	map.reserve(2); // never shrinks once allocated
+	EXPECT_EQ(map.get_capacity(), 4u);
+	map.insert(3, 3); // a fourth entry passes three quarters
+	EXPECT_EQ(map.get_capacity(), 8u);
+	map.reserve(100);
+	EXPECT_EQ(map.get_capacity(), 128u);
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(map.get_by_index(uint32_t(i)).key, i);
+		EXPECT_EQ(map.get(i), i);
+	}
+	// A sized map allocates nothing before its first insertion either.
+	const AHashMap<int, int> sized(4);
+	EXPECT_EQ(sized.get_capacity(), 4u);
+	EXPECT_FALSE(sized.has_storage());
+}
+
+TEST(AHashMapTest, ReservingBelowTheSizeWarnsOnlyWhenVerbose) {
+	AHashMap<int, int> map(4);
+	for (int i = 0; i < 10; i++) {
+		map.insert(i, i);
+	}
+	ErrorCapture capture;
+	map.reserve(5);
+	EXPECT_EQ(capture.count(), 0u);
+	const PrintVerboseQueryFunc previous = print_verbose_query;
+	print_verbose_query = []() { return true; };
+	map.reserve(5);
+	map.reserve(10);
+	print_verbose_query = previous;
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
+	EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);
+	EXPECT_EQ(map.get_capacity(), 16u);
+}
+
+// Erasures keep the entries dense: the last one moves into the hole, so the
+// order is that of a vector with swap-remove, also through growth from the
+// smallest table.
+TEST(AHashMapTest, EntryOrderFollowsAppendAndSwapRemove) {
+	std::mt19937 rng(99);
+	AHashMap<int, int, CrowdedHasher> map(4);
+	std::vector<std::pair<int, int>> model;
+	for (int step = 0; step < 3000; step++) {
+		const int key = int(rng() % 60);
+		auto it = std::find_if(model.begin(), model.end(), [key](const auto &e) { return e.first == key; });
+		if (rng() % 3 == 0) {
+			const bool present = it != model.end();
+			if (present) {
+				*it = model.back();
+				model.pop_back();
+			}
+			EXPECT_EQ(map.erase(key), present);
+		} else {
+			map.insert(key, step);
+			if (it != model.end()) {
+				it->second = step;
+			} else {
+				model.push_back({key, step});
+			}
+		}
+	}
+	ASSERT_EQ(map.size(), model.size());
+	for (uint32_t i = 0; i < map.size(); i++) {
+		EXPECT_EQ(map.get_by_index(i).key, model[i].first);
+		EXPECT_EQ(map.get_by_index(i).value, model[i].second);
+	}
+	EXPECT_LE(uint64_t(map.size()) * 4, uint64_t(map.get_capacity()) * 3);
 }
 
 } // namespace test_a_hash_map

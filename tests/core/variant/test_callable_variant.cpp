@@ -108,4 +108,43 @@ TEST(VariantCallableTest, HashMixesTheValueAndTheMethodSignature) {
 	EXPECT_EQ(Callable::create(value, StringName("length")).hash(), expected);
 }
 
+TEST(VariantCallableTest, ReadingAMethodNameFromAValueGivesItsCallable) {
+	Variant text = "abcd";
+	bool valid = false;
+	const Variant read = text.get_named(StringName("length"), valid);
+	EXPECT_TRUE(valid);
+	ASSERT_EQ(read.get_type(), Variant::CALLABLE);
+	const Callable length = read;
+	ASSERT_TRUE(length.is_custom());
+	EXPECT_EQ(length, Callable::create("abcd", StringName("length")));
+	// The callable holds a copy: later changes to the value do not reach it.
+	text = "abcdefgh";
+	EXPECT_EQ(int(length.call()), 4);
+
+	// The generic get by key takes the same path.
+	EXPECT_EQ(text.get("length", &valid).get_type(), Variant::CALLABLE);
+	EXPECT_TRUE(valid);
+
+	EXPECT_EQ(text.get_named(StringName("no_such_method"), valid), Variant());
+	EXPECT_FALSE(valid);
+
+	// A value type with members: names that are no member reach the methods.
+	Variant vector = Vector2(3, 4);
+	const Callable vector_length = vector.get_named(StringName("length"), valid);
+	EXPECT_TRUE(valid);
+	vector = Vector2(6, 8);
+	EXPECT_EQ(double(vector_length.call()), 5.0);
+	EXPECT_EQ(double(vector.get_named(StringName("x"), valid)), 6.0);
+}
+
+TEST(VariantCallableTest, MethodNamesReadAsMissingWhileTheMethodTableIsDown) {
+	Variant::_unregister_variant_methods();
+	bool valid = true;
+	EXPECT_EQ(Variant("abc").get_named(StringName("length"), valid), Variant());
+	EXPECT_FALSE(valid);
+	Variant::_register_variant_methods();
+	EXPECT_EQ(Variant("abc").get_named(StringName("length"), valid).get_type(), Variant::CALLABLE);
+	EXPECT_TRUE(valid);
+}
+
 } // namespace test_callable_variant

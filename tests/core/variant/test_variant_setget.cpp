@@ -1,6 +1,7 @@
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/templates/list.h"
+#include "core/variant/variant_callable.h"
 #include "core/variant/variant_internal.h"
 #include "tests/core/variant/test_variant_setget_env.h"
 #include "tests/test_utils.h"
@@ -340,6 +341,7 @@ TEST_F(VariantSetGetTest, BuiltinMethodNamesReadAsCallablesOnlyWithoutAMember) {
 
 	EXPECT_EQ(named(Vector2(3, 4), "length", &valid), Variant());
 	EXPECT_FALSE(valid);
+	variant_enable_builtin_method_callables(true);
 }
 
 TEST_F(VariantSetGetTest, UnregisteredMembersAreGoneUntilRegisteredAgain) {
