@@ -121,7 +121,7 @@ Variant copy_value(const Variant &p_value, const Resource::DuplicationParams &p_
 	} else {
 		copy = resource->_duplicate(p_params);
 	}
-	table[resource] = { Ref<Resource>(resource), copy };
+	table[resource] = {Ref<Resource>(resource), copy};
 	return copy;
 }
 
@@ -180,7 +180,7 @@ Ref<Resource> Resource::_duplicate(const DuplicationParams &p_params) const {
 	// Entered before any property is copied: a reference back to this
 	// resource from inside its own properties maps to the copy.
 	Resource *self = const_cast<Resource *>(this);
-	(*thread_duplicate_remap)[self] = { Ref<Resource>(self), r };
+	(*thread_duplicate_remap)[self] = {Ref<Resource>(self), r};
 
 	if (p_params.local_scene) {
 		r->local_scene = p_params.local_scene;
@@ -272,7 +272,7 @@ void Resource::configure_for_scene(Node *p_scene, RemapTable &r_table) {
 				continue;
 			}
 			sub->configure_for_scene(p_scene, r_table);
-			r_table[sub.ptr()] = { sub, sub };
+			r_table[sub.ptr()] = {sub, sub};
 		}
 	}
 

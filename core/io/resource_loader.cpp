@@ -57,7 +57,7 @@ Ref<Resource> ResourceFormatLoader::load(const String &p_path, const String &p_o
 	VN_UNUSED(p_use_sub_threads);
 	VN_UNUSED(r_progress);
 	VN_UNUSED(p_cache_mode);
-	static std::atomic<bool> reported{ false };
+	static std::atomic<bool> reported{false};
 	if (!reported.exchange(true)) {
 		_report_text("_vnvirtual__load_call", __FILE__, __LINE__, "Required virtual method " + get_class() + "::_load must be overridden before calling.", false, ERR_HANDLER_ERROR);
 	}

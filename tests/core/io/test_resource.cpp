@@ -85,11 +85,11 @@ TEST(ResourceTest, BuiltInPaths) {
 		const char *path;
 		bool built_in;
 	} cases[] = {
-		{ "", true },
-		{ "res://scene.tscn::Mesh_1", true },
-		{ "local://3", true },
-		{ "res://textures/a.png", false },
-		{ "user://save.tres", false },
+	    {"", true},
+	    {"res://scene.tscn::Mesh_1", true},
+	    {"local://3", true},
+	    {"res://textures/a.png", false},
+	    {"user://save.tres", false},
 	};
 	for (const auto &c : cases) {
 		Ref<SampleResource> r = SampleResource::make(0);
@@ -228,10 +228,10 @@ TEST(ResourcePropertiesTest, ListsTheFourResourcePropertiesWithTheirUsage) {
 		const char *name;
 		uint32_t usage;
 	} expected[] = {
-		{ "resource_local_to_scene", PROPERTY_USAGE_DEFAULT },
-		{ "resource_path", PROPERTY_USAGE_EDITOR },
-		{ "resource_name", PROPERTY_USAGE_DEFAULT },
-		{ "resource_scene_unique_id", PROPERTY_USAGE_NONE },
+	    {"resource_local_to_scene", PROPERTY_USAGE_DEFAULT},
+	    {"resource_path", PROPERTY_USAGE_EDITOR},
+	    {"resource_name", PROPERTY_USAGE_DEFAULT},
+	    {"resource_scene_unique_id", PROPERTY_USAGE_NONE},
 	};
 	auto it = list.begin();
 	for (const auto &e : expected) {

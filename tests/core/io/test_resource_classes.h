@@ -16,9 +16,9 @@ class SampleResource : public Resource {
 
 public:
 	int64_t value = 0;
-	Variant sub; // any resource, copied by the mode's rule
-	Variant never; // never copied
-	Variant always; // always copied
+	Variant sub;      // any resource, copied by the mode's rule
+	Variant never;    // never copied
+	Variant always;   // always copied
 	Variant unstored; // listed without storage: never touched by a copy
 	Array list;
 	Dictionary dict;

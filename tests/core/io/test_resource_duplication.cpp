@@ -81,13 +81,13 @@ TEST_P(ResourceDuplicationModeTest, SubResourcesFollowTheMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ResourceDuplicationModeTest,
-        ::testing::Values(
-                ModeCase{ "shallow", false, false, 0, false, false, false },
-                ModeCase{ "deep", false, true, 0, true, true, false },
-                ModeCase{ "none", true, true, Resource::DEEP_DUPLICATE_NONE, true, false, false },
-                ModeCase{ "internal", true, true, Resource::DEEP_DUPLICATE_INTERNAL, true, true, false },
-                ModeCase{ "all", true, true, Resource::DEEP_DUPLICATE_ALL, true, true, true }),
-        [](const ::testing::TestParamInfo<ModeCase> &p_info) { return std::string(p_info.param.label); });
+                         ::testing::Values(
+                             ModeCase{"shallow", false, false, 0, false, false, false},
+                             ModeCase{"deep", false, true, 0, true, true, false},
+                             ModeCase{"none", true, true, Resource::DEEP_DUPLICATE_NONE, true, false, false},
+                             ModeCase{"internal", true, true, Resource::DEEP_DUPLICATE_INTERNAL, true, true, false},
+                             ModeCase{"all", true, true, Resource::DEEP_DUPLICATE_ALL, true, true, true}),
+                         [](const ::testing::TestParamInfo<ModeCase> &p_info) { return std::string(p_info.param.label); });
 
 TEST(ResourceDuplicationTest, CopyKeepsNameAndSceneFlagButNotPathOrSceneId) {
 	Ref<SampleResource> r = SampleResource::make(1, "res://dup/named.tres");
@@ -145,7 +145,7 @@ TEST(ResourceDuplicationTest, SelfContainingArrayEndsWithOneReport) {
 
 TEST(ResourceDuplicationTest, InvalidModesGiveNothing) {
 	Ref<SampleResource> r = SampleResource::make(1);
-	for (int mode : { -1, 3, 7 }) {
+	for (int mode : {-1, 3, 7}) {
 		ErrorCapture capture;
 		EXPECT_TRUE(r->duplicate_deep(mode).is_null()) << mode;
 		ASSERT_EQ(capture.count(), 1u);
@@ -180,7 +180,7 @@ TEST(ResourceVariantDuplicationTest, RootResourceIsAlwaysCopied) {
 	const struct {
 		bool deep;
 		bool sub_copied;
-	} cases[] = { { false, false }, { true, false } };
+	} cases[] = {{false, false}, {true, false}};
 	for (const auto &c : cases) {
 		const Variant copy = Variant(r).duplicate(c.deep);
 		Resource *copied = resource_in(copy);

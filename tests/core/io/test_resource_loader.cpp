@@ -33,7 +33,7 @@ Ref<SampleFormatLoader> counting_loader(std::initializer_list<const char *> p_ex
 
 // A loader that recognises every ".smp" file and reads each as corrupt.
 Ref<SampleFormatLoader> corrupt_file_loader() {
-	Ref<SampleFormatLoader> loader = SampleFormatLoader::make({ "smp" });
+	Ref<SampleFormatLoader> loader = SampleFormatLoader::make({"smp"});
 	loader->on_load = [](const String &, Error *r_error) {
 		*r_error = ERR_FILE_CORRUPT;
 		return Ref<Resource>();
@@ -47,16 +47,16 @@ TEST(ResourceFormatLoaderTest, RecognisesByExtensionIgnoringCase) {
 		const char *path;
 		bool recognised;
 	} cases[] = {
-		{ { "png" }, "a/b.PNG", true },
-		{ { "png" }, "c.png", true },
-		{ { "png" }, "c.xpng", false },
-		{ { "res" }, "scene.tres", false },
-		{ { ".json" }, "data.json", true },
-		{ { "json" }, "data.json", true },
-		{ { "tar.gz" }, "DATA.TAR.GZ", true },
-		{ { "tar.gz" }, "data.gz", false },
-		{ {}, "anything.png", false },
-		{ { "txt", "png" }, "x.png", true },
+	    {{"png"}, "a/b.PNG", true},
+	    {{"png"}, "c.png", true},
+	    {{"png"}, "c.xpng", false},
+	    {{"res"}, "scene.tres", false},
+	    {{".json"}, "data.json", true},
+	    {{"json"}, "data.json", true},
+	    {{"tar.gz"}, "DATA.TAR.GZ", true},
+	    {{"tar.gz"}, "data.gz", false},
+	    {{}, "anything.png", false},
+	    {{"txt", "png"}, "x.png", true},
 	};
 	for (const auto &c : cases) {
 		const Ref<SampleFormatLoader> loader = SampleFormatLoader::make(c.extensions);
@@ -65,7 +65,7 @@ TEST(ResourceFormatLoaderTest, RecognisesByExtensionIgnoringCase) {
 }
 
 TEST(ResourceFormatLoaderTest, TypeHintNeedsAHandledType) {
-	const Ref<SampleFormatLoader> loader = SampleFormatLoader::make({ "png" }, "Image");
+	const Ref<SampleFormatLoader> loader = SampleFormatLoader::make({"png"}, "Image");
 	EXPECT_TRUE(loader->recognize_path("a.png", "Image"));
 	EXPECT_FALSE(loader->recognize_path("a.png", "Texture"));
 	List<String> extensions;
@@ -92,9 +92,9 @@ TEST(ResourceFormatLoaderTest, BaseLoadReportsOnceAndKeepsTheCallersError) {
 
 TEST(ResourceLoaderRegistryTest, FrontLoaderWinsAndRemovalRestoresOrder) {
 	ScopedLoaders loaders;
-	Ref<SampleFormatLoader> back = counting_loader({ "smp" });
+	Ref<SampleFormatLoader> back = counting_loader({"smp"});
 	back->handled_type = "Back";
-	Ref<SampleFormatLoader> front = counting_loader({ "smp" });
+	Ref<SampleFormatLoader> front = counting_loader({"smp"});
 	front->handled_type = "Front";
 	loaders.add(back);
 	loaders.add(front, true);
@@ -114,14 +114,14 @@ TEST(ResourceLoaderRegistryTest, RefusesNullOverflowAndUnknownLoaders) {
 		ErrorCapture capture;
 		ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>());
 		ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>());
-		ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(SampleFormatLoader::make({ "x" }).ptr()));
+		ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(SampleFormatLoader::make({"x"}).ptr()));
 		EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-		                                    "Condition \"p_format_loader.is_null()\" is true.",
-		                                    "Condition \"p_format_loader.is_null()\" is true.",
-		                                    "Condition \"i >= loader_count\" is true.",
+		                                "Condition \"p_format_loader.is_null()\" is true.",
+		                                "Condition \"p_format_loader.is_null()\" is true.",
+		                                "Condition \"i >= loader_count\" is true.",
 		                            }));
 	}
-	Ref<SampleFormatLoader> same = SampleFormatLoader::make({ "x" });
+	Ref<SampleFormatLoader> same = SampleFormatLoader::make({"x"});
 	while (ResourceLoader::get_loader_count() < ResourceLoader::MAX_LOADERS) {
 		loaders.add(same);
 	}
@@ -137,7 +137,7 @@ TEST(ResourceLoaderTest, UnrecognisedPathNamesTheExpectedType) {
 	const struct {
 		const char *hint;
 		const char *shown;
-	} cases[] = { { "", "unknown" }, { "Texture2D", "Texture2D" } };
+	} cases[] = {{"", "unknown"}, {"Texture2D", "Texture2D"}};
 	for (const auto &c : cases) {
 		ErrorCapture capture;
 		Error err = OK;
@@ -162,7 +162,7 @@ TEST(ResourceLoaderTest, FailingLoaderKeepsItsErrorAndNextLoaderMayAnswer) {
 		EXPECT_EQ(capture.reports[0].error, "Condition \"found\" is true. Returning: Ref<Resource>()");
 		EXPECT_EQ(capture.reports[0].message, "Failed loading resource: res://fail.smp.");
 	}
-	Ref<SampleFormatLoader> working = counting_loader({ "smp" });
+	Ref<SampleFormatLoader> working = counting_loader({"smp"});
 	loaders.add(working);
 	Error err = ERR_BUG;
 	const Ref<Resource> res = ResourceLoader::load("res://fail.smp", "", ResourceFormatLoader::CACHE_MODE_IGNORE, &err);
@@ -174,7 +174,7 @@ TEST(ResourceLoaderTest, FailingLoaderKeepsItsErrorAndNextLoaderMayAnswer) {
 
 TEST(ResourceLoaderTest, CacheModes) {
 	ScopedLoaders loaders;
-	Ref<SampleFormatLoader> loader = counting_loader({ "smp" });
+	Ref<SampleFormatLoader> loader = counting_loader({"smp"});
 	loaders.add(loader);
 
 	// Reuse: the first load caches, the second finds it without loading.
@@ -213,7 +213,7 @@ TEST(ResourceLoaderTest, FailedLoadOfACachedPathGivesTheCachedResource) {
 
 TEST(ResourceLoaderTest, ResourceThatNeedsItselfGetsBusyAtOnce) {
 	ScopedLoaders loaders;
-	Ref<SampleFormatLoader> loader = SampleFormatLoader::make({ "smp" });
+	Ref<SampleFormatLoader> loader = SampleFormatLoader::make({"smp"});
 	Error inner_error = OK;
 	bool inner_null = false;
 	loader->on_load = [&](const String &p_path, Error *r_error) {
@@ -235,7 +235,7 @@ class ResourceTextValueTest : public ::testing::Test {
 protected:
 	ResourceUID *uid = nullptr;
 	ScopedLoaders loaders;
-	Ref<SampleFormatLoader> loader = counting_loader({ "smp" });
+	Ref<SampleFormatLoader> loader = counting_loader({"smp"});
 
 	void SetUp() override {
 		uid = memnew(ResourceUID);
@@ -251,10 +251,10 @@ TEST_F(ResourceTextValueTest, UidWinsAndThePathIsTheFallback) {
 		const char *text;
 		const char *loaded_path;
 	} cases[] = {
-		{ "Resource(\"uid://ba\", \"res://by_path.smp\")", "res://by_uid.smp" },
-		{ "Resource(\"res://by_path.smp\", \"uid://ba\")", "res://by_uid.smp" },
-		{ "Resource(\"uid://bb\", \"res://by_path.smp\")", "res://by_path.smp" },
-		{ "Resource(\"res://by_path.smp\")", "res://by_path.smp" },
+	    {"Resource(\"uid://ba\", \"res://by_path.smp\")", "res://by_uid.smp"},
+	    {"Resource(\"res://by_path.smp\", \"uid://ba\")", "res://by_uid.smp"},
+	    {"Resource(\"uid://bb\", \"res://by_path.smp\")", "res://by_path.smp"},
+	    {"Resource(\"res://by_path.smp\")", "res://by_path.smp"},
 	};
 	Vector<Ref<Resource>> alive; // cached only while held
 	for (const auto &c : cases) {

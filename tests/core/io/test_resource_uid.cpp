@@ -23,14 +23,14 @@ TEST(ResourceUIDTextTest, WritesBase34) {
 		int64_t id;
 		const char *text;
 	} cases[] = {
-		{ 0, "uid://a" },
-		{ 25, "uid://0" },
-		{ 33, "uid://8" },
-		{ 34, "uid://ba" },
-		{ 1156, "uid://baa" },
-		{ INT64_MAX, "uid://d4n4ub6itg400" },
-		{ -5, "uid://<invalid>" },
-		{ ResourceUID::INVALID_ID, "uid://<invalid>" },
+	    {0, "uid://a"},
+	    {25, "uid://0"},
+	    {33, "uid://8"},
+	    {34, "uid://ba"},
+	    {1156, "uid://baa"},
+	    {INT64_MAX, "uid://d4n4ub6itg400"},
+	    {-5, "uid://<invalid>"},
+	    {ResourceUID::INVALID_ID, "uid://<invalid>"},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(ResourceUID::id_to_text(c.id), c.text) << c.id;
@@ -45,17 +45,17 @@ TEST(ResourceUIDTextTest, ReadsWiderThanItWrites) {
 		const char *text;
 		int64_t id;
 	} cases[] = {
-		{ "uid://", 0 },
-		{ "uid://z", 25 },
-		{ "uid://0", 25 },
-		{ "uid://9", 34 },
-		{ "uid://ba", 34 },
-		{ "uid://<invalid>", ResourceUID::INVALID_ID },
-		{ "uid://Ab", ResourceUID::INVALID_ID },
-		{ "uid://a-b", ResourceUID::INVALID_ID },
-		{ "res://a.tres", ResourceUID::INVALID_ID },
-		{ "", ResourceUID::INVALID_ID },
-		{ "UID://a", ResourceUID::INVALID_ID },
+	    {"uid://", 0},
+	    {"uid://z", 25},
+	    {"uid://0", 25},
+	    {"uid://9", 34},
+	    {"uid://ba", 34},
+	    {"uid://<invalid>", ResourceUID::INVALID_ID},
+	    {"uid://Ab", ResourceUID::INVALID_ID},
+	    {"uid://a-b", ResourceUID::INVALID_ID},
+	    {"res://a.tres", ResourceUID::INVALID_ID},
+	    {"", ResourceUID::INVALID_ID},
+	    {"UID://a", ResourceUID::INVALID_ID},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(ResourceUID::text_to_id(c.text), c.id) << c.text;
@@ -93,9 +93,9 @@ TEST_F(ResourceUIDTest, AddSetRemoveAndTheirRefusals) {
 	uid->set_id(11, "res://b.tres");
 	uid->remove_id(11);
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-	                                    "Condition \"unique_ids.has(p_id)\" is true.",
-	                                    "Condition \"!unique_ids.has(p_id)\" is true.",
-	                                    "Condition \"!unique_ids.has(p_id)\" is true.",
+	                                "Condition \"unique_ids.has(p_id)\" is true.",
+	                                "Condition \"!unique_ids.has(p_id)\" is true.",
+	                                "Condition \"!unique_ids.has(p_id)\" is true.",
 	                            }));
 	EXPECT_EQ(uid->get_id_path(10), "res://a.tres");
 
@@ -158,11 +158,11 @@ TEST_F(ResourceUIDTest, LocalPathsForTheLoader) {
 		const char *path;
 		const char *local;
 	} cases[] = {
-		{ "a.png", "res://a.png" },
-		{ "dir/../b.png", "res://b.png" },
-		{ "res://x/../y/./c.tres", "res://y/c.tres" },
-		{ "user://save.tres", "user://save.tres" },
-		{ "uid://ba", "res://by_uid.tres" },
+	    {"a.png", "res://a.png"},
+	    {"dir/../b.png", "res://b.png"},
+	    {"res://x/../y/./c.tres", "res://y/c.tres"},
+	    {"user://save.tres", "user://save.tres"},
+	    {"uid://ba", "res://by_uid.tres"},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(ResourceLoader::validate_local_path(c.path), c.local) << c.path;
