@@ -4,14 +4,78 @@
 // engine loads and saves (translations, textures, scenes, ...). Savers store
 // each property marked for storage; the class answers the base file
 // extension and the class name the savers write.
+//
+// ResourceCache maps paths to the live resources that hold them, so a path
+// loaded twice gives the same object. The map holds no reference: a cached
+// resource goes away with its last user.
 
 #include "core/object/ref_counted.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/list.h"
+
+class Node;
+struct PropertyInfo;
 
 class Resource : public RefCounted {
 	VNCLASS(Resource, RefCounted);
 
-	String path_cache;
+public:
+	enum DeepDuplicateMode {
+		DEEP_DUPLICATE_NONE,
+		DEEP_DUPLICATE_INTERNAL,
+		DEEP_DUPLICATE_ALL,
+		RESOURCE_DEEP_DUPLICATE_MAX,
+	};
+
+	// Property usage bits that force or forbid copying the resource a
+	// property holds.
+	static constexpr uint32_t PROPERTY_USAGE_ALWAYS_DUPLICATE = 1 << 19;
+	static constexpr uint32_t PROPERTY_USAGE_NEVER_DUPLICATE = 1 << 20;
+
+	struct DuplicationParams {
+		bool deep = false;
+		int subres_mode = RESOURCE_DEEP_DUPLICATE_MAX;
+		Node *local_scene = nullptr;
+	};
+
+	// Source resource -> its copy, for one duplication. Both sides are held,
+	// so nothing of the pass dies before it ends.
+	struct RemapEntry {
+		Ref<Resource> source;
+		Ref<Resource> copy;
+	};
+	typedef HashMap<Resource *, RemapEntry> RemapTable;
+
+private:
+	friend class ResourceCache;
+
 	String name;
+	String path;
+	String scene_unique_id;
+	// 0: "changed" is emitted at once; 1: blocked; 2: blocked with an
+	// emission pending.
+	int32_t changed_block_state = 0;
+	bool local_to_scene = false;
+	Node *local_scene = nullptr;
+	// Membership in the cache's translation-remapped list, under its lock.
+	List<Resource *>::Element *remapped_element = nullptr;
+
+	Ref<Resource> _duplicate_opening_pass(const DuplicationParams &p_params) const;
+
+protected:
+	// The four stored and listed properties of every resource. Subclasses
+	// that list properties of their own chain to these first.
+	void _get_property_list(List<PropertyInfo> *p_list) const override;
+	bool _get(const StringName &p_name, Variant &r_ret) const override;
+	bool _set(const StringName &p_name, const Variant &p_value) override;
+
+	// A new, empty resource of this object's class. Until the class database
+	// creates classes by name, every resource class answers for itself;
+	// Resource makes plain Resources only.
+	virtual Ref<Resource> _instantiate_same_class() const;
+
+	void block_changed();
+	void unblock_changed();
 
 public:
 	// Extension of the engine's own text and binary forms of the class.
@@ -20,10 +84,97 @@ public:
 	// name answers that one.
 	virtual String get_save_class() const { return get_class(); }
 
-	void set_path(const String &p_path) { path_cache = p_path; }
-	String get_path() const { return path_cache; }
-	void set_name(const String &p_name) { name = p_name; }
+	virtual void on_path_changed() {}
+	virtual void reset_for_local_scene() {}
+	// The copy step of a duplication; needs an open pass on the thread.
+	virtual Ref<Resource> _duplicate(const DuplicationParams &p_params) const;
+	virtual bool editor_can_reload_from_file() { return true; }
+	virtual void reset_state() {}
+	virtual Error copy_from(const Ref<Resource> &p_resource);
+	// Registers the resource in the cache under the path; p_take_over takes
+	// the path from a live resource that holds it.
+	virtual void set_path(const String &p_path, bool p_take_over = false);
+	// Sets the path without touching the cache.
+	virtual void set_path_cache(const String &p_path);
+	virtual void setup_local_to_scene();
+
+	void take_over_path(const String &p_path) { set_path(p_path, true); }
+	String get_path() const { return path; }
+	void set_name(const String &p_name);
 	String get_name() const { return name; }
+	// Empty, "::" inside or "local://" first: stored inside another file.
+	bool is_built_in() const;
+
+	static String generate_scene_unique_id();
+	void set_scene_unique_id(const String &p_id);
+	String get_scene_unique_id() const { return scene_unique_id; }
+
+	void set_local_to_scene(bool p_enable) { local_to_scene = p_enable; }
+	bool is_local_to_scene() const { return local_to_scene; }
+	Node *get_local_scene() const { return local_scene; }
+
+	// Kept for savers that ask; resources remember no ids for referrers.
+	void set_id_for_path(const String &p_referrer_path, const String &p_id) {
+		VN_UNUSED(p_referrer_path);
+		VN_UNUSED(p_id);
+	}
+	String get_id_for_path(const String &p_referrer_path) const {
+		VN_UNUSED(p_referrer_path);
+		return String();
+	}
+
+	void emit_changed();
+	void connect_changed(const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect_changed(const Callable &p_callable);
+
+	void set_translation_remapped(bool p_remapped);
+	bool is_translation_remapped() const;
+
+	String class_to_string() const override;
+
+	// --- Duplication ---
+	Ref<Resource> duplicate(bool p_deep = false) const;
+	Ref<Resource> duplicate_deep(int p_deep_subresources_mode = DEEP_DUPLICATE_INTERNAL) const;
+	// One property value copied as the parameters and the property's usage
+	// say.
+	static Variant duplicate_value(const Variant &p_value, const DuplicationParams &p_params, uint32_t p_usage);
+	// Adds the resources a value refers to, each once, in the order met.
+	static void collect_sub_resources(const Variant &p_value, Vector<Ref<Resource>> &r_resources);
+	// A copy for one scene instance: local-to-scene sub-resources copied.
+	Ref<Resource> duplicate_for_scene(Node *p_scene, RemapTable &r_table) const;
+	// Adopts this resource and its local-to-scene sub-resources for a scene
+	// without copying; each enters the table mapped to itself.
+	void configure_for_scene(Node *p_scene, RemapTable &r_table);
+
+	// Variant duplication of a resource value: at depth 0 an ordinary
+	// duplication; deeper, one copy per resource for the whole duplication,
+	// until the container that started it ends the pass.
+	Ref<Resource> duplicate_from_variant(bool p_deep, int p_deep_subresources_mode, int p_recursion_count) const;
+	// Ends a pass that duplicate_from_variant opened; nothing otherwise.
+	static void teardown_duplicate_from_variant();
+	static void end_duplicate_from_variant() { teardown_duplicate_from_variant(); }
 
 	Resource();
+	~Resource() override;
+};
+
+class ResourceCache {
+	friend class Resource;
+	friend class ResourceLoader;
+
+	static Mutex lock;
+	static HashMap<String, Resource *> resources;
+	// Resources loaded through a translation remap, newest first.
+	static List<Resource *> translation_remapped_resources;
+
+	// Under the lock: the live resource of the path, dropping an entry whose
+	// resource is already dying.
+	static Resource *_get_live(const String &p_path);
+
+public:
+	static Ref<Resource> get_ref(const String &p_path);
+	static bool has(const String &p_path);
+	static int get_cached_count();
+	// At exit: reports what is still cached and forgets it.
+	static void clear();
 };

@@ -1,5 +1,6 @@
 #include "core/variant/array.h"
 
+#include "core/io/resource.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array_private.h"
 
@@ -218,6 +219,9 @@ Array Array::recursive_duplicate(bool p_deep, int p_mode, int recursion_count) c
 	Variant *write = result._p->array.ptrw();
 	for (int i = 0; i < count; i++) {
 		write[i] = _p->array[i].recursive_duplicate(true, p_mode, recursion_count + 1);
+	}
+	if (recursion_count == 0) {
+		Resource::end_duplicate_from_variant();
 	}
 	return result;
 }

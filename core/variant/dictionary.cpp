@@ -1,5 +1,6 @@
 #include "core/variant/dictionary.h"
 
+#include "core/io/resource.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
 #include "core/variant/container_type_validate.h"
@@ -426,6 +427,9 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_mode, int recursio
 		} else {
 			copy[entry.key] = entry.value;
 		}
+	}
+	if (p_deep && recursion_count == 0) {
+		Resource::end_duplicate_from_variant();
 	}
 	return copy;
 }

@@ -1,5 +1,6 @@
 #include "core/variant/variant.h"
 
+#include "core/io/resource.h"
 #include "core/object/object.h"
 #include "core/io/json.h"
 #include "core/object/ref_counted.h"
@@ -681,10 +682,21 @@ Variant Variant::duplicate(bool p_deep) const {
 	return recursive_duplicate(p_deep, 0, 0);
 }
 
-// Objects stay the same object until resources can duplicate themselves;
-// packed arrays get a holder of their own over the shared buffer.
+// Resources duplicate themselves (nested ones only when the mode asks for
+// it); other objects stay the same object. Packed arrays get a holder of
+// their own over the shared buffer.
 Variant Variant::recursive_duplicate(bool p_deep, int p_mode, int p_recursion_count) const {
 	switch (type) {
+	case OBJECT: {
+		if (p_mode != Resource::DEEP_DUPLICATE_NONE || p_recursion_count < 1) {
+			// Validated first: a freed object's class marks must not be read.
+			const Resource *resource = Object::cast_to<Resource>(get_validated_object());
+			if (resource) {
+				return Variant(resource->duplicate_from_variant(p_deep, p_mode, p_recursion_count));
+			}
+		}
+		return *this;
+	}
 	case DICTIONARY:
 		return _dictionary()->recursive_duplicate(p_deep, p_mode, p_recursion_count);
 	case ARRAY:

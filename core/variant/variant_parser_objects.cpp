@@ -1,5 +1,7 @@
 #include "core/variant/variant_parser_objects.h"
 
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/property_info.h"
 #include "core/object/script_language.h"
@@ -51,16 +53,33 @@ bool script_instance_type(const Variant &p_value, StringName &r_base_type) {
 	return true;
 }
 
-// No UID registry and no resource loader exist yet: nothing loads.
+// A registered UID wins; the path is the fallback when the UID is unknown,
+// has no path or its resource does not load.
 Ref<Resource> load_resource(const String &p_uid_text, const String &p_path) {
-	VN_UNUSED(p_uid_text);
-	VN_UNUSED(p_path);
-	return Ref<Resource>();
+	Ref<Resource> resource;
+	const ResourceUID *registry = ResourceUID::get_singleton();
+	if (!p_uid_text.is_empty() && registry) {
+		const ResourceUID::ID uid = ResourceUID::text_to_id(p_uid_text);
+		if (uid != ResourceUID::INVALID_ID && registry->has_id(uid)) {
+			const String uid_path = registry->get_id_path(uid);
+			if (!uid_path.is_empty()) {
+				resource = ResourceLoader::load(uid_path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+			}
+		}
+	}
+	if (resource.is_null() && !p_path.is_empty()) {
+		resource = ResourceLoader::load(p_path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+	}
+	return resource;
 }
 
 String path_uid_text(const String &p_path) {
-	VN_UNUSED(p_path);
-	return String();
+	const ResourceUID *registry = ResourceUID::get_singleton();
+	if (registry == nullptr) {
+		return String();
+	}
+	const ResourceUID::ID uid = registry->get_path_id(ResourceLoader::validate_local_path(p_path));
+	return uid == ResourceUID::INVALID_ID ? String() : ResourceUID::id_to_text(uid);
 }
 
 Error fail(String &r_err_str, const char *p_message, Error p_code = ERR_PARSE_ERROR) {

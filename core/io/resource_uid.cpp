@@ -1,0 +1,150 @@
+#include "core/io/resource_uid.h"
+
+#include "core/io/resource_loader.h"
+#include "core/string/vformat.h"
+
+namespace {
+
+constexpr char UID_PREFIX[] = "uid://";
+constexpr int UID_PREFIX_LENGTH = 6;
+// Base 34: the letters a to y, then the digits 0 to 8.
+constexpr char32_t UID_DIGITS[] = U"abcdefghijklmnopqrstuvwxy012345678";
+constexpr uint64_t UID_BASE = 34;
+// 2^63 - 1 needs 13 base-34 digits.
+constexpr int UID_MAX_DIGITS = 13;
+
+} // namespace
+
+ResourceUID::ResourceUID() {
+	ERR_FAIL_COND(singleton != nullptr);
+	singleton = this;
+}
+
+ResourceUID::~ResourceUID() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
+
+String ResourceUID::id_to_text(ID p_id) {
+	if (p_id < 0) {
+		return "uid://<invalid>";
+	}
+	char32_t digits[UID_MAX_DIGITS + 1] = {};
+	int start = UID_MAX_DIGITS;
+	uint64_t value = uint64_t(p_id);
+	do {
+		digits[--start] = UID_DIGITS[value % UID_BASE];
+		value /= UID_BASE;
+	} while (value != 0);
+	return String(UID_PREFIX) + String(digits + start);
+}
+
+ResourceUID::ID ResourceUID::text_to_id(const String &p_text) {
+	if (!p_text.begins_with(UID_PREFIX) || p_text == "uid://<invalid>") {
+		return INVALID_ID;
+	}
+	// The reader takes z like 0 and 9 as 34, wider than the writer; values
+	// past 13 digits wrap.
+	uint64_t value = 0;
+	for (int i = UID_PREFIX_LENGTH; i < p_text.length(); i++) {
+		const char32_t c = p_text[i];
+		uint64_t digit = 0;
+		if (c >= 'a' && c <= 'z') {
+			digit = uint64_t(c - 'a');
+		} else if (c >= '0' && c <= '9') {
+			digit = uint64_t(c - '0') + 25;
+		} else {
+			return INVALID_ID;
+		}
+		value = value * UID_BASE + digit;
+	}
+	return ID(value & 0x7FFFFFFFFFFFFFFFULL);
+}
+
+bool ResourceUID::has_id(ID p_id) const {
+	MutexLock lock(mutex);
+	return unique_ids.has(p_id);
+}
+
+void ResourceUID::add_id(ID p_id, const String &p_path) {
+	MutexLock lock(mutex);
+	ERR_FAIL_COND(unique_ids.has(p_id));
+	unique_ids.insert(p_id, p_path);
+	if (use_reverse_cache) {
+		reverse_cache[p_path] = p_id;
+	}
+	populated = true;
+}
+
+void ResourceUID::set_id(ID p_id, const String &p_path) {
+	MutexLock lock(mutex);
+	ERR_FAIL_COND(!unique_ids.has(p_id));
+	String &path = unique_ids[p_id];
+	if (path == p_path) {
+		return;
+	}
+	// The old path keeps its reverse entry: files moved on disk may still be
+	// asked for by their old name.
+	path = p_path;
+	if (use_reverse_cache) {
+		reverse_cache[p_path] = p_id;
+	}
+}
+
+String ResourceUID::get_id_path(ID p_id) const {
+	ERR_FAIL_COND_V_MSG(p_id == INVALID_ID, String(), "Invalid UID.");
+	MutexLock lock(mutex);
+	const String *path = unique_ids.getptr(p_id);
+	if (path) {
+		return *path;
+	}
+	// Before anything is registered, every id is unknown for a reason.
+	if (populated) {
+		ERR_FAIL_V_MSG(String(), vformat("Unrecognized UID: \"%s\".", id_to_text(p_id)));
+	}
+	return String();
+}
+
+ResourceUID::ID ResourceUID::get_path_id(const String &p_path) const {
+	MutexLock lock(mutex);
+	const ID *id = reverse_cache.getptr(p_path);
+	return id ? *id : INVALID_ID;
+}
+
+void ResourceUID::remove_id(ID p_id) {
+	MutexLock lock(mutex);
+	ERR_FAIL_COND(!unique_ids.has(p_id));
+	if (use_reverse_cache) {
+		reverse_cache.erase(unique_ids[p_id]);
+	}
+	unique_ids.erase(p_id);
+}
+
+void ResourceUID::set_use_reverse_cache(bool p_enable) {
+	MutexLock lock(mutex);
+	use_reverse_cache = p_enable;
+}
+
+bool ResourceUID::is_using_reverse_cache() const {
+	MutexLock lock(mutex);
+	return use_reverse_cache;
+}
+
+String ResourceUID::uid_to_path(const String &p_uid) {
+	ERR_FAIL_NULL_V(singleton, String());
+	return singleton->get_id_path(text_to_id(p_uid));
+}
+
+String ResourceUID::path_to_uid(const String &p_path) {
+	ERR_FAIL_NULL_V(singleton, p_path);
+	const ID id = singleton->get_path_id(ResourceLoader::validate_local_path(p_path));
+	return id == INVALID_ID ? p_path : id_to_text(id);
+}
+
+String ResourceUID::ensure_path(const String &p_uid_or_path) {
+	if (!p_uid_or_path.begins_with(UID_PREFIX)) {
+		return p_uid_or_path;
+	}
+	return uid_to_path(p_uid_or_path);
+}
