@@ -233,6 +233,14 @@ TEST(ResourcePropertiesTest, ListsTheFourResourcePropertiesWithTheirUsage) {
 	    {"resource_name", PROPERTY_USAGE_DEFAULT},
 	    {"resource_scene_unique_id", PROPERTY_USAGE_NONE},
 	};
+	// Class headings come between the classes' own entries.
+	for (List<PropertyInfo>::Element *e = list.front(); e != nullptr;) {
+		List<PropertyInfo>::Element *next = e->next();
+		if (e->get().usage & PROPERTY_USAGE_CATEGORY) {
+			list.erase(e);
+		}
+		e = next;
+	}
 	auto it = list.begin();
 	for (const auto &e : expected) {
 		ASSERT_NE(it, list.end());

@@ -338,9 +338,9 @@ TEST(VariantParserWriterTest, ResourcesAsReferencesWhenTheyHaveOne) {
 	    {"res://a.tres", "Resource(\"res://a.tres\")"},
 	    {"res://q\"b\\c\nd.tres", "Resource(\"res://q\\\"b\\\\c\nd.tres\")"},
 	    // Embedded and in-memory resources are written whole.
-	    {"res://scene.tscn::1", "Object(Resource,\"script\":null)\n"},
-	    {"", "Object(Resource,\"script\":null)\n"},
-	    {"user://a.tres", "Object(Resource,\"script\":null)\n"},
+	    {"res://scene.tscn::1", "Object(Resource,\"resource_local_to_scene\":false,\"resource_name\":\"\",\"script\":null)\n"},
+	    {"", "Object(Resource,\"resource_local_to_scene\":false,\"resource_name\":\"\",\"script\":null)\n"},
+	    {"user://a.tres", "Object(Resource,\"resource_local_to_scene\":false,\"resource_name\":\"\",\"script\":null)\n"},
 	};
 	for (const Case &c : cases) {
 		resource->set_path(c.path);
