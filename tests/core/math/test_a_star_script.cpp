@@ -6,7 +6,6 @@
 #include "core/math/a_star.h"
 
 #include "tests/core/math/test_bound_methods.h"
-#include "tests/core/object/test_class_db_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -243,15 +242,6 @@ Ref<T> two_routes() {
 	graph->connect_points(3, 4);
 	graph->connect_points(4, 2);
 	return graph;
-}
-
-StubScriptInstance *attach_script(Object *p_object, std::initializer_list<StubScriptInstance::Answer> p_answers) {
-	StubScriptInstance *script = memnew(StubScriptInstance);
-	for (const StubScriptInstance::Answer &answer : p_answers) {
-		script->answers.push_back(answer);
-	}
-	p_object->set_script_instance(script);
-	return script;
 }
 
 template <typename T>

@@ -4,6 +4,7 @@
 // tables as the class database lists them, and calls by name.
 
 #include "core/object/class_db.h"
+#include "tests/core/object/test_class_db_classes.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,16 @@ inline MethodBind *find_compatibility_bind(const StringName &p_class, const Stri
 		signature.arguments.push_back(PropertyInfo(type, ""));
 	}
 	return ClassDB::get_method_with_compatibility(p_class, p_method, signature.get_compatibility_hash(), nullptr, r_deprecated);
+}
+
+// Gives p_object a stand-in script answering p_answers; the object owns it.
+inline StubScriptInstance *attach_script(Object *p_object, std::initializer_list<StubScriptInstance::Answer> p_answers) {
+	StubScriptInstance *script = memnew(StubScriptInstance);
+	for (const StubScriptInstance::Answer &answer : p_answers) {
+		script->answers.push_back(answer);
+	}
+	p_object->set_script_instance(script);
+	return script;
 }
 
 } // namespace test_bound_methods
