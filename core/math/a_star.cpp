@@ -1,5 +1,6 @@
 #include "core/math/a_star.h"
 
+#include "core/object/class_db.h"
 #include "core/string/vformat.h"
 #include "core/templates/search_heap.h"
 
@@ -15,6 +16,53 @@ struct AStarSearchScope {
 	    : flag(p_flag) { flag = true; }
 	~AStarSearchScope() { flag = false; }
 };
+
+// Both graph classes offer the same methods under the same names; only
+// the place of the filter switch differs. The older two-argument path forms
+// come last.
+template <typename T, typename TIdPath, typename TPointPath>
+void astar_bind_graph_methods(bool p_filter_before_disabled, TIdPath p_id_path_compat, TPointPath p_point_path_compat) {
+	ClassDB::bind_method(D_METHOD("get_available_point_id"), &T::get_available_point_id);
+	ClassDB::bind_method(D_METHOD("add_point", "id", "position", "weight_scale"), &T::add_point, 1.0);
+	ClassDB::bind_method(D_METHOD("get_point_position", "id"), &T::get_point_position);
+	ClassDB::bind_method(D_METHOD("set_point_position", "id", "position"), &T::set_point_position);
+	ClassDB::bind_method(D_METHOD("get_point_weight_scale", "id"), &T::get_point_weight_scale);
+	ClassDB::bind_method(D_METHOD("set_point_weight_scale", "id", "weight_scale"), &T::set_point_weight_scale);
+	ClassDB::bind_method(D_METHOD("remove_point", "id"), &T::remove_point);
+	ClassDB::bind_method(D_METHOD("has_point", "id"), &T::has_point);
+	ClassDB::bind_method(D_METHOD("get_point_connections", "id"), &T::get_point_connections);
+	ClassDB::bind_method(D_METHOD("get_point_ids"), &T::get_point_ids);
+
+	for (int pass = 0; pass < 2; pass++) {
+		if ((pass == 0) == p_filter_before_disabled) {
+			ClassDB::bind_method(D_METHOD("set_neighbor_filter_enabled", "enabled"), &T::set_neighbor_filter_enabled);
+			ClassDB::bind_method(D_METHOD("is_neighbor_filter_enabled"), &T::is_neighbor_filter_enabled);
+		} else {
+			ClassDB::bind_method(D_METHOD("set_point_disabled", "id", "disabled"), &T::set_point_disabled, true);
+			ClassDB::bind_method(D_METHOD("is_point_disabled", "id"), &T::is_point_disabled);
+		}
+	}
+
+	ClassDB::bind_method(D_METHOD("connect_points", "id", "to_id", "bidirectional"), &T::connect_points, true);
+	ClassDB::bind_method(D_METHOD("disconnect_points", "id", "to_id", "bidirectional"), &T::disconnect_points, true);
+	ClassDB::bind_method(D_METHOD("are_points_connected", "id", "to_id", "bidirectional"), &T::are_points_connected, true);
+
+	ClassDB::bind_method(D_METHOD("get_point_count"), &T::get_point_count);
+	ClassDB::bind_method(D_METHOD("get_point_capacity"), &T::get_point_capacity);
+	ClassDB::bind_method(D_METHOD("reserve_space", "num_nodes"), &T::reserve_space);
+	ClassDB::bind_method(D_METHOD("clear"), &T::clear);
+
+	ClassDB::bind_method(D_METHOD("get_closest_point", "to_position", "include_disabled"), &T::get_closest_point, false);
+	ClassDB::bind_method(D_METHOD("get_closest_position_in_segment", "to_position"), &T::get_closest_position_in_segment);
+
+	ClassDB::bind_method(D_METHOD("get_point_path", "from_id", "to_id", "allow_partial_path"), &T::get_point_path, false);
+	ClassDB::bind_method(D_METHOD("get_id_path", "from_id", "to_id", "allow_partial_path"), &T::get_id_path, false);
+
+	ClassDB::add_property(T::get_class_static(), PropertyInfo(Variant::BOOL, "neighbor_filter_enabled"), "set_neighbor_filter_enabled", "is_neighbor_filter_enabled");
+
+	ClassDB::bind_compatibility_method(D_METHOD("get_id_path", "from_id", "to_id"), p_id_path_compat);
+	ClassDB::bind_compatibility_method(D_METHOD("get_point_path", "from_id", "to_id"), p_point_path_compat);
+}
 
 } // namespace
 
@@ -127,6 +175,10 @@ Vector<TResult> AStar3D::_assemble_path(Point *p_begin_point, Point *p_end_point
 // --- AStar3D ------------------------------------------------------------------
 
 real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
+	real_t scost = 0;
+	if (_vnvirtual__estimate_cost_call(p_from_id, p_end_id, scost)) {
+		return scost;
+	}
 	Point *const *from_entry = points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't estimate cost. Point with id: %d doesn't exist.", p_from_id));
 	Point *const *end_entry = points.getptr(p_end_id);
@@ -135,6 +187,10 @@ real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
 }
 
 real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
+	real_t scost = 0;
+	if (_vnvirtual__compute_cost_call(p_from_id, p_to_id, scost)) {
+		return scost;
+	}
 	Point *const *from_entry = points.getptr(p_from_id);
 	ERR_FAIL_COND_V_MSG(!from_entry, 0, vformat("Can't compute cost. Point with id: %d doesn't exist.", p_from_id));
 	Point *const *to_entry = points.getptr(p_to_id);
@@ -143,9 +199,8 @@ real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
 }
 
 bool AStar3D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
-	VN_UNUSED(p_from_id);
-	VN_UNUSED(p_neighbor_id);
-	return false;
+	bool excluded = false;
+	return _vnvirtual__filter_neighbor_call(p_from_id, p_neighbor_id, excluded) && excluded;
 }
 
 int64_t AStar3D::get_available_point_id() const {
@@ -464,6 +519,18 @@ Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 	return _assemble_path<int64_t>(*a_entry, *b_entry, found, p_allow_partial_path, [](const Point *p_point) { return p_point->id; });
 }
 
+Vector<Vector3> AStar3D::_get_point_path_without_partial(int64_t p_from_id, int64_t p_to_id) {
+	return get_point_path(p_from_id, p_to_id, false);
+}
+
+Vector<int64_t> AStar3D::_get_id_path_without_partial(int64_t p_from_id, int64_t p_to_id) {
+	return get_id_path(p_from_id, p_to_id, false);
+}
+
+void AStar3D::_bind_methods() {
+	astar_bind_graph_methods<AStar3D>(false, &AStar3D::_get_id_path_without_partial, &AStar3D::_get_point_path_without_partial);
+}
+
 AStar3D::~AStar3D() {
 	// A hook that drops the last reference mid-search cannot be refused; the
 	// search then runs on freed points, so stop here instead.
@@ -497,17 +564,24 @@ Vector2 astar_from_graph(const Vector3 &p_position) {
 // The graph's own hooks are never overridden, so its base forms are the
 // built-in measures, with the same reports.
 real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) const {
+	real_t scost = 0;
+	if (_vnvirtual__estimate_cost_call(p_from_id, p_end_id, scost)) {
+		return scost;
+	}
 	return graph._estimate_cost(p_from_id, p_end_id);
 }
 
 real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) const {
+	real_t scost = 0;
+	if (_vnvirtual__compute_cost_call(p_from_id, p_to_id, scost)) {
+		return scost;
+	}
 	return graph._compute_cost(p_from_id, p_to_id);
 }
 
 bool AStar2D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
-	VN_UNUSED(p_from_id);
-	VN_UNUSED(p_neighbor_id);
-	return false;
+	bool excluded = false;
+	return _vnvirtual__filter_neighbor_call(p_from_id, p_neighbor_id, excluded) && excluded;
 }
 
 int64_t AStar2D::get_available_point_id() const {
@@ -623,4 +697,16 @@ Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 
 	const bool found = graph._search_path(Hooks{this}, *a_entry, *to_entry, p_allow_partial_path);
 	return graph._assemble_path<int64_t>(*a_entry, *to_entry, found, p_allow_partial_path, [](const AStar3D::Point *p_point) { return p_point->id; });
+}
+
+Vector<Vector2> AStar2D::_get_point_path_without_partial(int64_t p_from_id, int64_t p_to_id) {
+	return get_point_path(p_from_id, p_to_id, false);
+}
+
+Vector<int64_t> AStar2D::_get_id_path_without_partial(int64_t p_from_id, int64_t p_to_id) {
+	return get_id_path(p_from_id, p_to_id, false);
+}
+
+void AStar2D::_bind_methods() {
+	astar_bind_graph_methods<AStar2D>(true, &AStar2D::_get_id_path_without_partial, &AStar2D::_get_point_path_without_partial);
 }

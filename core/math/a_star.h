@@ -7,6 +7,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
+#include "core/object/vnvirtual.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
@@ -85,12 +86,24 @@ private:
 	Vector<TResult> _assemble_path(Point *p_begin_point, Point *p_end_point, bool p_found, bool p_allow_partial_path, TGet p_get) const;
 
 protected:
-	// Cost hooks. The base forms measure the straight distance between the
-	// two points' positions.
+	static void _bind_methods();
+
+	// The older two-argument path forms, without partial paths.
+	PackedVector3Array _get_point_path_without_partial(int64_t p_from_id, int64_t p_to_id);
+	PackedInt64Array _get_id_path_without_partial(int64_t p_from_id, int64_t p_to_id);
+
+	// Script and extension overrides of the hooks below, each resolved once
+	// per object.
+	VNVIRTUAL_CONST(_filter_neighbor, bool(int64_t, int64_t))
+	VNVIRTUAL_CONST(_estimate_cost, real_t(int64_t, int64_t))
+	VNVIRTUAL_CONST(_compute_cost, real_t(int64_t, int64_t))
+
+	// Cost hooks. The base forms offer the call to an override first, then
+	// measure the straight distance between the two points' positions.
 	virtual real_t _estimate_cost(int64_t p_from_id, int64_t p_end_id) const;
 	virtual real_t _compute_cost(int64_t p_from_id, int64_t p_to_id) const;
 	// Consulted only while the neighbour filter is on; true excludes the
-	// neighbour from this expansion. The base form excludes nothing.
+	// neighbour from this expansion. Without an override nothing is excluded.
 	virtual bool _filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const;
 
 public:
@@ -143,6 +156,16 @@ class AStar2D : public RefCounted {
 	struct Hooks;
 
 protected:
+	static void _bind_methods();
+
+	PackedVector2Array _get_point_path_without_partial(int64_t p_from_id, int64_t p_to_id);
+	PackedInt64Array _get_id_path_without_partial(int64_t p_from_id, int64_t p_to_id);
+
+	// This object's own overrides; the inner graph's hooks are never asked.
+	VNVIRTUAL_CONST(_filter_neighbor, bool(int64_t, int64_t))
+	VNVIRTUAL_CONST(_estimate_cost, real_t(int64_t, int64_t))
+	VNVIRTUAL_CONST(_compute_cost, real_t(int64_t, int64_t))
+
 	virtual real_t _estimate_cost(int64_t p_from_id, int64_t p_end_id) const;
 	virtual real_t _compute_cost(int64_t p_from_id, int64_t p_to_id) const;
 	virtual bool _filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const;

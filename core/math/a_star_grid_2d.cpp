@@ -1,5 +1,6 @@
 #include "core/math/a_star_grid_2d.h"
 
+#include "core/object/class_db.h"
 #include "core/string/vformat.h"
 #include "core/templates/search_heap.h"
 #include "core/variant/dictionary.h"
@@ -93,10 +94,18 @@ real_t AStarGrid2D::apply_heuristic(Heuristic p_heuristic, const Vector2i &p_fro
 }
 
 real_t AStarGrid2D::_estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id) const {
+	real_t scost = 0;
+	if (_vnvirtual__estimate_cost_call(p_from_id, p_end_id, scost)) {
+		return scost;
+	}
 	return apply_heuristic(default_estimate_heuristic, p_from_id, p_end_id);
 }
 
 real_t AStarGrid2D::_compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id) const {
+	real_t scost = 0;
+	if (_vnvirtual__compute_cost_call(p_from_id, p_to_id, scost)) {
+		return scost;
+	}
 	return apply_heuristic(default_compute_heuristic, p_from_id, p_to_id);
 }
 
@@ -680,4 +689,90 @@ AStarGrid2D::~AStarGrid2D() {
 	// the search would go on over freed cells.
 	CRASH_COND_MSG(searching, "A grid was destroyed while a path search on it was running.");
 	_release_grid();
+}
+
+// --- Script interface -------------------------------------------------------------
+
+PackedVector2Array AStarGrid2D::_get_point_path_without_partial(const Vector2i &p_from_id, const Vector2i &p_to_id) {
+	return get_point_path(p_from_id, p_to_id, false);
+}
+
+Array AStarGrid2D::_get_id_path_without_partial(const Vector2i &p_from_id, const Vector2i &p_to_id) {
+	return get_id_path(p_from_id, p_to_id, false);
+}
+
+void AStarGrid2D::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_region", "region"), &AStarGrid2D::set_region);
+	ClassDB::bind_method(D_METHOD("get_region"), &AStarGrid2D::get_region);
+	ClassDB::bind_method(D_METHOD("set_size", "size"), &AStarGrid2D::set_size);
+	ClassDB::bind_method(D_METHOD("get_size"), &AStarGrid2D::get_size);
+	ClassDB::bind_method(D_METHOD("set_offset", "offset"), &AStarGrid2D::set_offset);
+	ClassDB::bind_method(D_METHOD("get_offset"), &AStarGrid2D::get_offset);
+	ClassDB::bind_method(D_METHOD("set_cell_size", "cell_size"), &AStarGrid2D::set_cell_size);
+	ClassDB::bind_method(D_METHOD("get_cell_size"), &AStarGrid2D::get_cell_size);
+	ClassDB::bind_method(D_METHOD("set_cell_shape", "cell_shape"), &AStarGrid2D::set_cell_shape);
+	ClassDB::bind_method(D_METHOD("get_cell_shape"), &AStarGrid2D::get_cell_shape);
+	ClassDB::bind_method(D_METHOD("is_in_bounds", "x", "y"), &AStarGrid2D::is_in_bounds);
+	ClassDB::bind_method(D_METHOD("is_in_boundsv", "id"), &AStarGrid2D::is_in_boundsv);
+	ClassDB::bind_method(D_METHOD("is_dirty"), &AStarGrid2D::is_dirty);
+	ClassDB::bind_method(D_METHOD("update"), &AStarGrid2D::update);
+	ClassDB::bind_method(D_METHOD("set_jumping_enabled", "enabled"), &AStarGrid2D::set_jumping_enabled);
+	ClassDB::bind_method(D_METHOD("is_jumping_enabled"), &AStarGrid2D::is_jumping_enabled);
+	ClassDB::bind_method(D_METHOD("set_diagonal_mode", "mode"), &AStarGrid2D::set_diagonal_mode);
+	ClassDB::bind_method(D_METHOD("get_diagonal_mode"), &AStarGrid2D::get_diagonal_mode);
+	ClassDB::bind_method(D_METHOD("set_default_compute_heuristic", "heuristic"), &AStarGrid2D::set_default_compute_heuristic);
+	ClassDB::bind_method(D_METHOD("get_default_compute_heuristic"), &AStarGrid2D::get_default_compute_heuristic);
+	ClassDB::bind_method(D_METHOD("set_default_estimate_heuristic", "heuristic"), &AStarGrid2D::set_default_estimate_heuristic);
+	ClassDB::bind_method(D_METHOD("get_default_estimate_heuristic"), &AStarGrid2D::get_default_estimate_heuristic);
+	ClassDB::bind_method(D_METHOD("set_point_solid", "id", "solid"), &AStarGrid2D::set_point_solid, true);
+	ClassDB::bind_method(D_METHOD("is_point_solid", "id"), &AStarGrid2D::is_point_solid);
+	ClassDB::bind_method(D_METHOD("set_point_weight_scale", "id", "weight_scale"), &AStarGrid2D::set_point_weight_scale);
+	ClassDB::bind_method(D_METHOD("get_point_weight_scale", "id"), &AStarGrid2D::get_point_weight_scale);
+	ClassDB::bind_method(D_METHOD("fill_solid_region", "region", "solid"), &AStarGrid2D::fill_solid_region, true);
+	ClassDB::bind_method(D_METHOD("fill_weight_scale_region", "region", "weight_scale"), &AStarGrid2D::fill_weight_scale_region);
+	ClassDB::bind_method(D_METHOD("clear"), &AStarGrid2D::clear);
+
+	ClassDB::bind_method(D_METHOD("get_point_position", "id"), &AStarGrid2D::get_point_position);
+	ClassDB::bind_method(D_METHOD("get_point_data_in_region", "region"), &AStarGrid2D::get_point_data_in_region);
+	ClassDB::bind_method(D_METHOD("get_point_path", "from_id", "to_id", "allow_partial_path"), &AStarGrid2D::get_point_path, false);
+	ClassDB::bind_method(D_METHOD("get_id_path", "from_id", "to_id", "allow_partial_path"), &AStarGrid2D::get_id_path, false);
+
+	const StringName self = get_class_static();
+	ClassDB::add_property(self, PropertyInfo(Variant::RECT2I, "region"), "set_region", "get_region");
+	ClassDB::add_property(self, PropertyInfo(Variant::VECTOR2I, "size"), "set_size", "get_size");
+	ClassDB::add_property(self, PropertyInfo(Variant::VECTOR2, "offset"), "set_offset", "get_offset");
+	ClassDB::add_property(self, PropertyInfo(Variant::VECTOR2, "cell_size"), "set_cell_size", "get_cell_size");
+	ClassDB::add_property(self, PropertyInfo(Variant::INT, "cell_shape", PROPERTY_HINT_ENUM, "Square,IsometricRight,IsometricDown"), "set_cell_shape", "get_cell_shape");
+	ClassDB::add_property(self, PropertyInfo(Variant::BOOL, "jumping_enabled"), "set_jumping_enabled", "is_jumping_enabled");
+	const char *const heuristics = "Euclidean,Manhattan,Octile,Chebyshev";
+	ClassDB::add_property(self, PropertyInfo(Variant::INT, "default_compute_heuristic", PROPERTY_HINT_ENUM, heuristics), "set_default_compute_heuristic", "get_default_compute_heuristic");
+	ClassDB::add_property(self, PropertyInfo(Variant::INT, "default_estimate_heuristic", PROPERTY_HINT_ENUM, heuristics), "set_default_estimate_heuristic", "get_default_estimate_heuristic");
+	ClassDB::add_property(self, PropertyInfo(Variant::INT, "diagonal_mode", PROPERTY_HINT_ENUM, "Always,Never,At Least One Walkable,Only If No Obstacles"), "set_diagonal_mode", "get_diagonal_mode");
+
+	const struct {
+		const char *enum_name;
+		const char *name;
+		int64_t value;
+	} constants[] = {
+		{ "Heuristic", "HEURISTIC_EUCLIDEAN", HEURISTIC_EUCLIDEAN },
+		{ "Heuristic", "HEURISTIC_MANHATTAN", HEURISTIC_MANHATTAN },
+		{ "Heuristic", "HEURISTIC_OCTILE", HEURISTIC_OCTILE },
+		{ "Heuristic", "HEURISTIC_CHEBYSHEV", HEURISTIC_CHEBYSHEV },
+		{ "Heuristic", "HEURISTIC_MAX", HEURISTIC_MAX },
+		{ "DiagonalMode", "DIAGONAL_MODE_ALWAYS", DIAGONAL_MODE_ALWAYS },
+		{ "DiagonalMode", "DIAGONAL_MODE_NEVER", DIAGONAL_MODE_NEVER },
+		{ "DiagonalMode", "DIAGONAL_MODE_AT_LEAST_ONE_WALKABLE", DIAGONAL_MODE_AT_LEAST_ONE_WALKABLE },
+		{ "DiagonalMode", "DIAGONAL_MODE_ONLY_IF_NO_OBSTACLES", DIAGONAL_MODE_ONLY_IF_NO_OBSTACLES },
+		{ "DiagonalMode", "DIAGONAL_MODE_MAX", DIAGONAL_MODE_MAX },
+		{ "CellShape", "CELL_SHAPE_SQUARE", CELL_SHAPE_SQUARE },
+		{ "CellShape", "CELL_SHAPE_ISOMETRIC_RIGHT", CELL_SHAPE_ISOMETRIC_RIGHT },
+		{ "CellShape", "CELL_SHAPE_ISOMETRIC_DOWN", CELL_SHAPE_ISOMETRIC_DOWN },
+		{ "CellShape", "CELL_SHAPE_MAX", CELL_SHAPE_MAX },
+	};
+	for (const auto &constant : constants) {
+		ClassDB::bind_integer_constant(self, constant.enum_name, constant.name, constant.value);
+	}
+
+	ClassDB::bind_compatibility_method(D_METHOD("get_id_path", "from_id", "to_id"), &AStarGrid2D::_get_id_path_without_partial);
+	ClassDB::bind_compatibility_method(D_METHOD("get_point_path", "from_id", "to_id"), &AStarGrid2D::_get_point_path_without_partial);
 }

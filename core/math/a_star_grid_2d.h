@@ -8,6 +8,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/object/ref_counted.h"
+#include "core/object/vnvirtual.h"
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
 #include "core/variant/variant.h"
@@ -106,7 +107,19 @@ private:
 	const GridPoint *_path_end(GridPoint *p_begin_point, GridPoint *p_end_point, bool p_allow_partial_path);
 
 protected:
-	// Cost hooks: the base forms apply the chosen default heuristics.
+	static void _bind_methods();
+
+	// The older two-argument path forms, without partial paths.
+	PackedVector2Array _get_point_path_without_partial(const Vector2i &p_from_id, const Vector2i &p_to_id);
+	Array _get_id_path_without_partial(const Vector2i &p_from_id, const Vector2i &p_to_id);
+
+	// Script and extension overrides of the hooks below, each resolved once
+	// per object.
+	VNVIRTUAL_CONST(_estimate_cost, real_t(Vector2i, Vector2i))
+	VNVIRTUAL_CONST(_compute_cost, real_t(Vector2i, Vector2i))
+
+	// Cost hooks: the base forms offer the call to an override first, then
+	// apply the chosen default heuristics.
 	virtual real_t _estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id) const;
 	virtual real_t _compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id) const;
 

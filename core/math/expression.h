@@ -233,10 +233,7 @@ private:
 	bool _evaluate_arguments(const EvalContext &p_ctx, const Vector<ENode *> &p_nodes, Vector<Variant> &r_values, Vector<const Variant *> &r_pointers);
 
 protected:
-	// The script-facing methods, answered by name until the class database
-	// binds methods.
-	bool _has_method(const StringName &p_method) const override;
-	int _get_method_argument_count(const StringName &p_method, bool &r_is_valid) const override;
+	static void _bind_methods();
 
 public:
 	Error parse(const String &p_source, const Vector<String> &p_variable_names = Vector<String>());
@@ -244,7 +241,6 @@ public:
 	bool has_execute_failed() const { return execute_failed; }
 	String get_error_text() const { return error_text; }
 
-	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override;
 
 	Expression() {}
 	~Expression();

@@ -12,9 +12,13 @@ class RandomNumberGenerator : public RefCounted {
 
 	PCG32Generator randbase;
 
+protected:
+	static void _bind_methods();
+
 public:
 	void set_seed(uint64_t p_seed) { randbase.seed(p_seed); }
-	uint64_t get_seed() const { return randbase.get_seed(); }
+	// Not const, as scripts have always seen it.
+	uint64_t get_seed() { return randbase.get_seed(); }
 	// Replaces the stream position only; the seed and increment stay.
 	void set_state(uint64_t p_state) { randbase.set_state(p_state); }
 	uint64_t get_state() const { return randbase.get_state(); }

@@ -2,6 +2,7 @@
 
 #include "core/math/geometry_3d.h"
 #include "core/math/math_funcs.h"
+#include "core/object/class_db.h"
 #include "core/templates/hash_map.h"
 
 #include <cmath>
@@ -375,4 +376,41 @@ Vector<Vector3> TriangleMesh::get_faces() const {
 		}
 	}
 	return faces;
+}
+
+// --- Script interface -------------------------------------------------------------
+
+namespace {
+
+Dictionary triangle_mesh_hit(bool p_hit, const Vector3 &p_point, const Vector3 &p_normal, int32_t p_face_index) {
+	Dictionary result;
+	if (p_hit) {
+		result["position"] = p_point;
+		result["normal"] = p_normal;
+		result["face_index"] = p_face_index;
+	}
+	return result;
+}
+
+} // namespace
+
+Dictionary TriangleMesh::_intersect_segment_result(const Vector3 &p_begin, const Vector3 &p_end) const {
+	Vector3 point, normal;
+	int32_t face_index = -1;
+	const bool hit = intersect_segment(p_begin, p_end, point, normal, &face_index);
+	return triangle_mesh_hit(hit, point, normal, face_index);
+}
+
+Dictionary TriangleMesh::_intersect_ray_result(const Vector3 &p_begin, const Vector3 &p_dir) const {
+	Vector3 point, normal;
+	int32_t face_index = -1;
+	const bool hit = intersect_ray(p_begin, p_dir, point, normal, &face_index);
+	return triangle_mesh_hit(hit, point, normal, face_index);
+}
+
+void TriangleMesh::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("create_from_faces", "faces"), &TriangleMesh::create_from_faces);
+	ClassDB::bind_method(D_METHOD("get_faces"), &TriangleMesh::get_faces);
+	ClassDB::bind_method(D_METHOD("intersect_segment", "begin", "end"), &TriangleMesh::_intersect_segment_result);
+	ClassDB::bind_method(D_METHOD("intersect_ray", "begin", "dir"), &TriangleMesh::_intersect_ray_result);
 }

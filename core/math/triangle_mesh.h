@@ -11,6 +11,7 @@
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/vector.h"
+#include "core/variant/dictionary.h"
 
 class TriangleMesh : public RefCounted {
 	VNCLASS(TriangleMesh, RefCounted);
@@ -63,6 +64,14 @@ public:
 
 	// Whether a mesh of this many triangles stays within the node limit.
 	static bool fits_node_limit(int64_t p_triangle_count) { return p_triangle_count >= 1 && 2 * p_triangle_count - 1 < MAX_NODES; }
+
+protected:
+	static void _bind_methods();
+
+	// The script forms of the queries: "position", "normal" and
+	// "face_index" on a hit, an empty Dictionary otherwise.
+	Dictionary _intersect_segment_result(const Vector3 &p_begin, const Vector3 &p_end) const;
+	Dictionary _intersect_ray_result(const Vector3 &p_begin, const Vector3 &p_dir) const;
 
 private:
 	Vector<FaceRecord> triangles;

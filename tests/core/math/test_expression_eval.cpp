@@ -1,3 +1,4 @@
+#include "tests/core/math/test_bound_methods.h"
 #include "tests/core/math/test_expression_common.h"
 
 #include "core/variant/variant_call.h"
@@ -266,77 +267,6 @@ TEST_F(ExpressionExecuteTest, TheDeepestAcceptedTreeEvaluates) {
 	EXPECT_EQ(int(expr.execute()), Expression::MAX_TREE_DEPTH - 1);
 }
 
-struct ScriptCall {
-	Variant ret;
-	Callable::CallError error;
-};
-
-ScriptCall script_call(Expression &p_expr, const char *p_method, std::initializer_list<Variant> p_args) {
-	Vector<const Variant *> argp;
-	for (const Variant &arg : p_args) {
-		argp.push_back(&arg);
-	}
-	ScriptCall call;
-	call.ret = p_expr.callp(p_method, argp.ptrw(), argp.size(), call.error);
-	return call;
-}
-
-TEST(ExpressionScriptTest, MethodsAreReachedByName) {
-	Expression expr;
-	EXPECT_TRUE(expr.has_method("parse"));
-	EXPECT_TRUE(expr.has_method("get_error_text"));
-	bool valid = false;
-	EXPECT_EQ(expr.get_method_argument_count("execute", &valid), 4);
-	EXPECT_TRUE(valid);
-
-	PackedStringArray names;
-	names.push_back("x");
-	ScriptCall parsed = script_call(expr, "parse", {"x + 1", names});
-	EXPECT_EQ(parsed.error.error, Callable::CallError::CALL_OK);
-	EXPECT_EQ(int(parsed.ret), int(OK));
-
-	ScriptCall executed = script_call(expr, "execute", {array_of({2})});
-	EXPECT_EQ(executed.error.error, Callable::CallError::CALL_OK);
-	EXPECT_EQ(int(executed.ret), 3);
-	EXPECT_FALSE(bool(script_call(expr, "has_execute_failed", {}).ret));
-
-	// Defaults fill the trailing arguments; null stands for no object.
-	ScriptCall quiet = script_call(expr, "execute", {Array(), Variant(), false, true});
-	EXPECT_EQ(quiet.error.error, Callable::CallError::CALL_OK);
-	EXPECT_TRUE(bool(script_call(expr, "has_execute_failed", {}).ret));
-	EXPECT_EQ(String(script_call(expr, "get_error_text", {}).ret), "Invalid input 0 (not passed) in expression");
-
-	ScriptCall failed = script_call(expr, "parse", {"("});
-	EXPECT_EQ(int(failed.ret), int(ERR_INVALID_PARAMETER));
-}
-
-TEST(ExpressionScriptTest, CallsCheckCountsAndTypes) {
-	Expression expr;
-	struct Case {
-		const char *method;
-		std::initializer_list<Variant> args;
-		Callable::CallError::Error error;
-		int argument;
-		int expected;
-	} cases[] = {
-	    {"parse", {}, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1},
-	    {"parse", {"1", PackedStringArray(), 3}, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS, 0, 2},
-	    {"get_error_text", {1}, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS, 0, 0},
-	    {"parse", {1}, Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING},
-	    {"execute", {Array(), 5}, Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 1, Variant::OBJECT},
-	    {"no_such_method", {}, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND, 0, 0},
-	};
-	for (const Case &c : cases) {
-		const ScriptCall call = script_call(expr, c.method, c.args);
-		EXPECT_EQ(call.error.error, c.error) << c.method;
-		EXPECT_EQ(call.error.expected, c.expected) << c.method;
-		if (c.error == Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT) {
-			EXPECT_EQ(call.error.argument, c.argument) << c.method;
-		}
-		EXPECT_EQ(call.ret.get_type(), Variant::NIL);
-	}
-}
-
 // --- Method calls ---
 
 // A base object with a few methods answered by name.
@@ -480,6 +410,69 @@ TEST_F(ExpressionCallTest, ConstOnlyRefusesMethodsThatChangeTheirReceiver) {
 			break;
 		}
 	}
+}
+
+// --- As scripts see it ---
+
+class ExpressionScriptTest : public ::testing::Test {
+protected:
+	void SetUp() override { ClassDB::register_class<Expression>(); }
+};
+
+TEST_F(ExpressionScriptTest, MethodTableAsBound) {
+	test_bound_methods::expect_method_table("Expression", {
+		{ "parse", Variant::INT, { Variant::STRING, Variant::PACKED_STRING_ARRAY }, { PackedStringArray() }, false },
+		{ "execute", Variant::NIL, { Variant::ARRAY, Variant::OBJECT, Variant::BOOL, Variant::BOOL }, { Array(), Variant(), true, false }, false },
+		{ "has_execute_failed", Variant::BOOL, {}, {}, true },
+		{ "get_error_text", Variant::STRING, {}, {}, true },
+	});
+	List<PropertyInfo> properties;
+	ClassDB::get_property_list("Expression", &properties, true);
+	EXPECT_TRUE(properties.is_empty());
+}
+
+TEST_F(ExpressionScriptTest, ParseAndExecuteByName) {
+	using test_bound_methods::call_ok;
+	Ref<Expression> expr(Object::cast_to<Expression>(ClassDB::instantiate("Expression")));
+	ASSERT_TRUE(expr.is_valid());
+	Object *object = expr.ptr();
+
+	// Never parsed: refused with a report and null.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(call_ok(object, "execute", {}), Variant());
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, "There was previously a parse error: .");
+	}
+
+	EXPECT_EQ(call_ok(object, "parse", { "x * 2 + y", PackedStringArray{ "x", "y" } }), Variant(int64_t(OK)));
+	EXPECT_EQ(call_ok(object, "execute", { array_of({ 4, 1 }) }), Variant(9));
+	EXPECT_EQ(call_ok(object, "has_execute_failed", {}), Variant(false));
+	EXPECT_EQ(call_ok(object, "get_error_text", {}), Variant(String()));
+
+	// Missing input, quietly: the failure shows in the two getters only.
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(call_ok(object, "execute", { Array(), Variant(), false }), Variant());
+		EXPECT_EQ(capture.count(), 0u);
+	}
+	EXPECT_EQ(call_ok(object, "has_execute_failed", {}), Variant(true));
+	EXPECT_EQ(call_ok(object, "get_error_text", {}), Variant("Invalid input 0 (not passed) in expression"));
+
+	// A base object passed as a Variant is what self names, and its bound
+	// methods are reached by name.
+	Ref<Expression> base(memnew(Expression));
+	EXPECT_EQ(call_ok(object, "parse", { "self" }), Variant(int64_t(OK)));
+	EXPECT_EQ(call_ok(object, "execute", { Array(), base.ptr() }), Variant(base.ptr()));
+	EXPECT_EQ(call_ok(object, "parse", { "parse('1 +') + get_error_text().length()" }), Variant(int64_t(OK)));
+	const Variant parsed = call_ok(object, "execute", { Array(), base.ptr() });
+	EXPECT_EQ(call_ok(object, "has_execute_failed", {}), Variant(false));
+	EXPECT_EQ(parsed, Variant(int64_t(ERR_INVALID_PARAMETER) + base->get_error_text().length()));
+	EXPECT_FALSE(base->get_error_text().is_empty());
+
+	EXPECT_EQ(call_ok(object, "parse", { "(" }), Variant(int64_t(ERR_INVALID_PARAMETER)));
+	const test_bound_methods::CallResult missing = test_bound_methods::call_method(object, "parse", {});
+	EXPECT_EQ(missing.error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
 }
 
 } // namespace test_expression_eval

@@ -2,6 +2,7 @@
 
 #include "core/math/geometry_3d.h"
 
+#include "tests/core/math/test_bound_methods.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +233,81 @@ TEST(TriangleMeshTest, QueriesAgreeWithABruteForceSearch) {
 			EXPECT_EQ(n.dot(point), best);
 			EXPECT_LE(normal.dot(to - from), 0.0f);
 		}
+	}
+}
+
+// --- As scripts see it ---
+
+using namespace test_bound_methods;
+
+class TriangleMeshScriptTest : public ::testing::Test {
+protected:
+	void SetUp() override { ClassDB::register_class<TriangleMesh>(); }
+};
+
+TEST_F(TriangleMeshScriptTest, MethodTableAsBound) {
+	const Variant::Type V3 = Variant::VECTOR3, D = Variant::DICTIONARY;
+	expect_method_table("TriangleMesh", {
+		{ "create_from_faces", Variant::BOOL, { Variant::PACKED_VECTOR3_ARRAY }, {}, false },
+		{ "get_faces", Variant::PACKED_VECTOR3_ARRAY, {}, {}, true },
+		{ "intersect_segment", D, { V3, V3 }, {}, true },
+		{ "intersect_ray", D, { V3, V3 }, {}, true },
+	});
+	List<PropertyInfo> properties;
+	ClassDB::get_property_list("TriangleMesh", &properties, true);
+	EXPECT_TRUE(properties.is_empty());
+}
+
+TEST_F(TriangleMeshScriptTest, QueriesAnswerWithHitDictionaries) {
+	Ref<TriangleMesh> mesh(memnew(TriangleMesh));
+	Object *object = mesh.ptr();
+	{
+		ErrorCapture capture;
+		for (int count : { 0, 1, 2, 4 }) {
+			PackedVector3Array faces;
+			faces.resize(count);
+			EXPECT_EQ(call_ok(object, "create_from_faces", { faces }), Variant(false)) << count;
+		}
+		EXPECT_EQ(capture.count(), 4u);
+	}
+	for (const char *query : { "intersect_segment", "intersect_ray" }) {
+		EXPECT_EQ(call_ok(object, query, { Vector3(0.5f, 0.5f, 1), Vector3(0.5f, 0.5f, -1) }), Variant(Dictionary())) << query;
+	}
+	EXPECT_EQ(call_ok(object, "get_faces", {}), Variant(PackedVector3Array()));
+
+	PackedVector3Array quad;
+	add_quad(quad, 0, 0, 0);
+	ASSERT_EQ(call_ok(object, "create_from_faces", { quad }), Variant(true));
+	EXPECT_EQ(call_ok(object, "get_faces", {}), Variant(quad));
+
+	const struct {
+		const char *query;
+		Vector3 from;
+		Vector3 second;
+		bool hit;
+		Vector3 normal;
+		int64_t face;
+	} cases[] = {
+		{ "intersect_segment", Vector3(0.25f, 0.75f, 5), Vector3(0.25f, 0.75f, -5), true, Vector3(0, 0, 1), 1 },
+		{ "intersect_segment", Vector3(0.75f, 0.25f, -5), Vector3(0.75f, 0.25f, 5), true, Vector3(0, 0, -1), 0 },
+		{ "intersect_segment", Vector3(0.25f, 0.75f, 5), Vector3(0.25f, 0.75f, 3), false, Vector3(), 0 },
+		{ "intersect_ray", Vector3(0.25f, 0.75f, 5), Vector3(0, 0, -1), true, Vector3(0, 0, 1), 1 },
+		{ "intersect_ray", Vector3(0.75f, 0.25f, 5), Vector3(0, 0, 1), false, Vector3(), 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.query);
+		const Variant answer = call_ok(object, c.query, { c.from, c.second });
+		ASSERT_EQ(answer.get_type(), Variant::DICTIONARY);
+		const Dictionary hit = answer;
+		if (!c.hit) {
+			EXPECT_TRUE(hit.is_empty());
+			continue;
+		}
+		const Array keys = hit.keys();
+		EXPECT_EQ(Variant(keys), Variant(Array{ "position", "normal", "face_index" }));
+		EXPECT_EQ(hit["position"], Variant(Vector3(c.from.x, c.from.y, 0)));
+		EXPECT_EQ(hit["normal"], Variant(c.normal));
+		EXPECT_EQ(hit["face_index"], Variant(c.face));
 	}
 }
 
