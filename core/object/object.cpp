@@ -214,6 +214,38 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 	return Variant();
 }
 
+Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	r_error.error = Callable::CallError::CALL_OK;
+
+	if (p_method == SNAME("free")) {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+		return Variant();
+	}
+
+	if (script_instance) {
+		Variant ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+		switch (r_error.error) {
+		case Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND:
+		case Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL:
+			break;
+		default:
+			return ret;
+		}
+	}
+
+	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	if (method == nullptr) {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+		return Variant();
+	}
+	if (!method->is_const()) {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+		return Variant();
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	return method->call(this, p_args, p_argcount, r_error);
+}
+
 void Object::set_script(const Variant &p_script) {
 	if (script_instance) {
 		memdelete(script_instance);

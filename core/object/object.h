@@ -213,6 +213,9 @@ public:
 	String to_string() const;
 
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// As callp, for a caller that must not change the object: a bound method
+	// not marked const (and "free") is refused with CALL_ERROR_METHOD_NOT_CONST.
+	Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 
 	// Property read: the built-in "script", then the class's own hook. Nil
 	// with r_valid false when nothing answers.

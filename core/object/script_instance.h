@@ -25,6 +25,9 @@ public:
 	// CALL_ERROR_METHOD_NOT_FOUND when the script lacks the method, so the
 	// object's class is asked next.
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) = 0;
+	// A call made through a const object; scripts do not mark methods const,
+	// so by default it is the ordinary call.
+	virtual Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) { return callp(p_method, p_args, p_argcount, r_error); }
 	virtual void notification(int p_notification, bool p_reversed = false) = 0;
 	// The script's text for the object; r_valid false to keep the class's.
 	virtual String to_string(bool *r_valid);

@@ -117,13 +117,13 @@ static _FORCE_INLINE_ bool _has_enough_arguments(const BuiltinMethodInfo &p_meth
 }
 
 // The object's own call; false when the Variant holds no live object.
-static bool _call_object(const Variant &p_self, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
+static bool _call_object(const Variant &p_self, const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error, bool p_const = false) {
 	Object *object = p_self.get_validated_object();
 	if (object == nullptr) {
 		r_error.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
 		return false;
 	}
-	r_ret = object->callp(p_method, p_args, p_argcount, r_error);
+	r_ret = p_const ? object->call_const(p_method, p_args, p_argcount, r_error) : object->callp(p_method, p_args, p_argcount, r_error);
 	return true;
 }
 
@@ -147,8 +147,7 @@ void Variant::callp(const StringName &p_method, const Variant **p_args, int p_ar
 
 void Variant::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) const {
 	if (type == OBJECT) {
-		// The object model has no const call form of its own yet.
-		_call_object(*this, p_method, p_args, p_argcount, r_ret, r_error);
+		_call_object(*this, p_method, p_args, p_argcount, r_ret, r_error, true);
 		return;
 	}
 	const BuiltinMethodInfo *method = _find_method(type, p_method, r_error);

@@ -403,6 +403,16 @@ TEST_F(ExpressionCallTest, ConstOnlyRefusesMethodsThatChangeTheirReceiver) {
 	ASSERT_EQ(expr.parse("'abc'.length() + Vector2(1, 2)[1] + [5][0]"), OK);
 	EXPECT_EQ(expr.execute(Array(), nullptr, false, true), Variant(10.0));
 
+	// Bound methods of the base object: only those marked const run.
+	DBBase *object = memnew(DBBase);
+	ASSERT_EQ(expr.parse("set_speed(3)"), OK);
+	expr.execute(Array(), object, false, true);
+	EXPECT_TRUE(expr.has_execute_failed());
+	EXPECT_EQ(object->speed, 0);
+	ASSERT_EQ(expr.parse("get_speed() + 1"), OK);
+	EXPECT_EQ(expr.execute(Array(), object, false, true), Variant(1));
+	memdelete(object);
+
 	builtin_method_info[Variant::VECTOR2].erase(name);
 	for (List<StringName>::Element *E = builtin_method_names[Variant::VECTOR2].front(); E; E = E->next()) {
 		if (E->get() == name) {

@@ -55,6 +55,38 @@ TEST_F(ObjectClassDBTest, CallsReachBoundMethodsOfTheClassChain) {
 	EXPECT_FALSE(valid);
 }
 
+// Through a const receiver only methods bound as const run; the Variant's
+// const call reaches objects the same way.
+TEST_F(ObjectClassDBTest, ConstCallsRunOnlyConstMethods) {
+	const Variant receiver(object);
+	const Variant one(1);
+	const Variant *args[] = { &one };
+	struct Case {
+		const char *method;
+		int argcount;
+		Callable::CallError::Error error;
+		Variant result;
+	} cases[] = {
+		{ "get_speed", 0, Callable::CallError::CALL_OK, Variant(0) },
+		{ "weigh", 1, Callable::CallError::CALL_OK, Variant(1 + 7000 + 9000000) },
+		{ "set_speed", 1, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST, Variant() },
+		{ "free", 0, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST, Variant() },
+		{ "no_such_method", 0, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND, Variant() },
+	};
+	for (const Case &c : cases) {
+		Callable::CallError ce;
+		Variant ret;
+		receiver.call_const(StringName(c.method), args, c.argcount, ret, ce);
+		EXPECT_EQ(ce.error, c.error) << c.method;
+		EXPECT_EQ(ret, c.result) << c.method;
+		EXPECT_EQ(object->call_const(StringName(c.method), args, c.argcount, ce), c.result) << c.method;
+		EXPECT_EQ(ce.error, c.error) << c.method;
+	}
+	// Nothing ran that changes the object, and it is still alive.
+	EXPECT_EQ(object->speed, 0);
+	EXPECT_NE(ObjectDB::get_instance(object->get_instance_id()), nullptr);
+}
+
 TEST_F(ObjectClassDBTest, TheScriptAnswersFirstUnlessItLacksTheMethod) {
 	attach_script();
 	script->answers.push_back({ "shout", Variant("script"), Callable::CallError::CALL_OK });
