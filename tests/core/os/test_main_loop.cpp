@@ -1,71 +1,22 @@
 #include "core/os/main_loop.h"
 
-#include "core/object/script_instance.h"
-#include "core/object/script_language.h"
 #include "core/os/memory.h"
+#include "tests/core/object/test_class_db_classes.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
 
 namespace {
 
-struct HookCall {
-	std::string hook;
-	std::vector<Variant> args;
-};
-
-// Stands in for a script attached to the main loop: it answers the hooks
-// listed in `answers` and records every call in a log the test keeps (the
-// object owns and deletes the instance).
-class FakeScript : public ScriptInstance {
-public:
-	std::vector<HookCall> *calls;
-	std::vector<std::pair<std::string, Variant>> answers;
-
-	explicit FakeScript(std::vector<HookCall> *p_calls)
-	    : calls(p_calls) {}
-
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	bool has_method(const StringName &p_method) const override {
-		for (const auto &answer : answers) {
-			if (answer.first == String(p_method).utf8().get_data()) {
-				return true;
-			}
-		}
-		return false;
-	}
-	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
-		HookCall call{String(p_method).utf8().get_data(), {}};
-		for (int i = 0; i < p_argcount; i++) {
-			call.args.push_back(*p_args[i]);
-		}
-		calls->push_back(call);
-		for (const auto &answer : answers) {
-			if (answer.first == call.hook) {
-				r_error.error = Callable::CallError::CALL_OK;
-				return answer.second;
-			}
-		}
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
-	void notification(int, bool) override {}
-	Ref<Script> get_script() const override { return Ref<Script>(); }
-};
-
-// A main loop with a fake script attached.
+// A main loop with a stand-in script attached (the loop owns and deletes
+// the script instance).
 struct ScriptedLoop {
-	std::vector<HookCall> calls;
 	MainLoop *loop = memnew(MainLoop);
-	FakeScript *script = memnew(FakeScript(&calls));
+	StubScriptInstance *script = memnew(StubScriptInstance);
 
 	ScriptedLoop() { loop->set_script_instance(script); }
 	~ScriptedLoop() { memdelete(loop); }
-	void answer(const char *p_hook, const Variant &p_result) { script->answers.push_back({p_hook, p_result}); }
+	void answer(const char *p_hook, const Variant &p_result) { script->answers.push_back({StringName(p_hook), p_result}); }
 };
 
 } // namespace
@@ -111,16 +62,17 @@ TEST(MainLoopTest, HooksReceiveTheFrameTimeAsAFloat) {
 	scripted.loop->initialize();
 	scripted.loop->physics_process(0.5);
 	scripted.loop->process(0.125);
-	const std::vector<HookCall> &calls = scripted.calls;
-	ASSERT_EQ(calls.size(), 3u);
-	EXPECT_EQ(calls[0].hook, "_initialize");
-	EXPECT_TRUE(calls[0].args.empty());
-	EXPECT_EQ(calls[1].hook, "_physics_process");
-	ASSERT_EQ(calls[1].args.size(), 1u);
-	EXPECT_EQ(calls[1].args[0].get_type(), Variant::FLOAT);
-	EXPECT_EQ(double(calls[1].args[0]), 0.5);
-	EXPECT_EQ(calls[2].hook, "_process");
-	EXPECT_EQ(double(calls[2].args[0]), 0.125);
+	const Vector<StringName> &calls = scripted.script->calls;
+	const Vector<Vector<Variant>> &args = scripted.script->call_args;
+	ASSERT_EQ(calls.size(), 3);
+	EXPECT_EQ(calls[0], StringName("_initialize"));
+	EXPECT_TRUE(args[0].is_empty());
+	EXPECT_EQ(calls[1], StringName("_physics_process"));
+	ASSERT_EQ(args[1].size(), 1);
+	EXPECT_EQ(args[1][0].get_type(), Variant::FLOAT);
+	EXPECT_EQ(double(args[1][0]), 0.5);
+	EXPECT_EQ(calls[2], StringName("_process"));
+	EXPECT_EQ(double(args[2][0]), 0.125);
 }
 
 TEST(MainLoopTest, OnlyTheDefinedHookAnswers) {
@@ -130,14 +82,34 @@ TEST(MainLoopTest, OnlyTheDefinedHookAnswers) {
 	EXPECT_TRUE(scripted.loop->process(0.1));
 }
 
+namespace {
+
+// Keeps the calls it saw where the test can read them after the object has
+// deleted the instance.
+class RememberingScript : public StubScriptInstance {
+public:
+	Vector<StringName> *seen;
+	explicit RememberingScript(Vector<StringName> *p_seen)
+	    : seen(p_seen) {}
+	~RememberingScript() override { *seen = calls; }
+};
+
+} // namespace
+
 TEST(MainLoopTest, FinalizeRunsTheHookThenDropsTheScript) {
-	ScriptedLoop scripted;
-	scripted.answer("_finalize", Variant());
-	scripted.loop->finalize();
-	ASSERT_EQ(scripted.calls.size(), 1u);
-	EXPECT_EQ(scripted.calls[0].hook, "_finalize");
-	EXPECT_EQ(scripted.loop->get_script_instance(), nullptr);
-	EXPECT_EQ(scripted.loop->get_script().get_type(), Variant::NIL);
+	Vector<StringName> seen;
+	MainLoop *loop = memnew(MainLoop);
+	RememberingScript *script = memnew(RememberingScript(&seen));
+	script->answers.push_back({StringName("_finalize"), Variant()});
+	loop->set_script_instance(script);
+	const int alive = StubScriptInstance::alive;
+
+	loop->finalize();
+	EXPECT_EQ(StubScriptInstance::alive, alive - 1);
+	EXPECT_EQ(seen, (Vector<StringName>{StringName("_finalize")}));
+	EXPECT_EQ(loop->get_script_instance(), nullptr);
+	EXPECT_EQ(loop->get_script().get_type(), Variant::NIL);
+	memdelete(loop);
 }
 
 TEST(MainLoopTest, IsAnObjectOfClassMainLoop) {
