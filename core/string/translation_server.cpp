@@ -140,7 +140,7 @@ String TranslationServer::get_fallback_locale() const {
 	return fallback;
 }
 
-String TranslationServer::get_tool_locale() const {
+String TranslationServer::get_tool_locale() {
 	const String current = get_locale();
 	Ref<Translation> best;
 	int best_score = 0;

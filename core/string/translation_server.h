@@ -65,7 +65,8 @@ public:
 	String get_fallback_locale() const;
 	// The locale of the loaded translation that best matches the current
 	// one, else the fallback.
-	String get_tool_locale() const;
+	// Scripts see it as a non-const method.
+	String get_tool_locale();
 
 	Ref<TranslationDomain> get_main_domain() const { return main_domain; }
 	Ref<TranslationDomain> get_or_add_domain(const StringName &p_domain);
