@@ -35,32 +35,32 @@ String CoreConstants::enum_stored_name(const char *p_qualified_name) {
 
 void CoreConstants::append_global_enum_constant(const char *p_enum_qualified_name, const char *p_name, int64_t p_value) {
 	const StringName enum_name(enum_stored_name(p_enum_qualified_name));
-	global_constant_table.push_back(GlobalConstant{ enum_name, p_name, p_value });
+	global_constant_table.push_back(GlobalConstant{enum_name, p_name, p_value});
 	global_constants_map[StringName(p_name)] = int(global_constant_table.size() - 1);
 	global_enums[enum_name].push_back(global_constant_table[global_constant_table.size() - 1]);
 }
 
 void CoreConstants::setup_global_constants() {
 	const Row midi_messages[] = {
-		{ "MIDI_MESSAGE_NONE", int64_t(MIDIMessage::NONE) },
-		{ "MIDI_MESSAGE_NOTE_OFF", int64_t(MIDIMessage::NOTE_OFF) },
-		{ "MIDI_MESSAGE_NOTE_ON", int64_t(MIDIMessage::NOTE_ON) },
-		{ "MIDI_MESSAGE_AFTERTOUCH", int64_t(MIDIMessage::AFTERTOUCH) },
-		{ "MIDI_MESSAGE_CONTROL_CHANGE", int64_t(MIDIMessage::CONTROL_CHANGE) },
-		{ "MIDI_MESSAGE_PROGRAM_CHANGE", int64_t(MIDIMessage::PROGRAM_CHANGE) },
-		{ "MIDI_MESSAGE_CHANNEL_PRESSURE", int64_t(MIDIMessage::CHANNEL_PRESSURE) },
-		{ "MIDI_MESSAGE_PITCH_BEND", int64_t(MIDIMessage::PITCH_BEND) },
-		{ "MIDI_MESSAGE_SYSTEM_EXCLUSIVE", int64_t(MIDIMessage::SYSTEM_EXCLUSIVE) },
-		{ "MIDI_MESSAGE_QUARTER_FRAME", int64_t(MIDIMessage::QUARTER_FRAME) },
-		{ "MIDI_MESSAGE_SONG_POSITION_POINTER", int64_t(MIDIMessage::SONG_POSITION_POINTER) },
-		{ "MIDI_MESSAGE_SONG_SELECT", int64_t(MIDIMessage::SONG_SELECT) },
-		{ "MIDI_MESSAGE_TUNE_REQUEST", int64_t(MIDIMessage::TUNE_REQUEST) },
-		{ "MIDI_MESSAGE_TIMING_CLOCK", int64_t(MIDIMessage::TIMING_CLOCK) },
-		{ "MIDI_MESSAGE_START", int64_t(MIDIMessage::START) },
-		{ "MIDI_MESSAGE_CONTINUE", int64_t(MIDIMessage::CONTINUE) },
-		{ "MIDI_MESSAGE_STOP", int64_t(MIDIMessage::STOP) },
-		{ "MIDI_MESSAGE_ACTIVE_SENSING", int64_t(MIDIMessage::ACTIVE_SENSING) },
-		{ "MIDI_MESSAGE_SYSTEM_RESET", int64_t(MIDIMessage::SYSTEM_RESET) },
+	    {"MIDI_MESSAGE_NONE", int64_t(MIDIMessage::NONE)},
+	    {"MIDI_MESSAGE_NOTE_OFF", int64_t(MIDIMessage::NOTE_OFF)},
+	    {"MIDI_MESSAGE_NOTE_ON", int64_t(MIDIMessage::NOTE_ON)},
+	    {"MIDI_MESSAGE_AFTERTOUCH", int64_t(MIDIMessage::AFTERTOUCH)},
+	    {"MIDI_MESSAGE_CONTROL_CHANGE", int64_t(MIDIMessage::CONTROL_CHANGE)},
+	    {"MIDI_MESSAGE_PROGRAM_CHANGE", int64_t(MIDIMessage::PROGRAM_CHANGE)},
+	    {"MIDI_MESSAGE_CHANNEL_PRESSURE", int64_t(MIDIMessage::CHANNEL_PRESSURE)},
+	    {"MIDI_MESSAGE_PITCH_BEND", int64_t(MIDIMessage::PITCH_BEND)},
+	    {"MIDI_MESSAGE_SYSTEM_EXCLUSIVE", int64_t(MIDIMessage::SYSTEM_EXCLUSIVE)},
+	    {"MIDI_MESSAGE_QUARTER_FRAME", int64_t(MIDIMessage::QUARTER_FRAME)},
+	    {"MIDI_MESSAGE_SONG_POSITION_POINTER", int64_t(MIDIMessage::SONG_POSITION_POINTER)},
+	    {"MIDI_MESSAGE_SONG_SELECT", int64_t(MIDIMessage::SONG_SELECT)},
+	    {"MIDI_MESSAGE_TUNE_REQUEST", int64_t(MIDIMessage::TUNE_REQUEST)},
+	    {"MIDI_MESSAGE_TIMING_CLOCK", int64_t(MIDIMessage::TIMING_CLOCK)},
+	    {"MIDI_MESSAGE_START", int64_t(MIDIMessage::START)},
+	    {"MIDI_MESSAGE_CONTINUE", int64_t(MIDIMessage::CONTINUE)},
+	    {"MIDI_MESSAGE_STOP", int64_t(MIDIMessage::STOP)},
+	    {"MIDI_MESSAGE_ACTIVE_SENSING", int64_t(MIDIMessage::ACTIVE_SENSING)},
+	    {"MIDI_MESSAGE_SYSTEM_RESET", int64_t(MIDIMessage::SYSTEM_RESET)},
 	};
 	append_enum("MIDIMessage", midi_messages);
 }

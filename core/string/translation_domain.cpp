@@ -456,13 +456,13 @@ void TranslationDomain::_bind_methods() {
 		const char *setter_name;
 	};
 	const BoolProperty bool_properties[] = {
-		{ "enabled", &TranslationDomain::is_enabled, &TranslationDomain::set_enabled, "is_enabled", "set_enabled" },
-		{ "pseudolocalization_enabled", &TranslationDomain::is_pseudolocalization_enabled, &TranslationDomain::set_pseudolocalization_enabled, "is_pseudolocalization_enabled", "set_pseudolocalization_enabled" },
-		{ "pseudolocalization_accents_enabled", &TranslationDomain::is_pseudolocalization_accents_enabled, &TranslationDomain::set_pseudolocalization_accents_enabled, "is_pseudolocalization_accents_enabled", "set_pseudolocalization_accents_enabled" },
-		{ "pseudolocalization_double_vowels_enabled", &TranslationDomain::is_pseudolocalization_double_vowels_enabled, &TranslationDomain::set_pseudolocalization_double_vowels_enabled, "is_pseudolocalization_double_vowels_enabled", "set_pseudolocalization_double_vowels_enabled" },
-		{ "pseudolocalization_fake_bidi_enabled", &TranslationDomain::is_pseudolocalization_fake_bidi_enabled, &TranslationDomain::set_pseudolocalization_fake_bidi_enabled, "is_pseudolocalization_fake_bidi_enabled", "set_pseudolocalization_fake_bidi_enabled" },
-		{ "pseudolocalization_override_enabled", &TranslationDomain::is_pseudolocalization_override_enabled, &TranslationDomain::set_pseudolocalization_override_enabled, "is_pseudolocalization_override_enabled", "set_pseudolocalization_override_enabled" },
-		{ "pseudolocalization_skip_placeholders_enabled", &TranslationDomain::is_pseudolocalization_skip_placeholders_enabled, &TranslationDomain::set_pseudolocalization_skip_placeholders_enabled, "is_pseudolocalization_skip_placeholders_enabled", "set_pseudolocalization_skip_placeholders_enabled" },
+	    {"enabled", &TranslationDomain::is_enabled, &TranslationDomain::set_enabled, "is_enabled", "set_enabled"},
+	    {"pseudolocalization_enabled", &TranslationDomain::is_pseudolocalization_enabled, &TranslationDomain::set_pseudolocalization_enabled, "is_pseudolocalization_enabled", "set_pseudolocalization_enabled"},
+	    {"pseudolocalization_accents_enabled", &TranslationDomain::is_pseudolocalization_accents_enabled, &TranslationDomain::set_pseudolocalization_accents_enabled, "is_pseudolocalization_accents_enabled", "set_pseudolocalization_accents_enabled"},
+	    {"pseudolocalization_double_vowels_enabled", &TranslationDomain::is_pseudolocalization_double_vowels_enabled, &TranslationDomain::set_pseudolocalization_double_vowels_enabled, "is_pseudolocalization_double_vowels_enabled", "set_pseudolocalization_double_vowels_enabled"},
+	    {"pseudolocalization_fake_bidi_enabled", &TranslationDomain::is_pseudolocalization_fake_bidi_enabled, &TranslationDomain::set_pseudolocalization_fake_bidi_enabled, "is_pseudolocalization_fake_bidi_enabled", "set_pseudolocalization_fake_bidi_enabled"},
+	    {"pseudolocalization_override_enabled", &TranslationDomain::is_pseudolocalization_override_enabled, &TranslationDomain::set_pseudolocalization_override_enabled, "is_pseudolocalization_override_enabled", "set_pseudolocalization_override_enabled"},
+	    {"pseudolocalization_skip_placeholders_enabled", &TranslationDomain::is_pseudolocalization_skip_placeholders_enabled, &TranslationDomain::set_pseudolocalization_skip_placeholders_enabled, "is_pseudolocalization_skip_placeholders_enabled", "set_pseudolocalization_skip_placeholders_enabled"},
 	};
 	for (const BoolProperty &property : bool_properties) {
 		ClassDB::bind_method(D_METHOD(property.getter_name), property.getter);

@@ -13,7 +13,6 @@ protected:
 	void TearDown() override { CoreConstants::clear_global_constants(); }
 };
 
-
 TEST_F(CoreConstantsTest, EnumNamesKeepTheirLastTwoPiecesDotted) {
 	const struct {
 		const char *qualified, *stored;

@@ -12,12 +12,12 @@
 namespace test_register_core_types {
 
 const char *const foundation_classes[] = {
-	"Time",
-	"MainLoop",
-	"Translation",
-	"TranslationDomain",
-	"OptimizedTranslation",
-	"TranslationServer",
+    "Time",
+    "MainLoop",
+    "Translation",
+    "TranslationDomain",
+    "OptimizedTranslation",
+    "TranslationServer",
 };
 
 TEST(RegisterCoreTypesTest, FoundationClassesAreExposedAndMadeByName) {
@@ -38,13 +38,13 @@ TEST(RegisterCoreTypesTest, FoundationClassesAreExposedAndMadeByName) {
 		memdelete(time);
 		EXPECT_EQ(capture.count(), 1u);
 	}
-	for (const char *name : { "MainLoop", "TranslationServer" }) {
+	for (const char *name : {"MainLoop", "TranslationServer"}) {
 		Object *object = ClassDB::instantiate(name);
 		ASSERT_NE(object, nullptr) << name;
 		EXPECT_EQ(object->get_class(), name);
 		memdelete(object);
 	}
-	for (const char *name : { "Translation", "TranslationDomain", "OptimizedTranslation" }) {
+	for (const char *name : {"Translation", "TranslationDomain", "OptimizedTranslation"}) {
 		Object *object = ClassDB::instantiate(name);
 		ASSERT_NE(object, nullptr) << name;
 		Ref<RefCounted> holder(Object::cast_to<RefCounted>(object));

@@ -34,7 +34,6 @@ protected:
 	}
 };
 
-
 TEST_F(EngineSingletonsTest, RegisteredObjectsAreFoundByNameAndListedInOrder) {
 	EXPECT_EQ(Engine::get_singleton(), &engine);
 	engine.add_singleton(Engine::Singleton("Alpha", first, "AlphaClass"));

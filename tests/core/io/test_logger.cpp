@@ -167,7 +167,7 @@ ScriptLanguage::StackInfo frame(const char *p_func, const char *p_file, int p_li
 TEST(LoggerTest, BacktraceTextIndentsTheHeaderAndEveryFrame) {
 	StackLanguage language;
 	language.name = "MyLang";
-	language.stack = { frame("_ready", "res://a.vn", 7), frame("update", "", 3) };
+	language.stack = {frame("_ready", "res://a.vn", 7), frame("update", "", 3)};
 	const ScriptBacktrace backtrace(&language, false);
 
 	const struct {
@@ -189,7 +189,7 @@ TEST(LoggerTest, BacktraceTextIndentsTheHeaderAndEveryFrame) {
 TEST(LoggerTest, ErrorsListTheBacktracesThatHaveFrames) {
 	StackLanguage busy, idle;
 	busy.name = "Busy";
-	busy.stack = { frame("_process", "res://main.vn", 40) };
+	busy.stack = {frame("_process", "res://main.vn", 40)};
 	idle.name = "Idle";
 	Vector<Ref<ScriptBacktrace>> backtraces;
 	backtraces.push_back(Ref<ScriptBacktrace>(memnew(ScriptBacktrace(&idle, false))));

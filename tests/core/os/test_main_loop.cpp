@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // A main loop with a stand-in script attached (the loop owns and deletes

@@ -127,7 +127,7 @@ public:
 		outer.func = "_physics_process";
 		outer.file = "res://table.run";
 		outer.line = 8;
-		return { inner, outer };
+		return {inner, outer};
 	}
 };
 
