@@ -1,16 +1,47 @@
 #include "core/register_core_types.h"
 
+#include "core/config/engine.h"
+#include "core/core_constants.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
+#include "core/os/main_loop.h"
+#include "core/os/time.h"
+#include "core/string/optimized_translation.h"
+#include "core/string/translation_server.h"
+
+// Foundation: the objects made here, and the singleton names published for
+// them, so clean-up removes exactly these.
+static Time *core_time = nullptr;
+static Vector<StringName> foundation_singletons;
+
+static void publish_singleton(const char *p_name, Object *p_object) {
+	Engine *engine = Engine::get_singleton();
+	if (engine == nullptr || p_object == nullptr || engine->has_singleton(p_name)) {
+		return;
+	}
+	engine->add_singleton(Engine::Singleton(p_name, p_object));
+	foundation_singletons.push_back(p_name);
+}
 
 void register_core_types() {
 	// Resources: the UID registry and the loader.
 
 	// Foundation: the time singleton, translations and main loop.
+	CoreConstants::setup_global_constants();
+	ClassDB::register_class<Time>();
+	core_time = memnew(Time);
+	ClassDB::register_class<MainLoop>();
+	ClassDB::register_class<Translation>();
+	ClassDB::register_class<TranslationDomain>();
+	ClassDB::register_class<OptimizedTranslation>();
+	ClassDB::register_class<TranslationServer>();
+	publish_singleton("Time", Time::get_singleton());
+	// Start-up makes the translation server before the core types.
+	publish_singleton("TranslationServer", TranslationServer::get_singleton());
 
 	// Math: generators, meshes, path finding and expressions.
 	ClassDB::register_class<RandomNumberGenerator>();
@@ -27,6 +58,18 @@ void unregister_core_types() {
 	// Resources.
 
 	// Foundation.
+	Engine *engine = Engine::get_singleton();
+	for (const StringName &name : foundation_singletons) {
+		if (engine && engine->has_singleton(name)) {
+			engine->remove_singleton(name);
+		}
+	}
+	foundation_singletons.clear();
+	if (core_time) {
+		memdelete(core_time);
+		core_time = nullptr;
+	}
+	CoreConstants::clear_global_constants();
 
 	// Math: the classes hold no start-up state; their records go with the
 	// class database.

@@ -3,6 +3,7 @@
 // Log sinks. Everything printed and every error reported ends in the OS
 // singleton's CompositeLogger, which fans it out to the loggers it owns.
 
+#include "core/object/script_language.h"
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
@@ -26,8 +27,14 @@ public:
 	};
 
 	virtual void logv(const char *p_format, va_list p_list, bool p_err) VN_PRINTF_FORMAT(2, 0) = 0;
-	// Two lines at least: "<TYPE>: <details>" then "   at: <function> (<file>:<line>)".
-	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR);
+	// Two lines at least: "<TYPE>: <details>" then "   at: <function> (<file>:<line>)",
+	// then the text of every script backtrace that has frames.
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {});
+
+	// A backtrace as the error text shows it: a header line indented by
+	// p_base_indent, then one line per frame indented p_frame_indent more.
+	// Empty for a backtrace without frames.
+	static String format_backtrace(const ScriptBacktrace &p_backtrace, int p_base_indent, int p_frame_indent);
 
 	// Error-side text, written only while error printing is enabled.
 	void logf_error(const char *p_format, ...) VN_PRINTF_FORMAT(2, 3);
@@ -47,7 +54,7 @@ class CompositeLogger : public Logger {
 
 public:
 	void logv(const char *p_format, va_list p_list, bool p_err) override VN_PRINTF_FORMAT(2, 0);
-	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR) override;
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {}) override;
 
 	// Ownership passes to the composite.
 	void add_logger(Logger *p_logger);

@@ -9,6 +9,7 @@
 
 #include "core/object/object.h"
 #include "core/object/property_info.h"
+#include "core/object/ref_counted.h"
 #include "core/variant/binder_common.h"
 
 #include <cstring>
@@ -27,6 +28,27 @@ struct MethodArg<T *, std::enable_if_t<std::is_base_of_v<Object, T> && !std::is_
 	static _FORCE_INLINE_ Variant to_variant(T *p_value) { return Variant(static_cast<Object *>(p_value)); }
 };
 
+// References to counted objects: the object when it is one of class T, else
+// a null reference. The pointer-call encoding is the Ref itself, so a result
+// written there keeps its object alive.
+template <typename T>
+struct MethodArg<Ref<T>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
+	static Ref<T> from_variant(const Variant &p_v) { return Ref<T>(p_v); }
+	static Ref<T> from_validated(const Variant *p_v) { return Ref<T>(*p_v); }
+	static Ref<T> from_ptr(const void *p_ptr) { return *static_cast<const Ref<T> *>(p_ptr); }
+	static void to_validated(Variant *r_v, const Ref<T> &p_value) { *r_v = Variant(p_value); }
+	static void to_ptr(void *r_ptr, const Ref<T> &p_value) { *static_cast<Ref<T> *>(r_ptr) = p_value; }
+	static Variant to_variant(const Ref<T> &p_value) { return Variant(p_value); }
+};
+
+template <typename T>
+struct IsRef : std::false_type {};
+template <typename T>
+struct IsRef<Ref<T>> : std::true_type {
+	typedef T Type;
+};
+
 // The description of a parameter or result of declared type T; names are
 // never kept.
 template <typename T>
@@ -41,6 +63,8 @@ PropertyInfo type_property_info() {
 			info.hint = PROPERTY_HINT_INT_IS_OBJECTID;
 		} else if constexpr (std::is_pointer_v<Bare> && std::is_base_of_v<Object, std::remove_pointer_t<Bare>>) {
 			info.class_name = StringName(std::remove_pointer_t<Bare>::get_class_static());
+		} else if constexpr (IsRef<Bare>::value) {
+			info.class_name = StringName(IsRef<Bare>::Type::get_class_static());
 		}
 	}
 	return info;

@@ -26,41 +26,23 @@ void MainLoop::_bind_methods() {
 	ClassDB::add_signal(get_class_static(), MethodInfo("on_request_permissions_result", PropertyInfo(Variant::STRING, "permission"), PropertyInfo(Variant::BOOL, "granted")));
 }
 
-bool MainLoop::_call_hook(const StringName &p_hook, const Variant **p_args, int p_argcount, Variant &r_result) {
-	Callable::CallError ce;
-	r_result = callp(p_hook, p_args, p_argcount, ce);
-	return ce.error == Callable::CallError::CALL_OK;
-}
-
-bool MainLoop::_call_frame_hook(const StringName &p_hook, double p_time) {
-	const Variant time = p_time;
-	const Variant *args[] = {&time};
-	Variant result;
-	return _call_hook(p_hook, args, 1, result) && result.booleanize();
-}
-
 void MainLoop::initialize() {
-	// Interned once: the hooks run every frame.
-	static const StringName hook("_initialize", true);
-	Variant result;
-	_call_hook(hook, nullptr, 0, result);
+	_vnvirtual__initialize_call();
 }
 
 bool MainLoop::physics_process(double p_time) {
-	static const StringName hook("_physics_process", true);
-	return _call_frame_hook(hook, p_time);
+	bool quit = false;
+	return _vnvirtual__physics_process_call(p_time, quit) && quit;
 }
 
 bool MainLoop::process(double p_time) {
-	static const StringName hook("_process", true);
-	return _call_frame_hook(hook, p_time);
+	bool quit = false;
+	return _vnvirtual__process_call(p_time, quit) && quit;
 }
 
 void MainLoop::finalize() {
-	static const StringName hook("_finalize", true);
-	Variant result;
-	_call_hook(hook, nullptr, 0, result);
-	if (get_script().get_type() != Variant::NIL) {
+	_vnvirtual__finalize_call();
+	if (get_script_instance() != nullptr || get_script().get_type() != Variant::NIL) {
 		set_script(Variant());
 	}
 }

@@ -7,16 +7,18 @@
 // per-frame hook asks the engine to quit.
 
 #include "core/object/object.h"
+#include "core/object/vnvirtual.h"
 
 class MainLoop : public Object {
 	VNCLASS(MainLoop, Object);
 
-	// Calls the hook with the arguments; false when nothing answers it.
-	bool _call_hook(const StringName &p_hook, const Variant **p_args, int p_argcount, Variant &r_result);
-	bool _call_frame_hook(const StringName &p_hook, double p_time);
-
 protected:
 	static void _bind_methods();
+
+	VNVIRTUAL(_initialize, void());
+	VNVIRTUAL(_physics_process, bool(double));
+	VNVIRTUAL(_process, bool(double));
+	VNVIRTUAL(_finalize, void());
 
 public:
 	enum {

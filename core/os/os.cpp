@@ -19,7 +19,10 @@ static bool os_route_error(const char *p_function, const char *p_file, int p_lin
 	if (os == nullptr) {
 		return false;
 	}
-	os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, Logger::ErrorType(p_type));
+	// Without variables: a report must stay cheap and must not run script
+	// code that could report again.
+	const Vector<Ref<ScriptBacktrace>> backtraces = ScriptServer::capture_script_backtraces(false);
+	os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, Logger::ErrorType(p_type), backtraces);
 	return true;
 }
 
@@ -99,11 +102,11 @@ void OS::printerr(const char *p_format, ...) {
 	va_end(list);
 }
 
-void OS::print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, Logger::ErrorType p_type) {
+void OS::print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, Logger::ErrorType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	if (!_stderr_enabled || !_logger) {
 		return;
 	}
-	_logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+	_logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 }
 
 // -- run-time state --

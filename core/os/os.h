@@ -127,7 +127,7 @@ public:
 	void print(const char *p_format, ...) VN_PRINTF_FORMAT(2, 3);
 	void print_rich(const char *p_format, ...) VN_PRINTF_FORMAT(2, 3);
 	void printerr(const char *p_format, ...) VN_PRINTF_FORMAT(2, 3);
-	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, Logger::ErrorType p_type = Logger::ERROR_TYPE_ERROR);
+	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, Logger::ErrorType p_type = Logger::ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {});
 
 	// -- run-time flags --
 	bool is_stdout_verbose() const { return _verbose_stdout; }

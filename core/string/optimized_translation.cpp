@@ -1,5 +1,6 @@
 #include "core/string/optimized_translation.h"
 
+#include "core/object/class_db.h"
 #include "core/variant/packed_array_convert.h"
 
 #include <cstring>
@@ -225,6 +226,17 @@ void OptimizedTranslation::generate(const Ref<Translation> &p_from) {
 }
 
 // --- Properties ----------------------------------------------------------------
+
+void OptimizedTranslation::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("generate", "from"), &OptimizedTranslation::generate);
+}
+
+void OptimizedTranslation::_get_property_list(List<PropertyInfo> *p_list) const {
+	p_list->push_back(PropertyInfo(Variant::PACKED_INT32_ARRAY, "hash_table", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_STORAGE));
+	p_list->push_back(PropertyInfo(Variant::PACKED_INT32_ARRAY, "bucket_table", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_STORAGE));
+	p_list->push_back(PropertyInfo(Variant::PACKED_BYTE_ARRAY, "strings", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_STORAGE));
+	p_list->push_back(PropertyInfo(Variant::OBJECT, "load_from", PROPERTY_HINT_RESOURCE_TYPE, "Translation", PROPERTY_USAGE_EDITOR));
+}
 
 bool OptimizedTranslation::_set(const StringName &p_name, const Variant &p_value) {
 	const String name = p_name;

@@ -43,6 +43,14 @@ private:
 	static bool _element_text(const PackedByteArray &p_strings, const int32_t *p_element, String &r_text);
 
 protected:
+	static void _bind_methods();
+
+	// The stored properties "hash_table", "bucket_table" and "strings", and
+	// the editor-only "load_from".
+	bool _set(const StringName &p_name, const Variant &p_value) override;
+	bool _get(const StringName &p_name, Variant &r_ret) const override;
+	void _get_property_list(List<PropertyInfo> *p_list) const override;
+
 	// One warning per operation and process.
 	static inline std::atomic<bool> warned_message_list_array{false};
 	static inline std::atomic<bool> warned_message_list{false};
@@ -67,11 +75,6 @@ public:
 	// Building tables from a translation is not done here: loaded resources
 	// and the stored properties are the only sources.
 	void generate(const Ref<Translation> &p_from);
-
-	// The stored properties "hash_table", "bucket_table" and "strings", and
-	// the editor-only "load_from".
-	bool _set(const StringName &p_name, const Variant &p_value);
-	bool _get(const StringName &p_name, Variant &r_ret) const;
 
 	void set_tables(const Tables &p_tables);
 

@@ -1,5 +1,6 @@
 #include "core/string/translation.h"
 
+#include "core/object/class_db.h"
 #include "core/os/memory.h"
 #include "core/string/locale_utils.h"
 #include "core/string/plural_rules.h"
@@ -30,20 +31,6 @@ uint32_t Translation::CatalogKey::hash() const {
 
 // --- Hooks and checks ------------------------------------------------------
 
-bool Translation::_call_message_hook(const StringName &p_hook, const Variant **p_args, int p_argcount, StringName &r_message) const {
-	// Only a script answers; without one the lookup costs no call.
-	if (get_script().get_type() == Variant::NIL) {
-		return false;
-	}
-	Callable::CallError ce;
-	const Variant result = const_cast<Translation *>(this)->callp(p_hook, p_args, p_argcount, ce);
-	if (ce.error != Callable::CallError::CALL_OK) {
-		return false;
-	}
-	r_message = variant_to_name(result);
-	return true;
-}
-
 void Translation::_check_for_incompatibility(const String &p_msgctxt, const String &p_msgid) const {
 	// Tools join context and message with EOT, so either holding one breaks
 	// the round trip through their files.
@@ -56,6 +43,28 @@ void Translation::_check_for_incompatibility(const String &p_msgctxt, const Stri
 	if (p_msgid.find_char(0x04) >= 0) {
 		WARN_PRINT("Found EOT character (0x04) within untranslated string '" + p_msgid + "'. This may cause issues with the translation system and external tools.");
 	}
+}
+
+void Translation::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_locale", "locale"), &Translation::set_locale);
+	ClassDB::bind_method(D_METHOD("get_locale"), &Translation::get_locale);
+	ClassDB::bind_method(D_METHOD("add_message", "src_message", "xlated_message", "context"), &Translation::add_message, StringName());
+	ClassDB::bind_method(D_METHOD("add_plural_message", "src_message", "xlated_messages", "context"), &Translation::add_plural_message, StringName());
+	ClassDB::bind_method(D_METHOD("get_message", "src_message", "context"), &Translation::get_message, StringName());
+	ClassDB::bind_method(D_METHOD("get_plural_message", "src_message", "src_plural_message", "n", "context"), &Translation::get_plural_message, StringName());
+	ClassDB::bind_method(D_METHOD("erase_message", "src_message", "context"), &Translation::erase_message, StringName());
+	ClassDB::bind_method(D_METHOD("get_message_list"), &Translation::_get_message_list);
+	ClassDB::bind_method(D_METHOD("get_translated_message_list"), &Translation::get_translated_message_list);
+	ClassDB::bind_method(D_METHOD("get_message_count"), &Translation::get_message_count);
+	ClassDB::bind_method(D_METHOD("_set_messages", "messages"), &Translation::_set_messages);
+	ClassDB::bind_method(D_METHOD("_get_messages"), &Translation::_get_messages);
+	ClassDB::bind_method(D_METHOD("set_plural_rules_override", "rules"), &Translation::set_plural_rules_override);
+	ClassDB::bind_method(D_METHOD("get_plural_rules_override"), &Translation::get_plural_rules_override);
+
+	const StringName class_name = get_class_static();
+	ClassDB::add_property(class_name, PropertyInfo(Variant::DICTIONARY, "messages", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL), "_set_messages", "_get_messages");
+	ClassDB::add_property(class_name, PropertyInfo(Variant::STRING, "locale", PROPERTY_HINT_LOCALE_ID), "set_locale", "get_locale");
+	ClassDB::add_property(class_name, PropertyInfo(Variant::STRING, "plural_rules_override"), "set_plural_rules_override", "get_plural_rules_override");
 }
 
 // --- Entries ---------------------------------------------------------------
@@ -79,12 +88,8 @@ void Translation::add_plural_message(const StringName &p_src_text, const Vector<
 }
 
 StringName Translation::get_message(const StringName &p_src_text, const StringName &p_context) const {
-	static const StringName hook("_get_message", true);
-	const Variant src = p_src_text;
-	const Variant context = p_context;
-	const Variant *args[] = {&src, &context};
 	StringName hooked;
-	if (_call_message_hook(hook, args, 2, hooked)) {
+	if (_vnvirtual__get_message_call(p_src_text, p_context, hooked)) {
 		return hooked;
 	}
 
@@ -96,14 +101,8 @@ StringName Translation::get_message(const StringName &p_src_text, const StringNa
 }
 
 StringName Translation::get_plural_message(const StringName &p_src_text, const StringName &p_plural_text, int p_n, const StringName &p_context) const {
-	static const StringName hook("_get_plural_message", true);
-	const Variant src = p_src_text;
-	const Variant plural = p_plural_text;
-	const Variant n = p_n;
-	const Variant context = p_context;
-	const Variant *args[] = {&src, &plural, &n, &context};
 	StringName hooked;
-	if (_call_message_hook(hook, args, 4, hooked)) {
+	if (_vnvirtual__get_plural_message_call(p_src_text, p_plural_text, p_n, p_context, hooked)) {
 		return hooked;
 	}
 

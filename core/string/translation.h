@@ -8,6 +8,7 @@
 // _get_plural_message hooks.
 
 #include "core/io/resource.h"
+#include "core/object/vnvirtual.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/dictionary.h"
@@ -46,8 +47,12 @@ private:
 	int _plural_index(int p_n) const;
 
 protected:
-	// A script's answer to a lookup hook, when a script answers it.
-	bool _call_message_hook(const StringName &p_hook, const Variant **p_args, int p_argcount, StringName &r_message) const;
+	static void _bind_methods();
+
+	// Scripts and extension classes may answer lookups themselves.
+	VNVIRTUAL_CONST(_get_message, StringName(StringName, StringName));
+	VNVIRTUAL_CONST(_get_plural_message, StringName(StringName, StringName, int, StringName));
+
 	void _check_for_incompatibility(const String &p_msgctxt, const String &p_msgid) const;
 
 public:

@@ -1,5 +1,6 @@
 #include "core/string/translation_domain.h"
 
+#include "core/object/class_db.h"
 #include "core/string/locale_utils.h"
 #include "core/string/translation_server.h"
 #include "core/variant/array.h"
@@ -431,3 +432,55 @@ PSEUDOLOCALIZATION_ACCESSORS(String, const String &, get_pseudolocalization_pref
 PSEUDOLOCALIZATION_ACCESSORS(String, const String &, get_pseudolocalization_suffix, set_pseudolocalization_suffix, suffix)
 
 #undef PSEUDOLOCALIZATION_ACCESSORS
+
+void TranslationDomain::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_translation_object", "locale"), &TranslationDomain::get_translation_object);
+	ClassDB::bind_method(D_METHOD("add_translation", "translation"), &TranslationDomain::add_translation);
+	ClassDB::bind_method(D_METHOD("remove_translation", "translation"), &TranslationDomain::remove_translation);
+	ClassDB::bind_method(D_METHOD("clear"), &TranslationDomain::clear);
+	ClassDB::bind_method(D_METHOD("get_translations"), &TranslationDomain::get_translations_array);
+	ClassDB::bind_method(D_METHOD("has_translation_for_locale", "locale", "exact"), &TranslationDomain::has_translation_for_locale);
+	ClassDB::bind_method(D_METHOD("has_translation", "translation"), &TranslationDomain::has_translation);
+	ClassDB::bind_method(D_METHOD("find_translations", "locale", "exact"), &TranslationDomain::find_translations_array);
+	ClassDB::bind_method(D_METHOD("translate", "message", "context"), &TranslationDomain::translate, StringName());
+	ClassDB::bind_method(D_METHOD("translate_plural", "message", "message_plural", "n", "context"), &TranslationDomain::translate_plural, StringName());
+	ClassDB::bind_method(D_METHOD("get_locale_override"), &TranslationDomain::get_locale_override);
+	ClassDB::bind_method(D_METHOD("set_locale_override", "locale"), &TranslationDomain::set_locale_override);
+
+	// Each property over its getter and setter, bound in that order.
+	struct BoolProperty {
+		const char *name;
+		bool (TranslationDomain::*getter)() const;
+		void (TranslationDomain::*setter)(bool);
+		const char *getter_name;
+		const char *setter_name;
+	};
+	const BoolProperty bool_properties[] = {
+	    {"enabled", &TranslationDomain::is_enabled, &TranslationDomain::set_enabled, "is_enabled", "set_enabled"},
+	    {"pseudolocalization_enabled", &TranslationDomain::is_pseudolocalization_enabled, &TranslationDomain::set_pseudolocalization_enabled, "is_pseudolocalization_enabled", "set_pseudolocalization_enabled"},
+	    {"pseudolocalization_accents_enabled", &TranslationDomain::is_pseudolocalization_accents_enabled, &TranslationDomain::set_pseudolocalization_accents_enabled, "is_pseudolocalization_accents_enabled", "set_pseudolocalization_accents_enabled"},
+	    {"pseudolocalization_double_vowels_enabled", &TranslationDomain::is_pseudolocalization_double_vowels_enabled, &TranslationDomain::set_pseudolocalization_double_vowels_enabled, "is_pseudolocalization_double_vowels_enabled", "set_pseudolocalization_double_vowels_enabled"},
+	    {"pseudolocalization_fake_bidi_enabled", &TranslationDomain::is_pseudolocalization_fake_bidi_enabled, &TranslationDomain::set_pseudolocalization_fake_bidi_enabled, "is_pseudolocalization_fake_bidi_enabled", "set_pseudolocalization_fake_bidi_enabled"},
+	    {"pseudolocalization_override_enabled", &TranslationDomain::is_pseudolocalization_override_enabled, &TranslationDomain::set_pseudolocalization_override_enabled, "is_pseudolocalization_override_enabled", "set_pseudolocalization_override_enabled"},
+	    {"pseudolocalization_skip_placeholders_enabled", &TranslationDomain::is_pseudolocalization_skip_placeholders_enabled, &TranslationDomain::set_pseudolocalization_skip_placeholders_enabled, "is_pseudolocalization_skip_placeholders_enabled", "set_pseudolocalization_skip_placeholders_enabled"},
+	};
+	for (const BoolProperty &property : bool_properties) {
+		ClassDB::bind_method(D_METHOD(property.getter_name), property.getter);
+		ClassDB::bind_method(D_METHOD(property.setter_name, "enabled"), property.setter);
+	}
+	ClassDB::bind_method(D_METHOD("get_pseudolocalization_expansion_ratio"), &TranslationDomain::get_pseudolocalization_expansion_ratio);
+	ClassDB::bind_method(D_METHOD("set_pseudolocalization_expansion_ratio", "ratio"), &TranslationDomain::set_pseudolocalization_expansion_ratio);
+	ClassDB::bind_method(D_METHOD("get_pseudolocalization_prefix"), &TranslationDomain::get_pseudolocalization_prefix);
+	ClassDB::bind_method(D_METHOD("set_pseudolocalization_prefix", "prefix"), &TranslationDomain::set_pseudolocalization_prefix);
+	ClassDB::bind_method(D_METHOD("get_pseudolocalization_suffix"), &TranslationDomain::get_pseudolocalization_suffix);
+	ClassDB::bind_method(D_METHOD("set_pseudolocalization_suffix", "suffix"), &TranslationDomain::set_pseudolocalization_suffix);
+	ClassDB::bind_method(D_METHOD("pseudolocalize", "message"), &TranslationDomain::pseudolocalize);
+
+	const StringName class_name = get_class_static();
+	for (const BoolProperty &property : bool_properties) {
+		ClassDB::add_property(class_name, PropertyInfo(Variant::BOOL, property.name), property.setter_name, property.getter_name);
+	}
+	ClassDB::add_property(class_name, PropertyInfo(Variant::FLOAT, "pseudolocalization_expansion_ratio"), "set_pseudolocalization_expansion_ratio", "get_pseudolocalization_expansion_ratio");
+	ClassDB::add_property(class_name, PropertyInfo(Variant::STRING, "pseudolocalization_prefix"), "set_pseudolocalization_prefix", "get_pseudolocalization_prefix");
+	ClassDB::add_property(class_name, PropertyInfo(Variant::STRING, "pseudolocalization_suffix"), "set_pseudolocalization_suffix", "get_pseudolocalization_suffix");
+}

@@ -48,6 +48,9 @@ private:
 
 	static String _pseudolocalize(const String &p_message, const PseudolocalizationSettings &p_settings);
 
+protected:
+	static void _bind_methods();
+
 public:
 	StringName lookup_message(const String &p_locale, const StringName &p_message, const StringName &p_context) const;
 	StringName lookup_plural_message(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const;

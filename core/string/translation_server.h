@@ -44,6 +44,15 @@ private:
 	// with overrides; p_define creates missing ones with their defaults.
 	void _apply_pseudolocalization_settings(bool p_define);
 
+	// Script-facing forms: typed Arrays of Translation, and the older
+	// one-argument signature of standardize_locale.
+	Array _get_translations_bind() const { return main_domain->get_translations_array(); }
+	Array _find_translations_bind(const String &p_locale, bool p_exact) const { return main_domain->find_translations_array(p_locale, p_exact); }
+	String _standardize_locale_compat(const String &p_locale) const { return standardize_locale(p_locale, false); }
+
+protected:
+	static void _bind_methods();
+
 public:
 	static TranslationServer *get_singleton() { return singleton; }
 	static void set_resource_loader_funcs(LoadResourceFunc p_load, ReloadRemapsFunc p_reload_remaps);
@@ -56,7 +65,8 @@ public:
 	String get_fallback_locale() const;
 	// The locale of the loaded translation that best matches the current
 	// one, else the fallback.
-	String get_tool_locale() const;
+	// Scripts see it as a non-const method.
+	String get_tool_locale();
 
 	Ref<TranslationDomain> get_main_domain() const { return main_domain; }
 	Ref<TranslationDomain> get_or_add_domain(const StringName &p_domain);

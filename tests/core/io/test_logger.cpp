@@ -1,5 +1,7 @@
 #include "core/io/logger.h"
 
+#include "core/object/script_language.h"
+
 #include "core/os/memory.h"
 #include "core/string/print_string.h"
 #include "tests/core/os/test_os_fixture.h"
@@ -134,4 +136,78 @@ TEST(LoggerTest, StdLoggerWritesToTheStandardStreams) {
 	const std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(out, "out 1\n");
 	EXPECT_EQ(err, "err two\nERROR: why\n   at: f (a.cpp:9)\n");
+}
+
+namespace {
+
+// A language whose call stack is whatever the test sets.
+class StackLanguage : public ScriptLanguage {
+	VNCLASS(StackLanguage, ScriptLanguage);
+
+public:
+	String name = "Lang";
+	Vector<StackInfo> stack;
+
+	String get_name() const override { return name; }
+	String get_type() const override { return name + "Script"; }
+	String get_extension() const override { return name.to_lower(); }
+	Vector<StackInfo> debug_get_current_stack_info() override { return stack; }
+};
+
+ScriptLanguage::StackInfo frame(const char *p_func, const char *p_file, int p_line) {
+	ScriptLanguage::StackInfo info;
+	info.func = p_func;
+	info.file = p_file;
+	info.line = p_line;
+	return info;
+}
+
+} // namespace
+
+TEST(LoggerTest, BacktraceTextIndentsTheHeaderAndEveryFrame) {
+	StackLanguage language;
+	language.name = "MyLang";
+	language.stack = {frame("_ready", "res://a.vn", 7), frame("update", "", 3)};
+	const ScriptBacktrace backtrace(&language, false);
+
+	const struct {
+		int base, frames;
+		const char *text;
+	} cases[] = {
+	    {0, 4, "MyLang backtrace (most recent call first):\n    [0] _ready (res://a.vn:7)\n    [1] update"},
+	    {3, 4, "   MyLang backtrace (most recent call first):\n       [0] _ready (res://a.vn:7)\n       [1] update"},
+	    {1, 0, " MyLang backtrace (most recent call first):\n [0] _ready (res://a.vn:7)\n [1] update"},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(Logger::format_backtrace(backtrace, c.base, c.frames), c.text) << c.base << "/" << c.frames;
+	}
+
+	language.stack.clear();
+	EXPECT_TRUE(Logger::format_backtrace(ScriptBacktrace(&language, false), 3, 4).is_empty());
+}
+
+TEST(LoggerTest, ErrorsListTheBacktracesThatHaveFrames) {
+	StackLanguage busy, idle;
+	busy.name = "Busy";
+	busy.stack = {frame("_process", "res://main.vn", 40)};
+	idle.name = "Idle";
+	Vector<Ref<ScriptBacktrace>> backtraces;
+	backtraces.push_back(Ref<ScriptBacktrace>(memnew(ScriptBacktrace(&idle, false))));
+	backtraces.push_back(Ref<ScriptBacktrace>());
+	backtraces.push_back(Ref<ScriptBacktrace>(memnew(ScriptBacktrace(&busy, false))));
+
+	std::vector<RecordingLogger::Line> lines;
+	Vector<Logger *> loggers;
+	loggers.push_back(memnew(RecordingLogger(&lines)));
+	CompositeLogger composite(loggers);
+	composite.log_error("f", "a.cpp", 5, "code", "", false, Logger::ERROR_TYPE_SCRIPT, backtraces);
+
+	EXPECT_EQ(texts(lines), (std::vector<std::string>{
+	                            "SCRIPT ERROR: code\n",
+	                            "   at: f (a.cpp:5)\n",
+	                            "   Busy backtrace (most recent call first):\n       [0] _process (res://main.vn:40)\n",
+	                        }));
+	for (const RecordingLogger::Line &line : lines) {
+		EXPECT_TRUE(line.error);
+	}
 }

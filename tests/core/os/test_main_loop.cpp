@@ -1,43 +1,21 @@
 #include "core/os/main_loop.h"
 
 #include "core/os/memory.h"
+#include "tests/core/object/test_class_db_classes.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 namespace {
 
-// Stands in for a script attached to the main loop: it answers the hooks
-// listed in `answers` and records every call.
-class ScriptedLoop : public MainLoop {
-	VNCLASS(ScriptedLoop, MainLoop);
+// A main loop with a stand-in script attached (the loop owns and deletes
+// the script instance).
+struct ScriptedLoop {
+	MainLoop *loop = memnew(MainLoop);
+	StubScriptInstance *script = memnew(StubScriptInstance);
 
-public:
-	struct Call {
-		std::string hook;
-		std::vector<Variant> args;
-		bool had_script = false;
-	};
-	std::vector<Call> calls;
-	std::vector<std::pair<std::string, Variant>> answers;
-
-	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
-		Call call{String(p_method).utf8().get_data(), {}, get_script().get_type() != Variant::NIL};
-		for (int i = 0; i < p_argcount; i++) {
-			call.args.push_back(*p_args[i]);
-		}
-		calls.push_back(call);
-		for (const auto &answer : answers) {
-			if (answer.first == call.hook) {
-				r_error.error = Callable::CallError::CALL_OK;
-				return answer.second;
-			}
-		}
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
+	ScriptedLoop() { loop->set_script_instance(script); }
+	~ScriptedLoop() { memdelete(loop); }
+	void answer(const char *p_hook, const Variant &p_result) { script->answers.push_back({StringName(p_hook), p_result}); }
 };
 
 } // namespace
@@ -70,47 +48,65 @@ TEST(MainLoopTest, FrameHooksAnswerWithTheTruthOfTheirResult) {
 	    {Variant(), false},
 	};
 	for (const auto &c : cases) {
-		ScriptedLoop *loop = memnew(ScriptedLoop);
-		loop->answers.push_back({"_process", c.result});
-		loop->answers.push_back({"_physics_process", c.result});
-		EXPECT_EQ(loop->process(0.25), c.quits) << c.result.stringify().utf8().get_data();
-		EXPECT_EQ(loop->physics_process(0.25), c.quits) << c.result.stringify().utf8().get_data();
-		memdelete(loop);
+		ScriptedLoop scripted;
+		scripted.answer("_process", c.result);
+		scripted.answer("_physics_process", c.result);
+		EXPECT_EQ(scripted.loop->process(0.25), c.quits) << c.result.stringify().utf8().get_data();
+		EXPECT_EQ(scripted.loop->physics_process(0.25), c.quits) << c.result.stringify().utf8().get_data();
 	}
 }
 
 TEST(MainLoopTest, HooksReceiveTheFrameTimeAsAFloat) {
-	ScriptedLoop *loop = memnew(ScriptedLoop);
-	loop->initialize();
-	loop->physics_process(0.5);
-	loop->process(0.125);
-	ASSERT_EQ(loop->calls.size(), 3u);
-	EXPECT_EQ(loop->calls[0].hook, "_initialize");
-	EXPECT_TRUE(loop->calls[0].args.empty());
-	EXPECT_EQ(loop->calls[1].hook, "_physics_process");
-	ASSERT_EQ(loop->calls[1].args.size(), 1u);
-	EXPECT_EQ(loop->calls[1].args[0].get_type(), Variant::FLOAT);
-	EXPECT_EQ(double(loop->calls[1].args[0]), 0.5);
-	EXPECT_EQ(loop->calls[2].hook, "_process");
-	EXPECT_EQ(double(loop->calls[2].args[0]), 0.125);
-	memdelete(loop);
+	ScriptedLoop scripted;
+	scripted.loop->initialize();
+	scripted.loop->physics_process(0.5);
+	scripted.loop->process(0.125);
+	const Vector<StringName> &calls = scripted.script->calls;
+	const Vector<Vector<Variant>> &args = scripted.script->call_args;
+	ASSERT_EQ(calls.size(), 3);
+	EXPECT_EQ(calls[0], StringName("_initialize"));
+	EXPECT_TRUE(args[0].is_empty());
+	EXPECT_EQ(calls[1], StringName("_physics_process"));
+	ASSERT_EQ(args[1].size(), 1);
+	EXPECT_EQ(args[1][0].get_type(), Variant::FLOAT);
+	EXPECT_EQ(double(args[1][0]), 0.5);
+	EXPECT_EQ(calls[2], StringName("_process"));
+	EXPECT_EQ(double(args[2][0]), 0.125);
 }
 
 TEST(MainLoopTest, OnlyTheDefinedHookAnswers) {
-	ScriptedLoop *loop = memnew(ScriptedLoop);
-	loop->answers.push_back({"_process", Variant(1)});
-	EXPECT_FALSE(loop->physics_process(0.1)); // not defined by the script
-	EXPECT_TRUE(loop->process(0.1));
-	memdelete(loop);
+	ScriptedLoop scripted;
+	scripted.answer("_process", Variant(1));
+	EXPECT_FALSE(scripted.loop->physics_process(0.1)); // not defined by the script
+	EXPECT_TRUE(scripted.loop->process(0.1));
 }
 
+namespace {
+
+// Keeps the calls it saw where the test can read them after the object has
+// deleted the instance.
+class RememberingScript : public StubScriptInstance {
+public:
+	Vector<StringName> *seen;
+	explicit RememberingScript(Vector<StringName> *p_seen)
+	    : seen(p_seen) {}
+	~RememberingScript() override { *seen = calls; }
+};
+
+} // namespace
+
 TEST(MainLoopTest, FinalizeRunsTheHookThenDropsTheScript) {
-	ScriptedLoop *loop = memnew(ScriptedLoop);
-	loop->set_script(Variant(7));
+	Vector<StringName> seen;
+	MainLoop *loop = memnew(MainLoop);
+	RememberingScript *script = memnew(RememberingScript(&seen));
+	script->answers.push_back({StringName("_finalize"), Variant()});
+	loop->set_script_instance(script);
+	const int alive = StubScriptInstance::alive;
+
 	loop->finalize();
-	ASSERT_EQ(loop->calls.size(), 1u);
-	EXPECT_EQ(loop->calls[0].hook, "_finalize");
-	EXPECT_TRUE(loop->calls[0].had_script);
+	EXPECT_EQ(StubScriptInstance::alive, alive - 1);
+	EXPECT_EQ(seen, (Vector<StringName>{StringName("_finalize")}));
+	EXPECT_EQ(loop->get_script_instance(), nullptr);
 	EXPECT_EQ(loop->get_script().get_type(), Variant::NIL);
 	memdelete(loop);
 }
@@ -122,4 +118,47 @@ TEST(MainLoopTest, IsAnObjectOfClassMainLoop) {
 	Object *as_object = loop;
 	EXPECT_EQ(Object::cast_to<MainLoop>(as_object), loop);
 	memdelete(loop);
+}
+
+namespace {
+
+// An extension class that implements _physics_process only, quitting when
+// the step is longer than a second; it counts its calls.
+struct PhysicsExtension {
+	int calls = 0;
+	double last_delta = 0.0;
+
+	static void physics(void *p_instance, const void **p_args, void *r_ret) {
+		PhysicsExtension *self = static_cast<PhysicsExtension *>(p_instance);
+		self->calls++;
+		self->last_delta = *static_cast<const double *>(p_args[0]);
+		*static_cast<uint8_t *>(r_ret) = self->last_delta > 1.0 ? 1 : 0;
+	}
+	static void *lookup(void *, const StringName *p_name) {
+		return *p_name == StringName("_physics_process") ? reinterpret_cast<void *>(&physics) : nullptr;
+	}
+};
+
+} // namespace
+
+TEST(MainLoopTest, AnExtensionAnswersTheHooksTheScriptLacks) {
+	PhysicsExtension instance;
+	ObjectExtension extension;
+	extension.get_virtual_by_name = &PhysicsExtension::lookup;
+
+	ScriptedLoop scripted;
+	scripted.answer("_process", Variant(true));
+	scripted.loop->_set_extension(&extension, &instance);
+
+	EXPECT_FALSE(scripted.loop->physics_process(0.5));
+	EXPECT_TRUE(scripted.loop->physics_process(2.0));
+	EXPECT_EQ(instance.calls, 2);
+	EXPECT_EQ(instance.last_delta, 2.0);
+	// The script answers _process, so the extension is not asked for it.
+	EXPECT_TRUE(scripted.loop->process(0.5));
+	EXPECT_EQ(instance.calls, 2);
+	// Neither provides _initialize: nothing runs.
+	scripted.loop->initialize();
+	EXPECT_EQ(instance.calls, 2);
+	scripted.loop->_set_extension(nullptr, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "core/os/os.h"
 
 #include "core/config/project_settings.h"
+#include "core/object/script_language.h"
 #include "core/string/print_string.h"
 #include "core/variant/dictionary.h"
 #include "tests/core/os/test_os_fixture.h"
@@ -105,6 +106,60 @@ TEST(OSTest, ErrorReportsReachTheLoggerWithTheirPlace) {
 	                           "   at: fn (core/x.cpp:14)\n",
 	                       }));
 	EXPECT_EQ(capture.count(), 3u);
+}
+
+namespace {
+
+// A script language that is always in the middle of one call.
+class RunningLanguage : public ScriptLanguage {
+	VNCLASS(RunningLanguage, ScriptLanguage);
+
+public:
+	String get_name() const override { return "Running"; }
+	String get_type() const override { return "RunningScript"; }
+	String get_extension() const override { return "run"; }
+	Vector<StackInfo> debug_get_current_stack_info() override {
+		StackInfo inner;
+		inner.func = "_on_hit";
+		inner.file = "res://puck.run";
+		inner.line = 21;
+		StackInfo outer;
+		outer.func = "_physics_process";
+		outer.file = "res://table.run";
+		outer.line = 8;
+		return {inner, outer};
+	}
+};
+
+} // namespace
+
+TEST(OSTest, ErrorReportsCarryTheScriptBacktraces) {
+	TestOS os;
+	RecordedOutput out(os);
+	RunningLanguage *language = memnew(RunningLanguage);
+	ASSERT_EQ(ScriptServer::register_language(language), OK);
+
+	{
+		ErrorCapture capture;
+		// Languages not set up yet: no backtrace.
+		report_error("fn", "core/x.cpp", 1, "early", "", false, ERR_HANDLER_ERROR);
+		ScriptServer::init_languages();
+		report_error("fn", "core/x.cpp", 2, "late", "", false, ERR_HANDLER_WARNING);
+		ScriptServer::finish_languages();
+		EXPECT_EQ(capture.count(), 2u);
+	}
+	ScriptServer::unregister_language(language);
+	memdelete(language);
+
+	EXPECT_EQ(out.texts(), (std::vector<std::string>{
+	                           "ERROR: early\n",
+	                           "   at: fn (core/x.cpp:1)\n",
+	                           "WARNING: late\n",
+	                           "   at: fn (core/x.cpp:2)\n",
+	                           "   Running backtrace (most recent call first):\n"
+	                           "       [0] _on_hit (res://puck.run:21)\n"
+	                           "       [1] _physics_process (res://table.run:8)\n",
+	                       }));
 }
 
 TEST(OSTest, PrintingRoutesThroughTheOSWhenReady) {

@@ -1,6 +1,7 @@
 #include "core/string/translation.h"
 
 #include "core/variant/array.h"
+#include "tests/core/object/test_class_db_classes.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -12,28 +13,15 @@
 
 namespace {
 
-// Stands in for a script attached to a translation: it answers the lookup
-// hooks with fixed texts and records the arguments.
-class ScriptedTranslation : public Translation {
-	VNCLASS(ScriptedTranslation, Translation);
-
-public:
-	std::vector<std::vector<Variant>> calls;
-	Variant answer = "from script";
-
-	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
-		if (p_method == StringName("_get_message") || p_method == StringName("_get_plural_message")) {
-			std::vector<Variant> args;
-			for (int i = 0; i < p_argcount; i++) {
-				args.push_back(*p_args[i]);
-			}
-			calls.push_back(args);
-			r_error.error = Callable::CallError::CALL_OK;
-			return answer;
-		}
-		return Translation::callp(p_method, p_args, p_argcount, r_error);
-	}
-};
+// A translation with a stand-in script that answers both lookup hooks (the
+// translation owns and deletes the script instance).
+StubScriptInstance *attach_lookup_script(Translation *p_translation, const Variant &p_answer) {
+	StubScriptInstance *script = memnew(StubScriptInstance);
+	script->answers.push_back({StringName("_get_message"), p_answer});
+	script->answers.push_back({StringName("_get_plural_message"), p_answer});
+	p_translation->set_script_instance(script);
+	return script;
+}
 
 Vector<String> plural_forms(std::initializer_list<const char *> p_forms) {
 	Vector<String> res;
@@ -105,26 +93,51 @@ TEST(TranslationTest, ANegativeCountIsRefused) {
 }
 
 TEST(TranslationTest, AScriptAnswersLookupsBeforeTheCatalogue) {
-	Ref<ScriptedTranslation> t = Ref<ScriptedTranslation>::instantiate();
+	Ref<Translation> t = Ref<Translation>::instantiate();
 	t->add_message("a", "catalogue");
 	// Without a script the hooks are not asked.
 	EXPECT_EQ(t->get_message("a"), StringName("catalogue"));
-	EXPECT_TRUE(t->calls.empty());
 
-	t->set_script("script");
+	StubScriptInstance *script = attach_lookup_script(t.ptr(), "from script");
 	EXPECT_EQ(t->get_message("a", "ctx"), StringName("from script"));
-	ASSERT_EQ(t->calls.size(), 1u);
-	EXPECT_EQ(t->calls[0], (std::vector<Variant>{StringName("a"), StringName("ctx")}));
+	ASSERT_EQ(script->calls.size(), 1);
+	EXPECT_EQ(script->calls[0], StringName("_get_message"));
+	EXPECT_EQ(script->call_args[0], (Vector<Variant>{StringName("a"), StringName("ctx")}));
 
 	ErrorCapture capture;
 	EXPECT_EQ(t->get_plural_message("a", "as", -1, "ctx"), StringName("from script"));
 	EXPECT_EQ(capture.count(), 0u); // the hook answers before the count is checked
-	ASSERT_EQ(t->calls.size(), 2u);
-	EXPECT_EQ(t->calls[1], (std::vector<Variant>{StringName("a"), StringName("as"), -1, StringName("ctx")}));
+	ASSERT_EQ(script->calls.size(), 2);
+	EXPECT_EQ(script->calls[1], StringName("_get_plural_message"));
+	EXPECT_EQ(script->call_args[1], (Vector<Variant>{StringName("a"), StringName("as"), -1, StringName("ctx")}));
+}
 
-	// An answer that is not text is no text.
-	t->answer = 42;
-	EXPECT_TRUE(t->get_message("a").is_empty());
+TEST(TranslationTest, AHookAnswerThatIsNotTextIsNoText) {
+	const struct {
+		Variant answer;
+		const char *expected;
+	} cases[] = {
+	    {Variant("text"), "text"},
+	    {Variant(StringName("name")), "name"},
+	    {Variant(42), ""},
+	    {Variant(), ""},
+	};
+	for (const auto &c : cases) {
+		Ref<Translation> t = Ref<Translation>::instantiate();
+		t->add_message("a", "catalogue");
+		attach_lookup_script(t.ptr(), c.answer);
+		EXPECT_EQ(t->get_message("a"), StringName(c.expected)) << c.answer.stringify().utf8().get_data();
+		EXPECT_EQ(t->get_plural_message("a", "as", 2), StringName(c.expected));
+	}
+}
+
+TEST(TranslationTest, AScriptWithoutTheHooksLeavesLookupsToTheCatalogue) {
+	Ref<Translation> t = Ref<Translation>::instantiate();
+	t->add_message("a", "catalogue");
+	StubScriptInstance *script = memnew(StubScriptInstance);
+	t->set_script_instance(script);
+	EXPECT_EQ(t->get_message("a"), StringName("catalogue"));
+	EXPECT_EQ(script->calls.size(), 1);
 }
 
 TEST(TranslationTest, DefaultRulesPickTheSingularOnlyForOne) {

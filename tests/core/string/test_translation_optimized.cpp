@@ -12,6 +12,20 @@
 
 namespace {
 
+// Writes and reads through the object's property interface; true when the
+// class took or answered the name.
+bool set_property(Object &p_object, const char *p_name, const Variant &p_value) {
+	bool valid = false;
+	p_object.set(p_name, p_value, &valid);
+	return valid;
+}
+
+bool get_property(const Object &p_object, const char *p_name, Variant &r_value) {
+	bool valid = false;
+	r_value = p_object.get(p_name, &valid);
+	return valid;
+}
+
 // Builds well-formed tables: each message goes to the bucket of its slot,
 // each bucket gets the first seed under which its key hashes differ.
 struct TableBuilder {
@@ -317,35 +331,35 @@ TEST(OptimizedTranslationTest, PropertiesSetAndGetTheTables) {
 	for (int32_t word : tables.hash_table) {
 		hash_words.push_back(word);
 	}
-	EXPECT_TRUE(t->_set("hash_table", hash_words));
-	EXPECT_TRUE(t->_set("bucket_table", tables.bucket_table));
+	EXPECT_TRUE(set_property(*t.ptr(), "hash_table", hash_words));
+	EXPECT_TRUE(set_property(*t.ptr(), "bucket_table", tables.bucket_table));
 	Array bytes;
 	for (uint8_t byte : tables.strings) {
 		bytes.push_back(int(byte));
 	}
-	EXPECT_TRUE(t->_set("strings", bytes));
-	EXPECT_FALSE(t->_set("other", 1));
+	EXPECT_TRUE(set_property(*t.ptr(), "strings", bytes));
+	EXPECT_FALSE(set_property(*t.ptr(), "other", 1));
 	EXPECT_EQ(t->get_message("a"), StringName("x"));
 
 	Variant value;
-	ASSERT_TRUE(t->_get("hash_table", value));
+	ASSERT_TRUE(get_property(*t.ptr(), "hash_table", value));
 	EXPECT_EQ(value, Variant(tables.hash_table));
-	ASSERT_TRUE(t->_get("bucket_table", value));
+	ASSERT_TRUE(get_property(*t.ptr(), "bucket_table", value));
 	EXPECT_EQ(value, Variant(tables.bucket_table));
-	ASSERT_TRUE(t->_get("strings", value));
+	ASSERT_TRUE(get_property(*t.ptr(), "strings", value));
 	EXPECT_EQ(value, Variant(tables.strings));
-	EXPECT_FALSE(t->_get("load_from", value));
+	EXPECT_FALSE(get_property(*t.ptr(), "load_from", value));
 
 	// Generating from a translation changes nothing.
 	Ref<Translation> source = Ref<Translation>::instantiate();
 	source->add_message("a", "y");
 	t->generate(source);
-	EXPECT_TRUE(t->_set("load_from", Variant(source)));
+	EXPECT_TRUE(set_property(*t.ptr(), "load_from", Variant(source)));
 	EXPECT_EQ(t->get_message("a"), StringName("x"));
-	ASSERT_TRUE(t->_get("strings", value));
+	ASSERT_TRUE(get_property(*t.ptr(), "strings", value));
 	EXPECT_EQ(value, Variant(tables.strings));
 
 	// A value of another kind empties the table.
-	EXPECT_TRUE(t->_set("hash_table", "not an array"));
+	EXPECT_TRUE(set_property(*t.ptr(), "hash_table", "not an array"));
 	EXPECT_TRUE(t->get_message("a").is_empty());
 }

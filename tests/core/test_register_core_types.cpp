@@ -1,0 +1,90 @@
+#include "core/register_core_types.h"
+
+#include "core/config/engine.h"
+#include "core/core_constants.h"
+#include "core/object/class_db.h"
+#include "core/os/time.h"
+#include "core/string/translation_server.h"
+#include "tests/test_utils.h"
+
+#include <gtest/gtest.h>
+
+namespace test_register_core_types {
+
+const char *const foundation_classes[] = {
+    "Time",
+    "MainLoop",
+    "Translation",
+    "TranslationDomain",
+    "OptimizedTranslation",
+    "TranslationServer",
+};
+
+TEST(RegisterCoreTypesTest, FoundationClassesAreExposedAndMadeByName) {
+	ASSERT_EQ(Time::get_singleton(), nullptr);
+	Engine engine;
+	register_core_types();
+
+	for (const char *name : foundation_classes) {
+		EXPECT_TRUE(ClassDB::class_exists(name)) << name;
+		EXPECT_TRUE(ClassDB::can_instantiate(name)) << name;
+	}
+	// A Time made by name is complete but leaves the registered one alone.
+	{
+		ErrorCapture capture;
+		Object *time = ClassDB::instantiate("Time");
+		ASSERT_NE(time, nullptr);
+		EXPECT_EQ(time->get_class(), "Time");
+		memdelete(time);
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	for (const char *name : {"MainLoop", "TranslationServer"}) {
+		Object *object = ClassDB::instantiate(name);
+		ASSERT_NE(object, nullptr) << name;
+		EXPECT_EQ(object->get_class(), name);
+		memdelete(object);
+	}
+	for (const char *name : {"Translation", "TranslationDomain", "OptimizedTranslation"}) {
+		Object *object = ClassDB::instantiate(name);
+		ASSERT_NE(object, nullptr) << name;
+		Ref<RefCounted> holder(Object::cast_to<RefCounted>(object));
+		EXPECT_EQ(holder->get_class(), name);
+	}
+
+	unregister_core_types();
+}
+
+TEST(RegisterCoreTypesTest, TimeIsPublishedAndEverythingMadeIsUndone) {
+	ASSERT_EQ(Time::get_singleton(), nullptr);
+	Engine engine;
+	register_core_types();
+
+	ASSERT_NE(Time::get_singleton(), nullptr);
+	EXPECT_EQ(engine.get_singleton_object("Time"), Time::get_singleton());
+	// No translation server exists yet, so none is published.
+	EXPECT_FALSE(engine.has_singleton("TranslationServer"));
+	EXPECT_TRUE(CoreConstants::has_global_constant("MIDI_MESSAGE_SYSTEM_RESET"));
+
+	unregister_core_types();
+	EXPECT_EQ(Time::get_singleton(), nullptr);
+	EXPECT_FALSE(engine.has_singleton("Time"));
+	EXPECT_EQ(CoreConstants::global_constant_count(), 0);
+}
+
+TEST(RegisterCoreTypesTest, AnExistingServerIsPublishedAndLeftToItsOwner) {
+	Engine engine;
+	TranslationServer server;
+	Object other;
+	// A name taken before start-up stays with its owner.
+	engine.add_singleton(Engine::Singleton("Time", &other));
+	register_core_types();
+	EXPECT_EQ(engine.get_singleton_object("TranslationServer"), &server);
+	EXPECT_EQ(engine.get_singleton_object("Time"), &other);
+
+	unregister_core_types();
+	EXPECT_FALSE(engine.has_singleton("TranslationServer"));
+	EXPECT_EQ(engine.get_singleton_object("Time"), &other);
+	EXPECT_EQ(TranslationServer::get_singleton(), &server);
+}
+
+} // namespace test_register_core_types
