@@ -182,6 +182,16 @@ String Object::to_string() const {
 	return class_to_string();
 }
 
+// A script call answers unless the script lacks the method (or has no
+// instance to run it on); then the class's bound method is asked.
+static bool _script_answered(Variant &&p_result, const Callable::CallError &p_error, Variant &r_ret) {
+	if (p_error.error == Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND || p_error.error == Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL) {
+		return false;
+	}
+	r_ret = std::move(p_result);
+	return true;
+}
+
 Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;
 
@@ -195,15 +205,9 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 		return Variant();
 	}
 
-	if (script_instance) {
-		Variant ret = script_instance->callp(p_method, p_args, p_argcount, r_error);
-		switch (r_error.error) {
-		case Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND:
-		case Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL:
-			break;
-		default:
-			return ret;
-		}
+	Variant ret;
+	if (script_instance && _script_answered(script_instance->callp(p_method, p_args, p_argcount, r_error), r_error, ret)) {
+		return ret;
 	}
 
 	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
@@ -222,15 +226,9 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 		return Variant();
 	}
 
-	if (script_instance) {
-		Variant ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
-		switch (r_error.error) {
-		case Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND:
-		case Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL:
-			break;
-		default:
-			return ret;
-		}
+	Variant ret;
+	if (script_instance && _script_answered(script_instance->call_const(p_method, p_args, p_argcount, r_error), r_error, ret)) {
+		return ret;
 	}
 
 	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
