@@ -36,6 +36,7 @@ void register_core_types() {
 	core_time = memnew(Time);
 	ClassDB::register_class<MainLoop>();
 	ClassDB::register_class<Translation>();
+	ClassDB::add_resource_base_extension("translation", "Translation");
 	ClassDB::register_class<TranslationDomain>();
 	ClassDB::register_class<OptimizedTranslation>();
 	ClassDB::register_class<TranslationServer>();

@@ -113,6 +113,26 @@ void ClassDB::add_compatibility_class(const StringName &p_class, const StringNam
 	class_db_state().compat_classes[p_class] = p_fallback;
 }
 
+void ClassDB::add_resource_base_extension(const StringName &p_extension, const StringName &p_class) {
+	Lock lock(Lock::WRITE);
+	ClassDBState &state = class_db_state();
+	if (!state.resource_base_extensions.has(p_extension)) {
+		state.resource_base_extensions[p_extension] = p_class;
+	}
+}
+
+void ClassDB::get_resource_base_extensions(List<String> *p_extensions) {
+	Lock lock(Lock::READ);
+	for (const KeyValue<StringName, StringName> &E : class_db_state().resource_base_extensions) {
+		p_extensions->push_back(E.key);
+	}
+}
+
+bool ClassDB::is_resource_extension(const StringName &p_extension) {
+	Lock lock(Lock::READ);
+	return class_db_state().resource_base_extensions.has(p_extension);
+}
+
 StringName ClassDB::get_compatibility_remapped_class(const StringName &p_class) {
 	Lock lock(Lock::READ);
 	ClassDBState &state = class_db_state();
@@ -471,6 +491,7 @@ void ClassDB::cleanup() {
 		}
 		state.classes.clear();
 		state.compat_classes.clear();
+		state.resource_base_extensions.clear();
 		state.default_values.clear();
 	}
 	free_vntype_records();

@@ -155,6 +155,12 @@ public:
 	static void add_compatibility_class(const StringName &p_class, const StringName &p_fallback);
 	static StringName get_compatibility_remapped_class(const StringName &p_class);
 
+	// Records the file extension of a resource class's own formats; the
+	// first class to claim an extension keeps it.
+	static void add_resource_base_extension(const StringName &p_extension, const StringName &p_class);
+	static void get_resource_base_extensions(List<String> *p_extensions);
+	static bool is_resource_extension(const StringName &p_extension);
+
 	static bool class_exists(const StringName &p_class);
 	// True when p_class is p_inherits or derives from it; false for an
 	// unregistered class.

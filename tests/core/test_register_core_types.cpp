@@ -29,6 +29,7 @@ TEST(RegisterCoreTypesTest, FoundationClassesAreExposedAndMadeByName) {
 		EXPECT_TRUE(ClassDB::class_exists(name)) << name;
 		EXPECT_TRUE(ClassDB::can_instantiate(name)) << name;
 	}
+	EXPECT_TRUE(ClassDB::is_resource_extension("translation"));
 	// A Time made by name is complete but leaves the registered one alone.
 	{
 		ErrorCapture capture;

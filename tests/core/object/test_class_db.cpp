@@ -185,6 +185,21 @@ TEST_F(ClassDBRegistryTest, OldClassNamesCreateTheirReplacement) {
 	}
 }
 
+TEST_F(ClassDBRegistryTest, AResourceExtensionStaysWithTheFirstClassToClaimIt) {
+	EXPECT_FALSE(ClassDB::is_resource_extension("dbext"));
+	ClassDB::add_resource_base_extension("dbext", "DBChild");
+	ClassDB::add_resource_base_extension("dbext", "DBBase");
+	ClassDB::add_resource_base_extension("dbother", "DBBase");
+	EXPECT_TRUE(ClassDB::is_resource_extension("dbext"));
+	List<String> extensions;
+	ClassDB::get_resource_base_extensions(&extensions);
+	int claimed = 0;
+	for (const String &extension : extensions) {
+		claimed += extension == "dbext" || extension == "dbother";
+	}
+	EXPECT_EQ(claimed, 2);
+}
+
 TEST_F(ClassDBRegistryTest, ReadLockIsReentrantPerThread) {
 	ClassDB::Lock outer(ClassDB::Lock::READ);
 	EXPECT_TRUE(ClassDB::class_exists("DBChild"));
