@@ -1,5 +1,7 @@
 #include "core/math/geometry_2d.h"
 
+#include "core/templates/sort_array.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -9,6 +11,10 @@ struct AtlasWorkRect {
 	Size2i size;
 	Point2i pos;
 	int32_t index = 0;
+};
+
+struct WiderFirst {
+	bool operator()(const AtlasWorkRect &p_a, const AtlasWorkRect &p_b) const { return p_a.size.x > p_b.size.x; }
 };
 
 struct AtlasCandidate {
@@ -83,8 +89,10 @@ void Geometry2D::make_atlas(const Vector<Size2i> &p_rects, Vector<Point2i> &r_re
 		sorted[size_t(i)].size = p_rects[i];
 		sorted[size_t(i)].index = int32_t(i);
 	}
-	// Widest first.
-	std::sort(sorted.begin(), sorted.end(), [](const AtlasWorkRect &a, const AtlasWorkRect &b) { return a.size.x > b.size.x; });
+	// Widest first, with the engine's introsort: equal widths end up in the
+	// order it leaves, which decides the packing.
+	SortArray<AtlasWorkRect, WiderFirst> sorter;
+	sorter.sort(sorted.data(), int64_t(sorted.size()));
 
 	const int32_t widest = sorted[0].size.x;
 	ERR_FAIL_COND_MSG(widest > (1 << ATLAS_MAX_WIDTH_EXPONENT), "A rectangle is wider than the widest atlas (4096).");
