@@ -2,6 +2,8 @@
 
 #include "core/config/engine.h"
 #include "core/core_constants.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -16,6 +18,7 @@
 // Foundation: the objects made here, and the singleton names published for
 // them, so clean-up removes exactly these.
 static Time *core_time = nullptr;
+static ResourceUID *resource_uid = nullptr;
 static Vector<StringName> foundation_singletons;
 
 static void publish_singleton(const char *p_name, Object *p_object) {
@@ -28,7 +31,15 @@ static void publish_singleton(const char *p_name, Object *p_object) {
 }
 
 void register_core_types() {
-	// Resources: the UID registry and the loader.
+	// Resources: the base class, the loader and the UID registry, made
+	// before the project settings are read.
+	ClassDB::register_class<Resource>();
+	ClassDB::register_class<ResourceFormatLoader>();
+	ClassDB::register_class<ResourceUID>();
+	if (ResourceUID::get_singleton() == nullptr) {
+		resource_uid = memnew(ResourceUID);
+	}
+	publish_singleton("ResourceUID", ResourceUID::get_singleton());
 
 	// Foundation: the time singleton, translations and main loop.
 	CoreConstants::setup_global_constants();
@@ -56,9 +67,7 @@ void register_core_types() {
 }
 
 void unregister_core_types() {
-	// Resources.
-
-	// Foundation.
+	// Foundation and resources.
 	Engine *engine = Engine::get_singleton();
 	for (const StringName &name : foundation_singletons) {
 		if (engine && engine->has_singleton(name)) {
@@ -71,6 +80,11 @@ void unregister_core_types() {
 		core_time = nullptr;
 	}
 	CoreConstants::clear_global_constants();
+	if (resource_uid) {
+		memdelete(resource_uid);
+		resource_uid = nullptr;
+	}
+	ResourceCache::clear();
 
 	// Math: the classes hold no start-up state; their records go with the
 	// class database.

@@ -2,6 +2,7 @@
 
 #include "core/math/math_funcs.h"
 #include "core/math/random_pcg.h"
+#include "core/object/class_db.h"
 #include "core/object/property_info.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -32,50 +33,58 @@ Resource::~Resource() {
 	}
 }
 
-// --- Properties ---
+// --- Script interface ---
 
-void Resource::_get_property_list(List<PropertyInfo> *p_list) const {
-	p_list->push_back(PropertyInfo(Variant::BOOL, "resource_local_to_scene"));
-	p_list->push_back(PropertyInfo(Variant::STRING, "resource_path", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_EDITOR));
-	p_list->push_back(PropertyInfo(Variant::STRING, "resource_name"));
-	p_list->push_back(PropertyInfo(Variant::STRING, "resource_scene_unique_id", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_NONE));
+void Resource::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_path", "path"), &Resource::_set_path);
+	ClassDB::bind_method(D_METHOD("take_over_path", "path"), &Resource::take_over_path);
+	ClassDB::bind_method(D_METHOD("get_path"), &Resource::get_path);
+	ClassDB::bind_method(D_METHOD("set_path_cache", "path"), &Resource::set_path_cache);
+	ClassDB::bind_method(D_METHOD("set_name", "name"), &Resource::set_name);
+	ClassDB::bind_method(D_METHOD("get_name"), &Resource::get_name);
+	ClassDB::bind_method(D_METHOD("get_rid"), &Resource::get_rid);
+	ClassDB::bind_method(D_METHOD("set_local_to_scene", "enable"), &Resource::set_local_to_scene);
+	ClassDB::bind_method(D_METHOD("is_local_to_scene"), &Resource::is_local_to_scene);
+	ClassDB::bind_method(D_METHOD("setup_local_to_scene"), &Resource::setup_local_to_scene);
+	ClassDB::bind_method(D_METHOD("reset_state"), &Resource::reset_state);
+	ClassDB::bind_method(D_METHOD("set_id_for_path", "path", "id"), &Resource::set_id_for_path);
+	ClassDB::bind_method(D_METHOD("get_id_for_path", "path"), &Resource::get_id_for_path);
+	ClassDB::bind_method(D_METHOD("is_built_in"), &Resource::is_built_in);
+	ClassDB::bind_static_method<Resource>("generate_scene_unique_id", &Resource::generate_scene_unique_id);
+	ClassDB::bind_method(D_METHOD("set_scene_unique_id", "id"), &Resource::set_scene_unique_id);
+	ClassDB::bind_method(D_METHOD("get_scene_unique_id"), &Resource::get_scene_unique_id);
+	ClassDB::bind_method(D_METHOD("emit_changed"), &Resource::emit_changed);
+	ClassDB::bind_method(D_METHOD("duplicate", "deep"), &Resource::duplicate, false);
+	ClassDB::bind_method(D_METHOD("duplicate_deep", "deep_subresources_mode"), &Resource::duplicate_deep, int(DEEP_DUPLICATE_INTERNAL));
+
+	const StringName class_name = get_class_static();
+	ClassDB::add_signal(class_name, MethodInfo("changed"));
+	ClassDB::add_signal(class_name, MethodInfo("setup_local_to_scene_requested"));
+
+	ClassDB::add_property_group(class_name, "Resource", "resource_");
+	ClassDB::add_property(class_name, PropertyInfo(Variant::BOOL, "resource_local_to_scene"), "set_local_to_scene", "is_local_to_scene");
+	ClassDB::add_property(class_name, PropertyInfo(Variant::STRING, "resource_path", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_EDITOR), "set_path", "get_path");
+	ClassDB::add_property(class_name, PropertyInfo(Variant::STRING, "resource_name"), "set_name", "get_name");
+	ClassDB::add_property(class_name, PropertyInfo(Variant::STRING, "resource_scene_unique_id", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_NONE), "set_scene_unique_id", "get_scene_unique_id");
+
+	static const char *const modes[] = { "DEEP_DUPLICATE_NONE", "DEEP_DUPLICATE_INTERNAL", "DEEP_DUPLICATE_ALL" };
+	for (int i = 0; i < RESOURCE_DEEP_DUPLICATE_MAX; i++) {
+		ClassDB::bind_integer_constant(class_name, "Resource.DeepDuplicateMode", StringName(modes[i]), i);
+	}
 }
 
-bool Resource::_get(const StringName &p_name, Variant &r_ret) const {
-	if (p_name == SNAME("resource_local_to_scene")) {
-		r_ret = local_to_scene;
-	} else if (p_name == SNAME("resource_path")) {
-		r_ret = path;
-	} else if (p_name == SNAME("resource_name")) {
-		r_ret = name;
-	} else if (p_name == SNAME("resource_scene_unique_id")) {
-		r_ret = scene_unique_id;
-	} else {
-		return false;
-	}
-	return true;
+void Resource::_set_path(const String &p_path) {
+	set_path(p_path, false);
 }
 
-bool Resource::_set(const StringName &p_name, const Variant &p_value) {
-	if (p_name == SNAME("resource_local_to_scene")) {
-		set_local_to_scene(p_value.booleanize());
-	} else if (p_name == SNAME("resource_path")) {
-		set_path(p_value.stringify());
-	} else if (p_name == SNAME("resource_name")) {
-		set_name(p_value.stringify());
-	} else if (p_name == SNAME("resource_scene_unique_id")) {
-		set_scene_unique_id(p_value.stringify());
-	} else {
-		return false;
-	}
-	return true;
+void Resource::reset_state() {
+	_vnvirtual__reset_state_call();
 }
 
-Ref<Resource> Resource::_instantiate_same_class() const {
-	if (get_class_name() != StringName(get_class_static())) {
-		return Ref<Resource>();
-	}
-	return Ref<Resource>(memnew(Resource));
+RID Resource::get_rid() const {
+	RID rid;
+	_vnvirtual__get_rid_call(rid);
+	return rid;
 }
 
 // --- Path and cache ---
@@ -111,6 +120,7 @@ void Resource::set_path(const String &p_path, bool p_take_over) {
 
 void Resource::set_path_cache(const String &p_path) {
 	path = p_path;
+	_vnvirtual__set_path_cache_call(p_path);
 }
 
 bool Resource::is_built_in() const {
@@ -238,6 +248,7 @@ void Resource::set_name(const String &p_name) {
 
 void Resource::setup_local_to_scene() {
 	emit_signal(SNAME("setup_local_to_scene_requested"));
+	_vnvirtual__setup_local_to_scene_call();
 }
 
 Error Resource::copy_from(const Ref<Resource> &p_resource) {

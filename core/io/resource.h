@@ -10,6 +10,8 @@
 // resource goes away with its last user.
 
 #include "core/object/ref_counted.h"
+#include "core/object/vnvirtual.h"
+#include "core/templates/rid.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 
@@ -26,11 +28,6 @@ public:
 		DEEP_DUPLICATE_ALL,
 		RESOURCE_DEEP_DUPLICATE_MAX,
 	};
-
-	// Property usage bits that force or forbid copying the resource a
-	// property holds.
-	static constexpr uint32_t PROPERTY_USAGE_ALWAYS_DUPLICATE = 1 << 19;
-	static constexpr uint32_t PROPERTY_USAGE_NEVER_DUPLICATE = 1 << 20;
 
 	struct DuplicationParams {
 		bool deep = false;
@@ -61,18 +58,17 @@ private:
 	List<Resource *>::Element *remapped_element = nullptr;
 
 	Ref<Resource> _duplicate_opening_pass(const DuplicationParams &p_params) const;
+	// Scripts set a path without taking it over.
+	void _set_path(const String &p_path);
 
 protected:
-	// The four stored and listed properties of every resource. Subclasses
-	// that list properties of their own chain to these first.
-	void _get_property_list(List<PropertyInfo> *p_list) const override;
-	bool _get(const StringName &p_name, Variant &r_ret) const override;
-	bool _set(const StringName &p_name, const Variant &p_value) override;
+	static void _bind_methods();
 
-	// A new, empty resource of this object's class. Until the class database
-	// creates classes by name, every resource class answers for itself;
-	// Resource makes plain Resources only.
-	virtual Ref<Resource> _instantiate_same_class() const;
+	// Optional hooks a script or extension class may supply.
+	VNVIRTUAL_CONST(_set_path_cache, void(const String &));
+	VNVIRTUAL(_reset_state, void());
+	VNVIRTUAL(_setup_local_to_scene, void());
+	VNVIRTUAL_CONST(_get_rid, RID());
 
 	void block_changed();
 	void unblock_changed();
@@ -89,7 +85,7 @@ public:
 	// The copy step of a duplication; needs an open pass on the thread.
 	virtual Ref<Resource> _duplicate(const DuplicationParams &p_params) const;
 	virtual bool editor_can_reload_from_file() { return true; }
-	virtual void reset_state() {}
+	virtual void reset_state();
 	virtual Error copy_from(const Ref<Resource> &p_resource);
 	// Registers the resource in the cache under the path; p_take_over takes
 	// the path from a live resource that holds it.
@@ -97,6 +93,7 @@ public:
 	// Sets the path without touching the cache.
 	virtual void set_path_cache(const String &p_path);
 	virtual void setup_local_to_scene();
+	virtual RID get_rid() const;
 
 	void take_over_path(const String &p_path) { set_path(p_path, true); }
 	String get_path() const { return path; }

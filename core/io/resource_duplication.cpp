@@ -1,5 +1,6 @@
 #include "core/io/resource.h"
 
+#include "core/object/class_db.h"
 #include "core/object/property_info.h"
 #include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
@@ -76,10 +77,10 @@ Variant copy_container(const Variant &p_value, const Resource::DuplicationParams
 }
 
 bool should_copy(const Resource *p_resource, const Resource::DuplicationParams &p_params, uint32_t p_usage) {
-	if (p_usage & Resource::PROPERTY_USAGE_ALWAYS_DUPLICATE) {
+	if (p_usage & PROPERTY_USAGE_ALWAYS_DUPLICATE) {
 		return true;
 	}
-	if (p_usage & Resource::PROPERTY_USAGE_NEVER_DUPLICATE) {
+	if (p_usage & PROPERTY_USAGE_NEVER_DUPLICATE) {
 		return false;
 	}
 	if (p_params.local_scene) {
@@ -173,7 +174,12 @@ Ref<Resource> Resource::_duplicate(const DuplicationParams &p_params) const {
 	{
 		HiddenPass hidden;
 		get_property_list(&properties);
-		r = _instantiate_same_class();
+		// An extension object's class name is its extension class.
+		Object *object = ClassDB::instantiate(get_class_name());
+		r = Ref<Resource>(Object::cast_to<Resource>(object));
+		if (object && r.is_null()) {
+			memdelete(object);
+		}
 	}
 	ERR_FAIL_COND_V(r.is_null(), Ref<Resource>());
 

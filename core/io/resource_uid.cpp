@@ -1,6 +1,7 @@
 #include "core/io/resource_uid.h"
 
 #include "core/io/resource_loader.h"
+#include "core/object/class_db.h"
 #include "core/string/vformat.h"
 
 namespace {
@@ -14,6 +15,20 @@ constexpr uint64_t UID_BASE = 34;
 constexpr int UID_MAX_DIGITS = 13;
 
 } // namespace
+
+void ResourceUID::_bind_methods() {
+	ClassDB::bind_static_method<ResourceUID>("id_to_text", &ResourceUID::id_to_text);
+	ClassDB::bind_static_method<ResourceUID>("text_to_id", &ResourceUID::text_to_id);
+	ClassDB::bind_method(D_METHOD("has_id", "id"), &ResourceUID::has_id);
+	ClassDB::bind_method(D_METHOD("add_id", "id", "path"), &ResourceUID::add_id);
+	ClassDB::bind_method(D_METHOD("set_id", "id", "path"), &ResourceUID::set_id);
+	ClassDB::bind_method(D_METHOD("get_id_path", "id"), &ResourceUID::get_id_path);
+	ClassDB::bind_method(D_METHOD("remove_id", "id"), &ResourceUID::remove_id);
+	ClassDB::bind_static_method<ResourceUID>("uid_to_path", &ResourceUID::uid_to_path);
+	ClassDB::bind_static_method<ResourceUID>("path_to_uid", &ResourceUID::path_to_uid);
+	ClassDB::bind_static_method<ResourceUID>("ensure_path", &ResourceUID::ensure_path);
+	ClassDB::bind_integer_constant(get_class_static(), StringName(), "INVALID_ID", INVALID_ID);
+}
 
 ResourceUID::ResourceUID() {
 	ERR_FAIL_COND(singleton != nullptr);

@@ -28,6 +28,9 @@ private:
 	// worth a report.
 	bool populated = false;
 
+protected:
+	static void _bind_methods();
+
 public:
 	static ResourceUID *get_singleton() { return singleton; }
 

@@ -33,6 +33,8 @@ enum PropertyUsageFlags {
 	// A Nil type stands for "any value", not for null.
 	PROPERTY_USAGE_NIL_IS_VARIANT = 1 << 17,
 	PROPERTY_USAGE_ARRAY = 1 << 18,
+	// Force or forbid copying the resource a property holds.
+	PROPERTY_USAGE_ALWAYS_DUPLICATE = 1 << 19,
 	PROPERTY_USAGE_NEVER_DUPLICATE = 1 << 20,
 	PROPERTY_USAGE_DEFAULT = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR,
 };

@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/core_constants.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/os/time.h"
 #include "core/string/translation_server.h"
@@ -70,6 +71,38 @@ TEST(RegisterCoreTypesTest, TimeIsPublishedAndEverythingMadeIsUndone) {
 	EXPECT_EQ(Time::get_singleton(), nullptr);
 	EXPECT_FALSE(engine.has_singleton("Time"));
 	EXPECT_EQ(CoreConstants::global_constant_count(), 0);
+}
+
+TEST(RegisterCoreTypesTest, ResourceClassesAndTheUidRegistryAreReady) {
+	ASSERT_EQ(ResourceUID::get_singleton(), nullptr);
+	Engine engine;
+	register_core_types();
+
+	ResourceUID *uid = ResourceUID::get_singleton();
+	ASSERT_NE(uid, nullptr);
+	EXPECT_EQ(engine.get_singleton_object("ResourceUID"), uid);
+	for (const char *name : {"Resource", "ResourceFormatLoader"}) {
+		Object *object = ClassDB::instantiate(name);
+		ASSERT_NE(object, nullptr) << name;
+		Ref<RefCounted> holder(Object::cast_to<RefCounted>(object));
+		EXPECT_EQ(holder->get_class(), name);
+	}
+	// Scripts reach the registry by its methods; ids cross as integers.
+	Callable::CallError ce;
+	const Variant id = int64_t(42);
+	const Variant path = "res://registered.tres";
+	const Variant *add_args[] = {&id, &path};
+	uid->callp("add_id", add_args, 2, ce);
+	ASSERT_EQ(ce.error, Callable::CallError::CALL_OK);
+	const Variant *id_args[] = {&id};
+	EXPECT_EQ(uid->callp("get_id_path", id_args, 1, ce), path);
+	EXPECT_EQ(uid->callp("id_to_text", id_args, 1, ce), Variant(ResourceUID::id_to_text(42)));
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(ClassDB::get_integer_constant("ResourceUID", "INVALID_ID"), -1);
+
+	unregister_core_types();
+	EXPECT_EQ(ResourceUID::get_singleton(), nullptr);
+	EXPECT_FALSE(engine.has_singleton("ResourceUID"));
 }
 
 TEST(RegisterCoreTypesTest, AnExistingServerIsPublishedAndLeftToItsOwner) {

@@ -1,6 +1,7 @@
 #include "core/io/resource.h"
 #include "core/object/callable_method_pointer.h"
 #include "tests/core/io/test_resource_classes.h"
+#include "tests/core/object/test_class_db_classes.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -220,32 +221,31 @@ TEST(ResourceChangedTest, ConnectingTwiceConnectsOnceUnlessCounted) {
 	EXPECT_EQ(counter.count, 2);
 }
 
-TEST(ResourcePropertiesTest, ListsTheFourResourcePropertiesWithTheirUsage) {
+TEST(ResourcePropertiesTest, ListsTheFourResourcePropertiesUnderTheirGroup) {
 	Ref<Resource> r(memnew(Resource));
 	List<PropertyInfo> list;
 	r->get_property_list(&list);
 	const struct {
 		const char *name;
 		uint32_t usage;
+		const char *hint_string;
 	} expected[] = {
-	    {"resource_local_to_scene", PROPERTY_USAGE_DEFAULT},
-	    {"resource_path", PROPERTY_USAGE_EDITOR},
-	    {"resource_name", PROPERTY_USAGE_DEFAULT},
-	    {"resource_scene_unique_id", PROPERTY_USAGE_NONE},
+	    {"Resource", PROPERTY_USAGE_CATEGORY, "Resource"},
+	    {"Resource", PROPERTY_USAGE_GROUP, "resource_"},
+	    {"resource_local_to_scene", PROPERTY_USAGE_DEFAULT, ""},
+	    {"resource_path", PROPERTY_USAGE_EDITOR, ""},
+	    {"resource_name", PROPERTY_USAGE_DEFAULT, ""},
+	    {"resource_scene_unique_id", PROPERTY_USAGE_NONE, ""},
 	};
-	// Class headings come between the classes' own entries.
-	for (List<PropertyInfo>::Element *e = list.front(); e != nullptr;) {
-		List<PropertyInfo>::Element *next = e->next();
-		if (e->get().usage & PROPERTY_USAGE_CATEGORY) {
-			list.erase(e);
-		}
-		e = next;
-	}
 	auto it = list.begin();
+	while (it != list.end() && !(it->name == "Resource" && it->usage == PROPERTY_USAGE_CATEGORY)) {
+		++it;
+	}
 	for (const auto &e : expected) {
-		ASSERT_NE(it, list.end());
+		ASSERT_NE(it, list.end()) << e.name;
 		EXPECT_EQ(it->name, e.name);
 		EXPECT_EQ(it->usage, e.usage) << e.name;
+		EXPECT_EQ(it->hint_string, e.hint_string) << e.name;
 		++it;
 	}
 	r->set("resource_name", "Named");
@@ -253,6 +253,73 @@ TEST(ResourcePropertiesTest, ListsTheFourResourcePropertiesWithTheirUsage) {
 	EXPECT_EQ(r->get_name(), "Named");
 	EXPECT_TRUE(r->is_local_to_scene());
 	EXPECT_EQ(r->get("resource_name"), Variant("Named"));
+}
+
+Variant call_method(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args = {}) {
+	Vector<const Variant *> args;
+	for (const Variant &arg : p_args) {
+		args.push_back(&arg);
+	}
+	Callable::CallError ce;
+	const Variant ret = p_object->callp(StringName(p_method), const_cast<const Variant **>(args.ptr()), int(args.size()), ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_method;
+	return ret;
+}
+
+TEST(ResourceScriptInterfaceTest, MethodsSignalsAndEnumAreRegistered) {
+	Ref<Resource> r(memnew(Resource));
+	const char *const methods[] = {"set_path", "take_over_path", "get_path", "set_path_cache", "set_name", "get_name", "get_rid", "set_local_to_scene", "is_local_to_scene", "setup_local_to_scene", "reset_state", "set_id_for_path", "get_id_for_path", "is_built_in", "generate_scene_unique_id", "set_scene_unique_id", "get_scene_unique_id", "emit_changed", "duplicate", "duplicate_deep"};
+	for (const char *m : methods) {
+		EXPECT_TRUE(ClassDB::has_method("Resource", m, true)) << m;
+	}
+	EXPECT_TRUE(ClassDB::has_signal("Resource", "changed", true));
+	EXPECT_TRUE(ClassDB::has_signal("Resource", "setup_local_to_scene_requested", true));
+	List<StringName> modes;
+	ClassDB::get_enum_constants("Resource", "DeepDuplicateMode", &modes);
+	ASSERT_EQ(modes.size(), 3);
+	EXPECT_EQ(ClassDB::get_integer_constant("Resource", "DEEP_DUPLICATE_ALL"), 2);
+
+	// A script's set_path never takes a held path over.
+	Ref<Resource> holder(memnew(Resource));
+	holder->set_path("res://script_path.tres");
+	{
+		ErrorCapture capture;
+		call_method(r.ptr(), "set_path", {"res://script_path.tres"});
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	EXPECT_EQ(holder->get_path(), "res://script_path.tres");
+	call_method(r.ptr(), "take_over_path", {"res://script_path.tres"});
+	EXPECT_EQ(r->get_path(), "res://script_path.tres");
+	EXPECT_EQ(holder->get_path(), "");
+
+	const String id = call_method(r.ptr(), "generate_scene_unique_id");
+	EXPECT_EQ(id.length(), 5);
+	EXPECT_EQ(call_method(r.ptr(), "duplicate_deep", {}).get_type(), Variant::OBJECT);
+}
+
+TEST(ResourceScriptInterfaceTest, HooksAskTheScriptAfterTheirOwnWork) {
+	Ref<Resource> r(memnew(Resource));
+	StubScriptInstance *script = memnew(StubScriptInstance);
+	script->answers.push_back({StringName("_reset_state"), Variant()});
+	script->answers.push_back({StringName("_setup_local_to_scene"), Variant()});
+	script->answers.push_back({StringName("_set_path_cache"), Variant()});
+	r->set_script_instance(script);
+
+	ChangeCounter counter;
+	r->connect("setup_local_to_scene_requested", callable_mp(&counter, &ChangeCounter::on_changed));
+	r->reset_state();
+	r->setup_local_to_scene();
+	r->set_path_cache("res://cached_only.tres");
+	EXPECT_EQ(counter.count, 1);
+	ASSERT_EQ(script->calls.size(), 3);
+	EXPECT_EQ(script->calls[0], StringName("_reset_state"));
+	EXPECT_EQ(script->calls[1], StringName("_setup_local_to_scene"));
+	EXPECT_EQ(script->calls[2], StringName("_set_path_cache"));
+	EXPECT_EQ(script->call_args[2][0], Variant("res://cached_only.tres"));
+	EXPECT_EQ(r->get_path(), "res://cached_only.tres");
+	EXPECT_FALSE(ResourceCache::has("res://cached_only.tres"));
+	// Without a hook the resource has no RID.
+	EXPECT_FALSE(r->get_rid().is_valid());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // format loader driven by the test.
 
 #include "core/io/resource_loader.h"
+#include "core/object/class_db.h"
 #include "core/object/property_info.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -26,20 +27,16 @@ public:
 
 protected:
 	void _get_property_list(List<PropertyInfo> *p_list) const override {
-		Resource::_get_property_list(p_list);
 		p_list->push_back(PropertyInfo(Variant::INT, "value"));
 		p_list->push_back(PropertyInfo(Variant::OBJECT, "sub"));
-		p_list->push_back(PropertyInfo(Variant::OBJECT, "never", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | Resource::PROPERTY_USAGE_NEVER_DUPLICATE));
-		p_list->push_back(PropertyInfo(Variant::OBJECT, "always", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | Resource::PROPERTY_USAGE_ALWAYS_DUPLICATE));
+		p_list->push_back(PropertyInfo(Variant::OBJECT, "never", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE));
+		p_list->push_back(PropertyInfo(Variant::OBJECT, "always", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_ALWAYS_DUPLICATE));
 		p_list->push_back(PropertyInfo(Variant::OBJECT, "unstored", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_EDITOR));
 		p_list->push_back(PropertyInfo(Variant::ARRAY, "list"));
 		p_list->push_back(PropertyInfo(Variant::DICTIONARY, "dict"));
 		p_list->push_back(PropertyInfo(Variant::PACKED_INT32_ARRAY, "packed"));
 	}
 	bool _get(const StringName &p_name, Variant &r_ret) const override {
-		if (Resource::_get(p_name, r_ret)) {
-			return true;
-		}
 		const String name = p_name;
 		if (name == "value") {
 			r_ret = value;
@@ -63,9 +60,6 @@ protected:
 		return true;
 	}
 	bool _set(const StringName &p_name, const Variant &p_value) override {
-		if (Resource::_set(p_name, p_value)) {
-			return true;
-		}
 		const String name = p_name;
 		if (name == "value") {
 			value = p_value;
@@ -89,10 +83,11 @@ protected:
 		emit_changed();
 		return true;
 	}
-	Ref<Resource> _instantiate_same_class() const override { return Ref<Resource>(memnew(SampleResource)); }
-
 public:
+	// Registered on each use: copies are made by class name, and a test may
+	// have emptied the class database.
 	static Ref<SampleResource> make(int64_t p_value, const String &p_path = String()) {
+		ClassDB::register_class<SampleResource>();
 		Ref<SampleResource> r(memnew(SampleResource));
 		r->value = p_value;
 		if (!p_path.is_empty()) {
@@ -106,14 +101,16 @@ public:
 class SampleScriptResource : public Resource {
 	VNCLASS(SampleScriptResource, Resource);
 
-protected:
-	Ref<Resource> _instantiate_same_class() const override { return Ref<Resource>(memnew(SampleScriptResource)); }
-
 public:
 	SampleScriptResource() { _define_ancestry(SCRIPT); }
+
+	static Ref<SampleScriptResource> make() {
+		ClassDB::register_class<SampleScriptResource>();
+		return Ref<SampleScriptResource>(memnew(SampleScriptResource));
+	}
 };
 
-// A resource class that cannot make another of its kind.
+// Never registered, so the class database cannot make another of its kind.
 class SampleUninstantiableResource : public Resource {
 	VNCLASS(SampleUninstantiableResource, Resource);
 };

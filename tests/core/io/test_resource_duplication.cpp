@@ -21,7 +21,7 @@ struct Source {
 	Ref<SampleResource> root = SampleResource::make(1);
 	Ref<SampleResource> internal = SampleResource::make(2);
 	Ref<SampleResource> external = SampleResource::make(3, "res://dup/external.tres");
-	Ref<SampleScriptResource> script = Ref<SampleScriptResource>(memnew(SampleScriptResource));
+	Ref<SampleScriptResource> script = SampleScriptResource::make();
 	Ref<SampleResource> never = SampleResource::make(4);
 	Ref<SampleResource> always = SampleResource::make(5, "res://dup/always.tres");
 
@@ -159,15 +159,17 @@ TEST(ResourceDuplicationTest, UninstantiableClassGivesNothingAndSubResourceBecom
 	{
 		ErrorCapture capture;
 		EXPECT_TRUE(odd->duplicate().is_null());
-		ASSERT_EQ(capture.count(), 1u);
-		EXPECT_EQ(capture.reports[0].error, "Condition \"r.is_null()\" is true. Returning: Ref<Resource>()");
+		// The class database says why, then the copy gives up.
+		ASSERT_EQ(capture.count(), 2u);
+		EXPECT_EQ(capture.reports[0].message, "Class 'SampleUninstantiableResource' isn't exposed.");
+		EXPECT_EQ(capture.reports[1].error, "Condition \"r.is_null()\" is true. Returning: Ref<Resource>()");
 	}
 	Ref<SampleResource> r = SampleResource::make(1);
 	r->sub = odd;
 	ErrorCapture capture;
 	const Ref<SampleResource> copy = copy_of(r->duplicate(true));
 	ASSERT_TRUE(copy.is_valid());
-	EXPECT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.count(), 2u);
 	EXPECT_EQ(copy->sub.get_type(), Variant::OBJECT);
 	EXPECT_EQ(resource_in(copy->sub), nullptr);
 }
