@@ -1,6 +1,6 @@
 // Spatial queries against the obvious baseline of testing every item:
 // TriangleMesh segment hits against a loop over all triangles, DynamicBVH box
-// queries against a loop over all boxes.
+// queries against a loop over all boxes (1k and 100k boxes).
 
 #include "core/math/dynamic_bvh.h"
 #include "core/math/geometry_3d.h"
@@ -9,21 +9,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int TRIANGLE_COUNT = 20000;
-constexpr int BOX_COUNT = 20000;
 constexpr int QUERY_COUNT = 256;
 
 struct Scene {
 	Vector<Vector3> corners;
 	TriangleMesh mesh;
-	std::vector<AABB> boxes;
-	DynamicBVH tree;
 	std::vector<Vector3> from, to;
-	std::vector<AABB> queries;
 
 	Scene() {
 		PCG32Generator rng(42);
@@ -35,15 +34,9 @@ struct Scene {
 			}
 		}
 		mesh.create(corners);
-		for (int i = 0; i < BOX_COUNT; i++) {
-			AABB box(Vector3(coord(100), coord(100), coord(100)), Vector3(1, 1, 1));
-			boxes.push_back(box);
-			tree.insert(box, reinterpret_cast<void *>(intptr_t(i)));
-		}
 		for (int i = 0; i < QUERY_COUNT; i++) {
 			from.push_back(Vector3(coord(100), coord(100), coord(100)));
 			to.push_back(Vector3(coord(100), coord(100), coord(100)));
-			queries.push_back(AABB(Vector3(coord(100), coord(100), coord(100)), Vector3(5, 5, 5)));
 		}
 	}
 };
@@ -51,6 +44,37 @@ struct Scene {
 Scene &scene() {
 	static Scene s;
 	return s;
+}
+
+// Unit boxes spread over a cube whose side grows with the count, so a query
+// meets a similar number of boxes at every size.
+struct Boxes {
+	std::vector<AABB> boxes;
+	DynamicBVH tree;
+	std::vector<AABB> queries;
+
+	explicit Boxes(int p_count) {
+		PCG32Generator rng(7);
+		const float range = 100.0f * std::cbrt(float(p_count) / 20000.0f);
+		auto coord = [&]() { return rng.randf_range(-range, range); };
+		for (int i = 0; i < p_count; i++) {
+			AABB box(Vector3(coord(), coord(), coord()), Vector3(1, 1, 1));
+			boxes.push_back(box);
+			tree.insert(box, reinterpret_cast<void *>(intptr_t(i)));
+		}
+		for (int i = 0; i < QUERY_COUNT; i++) {
+			queries.push_back(AABB(Vector3(coord(), coord(), coord()), Vector3(5, 5, 5)));
+		}
+	}
+};
+
+Boxes &boxes(int p_count) {
+	static std::map<int, std::unique_ptr<Boxes>> made;
+	std::unique_ptr<Boxes> &b = made[p_count];
+	if (!b) {
+		b = std::make_unique<Boxes>(p_count);
+	}
+	return *b;
 }
 
 void BM_TriangleMeshSegment(benchmark::State &state) {
@@ -84,7 +108,7 @@ void BM_AllTrianglesSegment(benchmark::State &state) {
 BENCHMARK(BM_AllTrianglesSegment);
 
 void BM_DynamicBVHBoxQuery(benchmark::State &state) {
-	Scene &s = scene();
+	Boxes &s = boxes(int(state.range(0)));
 	int q = 0;
 	for (auto _ : state) {
 		int hits = 0;
@@ -96,10 +120,10 @@ void BM_DynamicBVHBoxQuery(benchmark::State &state) {
 		q = (q + 1) % QUERY_COUNT;
 	}
 }
-BENCHMARK(BM_DynamicBVHBoxQuery);
+BENCHMARK(BM_DynamicBVHBoxQuery)->Arg(1000)->Arg(100000);
 
 void BM_AllBoxesQuery(benchmark::State &state) {
-	Scene &s = scene();
+	Boxes &s = boxes(int(state.range(0)));
 	int q = 0;
 	for (auto _ : state) {
 		int hits = 0;
@@ -115,6 +139,6 @@ void BM_AllBoxesQuery(benchmark::State &state) {
 		q = (q + 1) % QUERY_COUNT;
 	}
 }
-BENCHMARK(BM_AllBoxesQuery);
+BENCHMARK(BM_AllBoxesQuery)->Arg(1000)->Arg(100000);
 
 } // namespace

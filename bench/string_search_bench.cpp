@@ -1,10 +1,12 @@
-// String::find against std::u32string::find on the same text and needles.
+// String::find against std::u32string::find on the same text and needles;
+// String::split on blanks against a find-and-substr loop over std::u32string.
 
 #include "core/string/ustring.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,7 +43,36 @@ void BM_U32StringFind(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_StringSplit(benchmark::State &state) {
+	const String text(bench_haystack(state.range(0), U"").c_str());
+	for (auto _ : state) {
+		Vector<String> parts = text.split(" ");
+		benchmark::DoNotOptimize(parts.ptr());
+	}
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_U32StringSplit(benchmark::State &state) {
+	const std::u32string text = bench_haystack(state.range(0), U"");
+	for (auto _ : state) {
+		std::vector<std::u32string> parts;
+		size_t from = 0;
+		while (true) {
+			const size_t at = text.find(U' ', from);
+			parts.push_back(text.substr(from, at == std::u32string::npos ? std::u32string::npos : at - from));
+			if (at == std::u32string::npos) {
+				break;
+			}
+			from = at + 1;
+		}
+		benchmark::DoNotOptimize(parts.data());
+	}
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_StringSplit)->Arg(4096);
+BENCHMARK(BM_U32StringSplit)->Arg(4096);
 BENCHMARK(BM_StringFind)->ArgsProduct({{64, 4096, 65536}, {0, 1, 2}});
 BENCHMARK(BM_U32StringFind)->ArgsProduct({{64, 4096, 65536}, {0, 1, 2}});
