@@ -247,6 +247,8 @@ void Array::set_typed(uint32_t p_type, const StringName &p_class_name, const Var
 	ERR_FAIL_COND_MSG(_p->array.size() > 0, "Type can only be set when array is empty.");
 	ERR_FAIL_COND_MSG(_p->refcount.get() > 1, "Type can only be set when array has no more than one user.");
 	ERR_FAIL_COND_MSG(_p->typed.type != Variant::NIL, "Type can only be set once.");
+	// Validators index per-type tables by this code.
+	ERR_FAIL_COND_MSG(p_type >= Variant::VARIANT_MAX, "Type code is out of range.");
 	ERR_FAIL_COND_MSG(p_class_name != StringName() && p_type != Variant::OBJECT, "Class names can only be set for type OBJECT");
 	Ref<Script> script = p_script;
 	ERR_FAIL_COND_MSG(script.is_valid() && p_class_name == StringName(), "Script class can only be set together with base class name");
@@ -321,7 +323,27 @@ static bool _array_element_less(const Variant &p_a, const Variant &p_b) {
 	return result.booleanize();
 }
 
+// Nested arrays compare through the operator tables, which carry no depth,
+// so the depth of the comparison in progress is kept per thread. Once the
+// limit is hit the whole comparison unwinds: each level tries both orders,
+// and retrying them would take exponential time on a self-containing array.
+static thread_local int array_less_depth = 0;
+static thread_local bool array_less_cut = false;
+
 bool Array::operator<(const Array &p_array) const {
+	if (array_less_depth == 0) {
+		array_less_cut = false;
+	}
+	if (unlikely(array_less_depth > 100)) {
+		ERR_PRINT("Max recursion reached");
+		array_less_cut = true;
+		return false;
+	}
+	struct DepthScope {
+		DepthScope() { array_less_depth++; }
+		~DepthScope() { array_less_depth--; }
+	} scope;
+
 	const int a_size = size();
 	const int b_size = p_array.size();
 	const int min_size = MIN(a_size, b_size);
@@ -331,10 +353,15 @@ bool Array::operator<(const Array &p_array) const {
 		if (a.get_type() != b.get_type()) {
 			return a.get_type() < b.get_type();
 		}
-		if (_array_element_less(a, b)) {
+		const bool less = _array_element_less(a, b);
+		if (array_less_cut) {
+			return false;
+		}
+		if (less) {
 			return true;
 		}
-		if (_array_element_less(b, a)) {
+		const bool greater = _array_element_less(b, a);
+		if (array_less_cut || greater) {
 			return false;
 		}
 	}
@@ -565,6 +592,8 @@ Variant Array::pop_at(int p_pos) {
 	"Unable to convert array index " + String::itos(m_index) + " from \"" + Variant::get_type_name(m_from) + "\" to \"" + Variant::get_type_name(typed.type) + "\"."
 
 void Array::assign(const Array &p_array) {
+	// Replacing the whole contents is a write like any other.
+	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
 	const ContainerTypeValidate &typed = _p->typed;
 	const ContainerTypeValidate &typed_source = p_array._p->typed;
 

@@ -232,8 +232,8 @@ Error Callable::rpcp(int p_peer_id, const Variant **p_arguments, int p_argcount,
 	}
 	CallError ce;
 	const Variant ret = target->callp(SNAME("rpc_id"), args.ptr(), p_argcount + 2, ce);
-	// The target's own outcome is carried by its result.
-	r_call_error.error = CallError::CALL_OK;
+	// A target without a working rpc_id must not look like a sent call.
+	r_call_error = ce;
 	return Error(int(ret));
 }
 

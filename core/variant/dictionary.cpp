@@ -514,6 +514,8 @@ void Dictionary::set_typed(uint32_t p_key_type, const StringName &p_key_class_na
 	ERR_FAIL_COND_MSG(_p->variant_map.size() > 0, "Type can only be set when dictionary is empty.");
 	ERR_FAIL_COND_MSG(_p->refcount.get() > 1, "Type can only be set when dictionary has no more than one user.");
 	ERR_FAIL_COND_MSG(_p->typed_key.type != Variant::NIL || _p->typed_value.type != Variant::NIL, "Type can only be set once.");
+	// Validators index per-type tables by these codes.
+	ERR_FAIL_COND_MSG(p_key_type >= Variant::VARIANT_MAX || p_value_type >= Variant::VARIANT_MAX, "Type code is out of range.");
 	ERR_FAIL_COND_MSG((p_key_class_name != StringName() && p_key_type != Variant::OBJECT) || (p_value_class_name != StringName() && p_value_type != Variant::OBJECT), "Class names can only be set for type OBJECT.");
 	Ref<Script> key_script = p_key_script;
 	ERR_FAIL_COND_MSG(key_script.is_valid() && p_key_class_name == StringName(), "Script class can only be set together with base class name.");
@@ -643,6 +645,8 @@ static DictionaryConvertResult _dictionary_convert_side(const VariantMap &p_sour
 }
 
 void Dictionary::assign(const Dictionary &p_dictionary) {
+	// Replacing every entry is a write like any other.
+	ERR_FAIL_COND_MSG(_p->read_only, "Dictionary is in read-only state.");
 	const ContainerTypeValidate &key_target = _p->typed_key;
 	const ContainerTypeValidate &value_target = _p->typed_value;
 	const ContainerTypeValidate &key_source = p_dictionary._p->typed_key;

@@ -143,7 +143,8 @@ static void _release_object_payload(const Variant::ObjData &p_data) {
 }
 
 void Variant::ObjData::assign_object(Object *p_object) {
-	if (p_object == obj) {
+	// A new object may reuse a freed one's address: the id tells them apart.
+	if (p_object == obj && (p_object == nullptr || p_object->get_instance_id() == id)) {
 		return;
 	}
 	const ObjData old = *this;

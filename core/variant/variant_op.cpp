@@ -42,16 +42,20 @@ static const char *const operator_names[Variant::OP_MAX] = {
 // --- Entry points ----------------------------------------------------------------------
 
 void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {
-	ERR_FAIL_INDEX(p_op, Variant::OP_MAX);
 	const Type type_a = p_a.get_type();
 	const Type type_b = p_b.get_type();
-	ERR_FAIL_INDEX(type_a, Variant::VARIANT_MAX);
-	ERR_FAIL_INDEX(type_b, Variant::VARIANT_MAX);
-	const OperatorFunc evaluator = operator_funcs[p_op][type_a][type_b];
+	const bool in_range = uint32_t(p_op) < uint32_t(OP_MAX) && uint32_t(type_a) < uint32_t(VARIANT_MAX) && uint32_t(type_b) < uint32_t(VARIANT_MAX);
+	const OperatorFunc evaluator = in_range ? operator_funcs[p_op][type_a][type_b] : nullptr;
 	if (evaluator == nullptr) {
+		// Callers read the flag and result even when the call is refused.
 		r_valid = false;
 		r_ret.clear();
 		memset(r_ret._data._mem, 0, sizeof(r_ret._data._mem));
+		if (!in_range) {
+			ERR_FAIL_INDEX(p_op, Variant::OP_MAX);
+			ERR_FAIL_INDEX(type_a, Variant::VARIANT_MAX);
+			ERR_FAIL_INDEX(type_b, Variant::VARIANT_MAX);
+		}
 		return;
 	}
 	evaluator(p_a, p_b, r_ret, r_valid);

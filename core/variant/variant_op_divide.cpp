@@ -65,17 +65,21 @@ struct OpDivideIntVector {
 	static _FORCE_INLINE_ R compute(const A &p_a, int64_t p_b) { return p_a / op_low_int32(p_b); }
 	template <typename R, typename A>
 	static _FORCE_INLINE_ R compute(const A &p_a, double p_b) { return R(p_a) / float(p_b); }
+	// The general form tests the divisor actually used: 2^32 divides by 0.
+	static _FORCE_INLINE_ bool is_zero_divisor(int64_t p_b) { return op_low_int32(p_b) == 0; }
+	static _FORCE_INLINE_ bool is_zero_divisor(double p_b) { return p_b == 0.0; }
 };
 
 struct OpModuleIntVector {
 	template <typename R, typename A>
 	static _FORCE_INLINE_ R compute(const A &p_a, int64_t p_b) { return p_a % op_low_int32(p_b); }
+	static _FORCE_INLINE_ bool is_zero_divisor(int64_t p_b) { return op_low_int32(p_b) == 0; }
 };
 
 // --- Divisor tests of the general form -----------------------------------------------------
 
-// The int test looks at all 64 bits, although integer vectors divide by the
-// low 32 only; a float divisor fails for 0.0 and -0.0, not for NaN.
+// A float divisor fails for 0.0 and -0.0, not for NaN. An operation that
+// narrows its divisor supplies its own test.
 static _FORCE_INLINE_ bool _is_zero_divisor(int64_t p_divisor) {
 	return p_divisor == 0;
 }
@@ -92,6 +96,15 @@ static _FORCE_INLINE_ bool _is_zero_divisor(const Vector4i &p_divisor) {
 	return p_divisor.x == 0 || p_divisor.y == 0 || p_divisor.z == 0 || p_divisor.w == 0;
 }
 
+template <typename Op, typename B>
+static _FORCE_INLINE_ bool _divisor_is_zero(const B &p_divisor) {
+	if constexpr (requires { Op::is_zero_divisor(p_divisor); }) {
+		return Op::is_zero_divisor(p_divisor);
+	} else {
+		return _is_zero_divisor(p_divisor);
+	}
+}
+
 static const char *const DIVISION_BY_ZERO = "Division by zero error";
 static const char *const MODULO_BY_ZERO = "Modulo by zero error";
 
@@ -104,7 +117,7 @@ struct CheckedDivisionEvaluator {
 	static constexpr Variant::Type return_type = Unchecked::return_type;
 
 	static void evaluate(const Variant &p_left, const Variant &p_right, Variant &r_ret, bool &r_valid) {
-		if (unlikely(_is_zero_divisor(VariantInternal::get<B>(p_right)))) {
+		if (unlikely(_divisor_is_zero<Op>(VariantInternal::get<B>(p_right)))) {
 			r_ret = Variant(p_error);
 			r_valid = false;
 			return;

@@ -2,8 +2,8 @@
 // format, the right operand supplies the values: an Array its elements, any
 // other type one value. The result is always a String. Each form signals a
 // formatting error its own way: the general form clears the flag and leaves
-// the error text, the validated form keeps the format and reports, the raw
-// form leaves the error text alone.
+// the error text; the validated and raw forms, which have no flag, keep the
+// format and report, so the error text is never taken for a result.
 
 #include "core/variant/variant_op.h"
 
@@ -110,13 +110,19 @@ struct FormatEvaluator {
 
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
 		const String format = op_as_text(op_ptr_arg<L>(p_left));
+		bool error = true;
 		String text;
 		{
 			FormatValues values;
 			_ptr_values(values, p_right);
-			text = format.sprintf(values.ptr, values.count);
+			text = format.sprintf(values.ptr, values.count, &error);
 		}
-		*static_cast<String *>(r_ret) = text;
+		if (likely(!error)) {
+			*static_cast<String *>(r_ret) = text;
+			return;
+		}
+		*static_cast<String *>(r_ret) = format;
+		ERR_FAIL_MSG(vformat("String formatting error: %s.", text));
 	}
 };
 

@@ -91,7 +91,10 @@ TEST(MathFuncsTest, RealToIntegerConversionTruncatesAndSaturates) {
 		EXPECT_EQ(Math::real_to_int32(c.in), c.out) << c.in;
 	}
 	EXPECT_EQ(Math::real_to_int64(1e30), INT64_MAX);
+	// 2^63 itself does not fit; a plain cast of it (or of NaN) is undefined.
+	EXPECT_EQ(Math::real_to_int64(9223372036854775808.0), INT64_MAX);
 	EXPECT_EQ(Math::real_to_int64(-9223372036854775808.0), INT64_MIN);
+	EXPECT_EQ(Math::real_to_int64(double(kNaN)), 0);
 }
 
 TEST(MathFuncsTest, WrappingIntegerArithmeticNeverTraps) {

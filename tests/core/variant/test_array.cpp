@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 
 namespace test_array {
@@ -49,17 +50,16 @@ TEST(ArrayTest, ReadOnlyReadsGoThroughTheScratchSlot) {
 	EXPECT_EQ(a.resize(5), ERR_LOCKED);
 	EXPECT_EQ(a.reserve(5), ERR_LOCKED);
 	EXPECT_EQ(a.pop_back().get_type(), Variant::NIL);
-	EXPECT_EQ(a.size(), 2);
-	ASSERT_EQ(capture.count(), 6u);
+	a.assign(Array({7}));
+	EXPECT_EQ(a, Array({1, 2}));
+	ASSERT_EQ(capture.count(), 7u);
 	EXPECT_EQ(capture.reports[0].error, "Condition \"_p->read_only\" is true.");
 	EXPECT_EQ(capture.reports[0].message, "Array is in read-only state.");
 	EXPECT_EQ(capture.reports[0].function, "clear");
 	EXPECT_EQ(capture.reports[2].error, "Condition \"_p->read_only\" is true. Returning: ERR_LOCKED");
 	EXPECT_EQ(capture.reports[5].error, "Condition \"_p->read_only\" is true. Returning: Variant()");
-
-	// Assignment is not refused.
-	a.assign(Array({7}));
-	EXPECT_EQ(a, Array({7}));
+	EXPECT_EQ(capture.reports[6].function, "assign");
+	EXPECT_EQ(capture.reports[6].message, "Array is in read-only state.");
 }
 
 TEST(ArrayTest, TypedGettersOfAnUntypedArray) {
@@ -155,6 +155,8 @@ TEST(ArrayTest, SetTypedRefusals) {
 	Ref<Script> script = Ref<Script>::instantiate();
 	Array script_without_class;
 	script_without_class.set_typed(Variant::OBJECT, StringName(), Variant(script));
+	Array past_last_type;
+	past_last_type.set_typed(Variant::VARIANT_MAX, StringName(), Variant());
 
 	const Case expected[] = {
 	    {"Condition \"_p->array.size() > 0\" is true.", "Type can only be set when array is empty."},
@@ -163,9 +165,10 @@ TEST(ArrayTest, SetTypedRefusals) {
 	    {"Condition \"_p->typed.type != Variant::NIL\" is true.", "Type can only be set once."},
 	    {"Condition \"p_class_name != StringName() && p_type != Variant::OBJECT\" is true.", "Class names can only be set for type OBJECT"},
 	    {"Condition \"script.is_valid() && p_class_name == StringName()\" is true.", "Script class can only be set together with base class name"},
+	    {"Condition \"p_type >= Variant::VARIANT_MAX\" is true.", "Type code is out of range."},
 	};
-	ASSERT_EQ(capture.count(), 6u);
-	for (int i = 0; i < 6; i++) {
+	ASSERT_EQ(capture.count(), std::size(expected));
+	for (size_t i = 0; i < std::size(expected); i++) {
 		EXPECT_EQ(capture.reports[i].error, expected[i].error);
 		EXPECT_EQ(capture.reports[i].message, expected[i].message);
 		EXPECT_EQ(capture.reports[i].function, "set_typed");
@@ -174,6 +177,7 @@ TEST(ArrayTest, SetTypedRefusals) {
 	EXPECT_FALSE(shared.is_typed());
 	EXPECT_EQ(twice.get_typed_builtin(), uint32_t(Variant::INT));
 	EXPECT_FALSE(script_without_class.is_typed());
+	EXPECT_FALSE(past_last_type.is_typed());
 }
 
 TEST(ArrayTest, InsertAndRemoveCountNegativePositionsFromTheEnd) {
@@ -307,6 +311,23 @@ TEST(ArrayTest, EqualityOrderingAndHash) {
 	EXPECT_TRUE(Array({2}) < Array({1.5}));
 	EXPECT_FALSE(Array({1.5}) < Array({2}));
 	EXPECT_EQ(Array({1, "x"}).hash(), Array({1, "x"}).hash());
+}
+
+TEST(ArrayTest, OrderingSelfContainingArraysStopsAtTheRecursionLimit) {
+	Array a;
+	a.push_back(a);
+	Array b;
+	b.push_back(b);
+	for (const Array *right : {&a, &b}) {
+		ErrorCapture capture;
+		EXPECT_FALSE(a < *right);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].error, "Max recursion reached");
+	}
+	// Later comparisons start from a fresh depth.
+	EXPECT_TRUE(Array({1}) < Array({2}));
+	a.clear();
+	b.clear();
 }
 
 TEST(ArrayTest, DuplicatesAreWritableAndTypedLikeTheSource) {

@@ -309,13 +309,18 @@ TEST(CallableTest, RemoteCallsGoThroughRpcId) {
 		const Variant *args[1] = { &arg };
 		EXPECT_EQ(callable.rpcp(-2, args, 1, ce), c.expected);
 		EXPECT_EQ(ce.error, CE::CALL_OK);
-		EXPECT_EQ(ce.argument, 4);
-		EXPECT_EQ(ce.expected, 5);
 	}
 	ASSERT_FALSE(target->calls.empty());
 	EXPECT_EQ(target->calls.back(), Array({ "rpc_id", -2, StringName("two"), "payload" }));
 	EXPECT_EQ(target->calls.back()[2].get_type(), Variant::STRING_NAME);
 	memdelete(target);
+
+	// The failure of the inner call reaches the caller.
+	Object *plain = memnew(Object);
+	CE ce;
+	EXPECT_EQ(Callable(plain, StringName("two")).rpcp(1, nullptr, 0, ce), OK);
+	EXPECT_EQ(ce.error, CE::CALL_ERROR_METHOD_NOT_FOUND);
+	memdelete(plain);
 }
 
 TEST(CallableTest, TextNamesTheClassAndTheScript) {

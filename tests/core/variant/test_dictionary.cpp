@@ -231,11 +231,15 @@ TEST(DictionaryTest, SetTypedRefusals) {
 	twice.set_typed(Variant::FLOAT, StringName(), Variant(), Variant::NIL, StringName(), Variant());
 	Dictionary class_on_int;
 	class_on_int.set_typed(Variant::INT, "TestNode", Variant(), Variant::NIL, StringName(), Variant());
-	ASSERT_EQ(capture.count(), 4u);
+	Dictionary past_last_type;
+	past_last_type.set_typed(Variant::NIL, StringName(), Variant(), Variant::VARIANT_MAX, StringName(), Variant());
+	ASSERT_EQ(capture.count(), 5u);
 	EXPECT_EQ(capture.reports[0].message, "Type can only be set when dictionary is empty.");
 	EXPECT_EQ(capture.reports[1].message, "Type can only be set when dictionary has no more than one user.");
 	EXPECT_EQ(capture.reports[2].error, "Condition \"_p->typed_key.type != Variant::NIL || _p->typed_value.type != Variant::NIL\" is true.");
 	EXPECT_EQ(capture.reports[3].message, "Class names can only be set for type OBJECT.");
+	EXPECT_EQ(capture.reports[4].message, "Type code is out of range.");
+	EXPECT_FALSE(past_last_type.is_typed());
 	EXPECT_FALSE(with_entry.is_typed());
 	EXPECT_TRUE(Dictionary().is_same_typed(Dictionary()));
 }
@@ -279,7 +283,10 @@ TEST(DictionaryTest, AssignConvertsOrRefusesAsAWhole) {
 	Dictionary read_only;
 	read_only.make_read_only();
 	read_only.assign(source);
-	EXPECT_EQ(read_only.size(), 3);
+	EXPECT_EQ(read_only.size(), 0);
+	ASSERT_EQ(capture.count(), 4u);
+	EXPECT_EQ(capture.reports[3].error, "Condition \"_p->read_only\" is true.");
+	EXPECT_EQ(capture.reports[3].message, "Dictionary is in read-only state.");
 }
 
 TEST(DictionaryTest, ReserveAndHasAll) {

@@ -188,6 +188,21 @@ TEST(VariantTest, PlainObjectValuesDoNotKeepTheObject) {
 	EXPECT_EQ(Variant(static_cast<Object *>(nullptr)).stringify(), "<Object#null>");
 }
 
+TEST(VariantTest, SettingAnObjectAtAFreedObjectsAddressTakesTheNewId) {
+	TestNode *gone = memnew(TestNode);
+	const ObjectID gone_id = gone->get_instance_id();
+	memdelete(gone);
+	TestNode *node = memnew(TestNode);
+	Variant value = node;
+	// What a value still holding the freed object looks like once its
+	// address is reused.
+	VariantInternal::get_obj(value).id = gone_id;
+	VariantArg<Object *>::store(&value, node);
+	EXPECT_EQ(VariantInternal::get_obj(value).id, node->get_instance_id());
+	EXPECT_EQ(value.get_validated_object(), node);
+	memdelete(node);
+}
+
 TEST(VariantTest, MovingTransfersThePayload) {
 	Variant source = String("moved");
 	Variant target = std::move(source);

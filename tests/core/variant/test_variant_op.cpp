@@ -80,8 +80,8 @@ TEST(VariantOperatorTableTest, EntryPointsReportIndicesOutOfRange) {
 	Variant result = true;
 	bool valid = true;
 	Variant::evaluate(Variant::Operator(25), 1, 1, result, valid);
-	EXPECT_TRUE(valid);
-	EXPECT_EQ(result, Variant(true));
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(result.get_type(), Variant::NIL);
 	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_ADD, Variant::VARIANT_MAX, Variant::INT), Variant::NIL);
 	EXPECT_EQ(Variant::get_validated_operator_evaluator(Variant::OP_EQUAL, Variant::INT, Variant::VARIANT_MAX), nullptr);
 	EXPECT_EQ(Variant::get_ptr_operator_evaluator(Variant::OP_MAX, Variant::INT, Variant::INT), nullptr);

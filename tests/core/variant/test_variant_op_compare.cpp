@@ -83,10 +83,13 @@ TEST(VariantOpEqualityTest, EqualityRules) {
 	// vector arrays do not; an Array is equal to itself by shared data.
 	const Variant nan_floats = PackedFloat64Array({NaN});
 	EXPECT_EQ(answer(Variant::OP_EQUAL, nan_floats, nan_floats), 1);
+	EXPECT_EQ(answer(Variant::OP_NOT_EQUAL, nan_floats, nan_floats), 0);
 	const Variant nan_vectors = PackedVector2Array({Vector2(NaNf, 0)});
 	EXPECT_EQ(answer(Variant::OP_EQUAL, nan_vectors, nan_vectors), 0);
+	EXPECT_EQ(answer(Variant::OP_NOT_EQUAL, nan_vectors, nan_vectors), 1);
 	const Variant self = Array({NaN});
 	EXPECT_EQ(answer(Variant::OP_EQUAL, self, self), 1);
+	EXPECT_EQ(answer(Variant::OP_NOT_EQUAL, self, self), 0);
 }
 
 TEST(VariantOpEqualityTest, DictionariesIgnoreOrderAndMatchNamesWithStrings) {

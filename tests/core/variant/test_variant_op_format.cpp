@@ -26,21 +26,26 @@ void expect_formatted(std::initializer_list<Case> p_cases) {
 }
 
 // A formatting error: the general form leaves the error text with the flag
-// cleared, the raw form the error text, the validated form the format's text
-// and one report.
+// cleared; the validated and raw forms, having no flag, keep the format's
+// text and report.
 void expect_formatting_error(const Variant &p_format, const Variant &p_values, const String &p_error) {
 	SCOPED_TRACE(describe(Variant::OP_MODULE, p_format, p_values));
 	expect_failure(Variant::OP_MODULE, p_format, p_values, p_error);
-	EXPECT_EQ(pointer(Variant::OP_MODULE, p_format, p_values), Variant(p_error));
 
-	ErrorCapture capture;
-	const Variant kept = validated(Variant::OP_MODULE, p_format, p_values);
-	EXPECT_EQ(kept.get_type(), Variant::STRING);
-	EXPECT_EQ(String(kept), String(p_format));
-	ASSERT_EQ(capture.count(), 1u);
-	EXPECT_EQ(capture.reports[0].function, "validated_evaluate");
-	EXPECT_EQ(capture.reports[0].error, "Method/function failed.");
-	EXPECT_EQ(capture.reports[0].message, ("String formatting error: " + p_error + ".").utf8().get_data());
+	const struct {
+		const char *function;
+		Variant (*form)(Variant::Operator, const Variant &, const Variant &);
+	} forms[] = {{"validated_evaluate", validated}, {"ptr_evaluate", pointer}};
+	for (const auto &f : forms) {
+		ErrorCapture capture;
+		const Variant kept = f.form(Variant::OP_MODULE, p_format, p_values);
+		EXPECT_EQ(kept.get_type(), Variant::STRING) << f.function;
+		EXPECT_EQ(String(kept), String(p_format)) << f.function;
+		ASSERT_EQ(capture.count(), 1u) << f.function;
+		EXPECT_EQ(capture.reports[0].function, f.function);
+		EXPECT_EQ(capture.reports[0].error, "Method/function failed.");
+		EXPECT_EQ(capture.reports[0].message, ("String formatting error: " + p_error + ".").utf8().get_data());
+	}
 }
 
 TEST(VariantOpFormatTest, AnArraySuppliesItsElementsAnyOtherValueItself) {

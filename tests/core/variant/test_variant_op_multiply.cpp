@@ -139,7 +139,6 @@ TEST(VariantOpDivideTest, IntegerDivisionTruncatesAndNeverTraps) {
 	                                     {7, 2, 3},
 	                                     {-7, 2, -3},
 	                                     {INT64_MIN_, -1, INT64_MIN_},
-	                                     {Vector2i(4, 6), int64_t(4294967296), Vector2i(0, 0)},
 	                                     {Vector3i(-2147483647 - 1, 9, -9), Vector3i(-1, 2, 2), Vector3i(-2147483647 - 1, 4, -4)},
 	                                     {Vector4i(8, 8, 8, 8), 4, Vector4i(2, 2, 2, 2)},
 	                                     {Vector2i(7, -7), 2.0, Vector2(3.5, -3.5)},
@@ -148,7 +147,6 @@ TEST(VariantOpDivideTest, IntegerDivisionTruncatesAndNeverTraps) {
 	                                     {-7, 3, -1},
 	                                     {7, -3, 1},
 	                                     {INT64_MIN_, -1, 0},
-	                                     {Vector2i(4, 6), int64_t(4294967296), Vector2i(4, 6)},
 	                                     {Vector3i(7, -7, 5), Vector3i(3, 3, -1), Vector3i(1, -1, 0)},
 	                                     {Vector4i(9, 9, 9, 9), 4, Vector4i(1, 1, 1, 1)},
 	                                 });
@@ -168,6 +166,9 @@ TEST(VariantOpDivideTest, ZeroDivisorsFailOnlyInTheGeneralForm) {
 	    {Variant::OP_DIVIDE, Vector2i(4, 6), Vector2i(2, 0), Vector2i(2, 0)},
 	    {Variant::OP_MODULE, Vector2i(4, 6), Vector2i(0, 4), Vector2i(4, 2)},
 	    {Variant::OP_DIVIDE, Vector3i(1, 2, 3), 0, Vector3i()},
+	    // Only the low 32 bits of an int divide a vector: 2^32 is a zero divisor.
+	    {Variant::OP_DIVIDE, Vector2i(4, 6), int64_t(4294967296), Vector2i(0, 0)},
+	    {Variant::OP_MODULE, Vector2i(4, 6), int64_t(4294967296), Vector2i(4, 6)},
 	    {Variant::OP_MODULE, Vector4i(1, 2, 3, 4), Vector4i(1, 1, 1, 0), Vector4i(0, 0, 0, 4)},
 	    {Variant::OP_DIVIDE, Vector2i(1, 1), 0.0, Vector2(INFf, INFf)},
 	    {Variant::OP_DIVIDE, Vector2i(1, -1), -0.0, Vector2(-INFf, INFf)},
