@@ -37,6 +37,10 @@ Array::Array() {
 Array::Array(const Array &p_from) {
 	_p = nullptr;
 	_ref(p_from);
+	if (unlikely(_p == nullptr)) {
+		// The source was already being destroyed: the copy starts empty.
+		_p = memnew(ArrayPrivate);
+	}
 }
 
 Array::Array(std::initializer_list<Variant> p_init) {

@@ -78,6 +78,10 @@ Dictionary::Dictionary() {
 Dictionary::Dictionary(const Dictionary &p_from) {
 	_p = nullptr;
 	_ref(p_from);
+	if (unlikely(_p == nullptr)) {
+		// The source was already being destroyed: the copy starts empty.
+		_p = memnew(DictionaryPrivate);
+	}
 }
 
 Dictionary::Dictionary(const Dictionary &p_base, uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script, uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script) {
