@@ -21,23 +21,24 @@ namespace {
 // container that holds itself must not recurse forever.
 constexpr int MAX_CONTAINER_DEPTH = 100;
 
-// Hides the thread's pass while outside code runs (constructors, getters,
+// Puts a pass on the thread for a scope and gives back the one before. With
+// no table it hides the pass while outside code runs (constructors, getters,
 // setters), so a duplication that code starts gets a pass of its own.
-class HiddenPass {
-	Resource::RemapTable *table = thread_duplicate_remap;
-	bool by_variant = thread_remap_by_variant;
+class PassScope {
+	Resource::RemapTable *saved_table = thread_duplicate_remap;
+	bool saved_by_variant = thread_remap_by_variant;
 
 public:
-	HiddenPass() {
-		thread_duplicate_remap = nullptr;
+	explicit PassScope(Resource::RemapTable *p_table = nullptr) {
+		thread_duplicate_remap = p_table;
 		thread_remap_by_variant = false;
 	}
-	~HiddenPass() {
-		thread_duplicate_remap = table;
-		thread_remap_by_variant = by_variant;
+	~PassScope() {
+		thread_duplicate_remap = saved_table;
+		thread_remap_by_variant = saved_by_variant;
 	}
-	HiddenPass(const HiddenPass &) = delete;
-	HiddenPass &operator=(const HiddenPass &) = delete;
+	PassScope(const PassScope &) = delete;
+	PassScope &operator=(const PassScope &) = delete;
 };
 
 Resource *resource_of(const Variant &p_value) {
@@ -172,7 +173,7 @@ Ref<Resource> Resource::_duplicate(const DuplicationParams &p_params) const {
 	List<PropertyInfo> properties;
 	Ref<Resource> r;
 	{
-		HiddenPass hidden;
+		PassScope hidden;
 		get_property_list(&properties);
 		// An extension object's class name is its extension class.
 		Object *object = ClassDB::instantiate(get_class_name());
@@ -192,7 +193,7 @@ Ref<Resource> Resource::_duplicate(const DuplicationParams &p_params) const {
 		r->local_scene = p_params.local_scene;
 	}
 	{
-		HiddenPass hidden;
+		PassScope hidden;
 		r->set_script(get_script());
 	}
 	for (const PropertyInfo &E : properties) {
@@ -201,11 +202,11 @@ Ref<Resource> Resource::_duplicate(const DuplicationParams &p_params) const {
 		}
 		Variant value;
 		{
-			HiddenPass hidden;
+			PassScope hidden;
 			value = get(E.name);
 		}
 		const Variant copy = duplicate_value(value, p_params, E.usage);
-		HiddenPass hidden;
+		PassScope hidden;
 		r->set(E.name, copy);
 	}
 	return r;
@@ -216,11 +217,8 @@ Ref<Resource> Resource::_duplicate_opening_pass(const DuplicationParams &p_param
 		return _duplicate(p_params);
 	}
 	RemapTable table;
-	thread_duplicate_remap = &table;
-	thread_remap_by_variant = false;
-	Ref<Resource> copy = _duplicate(p_params);
-	thread_duplicate_remap = nullptr;
-	return copy;
+	PassScope pass(&table);
+	return _duplicate(p_params);
 }
 
 Ref<Resource> Resource::duplicate(bool p_deep) const {
@@ -239,18 +237,12 @@ Ref<Resource> Resource::duplicate_deep(int p_deep_subresources_mode) const {
 }
 
 Ref<Resource> Resource::duplicate_for_scene(Node *p_scene, RemapTable &r_table) const {
-	RemapTable *saved_table = thread_duplicate_remap;
-	const bool saved_by_variant = thread_remap_by_variant;
-	thread_duplicate_remap = &r_table;
-	thread_remap_by_variant = false;
+	PassScope pass(&r_table);
 	DuplicationParams params;
 	params.deep = true;
 	params.subres_mode = RESOURCE_DEEP_DUPLICATE_MAX;
 	params.local_scene = p_scene;
-	Ref<Resource> copy = _duplicate(params);
-	thread_duplicate_remap = saved_table;
-	thread_remap_by_variant = saved_by_variant;
-	return copy;
+	return _duplicate(params);
 }
 
 void Resource::configure_for_scene(Node *p_scene, RemapTable &r_table) {
