@@ -86,16 +86,6 @@ static const ColorTag color_tags[] = {
 	{ "fgcolor=", COLOR_FG_BG },
 };
 
-static bool begins_with(const String &p_string, const char *p_prefix) {
-	const char32_t *s = p_string.get_data();
-	for (; *p_prefix; p_prefix++, s++) {
-		if (*s != char32_t(uint8_t(*p_prefix))) {
-			return false;
-		}
-	}
-	return true;
-}
-
 static String color_sequence(const String &p_name, ColorTarget p_target) {
 	for (const NamedColor &nc : named_colors) {
 		if (p_name == nc.name) {
@@ -138,22 +128,12 @@ static bool append_tag(const String &p_tag, String &r_out) {
 		}
 	}
 	for (const ColorTag &t : color_tags) {
-		if (begins_with(p_tag, t.prefix)) {
+		if (p_tag.begins_with(t.prefix)) {
 			r_out += color_sequence(p_tag.substr(String::Size(strlen(t.prefix))), t.target);
 			return true;
 		}
 	}
 	return false;
-}
-
-static String::Size find_char(const String &p_string, char32_t p_char, String::Size p_from) {
-	const char32_t *s = p_string.get_data();
-	for (String::Size i = p_from; i < p_string.length(); i++) {
-		if (s[i] == p_char) {
-			return i;
-		}
-	}
-	return -1;
 }
 
 // The markup as ANSI sequences; an unknown tag stays as text.
@@ -163,7 +143,7 @@ static String to_ansi(const String &p_string) {
 	String out;
 	Size pos = 0;
 	while (pos <= len) {
-		Size open = find_char(p_string, '[', pos);
+		Size open = p_string.find_char('[', pos);
 		if (open < 0) {
 			open = len;
 		}
@@ -172,7 +152,7 @@ static String to_ansi(const String &p_string) {
 			out += plain;
 			break;
 		}
-		const Size close = find_char(p_string, ']', open + 1);
+		const Size close = p_string.find_char(']', open + 1);
 		if (close < 0) {
 			out += plain;
 			out += p_string.substr(open);
