@@ -148,14 +148,19 @@ bool ClassDB::class_exists(const StringName &p_class) {
 	return class_db_state().classes.has(p_class);
 }
 
-bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inherits) {
-	Lock lock(Lock::READ);
-	for (const ClassInfo *ti = _class_info(p_class); ti; ti = ti->inherits_ptr) {
-		if (ti->name == p_inherits) {
+// Whether p_class is the record's class or one of its ancestors.
+static bool chain_has(const ClassDB::ClassInfo *p_info, const StringName &p_class) {
+	for (const ClassDB::ClassInfo *ti = p_info; ti; ti = ti->inherits_ptr) {
+		if (ti->name == p_class) {
 			return true;
 		}
 	}
 	return false;
+}
+
+bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inherits) {
+	Lock lock(Lock::READ);
+	return chain_has(_class_info(p_class), p_inherits);
 }
 
 StringName ClassDB::get_parent_class(const StringName &p_class) {
@@ -188,7 +193,7 @@ void ClassDB::get_class_list(LocalVector<StringName> &p_classes) {
 void ClassDB::get_inheriters_from_class(const StringName &p_class, LocalVector<StringName> &p_classes) {
 	Lock lock(Lock::READ);
 	for (const KeyValue<StringName, ClassInfo *> &E : class_db_state().classes) {
-		if (E.key != p_class && is_parent_class(E.key, p_class)) {
+		if (E.key != p_class && chain_has(E.value, p_class)) {
 			p_classes.push_back(E.key);
 		}
 	}
