@@ -2,20 +2,13 @@
 
 #include "core/object/class_db.h"
 #include "core/string/vformat.h"
-#include "core/templates/search_heap.h"
+
+#include <initializer_list>
 
 namespace {
 
 const char *const ASTAR_GRAPH_BUSY_MSG = "Can't change the graph while a path search on it is running.";
 const char *const ASTAR_SEARCH_BUSY_MSG = "Can't start a path search while another one on this graph is running.";
-
-// Keeps the graph's busy flag up for the length of one search.
-struct AStarSearchScope {
-	bool &flag;
-	explicit AStarSearchScope(bool &p_flag)
-	    : flag(p_flag) { flag = true; }
-	~AStarSearchScope() { flag = false; }
-};
 
 // Both graph classes offer the same methods under the same names; only
 // the place of the filter switch differs. The older two-argument path forms
@@ -72,104 +65,32 @@ template <typename THooks>
 bool AStar3D::_search_path(const THooks &p_hooks, Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path) {
 	AStarSearchScope scope(searching);
 	search_pass++;
-	closest_reached_point = nullptr;
-
-	if (!p_begin_point->enabled) {
-		return false;
-	}
-	if (p_begin_point == p_end_point) {
-		return true;
-	}
-	if (!p_allow_partial_path && !p_end_point->enabled) {
-		return false;
-	}
-
-	p_begin_point->cost_so_far = 0;
-	p_begin_point->total_estimate = p_hooks.estimate(p_begin_point->id, p_end_point->id);
-	p_begin_point->reach_cost = 0;
-	p_begin_point->reach_estimate = p_hooks.estimate(p_begin_point->id, p_end_point->id);
-
-	SearchHeap<Point> open_list;
-	open_list.append(p_begin_point);
-
-	while (!open_list.is_empty()) {
-		Point *p = open_list.front();
-
-		// NaN comparisons keep the recorded point.
-		if (closest_reached_point == nullptr || closest_reached_point->reach_estimate > p->reach_estimate ||
-		    (closest_reached_point->reach_estimate == p->reach_estimate && closest_reached_point->reach_cost > p->reach_cost)) {
-			closest_reached_point = p;
-		}
-
-		if (p == p_end_point) {
-			return true;
-		}
-
-		open_list.pop_front();
-		p->closed_in_pass = search_pass;
-
-		// Hooks may not reshape the graph while it is searched, so the
-		// neighbour table stays put during this walk.
-		for (const auto &entry : p->neighbors) {
-			Point *e = entry.value;
-			if (!e->enabled || e->closed_in_pass == search_pass) {
-				continue;
-			}
-			if (neighbor_filter_enabled && p_hooks.filter(p->id, e->id)) {
-				continue;
-			}
-
-			const real_t tentative_cost = p->cost_so_far + p_hooks.compute(p->id, e->id) * e->weight_scale;
-
-			uint32_t slot = UINT32_MAX;
-			if (e->opened_in_pass != search_pass) {
-				e->opened_in_pass = search_pass;
-				slot = open_list.append(e);
-			} else if (tentative_cost >= e->cost_so_far) {
-				continue;
-			}
-
-			e->previous = p;
-			e->cost_so_far = tentative_cost;
-			e->total_estimate = e->cost_so_far + p_hooks.estimate(e->id, p_end_point->id);
-			e->reach_cost = tentative_cost;
-			e->reach_estimate = e->total_estimate - e->cost_so_far;
-
-			if (slot == UINT32_MAX) {
-				slot = open_list.find(e);
-			}
-			open_list.sift_up(slot);
-		}
-	}
-	return false;
+	return astar_search(
+	    p_begin_point, p_end_point, p_allow_partial_path, search_pass,
+	    [](const Point *p_point) { return !p_point->enabled; },
+	    [&](const Point *p_from, const Point *p_end) { return p_hooks.estimate(p_from->id, p_end->id); },
+	    [&](Point *p, auto &&p_relax) {
+		    // Hooks may not reshape the graph while it is searched, so the
+		    // neighbour table stays put during this walk.
+		    for (const auto &entry : p->neighbors) {
+			    Point *e = entry.value;
+			    if (!e->enabled || e->closed_in_pass == search_pass) {
+				    continue;
+			    }
+			    if (neighbor_filter_enabled && p_hooks.filter(p->id, e->id)) {
+				    continue;
+			    }
+			    p_relax(e, p_hooks.compute(p->id, e->id) * e->weight_scale);
+		    }
+	    },
+	    closest_reached_point);
 }
 
-// The path from the begin point to the end point (or, for a partial path,
-// to the point estimated closest to it), counted first and filled from the
-// back.
-template <typename TResult, typename TGet>
-Vector<TResult> AStar3D::_assemble_path(Point *p_begin_point, Point *p_end_point, bool p_found, bool p_allow_partial_path, TGet p_get) const {
-	if (!p_found) {
-		if (!p_allow_partial_path || closest_reached_point == nullptr) {
-			return Vector<TResult>();
-		}
-		p_end_point = closest_reached_point;
+const AStar3D::Point *AStar3D::_path_end(Point *p_end_point, bool p_found, bool p_allow_partial_path) const {
+	if (p_found) {
+		return p_end_point;
 	}
-
-	int64_t length = 1;
-	for (const Point *p = p_end_point; p != p_begin_point; p = p->previous) {
-		length++;
-	}
-
-	Vector<TResult> path;
-	path.resize(length);
-	TResult *w = path.ptrw();
-	int64_t idx = length - 1;
-	for (const Point *p = p_end_point; p != p_begin_point; p = p->previous) {
-		w[idx--] = p_get(p);
-	}
-	w[0] = p_get(p_begin_point);
-	return path;
+	return p_allow_partial_path ? closest_reached_point : nullptr;
 }
 
 // --- AStar3D ------------------------------------------------------------------
@@ -266,15 +187,13 @@ void AStar3D::remove_point(int64_t p_id) {
 	ERR_FAIL_COND_MSG(!point_entry, vformat("Can't remove point. Point with id: %d doesn't exist.", p_id));
 	Point *p = *point_entry;
 
-	for (const auto &entry : p->neighbors) {
-		segments.erase(Segment(p_id, entry.key));
-		entry.value->neighbors.erase(p->id);
-		entry.value->incoming_neighbors.erase(p->id);
-	}
-	for (const auto &entry : p->incoming_neighbors) {
-		segments.erase(Segment(p_id, entry.key));
-		entry.value->neighbors.erase(p->id);
-		entry.value->incoming_neighbors.erase(p->id);
+	// Every point linked either way loses its links to this one.
+	for (const AHashMap<int64_t, Point *> *links : {&p->neighbors, &p->incoming_neighbors}) {
+		for (const auto &entry : *links) {
+			segments.erase(Segment(p_id, entry.key));
+			entry.value->neighbors.erase(p->id);
+			entry.value->incoming_neighbors.erase(p->id);
+		}
 	}
 
 	memdelete(p);
@@ -505,7 +424,7 @@ Vector<Vector3> AStar3D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector3>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_to_id));
 
 	const bool found = _search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
-	return _assemble_path<Vector3>(*a_entry, *b_entry, found, p_allow_partial_path, [](const Point *p_point) { return p_point->position; });
+	return astar_assemble_path<Vector3>(*a_entry, _path_end(*b_entry, found, p_allow_partial_path), [](const Point *p_point) { return p_point->position; });
 }
 
 Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -516,7 +435,7 @@ Vector<int64_t> AStar3D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 	ERR_FAIL_COND_V_MSG(!b_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_to_id));
 
 	const bool found = _search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
-	return _assemble_path<int64_t>(*a_entry, *b_entry, found, p_allow_partial_path, [](const Point *p_point) { return p_point->id; });
+	return astar_assemble_path<int64_t>(*a_entry, _path_end(*b_entry, found, p_allow_partial_path), [](const Point *p_point) { return p_point->id; });
 }
 
 Vector<Vector3> AStar3D::_get_point_path_without_partial(int64_t p_from_id, int64_t p_to_id) {
@@ -685,7 +604,7 @@ Vector<Vector2> AStar2D::get_point_path(int64_t p_from_id, int64_t p_to_id, bool
 	ERR_FAIL_COND_V_MSG(!b_entry, Vector<Vector2>(), vformat("Can't get point path. Point with id: %d doesn't exist.", p_to_id));
 
 	const bool found = graph._search_path(Hooks{this}, *a_entry, *b_entry, p_allow_partial_path);
-	return graph._assemble_path<Vector2>(*a_entry, *b_entry, found, p_allow_partial_path, [](const AStar3D::Point *p_point) { return astar_from_graph(p_point->position); });
+	return astar_assemble_path<Vector2>(*a_entry, graph._path_end(*b_entry, found, p_allow_partial_path), [](const AStar3D::Point *p_point) { return astar_from_graph(p_point->position); });
 }
 
 Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_allow_partial_path) {
@@ -696,7 +615,7 @@ Vector<int64_t> AStar2D::get_id_path(int64_t p_from_id, int64_t p_to_id, bool p_
 	ERR_FAIL_COND_V_MSG(!to_entry, Vector<int64_t>(), vformat("Can't get id path. Point with id: %d doesn't exist.", p_to_id));
 
 	const bool found = graph._search_path(Hooks{this}, *a_entry, *to_entry, p_allow_partial_path);
-	return graph._assemble_path<int64_t>(*a_entry, *to_entry, found, p_allow_partial_path, [](const AStar3D::Point *p_point) { return p_point->id; });
+	return astar_assemble_path<int64_t>(*a_entry, graph._path_end(*to_entry, found, p_allow_partial_path), [](const AStar3D::Point *p_point) { return p_point->id; });
 }
 
 Vector<Vector2> AStar2D::_get_point_path_without_partial(int64_t p_from_id, int64_t p_to_id) {

@@ -4,6 +4,7 @@
 // search; AStar2D keeps one AStar3D as its graph, with positions in the plane
 // and cost hooks of its own.
 
+#include "core/math/a_star_search.h"
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
@@ -20,10 +21,8 @@ class AStar3D : public RefCounted {
 
 public:
 	// One graph point. Allocated on its own and never moved, so the tables
-	// and the search hold plain pointers to it. The fields from `previous`
-	// on are scratch of the last search that touched the point, meaningful
-	// only while a pass number equals the graph's current pass.
-	struct Point {
+	// and the search hold plain pointers to it.
+	struct Point : AStarSearchRecord<Point> {
 		int64_t id = 0;
 		Vector3 position;
 		real_t weight_scale = 0;
@@ -32,14 +31,6 @@ public:
 		AHashMap<int64_t, Point *> neighbors{4u};
 		// Points with a one-way connection to this one and none back.
 		AHashMap<int64_t, Point *> incoming_neighbors{4u};
-
-		Point *previous = nullptr;
-		real_t cost_so_far = 0;
-		real_t total_estimate = 0;
-		uint64_t opened_in_pass = 0;
-		uint64_t closed_in_pass = 0;
-		real_t reach_cost = 0;
-		real_t reach_estimate = 0;
 	};
 
 	enum SegmentDirection : uint8_t {
@@ -82,8 +73,9 @@ private:
 
 	template <typename THooks>
 	bool _search_path(const THooks &p_hooks, Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path);
-	template <typename TResult, typename TGet>
-	Vector<TResult> _assemble_path(Point *p_begin_point, Point *p_end_point, bool p_found, bool p_allow_partial_path, TGet p_get) const;
+	// Where the path of the last search ends: the end point, or for a
+	// partial path the point estimated closest to it; null for no path.
+	const Point *_path_end(Point *p_end_point, bool p_found, bool p_allow_partial_path) const;
 
 protected:
 	static void _bind_methods();

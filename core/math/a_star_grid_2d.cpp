@@ -2,7 +2,6 @@
 
 #include "core/object/class_db.h"
 #include "core/string/vformat.h"
-#include "core/templates/search_heap.h"
 #include "core/variant/dictionary.h"
 
 #include <atomic>
@@ -28,13 +27,6 @@ Array grid_typed_array(Variant::Type p_type) {
 	array.set_typed(p_type, StringName(), Variant());
 	return array;
 }
-
-struct GridSearchScope {
-	bool &flag;
-	explicit GridSearchScope(bool &p_flag)
-	    : flag(p_flag) { flag = true; }
-	~GridSearchScope() { flag = false; }
-};
 
 // Cells of both rectangles, edges taken in 64 bits so no sum wraps.
 struct CellSpan {
@@ -541,87 +533,36 @@ struct AStarGrid2D::Hooks {
 
 template <typename THooks>
 bool AStarGrid2D::_solve(const THooks &p_hooks, GridPoint *p_begin_point, GridPoint *p_end_point, bool p_allow_partial_path) {
-	GridSearchScope scope(searching);
-	closest_point = nullptr;
+	AStarSearchScope scope(searching);
 	search_counter++;
-
-	if (_is_solid_at(p_begin_point->id.x, p_begin_point->id.y)) {
-		return false;
-	}
-	if (p_begin_point == p_end_point) {
-		return true;
-	}
-	// A solid end is never reached: solid cells are neither neighbours nor
-	// jump points. A partial search still runs for its closest point.
-	if (!p_allow_partial_path && _is_solid_at(p_end_point->id.x, p_end_point->id.y)) {
-		return false;
-	}
-
-	p_begin_point->cost_so_far = 0;
-	p_begin_point->total_estimate = p_hooks.estimate(p_begin_point->id, p_end_point->id);
-	p_begin_point->reached_cost = 0;
-	p_begin_point->remaining_estimate = p_hooks.estimate(p_begin_point->id, p_end_point->id);
-
-	SearchHeap<GridPoint> open_list;
-	open_list.append(p_begin_point);
 	goal_point = p_end_point;
 	GridPoint *neighbors[8];
-
-	while (!open_list.is_empty()) {
-		GridPoint *p = open_list.front();
-
-		// A full tie keeps the earlier record.
-		if (closest_point == nullptr || p->remaining_estimate < closest_point->remaining_estimate ||
-		    (p->remaining_estimate == closest_point->remaining_estimate && p->reached_cost < closest_point->reached_cost)) {
-			closest_point = p;
-		}
-		if (p == p_end_point) {
-			return true;
-		}
-
-		open_list.pop_front();
-		p->closed_in_search = search_counter;
-
-		const int neighbor_count = _collect_neighbors(p, neighbors);
-		for (int i = 0; i < neighbor_count; i++) {
-			GridPoint *e = neighbors[i];
-			real_t weight_scale = 1.0;
-			if (jumping_enabled) {
-				// Jumps skip straight runs, so per-cell weights do not apply.
-				e = _jump(p, e);
-				if (e == nullptr) {
-					continue;
-				}
-			} else {
-				weight_scale = e->weight_scale;
-			}
-			if (e->closed_in_search == search_counter) {
-				continue;
-			}
-
-			const real_t tentative_cost = p->cost_so_far + (weight_scale * p_hooks.compute(p->id, e->id));
-
-			uint32_t slot = UINT32_MAX;
-			if (e->opened_in_search != search_counter) {
-				e->opened_in_search = search_counter;
-				slot = open_list.append(e);
-			} else if (tentative_cost >= e->cost_so_far) {
-				continue;
-			}
-
-			e->came_from = p;
-			e->cost_so_far = tentative_cost;
-			e->total_estimate = e->cost_so_far + p_hooks.estimate(e->id, p_end_point->id);
-			e->reached_cost = tentative_cost;
-			e->remaining_estimate = e->total_estimate - e->cost_so_far;
-
-			if (slot == UINT32_MAX) {
-				slot = open_list.find(e);
-			}
-			open_list.sift_up(slot);
-		}
-	}
-	return false;
+	return astar_search(
+	    p_begin_point, p_end_point, p_allow_partial_path, search_counter,
+	    // Solid cells are neither neighbours nor jump points.
+	    [this](const GridPoint *p_point) { return _is_solid_at(p_point->id.x, p_point->id.y); },
+	    [&](const GridPoint *p_from, const GridPoint *p_end) { return p_hooks.estimate(p_from->id, p_end->id); },
+	    [&](GridPoint *p, auto &&p_relax) {
+		    const int neighbor_count = _collect_neighbors(p, neighbors);
+		    for (int i = 0; i < neighbor_count; i++) {
+			    GridPoint *e = neighbors[i];
+			    real_t weight_scale = 1.0;
+			    if (jumping_enabled) {
+				    // Jumps skip straight runs, so per-cell weights do not apply.
+				    e = _jump(p, e);
+				    if (e == nullptr) {
+					    continue;
+				    }
+			    } else {
+				    weight_scale = e->weight_scale;
+			    }
+			    if (e->closed_in_pass == search_counter) {
+				    continue;
+			    }
+			    p_relax(e, weight_scale * p_hooks.compute(p->id, e->id));
+		    }
+	    },
+	    closest_point);
 }
 
 // Runs the search; answers the record the path ends at, or null for none.
@@ -632,31 +573,6 @@ const AStarGrid2D::GridPoint *AStarGrid2D::_path_end(GridPoint *p_begin_point, G
 	return p_allow_partial_path ? closest_point : nullptr;
 }
 
-namespace {
-
-// Counts the records back to the begin record, then fills from the back.
-template <typename TResult, typename TGet>
-Vector<TResult> grid_assemble_path(const AStarGrid2D::GridPoint *p_begin_point, const AStarGrid2D::GridPoint *p_end_point, TGet p_get) {
-	if (p_end_point == nullptr) {
-		return Vector<TResult>();
-	}
-	int64_t length = 1;
-	for (const AStarGrid2D::GridPoint *p = p_end_point; p != p_begin_point; p = p->came_from) {
-		length++;
-	}
-	Vector<TResult> path;
-	path.resize(length);
-	TResult *w = path.ptrw();
-	int64_t idx = length - 1;
-	for (const AStarGrid2D::GridPoint *p = p_end_point; p != p_begin_point; p = p->came_from) {
-		w[idx--] = p_get(p);
-	}
-	w[0] = p_get(p_begin_point);
-	return path;
-}
-
-} // namespace
-
 PackedVector2Array AStarGrid2D::get_point_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
 	ERR_FAIL_COND_V_MSG(dirty, Vector<Vector2>(), GRID_NOT_READY_MSG);
 	ERR_FAIL_COND_V_MSG(searching, Vector<Vector2>(), GRID_SEARCH_BUSY_MSG);
@@ -665,7 +581,7 @@ PackedVector2Array AStarGrid2D::get_point_path(const Vector2i &p_from_id, const 
 
 	GridPoint *a = _get_point(p_from_id);
 	const GridPoint *end = _path_end(a, _get_point(p_to_id), p_allow_partial_path);
-	return grid_assemble_path<Vector2>(a, end, [](const GridPoint *p_point) { return p_point->position; });
+	return astar_assemble_path<Vector2>(a, end, [](const GridPoint *p_point) { return p_point->position; });
 }
 
 Array AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path) {
@@ -675,7 +591,7 @@ Array AStarGrid2D::get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_i
 	GRID_FAIL_COND_V_TYPED_MSG(!is_in_boundsv(p_to_id), grid_typed_array(Variant::VECTOR2I), "TypedArray<Vector2i>()", vformat("Can't get id path. Point %s out of bounds %s.", p_to_id, region));
 
 	GridPoint *a = _get_point(p_from_id);
-	const Vector<Vector2i> ids = grid_assemble_path<Vector2i>(a, _path_end(a, _get_point(p_to_id), p_allow_partial_path), [](const GridPoint *p_point) { return p_point->id; });
+	const Vector<Vector2i> ids = astar_assemble_path<Vector2i>(a, _path_end(a, _get_point(p_to_id), p_allow_partial_path), [](const GridPoint *p_point) { return p_point->id; });
 	Array path = grid_typed_array(Variant::VECTOR2I);
 	path.resize(int(ids.size()));
 	for (int i = 0; i < int(ids.size()); i++) {

@@ -4,6 +4,7 @@
 // positions, solid cells, per-cell weight scales, four diagonal rules, four
 // distance heuristics and optional jump point search.
 
+#include "core/math/a_star_search.h"
 #include "core/math/rect2i.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
@@ -41,20 +42,11 @@ public:
 	};
 
 	// One cell. Records keep their address until the next build or clear,
-	// so the search links them by pointer. The fields from `came_from` on
-	// describe the last search that touched the cell.
-	struct GridPoint {
+	// so the search links them by pointer.
+	struct GridPoint : AStarSearchRecord<GridPoint> {
 		Vector2i id;
 		Vector2 position;
 		real_t weight_scale = 1.0;
-
-		GridPoint *came_from = nullptr;
-		real_t cost_so_far = 0;
-		real_t total_estimate = 0;
-		uint64_t opened_in_search = 0;
-		uint64_t closed_in_search = 0;
-		real_t reached_cost = 0;
-		real_t remaining_estimate = 0;
 	};
 
 	// The largest cell array a build makes, frame included: its flat indices

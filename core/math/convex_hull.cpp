@@ -8,12 +8,13 @@
 namespace {
 
 // Lattice steps across the longest extent of the input.
-constexpr real_t HULL_LATTICE_SIZE = 10216.0f;
+constexpr int32_t HULL_LATTICE_STEPS = 10216;
+constexpr real_t HULL_LATTICE_SIZE = real_t(HULL_LATTICE_STEPS);
 
 int32_t hull_quantize(real_t p_value) {
 	// Saturating and NaN-safe: non-finite input cannot leave the lattice and
 	// break the exact 64-bit arithmetic.
-	return CLAMP(Math::real_to_int32(double(p_value)), int32_t(-10216), int32_t(10216));
+	return CLAMP(Math::real_to_int32(double(p_value)), -HULL_LATTICE_STEPS, HULL_LATTICE_STEPS);
 }
 
 } // namespace

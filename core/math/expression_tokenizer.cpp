@@ -1,5 +1,6 @@
 #include "core/math/expression.h"
 
+#include "core/math/math_defs.h"
 #include "core/string/char_utils.h"
 
 #include <limits>
@@ -240,19 +241,12 @@ void Expression::_read_string(char32_t p_quote, ExprToken &r_token) {
 					fail("Unterminated String");
 					return;
 				}
-				if (!is_hex_digit(h)) {
+				const int digit = hex_digit_value(h);
+				if (digit < 0) {
 					fail("Malformed hex constant in string");
 					return;
 				}
-				char32_t v;
-				if (is_digit(h)) {
-					v = h - '0';
-				} else if (h >= 'a' && h <= 'f') {
-					v = h - 'a' + 10;
-				} else {
-					v = h - 'A' + 10;
-				}
-				res = (res << 4) | v;
+				res = (res << 4) | char32_t(digit);
 			}
 		} else {
 			// Any other escaped character stands for itself.
@@ -402,9 +396,9 @@ void Expression::_read_identifier(ExprToken &r_token) {
 	} else if (id == "false") {
 		r_token.value = false;
 	} else if (id == "PI") {
-		r_token.value = 3.141592653589793;
+		r_token.value = Math::PI_D;
 	} else if (id == "TAU") {
-		r_token.value = 6.283185307179586;
+		r_token.value = Math::TAU_D;
 	} else if (id == "INF") {
 		r_token.value = std::numeric_limits<double>::infinity();
 	} else if (id == "NAN") {

@@ -4,6 +4,7 @@
 #include "core/math/math_funcs.h"
 #include "core/object/class_db.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/sort_array.h"
 
 #include <cmath>
 
@@ -28,6 +29,13 @@ Vector3 triangle_mesh_snap(const Vector3 &p_v) {
 	const double step = double(0.0001f);
 	return Vector3(real_t(Math::snapped(double(p_v.x), step)), real_t(Math::snapped(double(p_v.y), step)), real_t(Math::snapped(double(p_v.z), step)));
 }
+
+// Orders node references by one coordinate of their centres.
+struct TriangleMeshCenterLess {
+	const TriangleMesh::BoxNode *nodes = nullptr;
+	int axis = 0;
+	bool operator()(int32_t p_a, int32_t p_b) const { return nodes[p_a].center[axis] < nodes[p_b].center[axis]; }
+};
 
 Vector3 triangle_mesh_normal(const Vector3 &p_c0, const Vector3 &p_c1, const Vector3 &p_c2) {
 	return (p_c0 - p_c2).cross(p_c0 - p_c1).normalized();
@@ -136,95 +144,35 @@ int32_t TriangleMesh::_build_node(int32_t *p_refs, int32_t p_from, int32_t p_cou
 }
 
 void TriangleMesh::_select(int32_t *p_refs, int32_t p_count, int32_t p_half, int p_axis) const {
-	const BoxNode *node_r = nodes.ptr();
-	auto key = [&](int32_t p_ref) { return node_r[p_ref].center[p_axis]; };
+	// Introselect with the engine sort's steps: median-of-three partitions
+	// while the depth budget lasts, then the range is left as a max-heap.
+	SortArray<int32_t, TriangleMeshCenterLess> sorter;
+	sorter.compare = TriangleMeshCenterLess{nodes.ptr(), p_axis};
 
-	int32_t first = 0;
-	int32_t last = p_count;
-	int32_t budget = 0;
-	for (int32_t c = p_count; c > 1; c >>= 1) {
-		budget += 2; // 2 * floor(log2(count))
-	}
-
+	int64_t first = 0;
+	int64_t last = p_count;
+	int64_t budget = sorter.depth_limit(p_count);
 	while (last - first > 3) {
 		if (budget == 0) {
-			// Out of budget: leave [first, last) as a max-heap by key.
-			int32_t *a = p_refs + first;
-			const int32_t len = last - first;
-			for (int32_t parent = (len - 2) / 2;; parent--) {
-				const int32_t value = a[parent];
-				int32_t hole = parent;
-				int32_t child = parent;
-				while (child < (len - 1) / 2) {
-					child = 2 * (child + 1);
-					if (key(a[child]) < key(a[child - 1])) {
-						child--;
-					}
-					a[hole] = a[child];
-					hole = child;
-				}
-				if ((len & 1) == 0 && child == (len - 2) / 2) {
-					child = 2 * (child + 1);
-					a[hole] = a[child - 1];
-					hole = child - 1;
-				}
-				int32_t up = (hole - 1) / 2;
-				while (hole > parent && key(a[up]) < key(value)) {
-					a[hole] = a[up];
-					hole = up;
-					up = (hole - 1) / 2;
-				}
-				a[hole] = value;
-				if (parent == 0) {
-					break;
-				}
-			}
+			sorter.make_heap(first, last, p_refs);
 			return;
 		}
 		budget--;
-
-		// Median of three, held by value.
-		const real_t ka = key(p_refs[first]);
-		const real_t kb = key(p_refs[first + (last - first) / 2]);
-		const real_t kc = key(p_refs[last - 1]);
-		real_t pivot;
-		if (ka < kb) {
-			pivot = kb < kc ? kb : (ka < kc ? kc : ka);
-		} else {
-			pivot = ka < kc ? ka : (kb < kc ? kc : kb);
-		}
-
-		int32_t i = first;
-		int32_t j = last;
-		int32_t cut;
-		while (true) {
-			while (key(p_refs[i]) < pivot) {
-				i++;
-			}
-			j--;
-			while (pivot < key(p_refs[j])) {
-				j--;
-			}
-			if (!(i < j)) {
-				cut = i;
-				break;
-			}
-			SWAP(p_refs[i], p_refs[j]);
-			i++;
-		}
-
+		const int64_t pivot = sorter.median_of_3_index(first, first + (last - first) / 2, last - 1, p_refs);
+		const int64_t cut = sorter.partitioner(first, last, pivot, p_refs);
 		if (cut <= p_half) {
 			first = cut;
 		} else {
 			last = cut;
 		}
 	}
-
-	// Insertion sort keeps equal keys in order.
-	for (int32_t i = first + 1; i < last; i++) {
+	// Plain insertion sort: equal keys keep their order, and each key stops
+	// at the first one not greater, NaN included (the sorter's first-element
+	// shortcut would move it past a NaN).
+	for (int64_t i = first + 1; i < last; i++) {
 		const int32_t value = p_refs[i];
-		int32_t j = i;
-		while (j > first && key(value) < key(p_refs[j - 1])) {
+		int64_t j = i;
+		while (j > first && sorter.compare(value, p_refs[j - 1])) {
 			p_refs[j] = p_refs[j - 1];
 			j--;
 		}
