@@ -13,9 +13,6 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/hashfuncs.h"
 
-// Defined with printing; declared here so containers stay below Variant.
-bool is_print_verbose_enabled();
-
 #include <new>
 #include <type_traits>
 

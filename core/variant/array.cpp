@@ -3,6 +3,7 @@
 #include "core/io/resource.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array_private.h"
+#include "core/variant/variant_internal.h"
 
 // --- Lifetime ------------------------------------------------------------------------
 
@@ -327,27 +328,20 @@ static bool _array_element_less(const Variant &p_a, const Variant &p_b) {
 	return result.booleanize();
 }
 
-// Nested arrays compare through the operator tables, which carry no depth,
-// so the depth of the comparison in progress is kept per thread. Once the
+bool Array::operator<(const Array &p_array) const {
+	bool cut = false;
+	return _recursive_less(p_array, 0, cut);
+}
+
+// Nested arrays are compared here directly, carrying the depth. Once the
 // limit is hit the whole comparison unwinds: each level tries both orders,
 // and retrying them would take exponential time on a self-containing array.
-static thread_local int array_less_depth = 0;
-static thread_local bool array_less_cut = false;
-
-bool Array::operator<(const Array &p_array) const {
-	if (array_less_depth == 0) {
-		array_less_cut = false;
-	}
-	if (unlikely(array_less_depth > 100)) {
+bool Array::_recursive_less(const Array &p_array, int p_depth, bool &r_cut) const {
+	if (unlikely(p_depth > 100)) {
 		ERR_PRINT("Max recursion reached");
-		array_less_cut = true;
+		r_cut = true;
 		return false;
 	}
-	struct DepthScope {
-		DepthScope() { array_less_depth++; }
-		~DepthScope() { array_less_depth--; }
-	} scope;
-
 	const int a_size = size();
 	const int b_size = p_array.size();
 	const int min_size = MIN(a_size, b_size);
@@ -357,15 +351,21 @@ bool Array::operator<(const Array &p_array) const {
 		if (a.get_type() != b.get_type()) {
 			return a.get_type() < b.get_type();
 		}
-		const bool less = _array_element_less(a, b);
-		if (array_less_cut) {
-			return false;
+		if (a.get_type() == Variant::ARRAY) {
+			const Array &inner_a = VariantInternal::get<Array>(a);
+			const Array &inner_b = VariantInternal::get<Array>(b);
+			if (inner_a._recursive_less(inner_b, p_depth + 1, r_cut)) {
+				return true;
+			}
+			if (r_cut || inner_b._recursive_less(inner_a, p_depth + 1, r_cut)) {
+				return false;
+			}
+			continue;
 		}
-		if (less) {
+		if (_array_element_less(a, b)) {
 			return true;
 		}
-		const bool greater = _array_element_less(b, a);
-		if (array_less_cut || greater) {
+		if (_array_element_less(b, a)) {
 			return false;
 		}
 	}

@@ -19,6 +19,8 @@ class Array {
 
 	void _ref(const Array &p_from) const;
 	void unref() const;
+	// r_cut is set once the depth limit is hit, so every level stops.
+	bool _recursive_less(const Array &p_array, int p_depth, bool &r_cut) const;
 
 public:
 	// Mutable iteration: on a read-only array each element is read through

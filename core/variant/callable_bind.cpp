@@ -2,6 +2,42 @@
 
 #include "core/variant/callable_args.h"
 
+// --- Shared ------------------------------------------------------------------------------
+
+bool CallableCustomWrapper::less_then(const CallableCustomWrapper *p_a, const CallableCustomWrapper *p_b, int64_t p_key_a, int64_t p_key_b) {
+	if (p_a->callable < p_b->callable) {
+		return true;
+	}
+	if (p_b->callable < p_a->callable) {
+		return false;
+	}
+	return p_key_a < p_key_b;
+}
+
+uint32_t CallableCustomWrapper::hash() const {
+	return callable.hash();
+}
+
+String CallableCustomWrapper::get_as_text() const {
+	return callable;
+}
+
+bool CallableCustomWrapper::is_valid() const {
+	return callable.is_valid();
+}
+
+StringName CallableCustomWrapper::get_method() const {
+	return callable.get_method();
+}
+
+ObjectID CallableCustomWrapper::get_object() const {
+	return callable.get_object_id();
+}
+
+const Callable *CallableCustomWrapper::get_base_comparator() const {
+	return callable.get_base_comparator();
+}
+
 // --- Bind --------------------------------------------------------------------------------
 
 bool CallableCustomBind::_equal_func(const CallableCustom *p_a, const CallableCustom *p_b) {
@@ -14,21 +50,7 @@ bool CallableCustomBind::_equal_func(const CallableCustom *p_a, const CallableCu
 bool CallableCustomBind::_less_func(const CallableCustom *p_a, const CallableCustom *p_b) {
 	const CallableCustomBind *a = static_cast<const CallableCustomBind *>(p_a);
 	const CallableCustomBind *b = static_cast<const CallableCustomBind *>(p_b);
-	if (a->callable < b->callable) {
-		return true;
-	}
-	if (b->callable < a->callable) {
-		return false;
-	}
-	return a->binds.size() < b->binds.size();
-}
-
-uint32_t CallableCustomBind::hash() const {
-	return callable.hash();
-}
-
-String CallableCustomBind::get_as_text() const {
-	return callable;
+	return less_then(a, b, a->binds.size(), b->binds.size());
 }
 
 CallableCustom::CompareEqualFunc CallableCustomBind::get_compare_equal_func() const {
@@ -37,22 +59,6 @@ CallableCustom::CompareEqualFunc CallableCustomBind::get_compare_equal_func() co
 
 CallableCustom::CompareLessFunc CallableCustomBind::get_compare_less_func() const {
 	return _less_func;
-}
-
-bool CallableCustomBind::is_valid() const {
-	return callable.is_valid();
-}
-
-StringName CallableCustomBind::get_method() const {
-	return callable.get_method();
-}
-
-ObjectID CallableCustomBind::get_object() const {
-	return callable.get_object_id();
-}
-
-const Callable *CallableCustomBind::get_base_comparator() const {
-	return callable.get_base_comparator();
 }
 
 int CallableCustomBind::get_argument_count(bool &r_is_valid) const {
@@ -95,32 +101,32 @@ void CallableCustomBind::get_bound_arguments(Vector<Variant> &r_arguments) const
 	}
 }
 
-void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
-	const int bound = int(binds.size());
-	CallArgumentPointers args(p_argcount + bound);
+// The caller's arguments followed by the bound values; returns their count.
+static int _with_binds(CallArgumentPointers &r_args, const Variant **p_arguments, int p_argcount, const Vector<Variant> &p_binds) {
+	const int bound = int(p_binds.size());
 	for (int i = 0; i < p_argcount; i++) {
-		args[i] = p_arguments[i];
+		r_args[i] = p_arguments[i];
 	}
 	for (int i = 0; i < bound; i++) {
-		args[p_argcount + i] = &binds[i];
+		r_args[p_argcount + i] = &p_binds[i];
 	}
-	callable.callp(args.ptr(), p_argcount + bound, r_return_value, r_call_error);
+	return p_argcount + bound;
+}
+
+void CallableCustomBind::call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+	CallArgumentPointers args(p_argcount + int(binds.size()));
+	const int count = _with_binds(args, p_arguments, p_argcount, binds);
+	callable.callp(args.ptr(), count, r_return_value, r_call_error);
 }
 
 Error CallableCustomBind::rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const {
-	const int bound = int(binds.size());
-	CallArgumentPointers args(p_argcount + bound);
-	for (int i = 0; i < p_argcount; i++) {
-		args[i] = p_arguments[i];
-	}
-	for (int i = 0; i < bound; i++) {
-		args[p_argcount + i] = &binds[i];
-	}
-	return callable.rpcp(p_peer_id, args.ptr(), p_argcount + bound, r_call_error);
+	CallArgumentPointers args(p_argcount + int(binds.size()));
+	const int count = _with_binds(args, p_arguments, p_argcount, binds);
+	return callable.rpcp(p_peer_id, args.ptr(), count, r_call_error);
 }
 
-CallableCustomBind::CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds) :
-		callable(p_callable), binds(p_binds) {
+CallableCustomBind::CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds)
+    : CallableCustomWrapper(p_callable), binds(p_binds) {
 }
 
 // --- Unbind -----------------------------------------------------------------------------------
@@ -134,21 +140,7 @@ bool CallableCustomUnbind::_equal_func(const CallableCustom *p_a, const Callable
 bool CallableCustomUnbind::_less_func(const CallableCustom *p_a, const CallableCustom *p_b) {
 	const CallableCustomUnbind *a = static_cast<const CallableCustomUnbind *>(p_a);
 	const CallableCustomUnbind *b = static_cast<const CallableCustomUnbind *>(p_b);
-	if (a->callable < b->callable) {
-		return true;
-	}
-	if (b->callable < a->callable) {
-		return false;
-	}
-	return a->argcount < b->argcount;
-}
-
-uint32_t CallableCustomUnbind::hash() const {
-	return callable.hash();
-}
-
-String CallableCustomUnbind::get_as_text() const {
-	return callable;
+	return less_then(a, b, a->argcount, b->argcount);
 }
 
 CallableCustom::CompareEqualFunc CallableCustomUnbind::get_compare_equal_func() const {
@@ -157,22 +149,6 @@ CallableCustom::CompareEqualFunc CallableCustomUnbind::get_compare_equal_func() 
 
 CallableCustom::CompareLessFunc CallableCustomUnbind::get_compare_less_func() const {
 	return _less_func;
-}
-
-bool CallableCustomUnbind::is_valid() const {
-	return callable.is_valid();
-}
-
-StringName CallableCustomUnbind::get_method() const {
-	return callable.get_method();
-}
-
-ObjectID CallableCustomUnbind::get_object() const {
-	return callable.get_object_id();
-}
-
-const Callable *CallableCustomUnbind::get_base_comparator() const {
-	return callable.get_base_comparator();
 }
 
 int CallableCustomUnbind::get_argument_count(bool &r_is_valid) const {
@@ -210,6 +186,6 @@ Error CallableCustomUnbind::rpc(int p_peer_id, const Variant **p_arguments, int 
 	return callable.rpcp(p_peer_id, p_arguments, p_argcount - argcount, r_call_error);
 }
 
-CallableCustomUnbind::CallableCustomUnbind(const Callable &p_callable, int p_argcount) :
-		callable(p_callable), argcount(p_argcount) {
+CallableCustomUnbind::CallableCustomUnbind(const Callable &p_callable, int p_argcount)
+    : CallableCustomWrapper(p_callable), argcount(p_argcount) {
 }

@@ -9,8 +9,30 @@
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
 
-class CallableCustomBind : public CallableCustom {
+// What both wrappers share: the wrapped callable, which answers every
+// question other than the call and the argument counts.
+class CallableCustomWrapper : public CallableCustom {
+protected:
 	Callable callable;
+
+	explicit CallableCustomWrapper(const Callable &p_callable)
+	    : callable(p_callable) {}
+
+	// Ordered by the wrapped callable, then by the wrappers' own keys.
+	static bool less_then(const CallableCustomWrapper *p_a, const CallableCustomWrapper *p_b, int64_t p_key_a, int64_t p_key_b);
+
+public:
+	uint32_t hash() const override;
+	String get_as_text() const override;
+	bool is_valid() const override;
+	StringName get_method() const override;
+	ObjectID get_object() const override;
+	const Callable *get_base_comparator() const override;
+
+	Callable get_callable() const { return callable; }
+};
+
+class CallableCustomBind : public CallableCustomWrapper {
 	// Shared copy-on-write, never modified after construction.
 	Vector<Variant> binds;
 
@@ -18,29 +40,21 @@ class CallableCustomBind : public CallableCustom {
 	static bool _less_func(const CallableCustom *p_a, const CallableCustom *p_b);
 
 public:
-	uint32_t hash() const override;
-	String get_as_text() const override;
 	CompareEqualFunc get_compare_equal_func() const override;
 	CompareLessFunc get_compare_less_func() const override;
-	bool is_valid() const override;
-	StringName get_method() const override;
-	ObjectID get_object() const override;
 	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override;
 	Error rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const override;
-	const Callable *get_base_comparator() const override;
 	int get_argument_count(bool &r_is_valid) const override;
 	int get_bound_arguments_count() const override;
 	void get_bound_arguments(Vector<Variant> &r_arguments) const override;
 	int get_unbound_arguments_count() const override;
 
-	Callable get_callable() const { return callable; }
 	Vector<Variant> get_binds() const { return binds; }
 
 	CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds);
 };
 
-class CallableCustomUnbind : public CallableCustom {
-	Callable callable;
+class CallableCustomUnbind : public CallableCustomWrapper {
 	// At least 1.
 	int argcount;
 
@@ -48,22 +62,15 @@ class CallableCustomUnbind : public CallableCustom {
 	static bool _less_func(const CallableCustom *p_a, const CallableCustom *p_b);
 
 public:
-	uint32_t hash() const override;
-	String get_as_text() const override;
 	CompareEqualFunc get_compare_equal_func() const override;
 	CompareLessFunc get_compare_less_func() const override;
-	bool is_valid() const override;
-	StringName get_method() const override;
-	ObjectID get_object() const override;
 	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override;
 	Error rpc(int p_peer_id, const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error) const override;
-	const Callable *get_base_comparator() const override;
 	int get_argument_count(bool &r_is_valid) const override;
 	int get_bound_arguments_count() const override;
 	void get_bound_arguments(Vector<Variant> &r_arguments) const override;
 	int get_unbound_arguments_count() const override;
 
-	Callable get_callable() const { return callable; }
 	int get_unbinds() const { return argcount; }
 
 	CallableCustomUnbind(const Callable &p_callable, int p_argcount);

@@ -20,6 +20,33 @@ _FORCE_INLINE_ double iter_double(const Variant &p_iter) {
 	return double(p_iter);
 }
 
+// The next position of a String, Array or packed array, wrapping like the
+// 32-bit index it is.
+_FORCE_INLINE_ int64_t iter_next_index(const Variant &p_iter) {
+	return int32_t(uint32_t(iter_int32(p_iter)) + 1u);
+}
+
+// Moves the iterator to p_next while it stays below p_end.
+template <typename T, typename E>
+_FORCE_INLINE_ bool iter_advance(Variant &r_iter, T p_next, E p_end) {
+	if (p_next >= p_end) {
+		return false;
+	}
+	r_iter = p_next;
+	return true;
+}
+
+// Moves the iterator to p_next, one p_step on, unless it reaches or passes
+// p_to in the step's direction.
+template <typename T>
+_FORCE_INLINE_ bool iter_step_toward(Variant &r_iter, T p_next, T p_to, T p_step) {
+	if ((p_step < 0 && p_next <= p_to) || (p_step > 0 && p_next >= p_to)) {
+		return false;
+	}
+	r_iter = p_next;
+	return true;
+}
+
 // An Object's script runs the protocol: the iterator goes in and out through
 // a one-element Array that the script may change.
 bool object_iter_step(const Variant &p_object, const StringName &p_method, Variant &r_iter, bool &r_valid) {
@@ -152,66 +179,24 @@ bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
 bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 	r_valid = true;
 	switch (type) {
-	case INT: {
-		const int64_t next = iter_int64(r_iter) + 1;
-		if (next >= _data._int) {
-			return false;
-		}
-		r_iter = next;
-		return true;
-	}
-	case FLOAT: {
-		const double next = iter_double(r_iter) + 1.0;
-		if (next >= _data._float) {
-			return false;
-		}
-		r_iter = next;
-		return true;
-	}
-	case VECTOR2: {
-		const double next = iter_double(r_iter) + 1.0;
-		if (next >= double(_inline<Vector2>()->y)) {
-			return false;
-		}
-		r_iter = next;
-		return true;
-	}
-	case VECTOR2I: {
-		const int64_t next = iter_int64(r_iter) + 1;
-		if (next >= _inline<Vector2i>()->y) {
-			return false;
-		}
-		r_iter = next;
-		return true;
-	}
+	case INT:
+		return iter_advance(r_iter, iter_int64(r_iter) + 1, _data._int);
+	case FLOAT:
+		return iter_advance(r_iter, iter_double(r_iter) + 1.0, _data._float);
+	case VECTOR2:
+		return iter_advance(r_iter, iter_double(r_iter) + 1.0, double(_inline<Vector2>()->y));
+	case VECTOR2I:
+		return iter_advance(r_iter, iter_int64(r_iter) + 1, _inline<Vector2i>()->y);
 	case VECTOR3: {
 		const Vector3 &range = *_inline<Vector3>();
-		const double to = range.y, step = range.z;
-		const double next = iter_double(r_iter) + step;
-		if ((step < 0 && next <= to) || (step > 0 && next >= to)) {
-			return false;
-		}
-		r_iter = next;
-		return true;
+		return iter_step_toward<double>(r_iter, iter_double(r_iter) + range.z, range.y, range.z);
 	}
 	case VECTOR3I: {
 		const Vector3i &range = *_inline<Vector3i>();
-		const int64_t to = range.y, step = range.z;
-		const int64_t next = iter_int64(r_iter) + step;
-		if ((step < 0 && next <= to) || (step > 0 && next >= to)) {
-			return false;
-		}
-		r_iter = next;
-		return true;
+		return iter_step_toward<int64_t>(r_iter, iter_int64(r_iter) + range.z, range.y, range.z);
 	}
-	case STRING: {
-		const int32_t next = int32_t(uint32_t(iter_int32(r_iter)) + 1u);
-		if (next >= _string()->length()) {
-			return false;
-		}
-		r_iter = int64_t(next);
-		return true;
-	}
+	case STRING:
+		return iter_advance(r_iter, iter_next_index(r_iter), _string()->length());
 	case DICTIONARY: {
 		const Variant *next = _dictionary()->next(&r_iter);
 		if (!next) {
@@ -220,22 +205,10 @@ bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 		r_iter = *next;
 		return true;
 	}
-	case ARRAY: {
-		const int32_t next = int32_t(uint32_t(iter_int32(r_iter)) + 1u);
-		if (next >= _array()->size()) {
-			return false;
-		}
-		r_iter = int64_t(next);
-		return true;
-	}
-	case PACKED_INT64_ARRAY: {
-		const int64_t next = int64_t(uint64_t(iter_int64(r_iter)) + 1u);
-		if (next >= _packed<int64_t>().size()) {
-			return false;
-		}
-		r_iter = next;
-		return true;
-	}
+	case ARRAY:
+		return iter_advance(r_iter, iter_next_index(r_iter), _array()->size());
+	case PACKED_INT64_ARRAY:
+		return iter_advance(r_iter, int64_t(uint64_t(iter_int64(r_iter)) + 1u), int64_t(_packed<int64_t>().size()));
 	case PACKED_BYTE_ARRAY:
 	case PACKED_INT32_ARRAY:
 	case PACKED_FLOAT32_ARRAY:
@@ -244,14 +217,8 @@ bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 	case PACKED_VECTOR2_ARRAY:
 	case PACKED_VECTOR3_ARRAY:
 	case PACKED_COLOR_ARRAY:
-	case PACKED_VECTOR4_ARRAY: {
-		const int32_t next = int32_t(uint32_t(iter_int32(r_iter)) + 1u);
-		if (int64_t(next) >= int64_t(get_indexed_size())) {
-			return false;
-		}
-		r_iter = int64_t(next);
-		return true;
-	}
+	case PACKED_VECTOR4_ARRAY:
+		return iter_advance(r_iter, iter_next_index(r_iter), int64_t(get_indexed_size()));
 	case OBJECT: {
 		return object_iter_step(*this, "_iter_next", r_iter, r_valid);
 	}

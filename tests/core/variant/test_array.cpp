@@ -310,6 +310,10 @@ TEST(ArrayTest, EqualityOrderingAndHash) {
 	EXPECT_FALSE(Array({1, 2}) < Array({1, 2}));
 	EXPECT_TRUE(Array({2}) < Array({1.5}));
 	EXPECT_FALSE(Array({1.5}) < Array({2}));
+	// Nested arrays decide in order; equal ones pass to the next element.
+	EXPECT_TRUE(Array({Array({1}), 5}) < Array({Array({2}), 0}));
+	EXPECT_FALSE(Array({Array({2}), 0}) < Array({Array({1}), 5}));
+	EXPECT_TRUE(Array({Array({1}), 0}) < Array({Array({1}), 5}));
 	EXPECT_EQ(Array({1, "x"}).hash(), Array({1, "x"}).hash());
 }
 
