@@ -357,7 +357,7 @@ bool Array::_recursive_less(const Array &p_array, int p_depth, bool &r_cut) cons
 			if (inner_a._recursive_less(inner_b, p_depth + 1, r_cut)) {
 				return true;
 			}
-			if (r_cut || inner_b._recursive_less(inner_a, p_depth + 1, r_cut)) {
+			if (r_cut || inner_b._recursive_less(inner_a, p_depth + 1, r_cut) || r_cut) {
 				return false;
 			}
 			continue;
