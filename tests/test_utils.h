@@ -101,3 +101,18 @@ public:
 	PrintLineCapture(const PrintLineCapture &) = delete;
 	PrintLineCapture &operator=(const PrintLineCapture &) = delete;
 };
+
+// Answers the verbose query with p_verbose for its lifetime, and puts the
+// previous answer back even when a fatal check ends the test early.
+class VerboseOverride {
+	PrintVerboseQueryFunc previous;
+
+public:
+	explicit VerboseOverride(bool p_verbose = true) {
+		previous = print_verbose_query;
+		print_verbose_query = p_verbose ? +[] { return true; } : +[] { return false; };
+	}
+	~VerboseOverride() { print_verbose_query = previous; }
+	VerboseOverride(const VerboseOverride &) = delete;
+	VerboseOverride &operator=(const VerboseOverride &) = delete;
+};
