@@ -8,9 +8,11 @@
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 
+#include <iterator>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Failed expectations print Strings as quoted UTF-8.
@@ -19,6 +21,17 @@ inline void PrintTo(const String &p_str, std::ostream *p_os) {
 }
 inline void PrintTo(const StringName &p_name, std::ostream *p_os) {
 	PrintTo(String(p_name), p_os);
+}
+
+// Pointers to each of p_values, in order, for the entry points that take an
+// argument array. The values must outlive the pointers.
+template <typename Values>
+auto pointers_to(const Values &p_values) {
+	std::vector<const std::remove_cvref_t<decltype(*std::begin(p_values))> *> pointers;
+	for (const auto &value : p_values) {
+		pointers.push_back(&value);
+	}
+	return pointers;
 }
 
 struct ErrorReport {

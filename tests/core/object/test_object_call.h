@@ -3,6 +3,7 @@
 // Calls of an object's methods by name, as a script makes them.
 
 #include "core/object/object.h"
+#include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ struct CallResult {
 };
 
 inline CallResult call_method(Object *p_object, const char *p_method, const std::vector<Variant> &p_args) {
-	std::vector<const Variant *> argptrs;
-	for (const Variant &arg : p_args) {
-		argptrs.push_back(&arg);
-	}
+	std::vector<const Variant *> argptrs = pointers_to(p_args);
 	CallResult result;
 	result.value = p_object->callp(p_method, argptrs.data(), int(argptrs.size()), result.error);
 	return result;
