@@ -23,6 +23,11 @@ inline void PrintTo(const StringName &p_name, std::ostream *p_os) {
 	PrintTo(String(p_name), p_os);
 }
 
+// A String as UTF-8, for comparing with literals and for messages.
+inline std::string u8(const String &p_string) {
+	return p_string.utf8().get_data();
+}
+
 // Pointers to each of p_values, in order, for the entry points that take an
 // argument array. The values must outlive the pointers.
 template <typename Values>
