@@ -5,7 +5,7 @@
 
 #include "core/variant/variant.h"
 #include "core/variant/variant_call.h"
-#include "core/variant/variant_internal.h"
+#include "tests/core/variant/test_variant_op_forms.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -68,49 +68,15 @@ inline ::testing::AssertionResult same_value(const Variant &p_actual, const Vari
 	return ::testing::AssertionFailure() << describe(p_actual) << " is not " << describe(p_expected);
 }
 
-// Where the pointer form reads or writes a value of the declared type.
+// Where the pointer form reads or writes a value of the declared type: the
+// payload, which a value of that type holds.
 inline void *native_pointer(Variant &p_value, Variant::Type p_declared) {
-	switch (p_declared) {
-	case Variant::BOOL:
-		return &VariantInternal::get<bool>(p_value);
-	case Variant::INT:
-		return &VariantInternal::get<int64_t>(p_value);
-	case Variant::FLOAT:
-		return &VariantInternal::get<double>(p_value);
-	case Variant::STRING:
-		return &VariantInternal::get<String>(p_value);
-	case Variant::VECTOR2:
-		return &VariantInternal::get<Vector2>(p_value);
-	case Variant::VECTOR2I:
-		return &VariantInternal::get<Vector2i>(p_value);
-	case Variant::RECT2:
-		return &VariantInternal::get<Rect2>(p_value);
-	case Variant::RECT2I:
-		return &VariantInternal::get<Rect2i>(p_value);
-	case Variant::VECTOR3:
-		return &VariantInternal::get<Vector3>(p_value);
-	case Variant::VECTOR3I:
-		return &VariantInternal::get<Vector3i>(p_value);
-	case Variant::VECTOR4:
-		return &VariantInternal::get<Vector4>(p_value);
-	case Variant::VECTOR4I:
-		return &VariantInternal::get<Vector4i>(p_value);
-	case Variant::BASIS:
-		return &VariantInternal::get<Basis>(p_value);
-	case Variant::STRING_NAME:
-		return &VariantInternal::get<StringName>(p_value);
-	case Variant::PACKED_BYTE_ARRAY:
-		return &VariantInternal::get<PackedByteArray>(p_value);
-	case Variant::PACKED_FLOAT64_ARRAY:
-		return &VariantInternal::get<PackedFloat64Array>(p_value);
-	case Variant::PACKED_STRING_ARRAY:
-		return &VariantInternal::get<PackedStringArray>(p_value);
-	case Variant::NIL:
+	if (p_declared == Variant::NIL) {
 		return &p_value; // any Variant travels as itself
-	default:
-		ADD_FAILURE() << "no native form for " << Variant::get_type_name(p_declared).utf8().get_data();
-		return nullptr;
 	}
+	void *payload = const_cast<void *>(variant_op_forms::payload(p_value));
+	EXPECT_NE(payload, nullptr) << "no native form for " << Variant::get_type_name(p_declared).utf8().get_data();
+	return payload;
 }
 
 // Checked, validated and pointer calls of every method of the receiver's
