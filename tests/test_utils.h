@@ -7,6 +7,7 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/templates/vector.h"
 
 #include <iterator>
 #include <mutex>
@@ -26,6 +27,12 @@ inline void PrintTo(const StringName &p_name, std::ostream *p_os) {
 // A String as UTF-8, for comparing with literals and for messages.
 inline std::string u8(const String &p_string) {
 	return p_string.utf8().get_data();
+}
+
+// An engine Vector's elements as a std::vector, which gtest prints.
+template <typename T>
+std::vector<T> to_std(const Vector<T> &p_values) {
+	return std::vector<T>(p_values.ptr(), p_values.ptr() + p_values.size());
 }
 
 // Pointers to each of p_values, in order, for the entry points that take an
