@@ -18,8 +18,8 @@ namespace {
 constexpr int KEY_COUNT = 100000;
 constexpr int SIDE = 120;
 
-std::vector<int64_t> &lookup_keys() {
-	static std::vector<int64_t> keys = [] {
+const std::vector<int64_t> &lookup_keys() {
+	static const std::vector<int64_t> keys = [] {
 		std::vector<int64_t> k;
 		std::mt19937_64 rng(7);
 		for (int i = 0; i < KEY_COUNT; i++) {
@@ -31,26 +31,28 @@ std::vector<int64_t> &lookup_keys() {
 }
 
 void BM_AHashMapLookup(benchmark::State &state) {
+	const std::vector<int64_t> &keys = lookup_keys();
 	AHashMap<int64_t, int> map;
 	for (int i = 0; i < KEY_COUNT; i++) {
-		map.insert(lookup_keys()[i], i);
+		map.insert(keys[i], i);
 	}
 	size_t i = 0;
 	for (auto _ : state) {
-		benchmark::DoNotOptimize(map.getptr(lookup_keys()[i]));
+		benchmark::DoNotOptimize(map.getptr(keys[i]));
 		i = (i + 1) % KEY_COUNT;
 	}
 }
 BENCHMARK(BM_AHashMapLookup);
 
 void BM_StdUnorderedMapLookup(benchmark::State &state) {
+	const std::vector<int64_t> &keys = lookup_keys();
 	std::unordered_map<int64_t, int> map;
 	for (int i = 0; i < KEY_COUNT; i++) {
-		map[lookup_keys()[i]] = i;
+		map[keys[i]] = i;
 	}
 	size_t i = 0;
 	for (auto _ : state) {
-		auto it = map.find(lookup_keys()[i]);
+		auto it = map.find(keys[i]);
 		benchmark::DoNotOptimize(it);
 		i = (i + 1) % KEY_COUNT;
 	}

@@ -3,6 +3,7 @@
 // method-table lookup (AHashMap over interned names) against
 // std::unordered_map with the same cached hashes.
 
+#include "bench/bench_variant_setup.h"
 #include "core/string/string_name.h"
 #include "core/templates/a_hash_map.h"
 #include "core/variant/variant.h"
@@ -15,12 +16,9 @@
 
 namespace variant_call_bench {
 
+// The method tables, on top of the shared name and operator tables.
 struct Setup {
 	Setup() {
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		Variant::register_operator_tables();
 		Variant::_register_variant_methods();
 	}
 };

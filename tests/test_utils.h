@@ -7,10 +7,13 @@
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/templates/vector.h"
 
+#include <iterator>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Failed expectations print Strings as quoted UTF-8.
@@ -19,6 +22,28 @@ inline void PrintTo(const String &p_str, std::ostream *p_os) {
 }
 inline void PrintTo(const StringName &p_name, std::ostream *p_os) {
 	PrintTo(String(p_name), p_os);
+}
+
+// A String as UTF-8, for comparing with literals and for messages.
+inline std::string u8(const String &p_string) {
+	return p_string.utf8().get_data();
+}
+
+// An engine Vector's elements as a std::vector, which gtest prints.
+template <typename T>
+std::vector<T> to_std(const Vector<T> &p_values) {
+	return std::vector<T>(p_values.ptr(), p_values.ptr() + p_values.size());
+}
+
+// Pointers to each of p_values, in order, for the entry points that take an
+// argument array. The values must outlive the pointers.
+template <typename Values>
+auto pointers_to(const Values &p_values) {
+	std::vector<const std::remove_cvref_t<decltype(*std::begin(p_values))> *> pointers;
+	for (const auto &value : p_values) {
+		pointers.push_back(&value);
+	}
+	return pointers;
 }
 
 struct ErrorReport {
@@ -100,4 +125,19 @@ public:
 	}
 	PrintLineCapture(const PrintLineCapture &) = delete;
 	PrintLineCapture &operator=(const PrintLineCapture &) = delete;
+};
+
+// Answers the verbose query with p_verbose for its lifetime, and puts the
+// previous answer back even when a fatal check ends the test early.
+class VerboseOverride {
+	PrintVerboseQueryFunc previous;
+
+public:
+	explicit VerboseOverride(bool p_verbose = true) {
+		previous = print_verbose_query;
+		print_verbose_query = p_verbose ? +[] { return true; } : +[] { return false; };
+	}
+	~VerboseOverride() { print_verbose_query = previous; }
+	VerboseOverride(const VerboseOverride &) = delete;
+	VerboseOverride &operator=(const VerboseOverride &) = delete;
 };

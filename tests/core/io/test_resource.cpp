@@ -2,11 +2,14 @@
 #include "core/object/callable_method_pointer.h"
 #include "tests/core/io/test_resource_classes.h"
 #include "tests/core/object/test_class_db_classes.h"
+#include "tests/core/object/test_object_call.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using test_object_call::call_ok;
 
 // Counts "changed" emissions of one resource.
 struct ChangeCounter : public Object {
@@ -255,17 +258,6 @@ TEST(ResourcePropertiesTest, ListsTheFourResourcePropertiesUnderTheirGroup) {
 	EXPECT_EQ(r->get("resource_name"), Variant("Named"));
 }
 
-Variant call_method(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args = {}) {
-	Vector<const Variant *> args;
-	for (const Variant &arg : p_args) {
-		args.push_back(&arg);
-	}
-	Callable::CallError ce;
-	const Variant ret = p_object->callp(StringName(p_method), const_cast<const Variant **>(args.ptr()), int(args.size()), ce);
-	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_method;
-	return ret;
-}
-
 TEST(ResourceScriptInterfaceTest, MethodsSignalsAndEnumAreRegistered) {
 	Ref<Resource> r(memnew(Resource));
 	const char *const methods[] = {"set_path", "take_over_path", "get_path", "set_path_cache", "set_name", "get_name", "get_rid", "set_local_to_scene", "is_local_to_scene", "setup_local_to_scene", "reset_state", "set_id_for_path", "get_id_for_path", "is_built_in", "generate_scene_unique_id", "set_scene_unique_id", "get_scene_unique_id", "emit_changed", "duplicate", "duplicate_deep"};
@@ -284,17 +276,17 @@ TEST(ResourceScriptInterfaceTest, MethodsSignalsAndEnumAreRegistered) {
 	holder->set_path("res://script_path.tres");
 	{
 		ErrorCapture capture;
-		call_method(r.ptr(), "set_path", {"res://script_path.tres"});
+		call_ok(r.ptr(), "set_path", {"res://script_path.tres"});
 		EXPECT_EQ(capture.count(), 1u);
 	}
 	EXPECT_EQ(holder->get_path(), "res://script_path.tres");
-	call_method(r.ptr(), "take_over_path", {"res://script_path.tres"});
+	call_ok(r.ptr(), "take_over_path", {"res://script_path.tres"});
 	EXPECT_EQ(r->get_path(), "res://script_path.tres");
 	EXPECT_EQ(holder->get_path(), "");
 
-	const String id = call_method(r.ptr(), "generate_scene_unique_id");
+	const String id = call_ok(r.ptr(), "generate_scene_unique_id");
 	EXPECT_EQ(id.length(), 5);
-	EXPECT_EQ(call_method(r.ptr(), "duplicate_deep", {}).get_type(), Variant::OBJECT);
+	EXPECT_EQ(call_ok(r.ptr(), "duplicate_deep", {}).get_type(), Variant::OBJECT);
 }
 
 TEST(ResourceScriptInterfaceTest, HooksAskTheScriptAfterTheirOwnWork) {

@@ -15,7 +15,7 @@
 namespace test_a_star {
 
 std::vector<int64_t> ids(const Vector<int64_t> &p_ids) {
-	return test_a_star_common::to_std(p_ids);
+	return to_std(p_ids);
 }
 
 void expect_report(const ErrorCapture &p_capture, const std::string &p_error, const std::string &p_message) {

@@ -2,7 +2,6 @@
 
 // Helpers shared by the path finder tests.
 
-#include "core/templates/vector.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +13,6 @@
 #include <vector>
 
 namespace test_a_star_common {
-
-template <typename T>
-std::vector<T> to_std(const Vector<T> &p_values) {
-	return std::vector<T>(p_values.ptr(), p_values.ptr() + p_values.size());
-}
 
 // Exactly one error report, with these texts, raised from p_source.
 inline void expect_one_report(const ErrorCapture &p_capture, const std::string &p_error, const std::string &p_message, const char *p_source) {

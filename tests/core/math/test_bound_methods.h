@@ -5,6 +5,7 @@
 
 #include "core/object/class_db.h"
 #include "tests/core/object/test_class_db_classes.h"
+#include "tests/core/object/test_object_call.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -52,28 +53,9 @@ inline void expect_method_table(const StringName &p_class, const std::vector<Met
 	}
 }
 
-struct CallResult {
-	Variant value;
-	Callable::CallError error;
-};
-
-// A call by name, as a script makes it.
-inline CallResult call_method(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args) {
-	std::vector<const Variant *> argptrs;
-	for (const Variant &arg : p_args) {
-		argptrs.push_back(&arg);
-	}
-	CallResult result;
-	result.value = p_object->callp(p_method, argptrs.data(), int(argptrs.size()), result.error);
-	return result;
-}
-
-// The result of a call that must succeed.
-inline Variant call_ok(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args) {
-	const CallResult result = call_method(p_object, p_method, p_args);
-	EXPECT_EQ(result.error.error, Callable::CallError::CALL_OK) << p_method;
-	return result.value;
-}
+using test_object_call::call_method;
+using test_object_call::call_ok;
+using test_object_call::CallResult;
 
 // The compatibility bind of p_method taking p_argument_types and giving
 // p_result, looked up by its signature hash.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace test_method_bind {
 
 class MethodBindTest : public ::testing::Test {
@@ -21,11 +23,8 @@ protected:
 	}
 
 	Variant call(const char *p_method, const Vector<Variant> &p_args, Callable::CallError &r_error) {
-		LocalVector<const Variant *> pointers;
-		for (const Variant &arg : p_args) {
-			pointers.push_back(&arg);
-		}
-		return bind(p_method)->call(object, pointers.ptr(), int(pointers.size()), r_error);
+		std::vector<const Variant *> pointers = pointers_to(p_args);
+		return bind(p_method)->call(object, pointers.data(), int(pointers.size()), r_error);
 	}
 };
 

@@ -1,6 +1,7 @@
 #include "core/object/class_db.h"
 
 #include "tests/core/object/test_class_db_classes.h"
+#include "tests/core/object/test_object_call.h"
 #include "tests/core/object/test_objects.h"
 #include "tests/test_utils.h"
 
@@ -26,11 +27,9 @@ protected:
 	}
 
 	Variant call(const char *p_method, std::initializer_list<Variant> p_args, Callable::CallError &r_error) {
-		LocalVector<const Variant *> pointers;
-		for (const Variant &arg : p_args) {
-			pointers.push_back(&arg);
-		}
-		return object->callp(StringName(p_method), pointers.ptr(), int(pointers.size()), r_error);
+		const test_object_call::CallResult result = test_object_call::call_method(object, p_method, p_args);
+		r_error = result.error;
+		return result.value;
 	}
 };
 

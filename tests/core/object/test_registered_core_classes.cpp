@@ -5,9 +5,12 @@
 #include "core/os/main_loop.h"
 #include "core/os/time.h"
 
+#include "tests/core/object/test_object_call.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace test_registered_core_classes {
 
@@ -131,7 +134,7 @@ TEST_F(RegisteredCoreClassesTest, TimeAnswersCallsByName) {
 	ASSERT_NE(time, nullptr);
 	const struct {
 		const char *method;
-		Vector<Variant> args;
+		std::vector<Variant> args;
 		Variant expected;
 	} cases[] = {
 		{ "get_datetime_string_from_unix_time", { 86400 }, "1970-01-02T00:00:00" },
@@ -140,14 +143,7 @@ TEST_F(RegisteredCoreClassesTest, TimeAnswersCallsByName) {
 		{ "get_unix_time_from_datetime_string", { "1970-01-01T00:01:00" }, 60 },
 	};
 	for (const auto &c : cases) {
-		LocalVector<const Variant *> args;
-		for (const Variant &arg : c.args) {
-			args.push_back(&arg);
-		}
-		Callable::CallError ce;
-		const Variant result = time->callp(c.method, args.ptr(), int(args.size()), ce);
-		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << c.method;
-		EXPECT_EQ(result, c.expected) << c.method;
+		EXPECT_EQ(test_object_call::call_ok(time, c.method, c.args), c.expected) << c.method;
 	}
 
 	// Its property list is its class heading and the script entry.

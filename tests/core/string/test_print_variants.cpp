@@ -9,10 +9,6 @@
 
 namespace test_print_variants {
 
-std::string u8(const String &p_string) {
-	return p_string.utf8().get_data();
-}
-
 // Records what the print handlers receive; the OS side prints nothing.
 class HandledLines {
 	PrintHandlerEntry entry;

@@ -19,10 +19,6 @@
 
 namespace test_string_format {
 
-std::string u8(const String &p_string) {
-	return p_string.utf8().get_data();
-}
-
 String run_sprintf(const char *p_format, const std::vector<Variant> &p_args, bool *r_error) {
 	return String::utf8(p_format).sprintf(p_args.data(), int64_t(p_args.size()), r_error);
 }

@@ -302,15 +302,15 @@ TEST(StringNameTest, VerboseCleanupListsNamesHeldBeyondStaticNames) {
 // The OS verbose switch decides whether clean-up prints; its lines go
 // through the print handlers.
 TEST(StringNameTest, CleanupPrintsItsReportOnlyWhenVerbose) {
-	const PrintVerboseQueryFunc old_query = print_verbose_query;
 	for (bool verbose : { false, true }) {
 		SCOPED_TRACE(verbose ? "verbose" : "quiet");
 		SetUpAtScopeEnd set_up_again;
 		StringName held("orphan_printed");
 		PrintLineCapture capture;
-		print_verbose_query = verbose ? +[] { return true; } : +[] { return false; };
-		StringName::cleanup();
-		print_verbose_query = old_query;
+		{
+			VerboseOverride answer(verbose);
+			StringName::cleanup();
+		}
 		if (!verbose) {
 			EXPECT_TRUE(capture.lines.empty());
 			continue;

@@ -555,15 +555,6 @@ TEST(StringNumbersTest, ValidIntAndNumericSyntax) {
 
 // --- Numbers from fields --------------------------------------------------------
 
-namespace {
-
-template <typename T>
-std::vector<T> as_std(const Vector<T> &p_vec) {
-	return std::vector<T>(p_vec.ptr(), p_vec.ptr() + p_vec.size());
-}
-
-} // namespace
-
 TEST(StringNumbersTest, SplitFloatsParsesEachField) {
 	struct Case {
 		const char *text;
@@ -584,7 +575,7 @@ TEST(StringNumbersTest, SplitFloatsParsesEachField) {
 		{ "1e5e3", "e", true, { 1, 5, 3 } },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(as_std(String(c.text).split_floats(c.splitter, c.allow_empty)), c.expected) << c.text;
+		EXPECT_EQ(to_std(String(c.text).split_floats(c.splitter, c.allow_empty)), c.expected) << c.text;
 	}
 }
 
@@ -605,11 +596,11 @@ TEST(StringNumbersTest, SplitIntsKeepsLowBits) {
 	};
 	ErrorCapture capture;
 	for (const Case &c : cases) {
-		EXPECT_EQ(as_std(String(c.text).split_ints(c.splitter, c.allow_empty)), c.expected) << c.text;
+		EXPECT_EQ(to_std(String(c.text).split_ints(c.splitter, c.allow_empty)), c.expected) << c.text;
 	}
 	EXPECT_EQ(capture.count(), 0u);
 	// A field's overflow is reported with the field's own text.
-	EXPECT_EQ(as_std(String("1,99999999999999999999,2").split_ints(",")), (std::vector<int32_t>{ 1, -1, 2 }));
+	EXPECT_EQ(to_std(String("1,99999999999999999999,2").split_ints(",")), (std::vector<int32_t>{1, -1, 2}));
 	ASSERT_EQ(capture.reports.size(), 1u);
 	EXPECT_EQ(capture.reports[0].message, cannot_represent("99999999999999999999", TOO_LARGE));
 }
@@ -632,17 +623,17 @@ TEST(StringNumbersTest, SplitFloatsMultiTakesTheEarliestSplitter) {
 		{ "", true, {} },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(as_std(String(c.text).split_floats_multi(splitters, c.allow_empty)), c.expected) << c.text;
+		EXPECT_EQ(to_std(String(c.text).split_floats_multi(splitters, c.allow_empty)), c.expected) << c.text;
 	}
-	EXPECT_EQ(as_std(String("1;2").split_floats_multi(Vector<String>())), (std::vector<float>{ 1 }));
+	EXPECT_EQ(to_std(String("1;2").split_floats_multi(Vector<String>())), (std::vector<float>{1}));
 	// At one position the first splitter in the list wins.
 	Vector<String> overlapping;
 	overlapping.push_back("ab");
 	overlapping.push_back("a");
-	EXPECT_EQ(as_std(String("1a2ab3").split_floats_multi(overlapping)), (std::vector<float>{ 1, 2, 3 }));
+	EXPECT_EQ(to_std(String("1a2ab3").split_floats_multi(overlapping)), (std::vector<float>{1, 2, 3}));
 	// An empty splitter is passed over instead of matching everywhere.
 	Vector<String> with_empty;
 	with_empty.push_back("");
 	with_empty.push_back(";");
-	EXPECT_EQ(as_std(String("1;2").split_floats_multi(with_empty)), (std::vector<float>{ 1, 2 }));
+	EXPECT_EQ(to_std(String("1;2").split_floats_multi(with_empty)), (std::vector<float>{1, 2}));
 }

@@ -5,6 +5,7 @@
 #include "core/string/optimized_translation.h"
 #include "core/string/translation_server.h"
 #include "core/variant/array.h"
+#include "tests/core/object/test_object_call.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,9 @@ void expect_methods(const char *p_class, const std::vector<ExpectedMethod> &p_ex
 }
 
 Variant call(Object *p_object, const char *p_method, const std::vector<Variant> &p_args, Callable::CallError::Error p_expected_error = Callable::CallError::CALL_OK) {
-	std::vector<const Variant *> argptrs;
-	for (const Variant &arg : p_args) {
-		argptrs.push_back(&arg);
-	}
-	Callable::CallError ce;
-	const Variant ret = p_object->callp(p_method, argptrs.empty() ? nullptr : argptrs.data(), int(argptrs.size()), ce);
-	EXPECT_EQ(ce.error, p_expected_error) << p_method;
-	return ret;
+	const test_object_call::CallResult result = test_object_call::call_method(p_object, p_method, p_args);
+	EXPECT_EQ(result.error.error, p_expected_error) << p_method;
+	return result.value;
 }
 
 struct ExpectedProperty {

@@ -1,6 +1,5 @@
 #include "core/templates/hash_map.h"
 
-#include "core/string/print_string.h"
 #include "core/string/ustring.h"
 #include "tests/test_utils.h"
 
@@ -163,10 +162,10 @@ TEST(HashMapTest, ReservingBelowTheSizeWarnsOnlyWhenVerbose) {
 	ErrorCapture capture;
 	map.reserve(5);
 	EXPECT_EQ(capture.count(), 0u);
-	const PrintVerboseQueryFunc previous = print_verbose_query;
-	print_verbose_query = []() { return true; };
-	map.reserve(5);
-	print_verbose_query = previous;
+	{
+		VerboseOverride verbose;
+		map.reserve(5);
+	}
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 	EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);

@@ -13,10 +13,6 @@ namespace test_call_error {
 
 typedef Callable::CallError CE;
 
-std::string u8(const String &p_string) {
-	return p_string.utf8().get_data();
-}
-
 CE make_error(CE::Error p_kind, int p_argument = 0, int p_expected = 0) {
 	CE error;
 	error.error = p_kind;

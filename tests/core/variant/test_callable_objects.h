@@ -187,8 +187,4 @@ protected:
 	Callable method(const char *p_name) const { return Callable(target, StringName(p_name)); }
 };
 
-inline std::string u8(const String &p_text) {
-	return p_text.utf8().get_data();
-}
-
 } // namespace callable_test

@@ -1,6 +1,5 @@
 #include "core/variant/dictionary.h"
 
-#include "core/string/print_string.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 #include "tests/test_utils.h"
@@ -74,10 +73,10 @@ TEST(LocalVectorTest, ReservingBelowTheCountWarnsOnlyWhenVerbose) {
 	ErrorCapture capture;
 	v.reserve(2);
 	EXPECT_EQ(capture.count(), 0u);
-	const PrintVerboseQueryFunc previous = print_verbose_query;
-	print_verbose_query = []() { return true; };
-	v.reserve(2);
-	print_verbose_query = previous;
+	{
+		VerboseOverride verbose;
+		v.reserve(2);
+	}
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 	EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);

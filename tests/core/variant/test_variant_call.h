@@ -5,6 +5,7 @@
 
 #include "core/variant/variant.h"
 #include "core/variant/variant_call.h"
+#include "tests/core/variant/test_variant_op_forms.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,7 @@ inline std::string describe(const Variant &p_value) {
 }
 
 inline Variant call_with(const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args, Callable::CallError &r_error) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
+	std::vector<const Variant *> pointers = pointers_to(p_args);
 	Variant base = p_base;
 	Variant ret;
 	base.callp(p_method, pointers.data(), int(pointers.size()), ret, r_error);
@@ -44,14 +42,16 @@ inline Variant call(const Variant &p_base, const StringName &p_method, std::init
 	return ret;
 }
 
-inline Variant call_static(Variant::Type p_type, const StringName &p_method, std::initializer_list<Variant> p_args, Callable::CallError *r_error = nullptr) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
+inline Variant call_static_with(Variant::Type p_type, const StringName &p_method, const std::vector<Variant> &p_args, Callable::CallError &r_error) {
+	std::vector<const Variant *> pointers = pointers_to(p_args);
 	Variant ret;
+	Variant::call_static(p_type, p_method, pointers.data(), int(pointers.size()), ret, r_error);
+	return ret;
+}
+
+inline Variant call_static(Variant::Type p_type, const StringName &p_method, std::initializer_list<Variant> p_args, Callable::CallError *r_error = nullptr) {
 	Callable::CallError error;
-	Variant::call_static(p_type, p_method, pointers.data(), int(pointers.size()), ret, error);
+	const Variant ret = call_static_with(p_type, p_method, std::vector<Variant>(p_args), error);
 	if (r_error) {
 		*r_error = error;
 	} else {
@@ -68,14 +68,23 @@ inline ::testing::AssertionResult same_value(const Variant &p_actual, const Vari
 	return ::testing::AssertionFailure() << describe(p_actual) << " is not " << describe(p_expected);
 }
 
+// Where the pointer form reads or writes a value of the declared type: the
+// payload, which a value of that type holds.
+inline void *native_pointer(Variant &p_value, Variant::Type p_declared) {
+	if (p_declared == Variant::NIL) {
+		return &p_value; // any Variant travels as itself
+	}
+	void *payload = const_cast<void *>(variant_op_forms::payload(p_value));
+	EXPECT_NE(payload, nullptr) << "no native form for " << Variant::get_type_name(p_declared).utf8().get_data();
+	return payload;
+}
+
 // Checked, validated and pointer calls of every method of the receiver's
 // type give the same result from the same arguments and leave the receiver
-// alone. p_sample makes an argument of a declared type; p_native tells where
-// the pointer form reads or writes a value of a type.
+// alone. p_sample makes an argument of a declared type.
 typedef Variant (*SampleArgument)(Variant::Type p_type);
-typedef void *(*NativePointer)(Variant &p_value, Variant::Type p_declared);
 
-inline void check_call_forms_agree(const Variant &p_receiver, SampleArgument p_sample, NativePointer p_native) {
+inline void check_call_forms_agree(const Variant &p_receiver, SampleArgument p_sample) {
 	const Variant::Type type = p_receiver.get_type();
 	for (const StringName &name : builtin_method_names[type]) {
 		const BuiltinMethodInfo &method = *builtin_method_info[type].getptr(name);
@@ -89,7 +98,7 @@ inline void check_call_forms_agree(const Variant &p_receiver, SampleArgument p_s
 		std::vector<const void *> native_args;
 		for (int i = 0; i < method.argument_count; i++) {
 			arg_pointers.push_back(&args[i]);
-			native_args.push_back(p_native(args[i], method.get_argument_type(i)));
+			native_args.push_back(native_pointer(args[i], method.get_argument_type(i)));
 		}
 
 		Variant base = p_receiver;
@@ -106,8 +115,8 @@ inline void check_call_forms_agree(const Variant &p_receiver, SampleArgument p_s
 		EXPECT_TRUE(same_value(validated, checked)) << where;
 
 		Variant pointed = Variant::default_of(method.return_type);
-		void *native_base = method.is_static ? nullptr : p_native(base, type);
-		method.ptrcall(native_base, native_args.data(), p_native(pointed, method.return_type), int(args.size()));
+		void *native_base = method.is_static ? nullptr : native_pointer(base, type);
+		method.ptrcall(native_base, native_args.data(), native_pointer(pointed, method.return_type), int(args.size()));
 		EXPECT_TRUE(same_value(pointed, checked)) << where;
 
 		EXPECT_TRUE(same_value(base, p_receiver)) << where << " changed its receiver";

@@ -3,8 +3,6 @@
 
 #include "tests/core/variant/test_variant_call.h"
 
-#include "core/variant/variant_internal.h"
-
 #include <gtest/gtest.h>
 
 namespace test_variant_call {
@@ -30,35 +28,8 @@ Variant sample_argument(Variant::Type p_type) {
 	}
 }
 
-// Where the pointer form reads or writes a value of the declared type.
-void *native_pointer(Variant &p_value, Variant::Type p_declared) {
-	switch (p_declared) {
-	case Variant::BOOL:
-		return &VariantInternal::get<bool>(p_value);
-	case Variant::INT:
-		return &VariantInternal::get<int64_t>(p_value);
-	case Variant::FLOAT:
-		return &VariantInternal::get<double>(p_value);
-	case Variant::STRING:
-		return &VariantInternal::get<String>(p_value);
-	case Variant::STRING_NAME:
-		return &VariantInternal::get<StringName>(p_value);
-	case Variant::PACKED_BYTE_ARRAY:
-		return &VariantInternal::get<PackedByteArray>(p_value);
-	case Variant::PACKED_FLOAT64_ARRAY:
-		return &VariantInternal::get<PackedFloat64Array>(p_value);
-	case Variant::PACKED_STRING_ARRAY:
-		return &VariantInternal::get<PackedStringArray>(p_value);
-	case Variant::NIL:
-		return &p_value; // any Variant travels as itself
-	default:
-		ADD_FAILURE() << "no native form for " << Variant::get_type_name(p_declared).utf8().get_data();
-		return nullptr;
-	}
-}
-
 void check_forms_agree(const Variant &p_receiver) {
-	check_call_forms_agree(p_receiver, &sample_argument, &native_pointer);
+	check_call_forms_agree(p_receiver, &sample_argument);
 }
 
 TEST(BuiltinMethodFormsTest, AllThreeFormsAgreeForEveryStringMethod) {

@@ -7,7 +7,6 @@
 #include "tests/core/variant/test_variant_call.h"
 
 #include "core/math/basis.h"
-#include "core/variant/variant_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -81,39 +80,6 @@ inline void check_method_table(const Variant &p_sample, const std::vector<Method
 	}
 }
 
-// Where the pointer form reads or writes a value of a math method's type.
-inline void *math_native_pointer(Variant &p_value, Variant::Type p_declared) {
-	switch (p_declared) {
-	case Variant::BOOL:
-		return &VariantInternal::get<bool>(p_value);
-	case Variant::INT:
-		return &VariantInternal::get<int64_t>(p_value);
-	case Variant::FLOAT:
-		return &VariantInternal::get<double>(p_value);
-	case Variant::VECTOR2:
-		return &VariantInternal::get<Vector2>(p_value);
-	case Variant::VECTOR2I:
-		return &VariantInternal::get<Vector2i>(p_value);
-	case Variant::RECT2:
-		return &VariantInternal::get<Rect2>(p_value);
-	case Variant::RECT2I:
-		return &VariantInternal::get<Rect2i>(p_value);
-	case Variant::VECTOR3:
-		return &VariantInternal::get<Vector3>(p_value);
-	case Variant::VECTOR3I:
-		return &VariantInternal::get<Vector3i>(p_value);
-	case Variant::VECTOR4:
-		return &VariantInternal::get<Vector4>(p_value);
-	case Variant::VECTOR4I:
-		return &VariantInternal::get<Vector4i>(p_value);
-	case Variant::BASIS:
-		return &VariantInternal::get<Basis>(p_value);
-	default:
-		ADD_FAILURE() << "no native form for " << Variant::get_type_name(p_declared).utf8().get_data();
-		return nullptr;
-	}
-}
-
 // An argument of each declared type that keeps every method's result finite.
 inline Variant math_sample_argument(Variant::Type p_type) {
 	switch (p_type) {
@@ -146,7 +112,7 @@ inline Variant math_sample_argument(Variant::Type p_type) {
 }
 
 inline void check_math_forms_agree(const Variant &p_receiver) {
-	check_call_forms_agree(p_receiver, &math_sample_argument, &math_native_pointer);
+	check_call_forms_agree(p_receiver, &math_sample_argument);
 }
 
 // The numbers a math result is made of, in storage order.

@@ -73,13 +73,7 @@ inline Variant call_any(const Variant &p_receiver, const StringName &p_method, c
 	if (method == nullptr || !method->is_static) {
 		return call_with(p_receiver, p_method, p_args, r_error);
 	}
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
-	Variant ret;
-	Variant::call_static(p_receiver.get_type(), p_method, pointers.data(), int(pointers.size()), ret, r_error);
-	return ret;
+	return call_static_with(p_receiver.get_type(), p_method, p_args, r_error);
 }
 
 // One call with its exact expected result and its number of reports.
@@ -117,10 +111,7 @@ void check_direct_forms(const Base &p_base, const StringName &p_method, const Va
 	const Variant checked = call_any(p_base, p_method, variant_args, error);
 	ASSERT_EQ(error.error, Callable::CallError::CALL_OK) << where;
 
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : variant_args) {
-		pointers.push_back(&arg);
-	}
+	std::vector<const Variant *> pointers = pointers_to(variant_args);
 	Variant base = p_base;
 	Variant validated = p_prepared;
 	Variant::ValidatedBuiltInMethod validated_call = Variant::get_validated_builtin_method(type, p_method);

@@ -153,13 +153,7 @@ TEST_F(VariantConstructTest, TheFirstStrictlyMatchingRowWins) {
 		{ Variant::PACKED_BYTE_ARRAY, { Array({ 300 }) }, PackedByteArray({ 44 }) },
 	};
 	for (const Case &c : cases) {
-		std::vector<const Variant *> pointers;
-		for (const Variant &arg : c.args) {
-			pointers.push_back(&arg);
-		}
-		Variant result;
-		Callable::CallError error;
-		Variant::construct(c.type, result, pointers.data(), int(pointers.size()), error);
+		const auto [result, error] = construct_call(c.type, c.args);
 		EXPECT_EQ(error.error, CE::CALL_OK) << c.expected.stringify().utf8().get_data();
 		EXPECT_EQ(result, c.expected) << c.expected.stringify().utf8().get_data() << " got " << result.stringify().utf8().get_data();
 		EXPECT_EQ(result.get_type(), c.expected.get_type());
@@ -185,13 +179,7 @@ TEST_F(VariantConstructTest, RefusalsLeaveTheResultAlone) {
 		{ Variant::CALLABLE, { 5, "m" }, CE::CALL_ERROR_METHOD_NOT_FOUND, 0, Variant::NIL },
 	};
 	for (const Case &c : cases) {
-		std::vector<const Variant *> pointers;
-		for (const Variant &arg : c.args) {
-			pointers.push_back(&arg);
-		}
-		Variant result = "kept";
-		Callable::CallError error;
-		Variant::construct(c.type, result, pointers.data(), int(pointers.size()), error);
+		const auto [result, error] = construct_call(c.type, c.args, "kept");
 		EXPECT_EQ(error.error, c.error) << c.type;
 		EXPECT_EQ(result, Variant("kept")) << c.type;
 		if (c.error == CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT) {
@@ -307,14 +295,7 @@ TEST_F(VariantConstructTest, VectorAndRectangleRows) {
 		{ Variant::VECTOR4, 3, { 0.1, 0.0, 0.0, 1.0 }, Vector4(0.1f, 0, 0, 1) },
 	};
 	for (const Case &c : cases) {
-		Variant built;
-		{
-			std::vector<const Variant *> pointers;
-			for (const Variant &arg : c.args) {
-				pointers.push_back(&arg);
-			}
-			Variant::get_validated_constructor(c.type, c.index)(&built, pointers.data());
-		}
+		const Variant built = construct_validated(c.type, c.index, c.args);
 		EXPECT_EQ(built, c.expected) << c.expected.stringify().utf8().get_data() << " got " << built.stringify().utf8().get_data();
 	}
 	const double x = 0.1, y = 3;

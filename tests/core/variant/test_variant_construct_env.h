@@ -4,6 +4,7 @@
 // tests.
 
 #include "tests/core/variant/test_variant_setget_env.h"
+#include "tests/test_utils.h"
 
 #include <initializer_list>
 #include <vector>
@@ -14,22 +15,16 @@ struct Construction {
 };
 
 // construct() with a fresh call error and p_into as the incoming result.
-inline Construction construct_call(Variant::Type p_type, std::initializer_list<Variant> p_args, const Variant &p_into = Variant()) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
+inline Construction construct_call(Variant::Type p_type, const std::vector<Variant> &p_args, const Variant &p_into = Variant()) {
+	std::vector<const Variant *> pointers = pointers_to(p_args);
 	Construction c;
 	c.value = p_into;
 	Variant::construct(p_type, c.value, pointers.data(), int(pointers.size()), c.error);
 	return c;
 }
 
-inline Variant construct_validated(Variant::Type p_type, int p_index, std::initializer_list<Variant> p_args, const Variant &p_into = Variant()) {
-	std::vector<const Variant *> pointers;
-	for (const Variant &arg : p_args) {
-		pointers.push_back(&arg);
-	}
+inline Variant construct_validated(Variant::Type p_type, int p_index, const std::vector<Variant> &p_args, const Variant &p_into = Variant()) {
+	std::vector<const Variant *> pointers = pointers_to(p_args);
 	Variant ret = p_into;
 	Variant::get_validated_constructor(p_type, p_index)(&ret, pointers.data());
 	return ret;

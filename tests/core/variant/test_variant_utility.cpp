@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace test_variant_utility {
 
@@ -15,13 +16,10 @@ struct CallResult {
 };
 
 CallResult call(const char *p_name, std::initializer_list<Variant> p_args) {
-	Vector<const Variant *> argp;
-	for (const Variant &arg : p_args) {
-		argp.push_back(&arg);
-	}
+	std::vector<const Variant *> argp = pointers_to(p_args);
 	CallResult result;
 	result.ret = String("untouched");
-	Variant::call_utility_function(p_name, &result.ret, argp.ptrw(), argp.size(), result.error);
+	Variant::call_utility_function(p_name, &result.ret, argp.data(), int(argp.size()), result.error);
 	return result;
 }
 
