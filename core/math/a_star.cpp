@@ -125,14 +125,14 @@ bool AStar3D::_filter_neighbor(int64_t p_from_id, int64_t p_neighbor_id) const {
 }
 
 int64_t AStar3D::get_available_point_id() const {
-	if (points.has(free_id_hint)) {
-		int64_t cur_new_id = free_id_hint + 1;
-		while (points.has(cur_new_id)) {
-			cur_new_id++;
-		}
-		free_id_hint = cur_new_id;
+	int64_t id = free_id_hint;
+	while (points.has(id)) {
+		// Past the largest id the search wraps to 0: add_point refuses
+		// negative ids.
+		id = id == INT64_MAX ? 0 : id + 1;
 	}
-	return free_id_hint;
+	free_id_hint = id;
+	return id;
 }
 
 void AStar3D::add_point(int64_t p_id, const Vector3 &p_position, real_t p_weight_scale) {

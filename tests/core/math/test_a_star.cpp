@@ -121,6 +121,52 @@ TEST(AStar3DTest, AvailableIdFollowsTheHint) {
 	EXPECT_EQ(astar.get_available_point_id(), 0);
 }
 
+// Adds p_ids, then removes and re-adds p_hint (which leaves the hint on an id
+// in use); the answer must be free and accepted by add_point.
+template <typename TAStar, typename TPosition>
+void expect_available_id_after_hint(const std::vector<int64_t> &p_ids, int64_t p_hint, int64_t p_expected) {
+	TAStar astar;
+	for (int64_t id : p_ids) {
+		astar.add_point(id, TPosition());
+	}
+	astar.remove_point(p_hint);
+	astar.add_point(p_hint, TPosition());
+	const int64_t id = astar.get_available_point_id();
+	EXPECT_EQ(id, p_expected);
+	EXPECT_FALSE(astar.has_point(id));
+	ErrorCapture capture;
+	astar.add_point(id, TPosition());
+	EXPECT_EQ(capture.count(), 0u);
+	EXPECT_TRUE(astar.has_point(id));
+}
+
+TEST(AStar3DTest, AvailableIdWrapsPastTheLargestId) {
+	constexpr int64_t MAX_ID = std::numeric_limits<int64_t>::max();
+	struct Case {
+		const char *name;
+		std::vector<int64_t> ids;
+		int64_t hint;
+		int64_t expected;
+	};
+	const Case cases[] = {
+		{ "largest id alone", { MAX_ID }, MAX_ID, 0 },
+		{ "low ids in use", { MAX_ID, 0, 1, 2 }, MAX_ID, 3 },
+		{ "run up to the largest id", { MAX_ID - 1, MAX_ID }, MAX_ID - 1, 0 },
+		{ "run up to the largest id, 0 in use", { MAX_ID - 1, MAX_ID, 0 }, MAX_ID - 1, 1 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		{
+			SCOPED_TRACE("3D");
+			expect_available_id_after_hint<AStar3D, Vector3>(c.ids, c.hint, c.expected);
+		}
+		{
+			SCOPED_TRACE("2D");
+			expect_available_id_after_hint<AStar2D, Vector2>(c.ids, c.hint, c.expected);
+		}
+	}
+}
+
 TEST(AStar3DTest, AddingExistingIdKeepsConnectionsAndDisabledFlag) {
 	AStar3D astar;
 	astar.add_point(1, Vector3(0, 0, 0));
