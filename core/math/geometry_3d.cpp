@@ -2,34 +2,54 @@
 
 #include <cmath>
 
-void Geometry3D::get_closest_points_between_segments(const Vector3 &p_p1, const Vector3 &p_p2, const Vector3 &p_q1, const Vector3 &p_q2, Vector3 &r_ps, Vector3 &r_qt) {
-	const Vector3 d1 = p_p2 - p_p1;
-	const Vector3 d2 = p_q2 - p_q1;
-	const Vector3 r = p_p1 - p_q1;
-	const real_t a = d1.dot(d1);
-	const real_t e = d2.dot(d2);
-	const real_t b = d1.dot(d2);
-	const real_t c = d1.dot(r);
-	const real_t f = d2.dot(r);
-	const real_t denom = a * e - b * b;
+namespace {
 
-	real_t s = 0.0f;
-	real_t t = 0.0f;
+// Differences and dot products of single-precision components are exact or
+// nearly so in double precision, so the determinant below carries almost no
+// rounding noise.
+struct Geometry3DWide {
+	double x, y, z;
+	Geometry3DWide(const Vector3 &p_from, const Vector3 &p_to) :
+			x(double(p_to.x) - double(p_from.x)), y(double(p_to.y) - double(p_from.y)), z(double(p_to.z) - double(p_from.z)) {}
+	double dot(const Geometry3DWide &p_other) const { return x * p_other.x + y * p_other.y + z * p_other.z; }
+};
+
+// Segments count as parallel when sin^2 of their angle is at most this: the
+// widened determinant's noise is about 1e-15 of a * e, and below this angle
+// the parallel answer is off by less than 1e-5 of the segments' lengths.
+constexpr double GEOMETRY_3D_PARALLEL_SIN2 = 1e-10;
+
+} // namespace
+
+void Geometry3D::get_closest_points_between_segments(const Vector3 &p_p1, const Vector3 &p_p2, const Vector3 &p_q1, const Vector3 &p_q2, Vector3 &r_ps, Vector3 &r_qt) {
+	const Geometry3DWide d1(p_p1, p_p2);
+	const Geometry3DWide d2(p_q1, p_q2);
+	const Geometry3DWide r(p_q1, p_p1);
+	const double a = d1.dot(d1);
+	const double e = d2.dot(d2);
+	const double b = d1.dot(d2);
+	const double c = d1.dot(r);
+	const double f = d2.dot(r);
+	// a * e - b * b = a * e * sin^2 of the angle between the segments.
+	const double denom = a * e - b * b;
+
+	double s = 0.0;
+	double t = 0.0;
 	// t pinned to an end of the second segment, s clamped to the first.
 	auto pin_t0 = [&]() {
-		t = 0.0f;
-		s = c >= 0.0f ? 0.0f : (-c >= a ? 1.0f : -c / a);
+		t = 0.0;
+		s = c >= 0.0 ? 0.0 : (-c >= a ? 1.0 : -c / a);
 	};
 	auto pin_t1 = [&]() {
-		t = 1.0f;
-		s = (b - c) <= 0.0f ? 0.0f : ((b - c) >= a ? 1.0f : (b - c) / a);
+		t = 1.0;
+		s = (b - c) <= 0.0 ? 0.0 : ((b - c) >= a ? 1.0 : (b - c) / a);
 	};
 
-	if (double(denom) > 0.00001) {
+	if (denom > GEOMETRY_3D_PARALLEL_SIN2 * a * e) {
 		if (b * f <= e * c) {
 			// The unclamped s is not positive.
-			s = 0.0f;
-			if (f <= 0.0f) {
+			s = 0.0;
+			if (f <= 0.0) {
 				pin_t0();
 			} else if (f >= e) {
 				pin_t1();
@@ -37,11 +57,11 @@ void Geometry3D::get_closest_points_between_segments(const Vector3 &p_p1, const 
 				t = f / e;
 			}
 		} else {
-			const real_t s_num = b * f - e * c;
+			const double s_num = b * f - e * c;
 			if (s_num >= denom) {
-				s = 1.0f;
-				const real_t bf = b + f;
-				if (bf <= 0.0f) {
+				s = 1.0;
+				const double bf = b + f;
+				if (bf <= 0.0) {
 					pin_t0();
 				} else if (bf >= e) {
 					pin_t1();
@@ -51,7 +71,7 @@ void Geometry3D::get_closest_points_between_segments(const Vector3 &p_p1, const 
 			} else if (a * f <= b * c) {
 				pin_t0();
 			} else {
-				const real_t t_num = a * f - b * c;
+				const double t_num = a * f - b * c;
 				if (t_num >= denom) {
 					pin_t1();
 				} else {
@@ -62,18 +82,20 @@ void Geometry3D::get_closest_points_between_segments(const Vector3 &p_p1, const 
 		}
 	} else {
 		// Parallel or degenerate.
-		if (f <= 0.0f) {
+		if (f <= 0.0) {
 			pin_t0();
 		} else if (f < e) {
 			t = f / e;
-			s = 0.0f;
+			s = 0.0;
 		} else {
 			pin_t1();
 		}
 	}
 
-	r_ps = p_p2 * s + p_p1 * (1.0f - s);
-	r_qt = p_q1 * (1.0f - t) + p_q2 * t;
+	const real_t ps = real_t(s);
+	const real_t qt = real_t(t);
+	r_ps = p_p2 * ps + p_p1 * (1.0f - ps);
+	r_qt = p_q1 * (1.0f - qt) + p_q2 * qt;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 
 namespace test_geometry_3d {
 
@@ -36,6 +38,86 @@ TEST(Geometry3DTest, ClosestPointsBetweenSegments) {
 		Geometry3D::get_closest_points_between_segments(c.p1, c.p2, c.q1, c.q2, on_p, on_q);
 		expect_vec_near(on_p, c.on_p);
 		expect_vec_near(on_q, c.on_q);
+	}
+}
+
+// The least distance between two segments, from the minima on the four edges
+// of the parameter square and the free minimum, in long double.
+long double segment_distance_oracle(const Vector3 &p_p1, const Vector3 &p_p2, const Vector3 &p_q1, const Vector3 &p_q2) {
+	typedef long double L;
+	const L p[3] = { L(p_p2.x) - p_p1.x, L(p_p2.y) - p_p1.y, L(p_p2.z) - p_p1.z };
+	const L q[3] = { L(p_q2.x) - p_q1.x, L(p_q2.y) - p_q1.y, L(p_q2.z) - p_q1.z };
+	const L r[3] = { L(p_p1.x) - p_q1.x, L(p_p1.y) - p_q1.y, L(p_p1.z) - p_q1.z };
+	auto dot = [](const L *p_u, const L *p_v) { return p_u[0] * p_v[0] + p_u[1] * p_v[1] + p_u[2] * p_v[2]; };
+	const L a = dot(p, p), b = dot(p, q), c = dot(q, q), d = dot(p, r), e = dot(q, r);
+	auto distance = [&](L p_s, L p_t) {
+		L sum = 0;
+		for (int i = 0; i < 3; i++) {
+			const L v = r[i] + p_s * p[i] - p_t * q[i];
+			sum += v * v;
+		}
+		return std::sqrt(sum);
+	};
+	auto clamp01 = [](L p_v) { return std::min<L>(1, std::max<L>(0, p_v)); };
+	L best = std::numeric_limits<L>::infinity();
+	const L det = a * c - b * b;
+	if (det > 0) {
+		const L s = (b * e - c * d) / det, t = (a * e - b * d) / det;
+		if (s >= 0 && s <= 1 && t >= 0 && t <= 1) {
+			best = distance(s, t);
+		}
+	}
+	for (L end : { 0.0L, 1.0L }) {
+		best = std::min(best, distance(end, c > 0 ? clamp01((b * end + e) / c) : 0));
+		best = std::min(best, distance(a > 0 ? clamp01((b * end - d) / a) : 0, end));
+	}
+	return best;
+}
+
+// The pair must lie on the segments and be as close as the true closest pair.
+void expect_closest_pair(const Vector3 &p_p1, const Vector3 &p_p2, const Vector3 &p_q1, const Vector3 &p_q2) {
+	Vector3 on_p, on_q;
+	Geometry3D::get_closest_points_between_segments(p_p1, p_p2, p_q1, p_q2, on_p, on_q);
+	const double scale = 1.0 + p_p1.distance_to(p_p2) + p_q1.distance_to(p_q2);
+	EXPECT_NEAR(p_p1.distance_to(on_p) + on_p.distance_to(p_p2), p_p1.distance_to(p_p2), 1e-5 * scale);
+	EXPECT_NEAR(p_q1.distance_to(on_q) + on_q.distance_to(p_q2), p_q1.distance_to(p_q2), 1e-5 * scale);
+	EXPECT_NEAR(on_p.distance_to(on_q), double(segment_distance_oracle(p_p1, p_p2, p_q1, p_q2)), 1e-5 * scale);
+}
+
+TEST(Geometry3DTest, ClosestPointsBetweenNearlyParallelSegments) {
+	struct Case {
+		Vector3 p1, p2, q1, q2;
+	};
+	// Single-precision determinants of these are all rounding noise.
+	const Case cases[] = {
+		{ Vector3(-9.80899239f, -1.06969488f, 3.47561789f), Vector3(-4.61623335f, -6.99043512f, -7.47437572f), Vector3(-3.71505284f, -9.47487354f, 0.277529925f), Vector3(-11.0167522f, -1.14953804f, 15.6746531f) },
+		{ Vector3(0.735193253f, -5.41590118f, 6.49264336f), Vector3(-9.39494419f, -7.4781146f, -2.63184071f), Vector3(-10.1688786f, -8.81524086f, -3.0416863f), Vector3(-2.01219273f, -7.15476704f, 4.3052578f) },
+		{ Vector3(-1.37602329f, 8.98281479f, -7.58344269f), Vector3(4.65108776f, -7.99050426f, -0.379637718f), Vector3(-0.613505602f, 4.3934803f, -7.35250711f), Vector3(-10.1374168f, 31.2143555f, -18.7358055f) },
+		{ Vector3(-5.73956823f, -6.29710674f, -7.74183416f), Vector3(-0.805733681f, 0.531045914f, 8.06569672f), Vector3(2.57027507f, 4.39661312f, 21.4247894f), Vector3(-6.88561535f, -8.68981361f, -8.87097549f) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.p1.x);
+		expect_closest_pair(c.p1, c.p2, c.q1, c.q2);
+	}
+	// The reported pair: 6.60 apart, not 10.06.
+	Vector3 on_p, on_q;
+	Geometry3D::get_closest_points_between_segments(cases[0].p1, cases[0].p2, cases[0].q1, cases[0].q2, on_p, on_q);
+	EXPECT_NEAR(on_p.distance_to(on_q), 6.5953f, 1e-3f);
+
+	// Random segments, general and nearly parallel to each other.
+	std::mt19937 rng(11);
+	std::uniform_real_distribution<float> coord(-10.0f, 10.0f);
+	for (int i = 0; i < 2000; i++) {
+		SCOPED_TRACE(i);
+		const Vector3 p1(coord(rng), coord(rng), coord(rng));
+		const Vector3 p2(coord(rng), coord(rng), coord(rng));
+		Vector3 q1(coord(rng), coord(rng), coord(rng));
+		Vector3 q2(coord(rng), coord(rng), coord(rng));
+		if (i % 2 == 1) {
+			q1 = p1 + (p2 - p1) * (coord(rng) * 0.2f) + q1 * 0.03f;
+			q2 = q1 + (p2 - p1) * (coord(rng) * 0.2f);
+		}
+		expect_closest_pair(p1, p2, q1, q2);
 	}
 }
 
