@@ -21,8 +21,10 @@ Quaternion::Quaternion(const Vector3 &p_arc_from, const Vector3 &p_arc_to) {
 	const Vector3 n0 = p_arc_from.normalized();
 	const Vector3 n1 = p_arc_to.normalized();
 	const real_t d = n0.dot(n1);
-	// 1 - 2^-22: past it the directions count as parallel or opposite.
-	if (Math::abs(d) > 0.99999976f) {
+	// 1 - 2^-22: from it on the directions count as parallel or opposite.
+	// Opposite directions' normalised dot product can round to exactly that,
+	// leaving a cross product of pure rounding noise.
+	if (Math::abs(d) >= 0.99999976f) {
 		if (d >= 0) {
 			return; // Same direction: the identity.
 		}

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace quaternion_tests {
 
@@ -61,6 +62,39 @@ TEST(QuaternionTest, ShortestArc) {
 	EXPECT_TRUE(Quaternion(Vector3(), Vector3(0, 1, 0)).is_equal_approx(Quaternion()));
 	const Quaternion arc(Vector3(1, 0, 0), Vector3(0, 3, 0));
 	expect_near(arc.xform(Vector3(1, 0, 0)), Vector3(0, 1, 0));
+}
+
+TEST(QuaternionTest, ShortestArcBetweenOppositeDirectionsIsAHalfTurn) {
+	// Each direction is an exact multiple of the first; the dot product of
+	// the normalised pair rounds to -(1 - 2^-22) here.
+	const Vector3 reported_from(2.41146302f, -1.51907194f, -1.09462225f);
+	const Vector3 reported_to(-17.9828606f, 11.3280849f, 8.16286182f);
+	const Quaternion reported(reported_from, reported_to);
+	EXPECT_NEAR(reported.w, 0.0f, 1e-6f);
+	expect_near(reported.xform(reported_from.normalized()), reported_to.normalized(), 1e-5f);
+
+	// Every scaled copy, either way round, gives the identity or a half turn.
+	std::mt19937 rng(5);
+	std::uniform_real_distribution<float> coord(-10.0f, 10.0f);
+	std::uniform_real_distribution<float> factor(0.1f, 10.0f);
+	int failures = 0;
+	for (int i = 0; i < 100000; i++) {
+		const Vector3 from(coord(rng), coord(rng), coord(rng));
+		if (from.length() < 0.1f) {
+			continue;
+		}
+		const float k = i % 2 == 0 ? -factor(rng) : factor(rng);
+		const Quaternion arc(from, from * k);
+		const Vector3 turned = arc.xform(from.normalized());
+		const Vector3 expected = from.normalized() * (k < 0 ? -1.0f : 1.0f);
+		if (!(turned.distance_to(expected) < 1e-3f && Math::abs(arc.length() - 1.0f) < 1e-5f)) {
+			failures++;
+			ADD_FAILURE() << "from (" << from.x << ", " << from.y << ", " << from.z << ") factor " << k;
+			if (failures > 5) {
+				break;
+			}
+		}
+	}
 }
 
 TEST(QuaternionTest, VectorRotationAssumesUnitLength) {
