@@ -110,11 +110,15 @@ void BM_PlainXform(benchmark::State &state) {
 			in[i * 3 + a] = d.points[i][a];
 		}
 	}
+	// Without __restrict the stores to out may alias in, and the loop is not
+	// vectorised: the baseline would be slower than plain code can be.
+	const float *__restrict src = in.data();
+	float *__restrict dst = out.data();
 	for (auto _ : state) {
 		for (int i = 0; i < ITEM_COUNT; i++) {
-			const float *p = &in[i * 3];
+			const float *__restrict p = src + i * 3;
 			for (int r = 0; r < 3; r++) {
-				out[i * 3 + r] = t.m[r][0] * p[0] + t.m[r][1] * p[1] + t.m[r][2] * p[2] + t.m[r][3];
+				dst[i * 3 + r] = t.m[r][0] * p[0] + t.m[r][1] * p[1] + t.m[r][2] * p[2] + t.m[r][3];
 			}
 		}
 		benchmark::DoNotOptimize(out.data());
