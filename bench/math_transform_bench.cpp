@@ -101,6 +101,20 @@ void BM_Transform3DXform(benchmark::State &state) {
 }
 BENCHMARK(BM_Transform3DXform)->Unit(benchmark::kMillisecond);
 
+// Restrict parameters of a function of its own (inlined into the timed loop
+// the restrict promise is lost): otherwise the stores to p_out may alias
+// p_in, the loop is not vectorised and the baseline is slower than plain code
+// can be.
+__attribute__((noinline)) void plain_xform(const Plain &p_t, const float *__restrict p_in, float *__restrict p_out, int p_count) {
+	const Plain t = p_t;
+	for (int i = 0; i < p_count; i++) {
+		const float *p = p_in + i * 3;
+		for (int r = 0; r < 3; r++) {
+			p_out[i * 3 + r] = t.m[r][0] * p[0] + t.m[r][1] * p[1] + t.m[r][2] * p[2] + t.m[r][3];
+		}
+	}
+}
+
 void BM_PlainXform(benchmark::State &state) {
 	const Data &d = data();
 	const Plain t = plain_of(d.transforms[0]);
@@ -110,17 +124,8 @@ void BM_PlainXform(benchmark::State &state) {
 			in[i * 3 + a] = d.points[i][a];
 		}
 	}
-	// Without __restrict the stores to out may alias in, and the loop is not
-	// vectorised: the baseline would be slower than plain code can be.
-	const float *__restrict src = in.data();
-	float *__restrict dst = out.data();
 	for (auto _ : state) {
-		for (int i = 0; i < ITEM_COUNT; i++) {
-			const float *__restrict p = src + i * 3;
-			for (int r = 0; r < 3; r++) {
-				dst[i * 3 + r] = t.m[r][0] * p[0] + t.m[r][1] * p[1] + t.m[r][2] * p[2] + t.m[r][3];
-			}
-		}
+		plain_xform(t, in.data(), out.data(), ITEM_COUNT);
 		benchmark::DoNotOptimize(out.data());
 		benchmark::ClobberMemory();
 	}
