@@ -1,31 +1,39 @@
 #include "core/math/clipper_adapter.h"
 
-#include <clipper.hpp>
+#include <clipper2/clipper.h>
 
 #include <cmath>
 
 namespace {
 
-// Largest magnitude accepted on the lattice: 2^61 leaves the library room for
-// its own intermediate sums.
+// Largest scaled magnitude accepted: 2^61 leaves the library room for its
+// own intermediate sums.
 constexpr double CLIPPER_MAX_COORD = 2305843009213693952.0;
 // The library's own hard limit; offsetting must stay below it.
 constexpr double CLIPPER_HARD_LIMIT = 4611686018427387903.0;
 
-// False (and r_path untouched) when a coordinate leaves the lattice.
-bool clipper_scale_path(const Vector<Point2> &p_path, double p_scale, ClipperLib::Path &r_path, double *r_max_magnitude = nullptr) {
-	ClipperLib::Path path;
+// The clipper's lattice scale for a precision: the power of two just above
+// 10^precision, as the library computes it.
+double clipper_boolean_scale(int p_precision) {
+	return std::ldexp(1.0, std::ilogb(std::pow(10.0, p_precision)) + 1);
+}
+
+// False (and r_path untouched) when a scaled coordinate leaves the lattice.
+bool clipper_widen_path(const Vector<Point2> &p_path, double p_scale, Clipper2Lib::PathD &r_path, double *r_max_magnitude = nullptr) {
+	Clipper2Lib::PathD path;
 	path.reserve(size_t(p_path.size()));
 	double max_magnitude = 0.0;
 	for (const Point2 &p : p_path) {
-		const double x = double(p.x) * p_scale;
-		const double y = double(p.y) * p_scale;
+		const double x = double(p.x);
+		const double y = double(p.y);
+		const double scaled_x = std::fabs(x) * p_scale;
+		const double scaled_y = std::fabs(y) * p_scale;
 		// Written so NaN fails too.
-		if (!(std::fabs(x) <= CLIPPER_MAX_COORD && std::fabs(y) <= CLIPPER_MAX_COORD)) {
+		if (!(scaled_x <= CLIPPER_MAX_COORD && scaled_y <= CLIPPER_MAX_COORD)) {
 			return false;
 		}
-		max_magnitude = MAX(max_magnitude, MAX(std::fabs(x), std::fabs(y)));
-		path.emplace_back(ClipperLib::cInt(std::llround(x)), ClipperLib::cInt(std::llround(y)));
+		max_magnitude = MAX(max_magnitude, MAX(scaled_x, scaled_y));
+		path.emplace_back(x, y);
 	}
 	r_path = std::move(path);
 	if (r_max_magnitude) {
@@ -34,158 +42,151 @@ bool clipper_scale_path(const Vector<Point2> &p_path, double p_scale, ClipperLib
 	return true;
 }
 
-Vector<Point2> clipper_unscale_path(const ClipperLib::Path &p_path, double p_inv_scale) {
+Vector<Point2> clipper_narrow_path(const Clipper2Lib::PathD &p_path) {
 	Vector<Point2> out;
 	out.resize(int64_t(p_path.size()));
 	Point2 *w = out.ptrw();
 	for (size_t i = 0; i < p_path.size(); i++) {
-		w[i] = Point2(real_t(double(p_path[i].X) * p_inv_scale), real_t(double(p_path[i].Y) * p_inv_scale));
+		w[i] = Point2(real_t(p_path[i].x), real_t(p_path[i].y));
 	}
 	return out;
 }
 
-Vector<Vector<Point2>> clipper_unscale_paths(const ClipperLib::Paths &p_paths, double p_scale) {
+Vector<Vector<Point2>> clipper_narrow_paths(const Clipper2Lib::PathsD &p_paths) {
 	Vector<Vector<Point2>> out;
-	const double inv_scale = 1.0 / p_scale;
-	for (const ClipperLib::Path &path : p_paths) {
-		out.push_back(clipper_unscale_path(path, inv_scale));
+	for (const Clipper2Lib::PathD &path : p_paths) {
+		out.push_back(clipper_narrow_path(path));
 	}
 	return out;
 }
 
-ClipperLib::PolyFillType clipper_fill(ClipperAdapter::FillRule p_rule) {
-	return p_rule == ClipperAdapter::FILL_NON_ZERO ? ClipperLib::pftNonZero : ClipperLib::pftEvenOdd;
+Clipper2Lib::FillRule clipper_fill(ClipperAdapter::FillRule p_rule) {
+	return p_rule == ClipperAdapter::FILL_NON_ZERO ? Clipper2Lib::FillRule::NonZero : Clipper2Lib::FillRule::EvenOdd;
 }
 
 } // namespace
 
-Vector<Vector<Point2>> ClipperAdapter::boolean_operation(ClipType p_clip_type, FillRule p_fill_rule, const Vector<Point2> &p_subject, bool p_subject_open, const Vector<Point2> &p_clip, double p_scale, bool p_preserve_collinear) {
-	ClipperLib::ClipType type;
+Vector<Vector<Point2>> ClipperAdapter::boolean_operation(ClipType p_clip_type, FillRule p_fill_rule, const Vector<Point2> &p_subject, bool p_subject_open, const Vector<Point2> &p_clip, int p_precision, bool p_preserve_collinear) {
+	Clipper2Lib::ClipType type;
 	switch (p_clip_type) {
 		case CLIP_DIFFERENCE:
-			type = ClipperLib::ctDifference;
+			type = Clipper2Lib::ClipType::Difference;
 			break;
 		case CLIP_INTERSECTION:
-			type = ClipperLib::ctIntersection;
+			type = Clipper2Lib::ClipType::Intersection;
 			break;
 		case CLIP_XOR:
-			type = ClipperLib::ctXor;
+			type = Clipper2Lib::ClipType::Xor;
 			break;
 		default:
-			type = ClipperLib::ctUnion;
+			type = Clipper2Lib::ClipType::Union;
 			break;
 	}
 
-	ClipperLib::Clipper clipper;
+	Clipper2Lib::ClipperD clipper(p_precision);
 	clipper.PreserveCollinear(p_preserve_collinear);
+	const double scale = clipper_boolean_scale(p_precision);
 
 	// Each path is its own call: a refused one leaves the other in place.
-	ClipperLib::Path subject;
-	if (clipper_scale_path(p_subject, p_scale, subject)) {
-		clipper.AddPath(subject, ClipperLib::ptSubject, !p_subject_open);
+	Clipper2Lib::PathsD subject(1);
+	if (clipper_widen_path(p_subject, scale, subject[0])) {
+		if (p_subject_open) {
+			clipper.AddOpenSubject(subject);
+		} else {
+			clipper.AddSubject(subject);
+		}
 	}
-	ClipperLib::Path clip;
-	if (clipper_scale_path(p_clip, p_scale, clip)) {
-		clipper.AddPath(clip, ClipperLib::ptClip, true);
+	Clipper2Lib::PathsD clip(1);
+	if (clipper_widen_path(p_clip, scale, clip[0])) {
+		clipper.AddClip(clip);
 	}
 
-	ClipperLib::Paths solution;
-	const ClipperLib::PolyFillType fill = clipper_fill(p_fill_rule);
+	Clipper2Lib::PathsD closed;
+	Clipper2Lib::PathsD open;
+	const Clipper2Lib::FillRule fill = clipper_fill(p_fill_rule);
 	if (p_subject_open) {
-		// Open pieces only come out of a tree; its closed rings are dropped.
-		ClipperLib::PolyTree tree;
-		clipper.Execute(type, tree, fill, fill);
-		ClipperLib::OpenPathsFromPolyTree(tree, solution);
-	} else {
-		clipper.Execute(type, solution, fill, fill);
+		// The tree takes the closed rings, which a polyline query drops.
+		Clipper2Lib::PolyTreeD tree;
+		clipper.Execute(type, fill, tree, open);
+		return clipper_narrow_paths(open);
 	}
-	return clipper_unscale_paths(solution, p_scale);
+	clipper.Execute(type, fill, closed, open);
+	return clipper_narrow_paths(closed);
 }
 
-void ClipperAdapter::union_and_clean(const Vector<Vector<Point2>> &p_polygons, FillRule p_fill_rule, double p_scale, bool p_preserve_collinear, double p_clean_distance, Vector<Vector<Point2>> &r_paths, Vector<double> &r_areas) {
+void ClipperAdapter::union_and_clean(const Vector<Vector<Point2>> &p_polygons, FillRule p_fill_rule, int p_precision, bool p_preserve_collinear, double p_clean_distance, Vector<Vector<Point2>> &r_paths, Vector<double> &r_areas) {
 	r_paths.clear();
 	r_areas.clear();
 
-	ClipperLib::Paths subjects;
-	for (const Vector<Point2> &polygon : p_polygons) {
-		ClipperLib::Path path;
-		if (!clipper_scale_path(polygon, p_scale, path)) {
+	const double scale = clipper_boolean_scale(p_precision);
+	Clipper2Lib::PathsD subjects(size_t(p_polygons.size()));
+	for (int64_t i = 0; i < p_polygons.size(); i++) {
+		if (!clipper_widen_path(p_polygons[i], scale, subjects[size_t(i)])) {
 			return; // One call for all paths: one bad coordinate refuses them all.
 		}
-		subjects.push_back(std::move(path));
 	}
 
-	ClipperLib::Clipper clipper;
+	Clipper2Lib::ClipperD clipper(p_precision);
 	clipper.PreserveCollinear(p_preserve_collinear);
-	clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
-	ClipperLib::Paths solution;
-	const ClipperLib::PolyFillType fill = clipper_fill(p_fill_rule);
-	clipper.Execute(ClipperLib::ctUnion, solution, fill, fill);
+	clipper.AddSubject(subjects);
+	Clipper2Lib::PathsD solution;
+	clipper.Execute(Clipper2Lib::ClipType::Union, clipper_fill(p_fill_rule), solution);
 
-	const double inv_scale = 1.0 / p_scale;
-	const double inv_scale_sq = inv_scale * inv_scale;
-	for (ClipperLib::Path &path : solution) {
-		if (path.size() >= 4) {
-			ClipperLib::CleanPolygon(path, p_clean_distance * p_scale);
-		}
-		r_areas.push_back(path.size() < 3 ? 0.0 : ClipperLib::Area(path) * inv_scale_sq);
-		r_paths.push_back(clipper_unscale_path(path, inv_scale));
+	for (const Clipper2Lib::PathD &path : Clipper2Lib::SimplifyPaths(solution, p_clean_distance, true)) {
+		r_areas.push_back(path.size() < 3 ? 0.0 : Clipper2Lib::Area(path));
+		r_paths.push_back(clipper_narrow_path(path));
 	}
 }
 
-Vector<Vector<Point2>> ClipperAdapter::inflate(const Vector<Point2> &p_path, double p_delta, JoinType p_join_type, EndType p_end_type, double p_miter_limit, double p_scale, double p_arc_tolerance) {
+Vector<Vector<Point2>> ClipperAdapter::inflate(const Vector<Point2> &p_path, double p_delta, JoinType p_join_type, EndType p_end_type, double p_miter_limit, int p_precision, double p_arc_tolerance) {
 	if (p_delta == 0.0) {
 		Vector<Vector<Point2>> same;
 		same.push_back(p_path);
 		return same;
 	}
 
-	ClipperLib::JoinType join;
+	Clipper2Lib::JoinType join;
 	switch (p_join_type) {
 		case JOIN_ROUND:
-			join = ClipperLib::jtRound;
+			join = Clipper2Lib::JoinType::Round;
 			break;
 		case JOIN_MITER:
-			join = ClipperLib::jtMiter;
+			join = Clipper2Lib::JoinType::Miter;
 			break;
 		default:
-			join = ClipperLib::jtSquare;
+			join = Clipper2Lib::JoinType::Square;
 			break;
 	}
-	ClipperLib::EndType end;
+	Clipper2Lib::EndType end;
 	switch (p_end_type) {
 		case END_JOINED:
-			end = ClipperLib::etClosedLine;
+			end = Clipper2Lib::EndType::Joined;
 			break;
 		case END_BUTT:
-			end = ClipperLib::etOpenButt;
+			end = Clipper2Lib::EndType::Butt;
 			break;
 		case END_SQUARE:
-			end = ClipperLib::etOpenSquare;
+			end = Clipper2Lib::EndType::Square;
 			break;
 		case END_ROUND:
-			end = ClipperLib::etOpenRound;
+			end = Clipper2Lib::EndType::Round;
 			break;
 		default:
-			end = ClipperLib::etClosedPolygon;
+			end = Clipper2Lib::EndType::Polygon;
 			break;
 	}
 
-	ClipperLib::Path path;
+	// The offsetter scales by exactly 10^precision.
+	const double scale = std::pow(10.0, p_precision);
+	Clipper2Lib::PathsD paths(1);
 	double max_magnitude = 0.0;
-	if (!clipper_scale_path(p_path, p_scale, path, &max_magnitude)) {
+	if (!clipper_widen_path(p_path, scale, paths[0], &max_magnitude)) {
 		return Vector<Vector<Point2>>();
 	}
-	const double delta = p_delta * p_scale;
 	// Offset points lie within a few deltas of the input (miters reach
-	// miter_limit deltas); past the library's limit it would throw.
-	if (!(max_magnitude + std::fabs(delta) * (MAX(p_miter_limit, 1.0) + 2.0) < CLIPPER_HARD_LIMIT)) {
+	// miter_limit deltas); past the library's limit they would overflow.
+	if (!(max_magnitude + std::fabs(p_delta * scale) * (MAX(p_miter_limit, 1.0) + 2.0) < CLIPPER_HARD_LIMIT)) {
 		return Vector<Vector<Point2>>();
 	}
-
-	ClipperLib::ClipperOffset offset(p_miter_limit, p_arc_tolerance * p_scale);
-	offset.AddPath(path, join, end);
-	ClipperLib::Paths solution;
-	offset.Execute(solution, delta);
-	return clipper_unscale_paths(solution, p_scale);
+	return clipper_narrow_paths(Clipper2Lib::InflatePaths(paths, p_delta, join, end, p_miter_limit, p_precision, p_arc_tolerance));
 }

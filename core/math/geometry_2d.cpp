@@ -5,11 +5,12 @@
 
 namespace {
 
-// Lattice scales of the integer clipping core: 2^17 for the boolean
-// operations, 10^5 for offsetting, 2^7 for merging.
-constexpr double BOOLEAN_SCALE = 131072.0;
-constexpr double OFFSET_SCALE = 100000.0;
-constexpr double MERGE_SCALE = 128.0;
+// Decimal places kept by the clipping library; its integer lattice then has
+// a scale of 2^17 for the boolean operations, 10^5 for offsetting and 2^7 for
+// merging.
+constexpr int BOOLEAN_PRECISION = 5;
+constexpr int OFFSET_PRECISION = 5;
+constexpr int MERGE_PRECISION = 2;
 constexpr double OFFSET_MITER_LIMIT = 2.0;
 constexpr double OFFSET_ARC_TOLERANCE = 0.25; // Input units.
 constexpr double MERGE_SIMPLIFY_EPSILON = 0.01; // Input units.
@@ -29,19 +30,19 @@ Vector<Vector<Point2>> Geometry2D::offset_polyline(const Vector<Point2> &p_polyg
 Vector<Vector<Point2>> Geometry2D::run_boolean_operation(PolyBooleanOperation p_op, const Vector<Point2> &p_polypath_a, const Vector<Point2> &p_polypath_b, bool p_is_a_open) {
 	const ClipperAdapter::ClipType type = ClipperAdapter::ClipType(p_op);
 	// Collinear vertices are dropped from the result.
-	return ClipperAdapter::boolean_operation(type, ClipperAdapter::FILL_EVEN_ODD, p_polypath_a, p_is_a_open, p_polypath_b, BOOLEAN_SCALE, false);
+	return ClipperAdapter::boolean_operation(type, ClipperAdapter::FILL_EVEN_ODD, p_polypath_a, p_is_a_open, p_polypath_b, BOOLEAN_PRECISION, false);
 }
 
 Vector<Vector<Point2>> Geometry2D::run_offset(const Vector<Point2> &p_polypath, real_t p_delta, PolyJoinType p_join_type, PolyEndType p_end_type) {
 	const ClipperAdapter::JoinType join = ClipperAdapter::JoinType(p_join_type);
 	const ClipperAdapter::EndType end = ClipperAdapter::EndType(p_end_type);
-	return ClipperAdapter::inflate(p_polypath, double(p_delta), join, end, OFFSET_MITER_LIMIT, OFFSET_SCALE, OFFSET_ARC_TOLERANCE);
+	return ClipperAdapter::inflate(p_polypath, double(p_delta), join, end, OFFSET_MITER_LIMIT, OFFSET_PRECISION, OFFSET_ARC_TOLERANCE);
 }
 
 void Geometry2D::merge_to_outlines_and_holes(const Vector<Vector<Point2>> &p_polygons, Vector<Vector<Point2>> &r_outlines, Vector<Vector<Point2>> &r_holes) {
 	Vector<Vector<Point2>> paths;
 	Vector<double> areas;
-	ClipperAdapter::union_and_clean(p_polygons, ClipperAdapter::FILL_NON_ZERO, MERGE_SCALE, true, MERGE_SIMPLIFY_EPSILON, paths, areas);
+	ClipperAdapter::union_and_clean(p_polygons, ClipperAdapter::FILL_NON_ZERO, MERGE_PRECISION, true, MERGE_SIMPLIFY_EPSILON, paths, areas);
 
 	r_outlines.clear();
 	r_holes.clear();
