@@ -1,10 +1,11 @@
 #pragma once
 
-// Convex partition of polygons with holes: every hole is joined into an
-// outline through a bridge to a visible outline vertex, then each polygon is
-// triangulated by ear clipping and the diagonals whose removal keeps both
-// neighbouring pieces convex are removed (Hertel-Mehlhorn). Outlines must be
-// positive (counter-clockwise with y up) and holes negative.
+// Convex partition of polygons with holes, over the PolyPartition kit: every
+// hole is joined into an outline through a bridge to a visible outline
+// vertex, then each polygon is triangulated by ear clipping and the diagonals
+// whose removal keeps both neighbouring pieces convex are removed
+// (Hertel-Mehlhorn). Outlines must be positive (counter-clockwise with y up)
+// and holes negative. Output points are the input points, bit for bit.
 
 #include "core/math/vector2.h"
 #include "core/templates/vector.h"

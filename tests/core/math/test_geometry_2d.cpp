@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace test_geometry_2d {
 
@@ -340,6 +345,229 @@ TEST(Geometry2DTest, EarClippingAndHoleJoining) {
 	input.write[1].points.reverse();
 	joined.clear();
 	EXPECT_FALSE(PolygonPartition::remove_holes(input, joined));
+}
+
+// --- Partition of grid-aligned shapes ----------------------------------------
+
+double cross(const Point2 &p_a, const Point2 &p_b, const Point2 &p_c) {
+	return (double(p_b.x) - p_a.x) * (double(p_c.y) - p_a.y) - (double(p_b.y) - p_a.y) * (double(p_c.x) - p_a.x);
+}
+
+// Even-odd rule over every ring.
+bool inside_rings(const Polygons &p_rings, const Point2 &p_point) {
+	bool inside = false;
+	for (const Vector<Point2> &ring : p_rings) {
+		for (int64_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+			const Point2 &a = ring[i];
+			const Point2 &b = ring[j];
+			if ((a.y > p_point.y) != (b.y > p_point.y) && p_point.x < (double(b.x) - a.x) * (double(p_point.y) - a.y) / (double(b.y) - a.y) + a.x) {
+				inside = !inside;
+			}
+		}
+	}
+	return inside;
+}
+
+// Pieces must be convex and counter-clockwise, add up to p_area, and cover
+// every sample point of the shape (given as rings) exactly once and no point
+// outside it. The samples sit off every line through two grid points.
+void expect_partition(const Polygons &p_pieces, const Polygons &p_rings, double p_area, real_t p_step) {
+	ASSERT_FALSE(p_pieces.is_empty());
+	for (const Vector<Point2> &piece : p_pieces) {
+		ASSERT_GE(piece.size(), 3);
+		for (int64_t i = 0; i < piece.size(); i++) {
+			EXPECT_GE(cross(piece[i], piece[(i + 1) % piece.size()], piece[(i + 2) % piece.size()]), 0.0) << "reflex corner";
+		}
+		EXPECT_GT(area(piece), 0.0);
+	}
+	EXPECT_DOUBLE_EQ(total_area(p_pieces), p_area);
+
+	Point2 low(1e30f, 1e30f), high(-1e30f, -1e30f);
+	for (const Vector<Point2> &ring : p_rings) {
+		for (const Point2 &p : ring) {
+			low = low.min(p);
+			high = high.max(p);
+		}
+	}
+	const Point2 offsets[] = { Point2(0.31f, 0.17f), Point2(0.73f, 0.61f), Point2(0.23f, 0.83f), Point2(0.67f, 0.29f) };
+	int misses = 0;
+	for (real_t x = low.x; x < high.x; x += p_step) {
+		for (real_t y = low.y; y < high.y; y += p_step) {
+			for (const Point2 &offset : offsets) {
+				const Point2 sample(x + offset.x * p_step, y + offset.y * p_step);
+				int covered = 0;
+				for (const Vector<Point2> &piece : p_pieces) {
+					bool in = true;
+					for (int64_t i = 0; i < piece.size() && in; i++) {
+						in = cross(piece[i], piece[(i + 1) % piece.size()], sample) > 0.0;
+					}
+					covered += in ? 1 : 0;
+				}
+				if (covered != (inside_rings(p_rings, sample) ? 1 : 0) && misses++ < 3) {
+					ADD_FAILURE() << "(" << sample.x << ", " << sample.y << ") is covered " << covered << " times";
+				}
+			}
+		}
+	}
+}
+
+TEST(Geometry2DTest, GridAlignedShapesPartitionInsideTheShape) {
+	struct Case {
+		const char *name;
+		Vector<Point2> outline;
+		Vector<Point2> hole;
+		double area;
+		real_t step;
+	};
+	const Case cases[] = {
+		{ "L", poly({ Point2(0, 0), Point2(2, 0), Point2(2, 1), Point2(1, 1), Point2(1, 2), Point2(0, 2) }), Vector<Point2>(), 3.0, 0.5f },
+		{ "Z", poly({ Point2(1, 0), Point2(3, 0), Point2(3, 1), Point2(2, 1), Point2(2, 2), Point2(0, 2), Point2(0, 1), Point2(1, 1) }), Vector<Point2>(), 4.0, 0.5f },
+		// Bridging the hole puts its vertices on the line x = 40 of two outline vertices.
+		{ "outline with hole", poly({ Point2(0, 100), Point2(40, 0), Point2(40, -10), Point2(140, 90) }), poly({ Point2(36, 60), Point2(40, 62), Point2(40, 58) }), 7292.0, 2.0f },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Polygons outlines, holes, rings;
+		outlines.push_back(c.outline);
+		rings.push_back(c.outline);
+		if (!c.hole.is_empty()) {
+			holes.push_back(c.hole);
+			rings.push_back(c.hole);
+		} else {
+			Polygons triangles;
+			ASSERT_TRUE(PolygonPartition::triangulate_ear_clipping(c.outline, triangles));
+			expect_partition(triangles, rings, c.area, c.step);
+		}
+		ErrorCapture capture;
+		expect_partition(Geometry2D::decompose_many_polygons_in_convex(outlines, holes), rings, c.area, c.step);
+		EXPECT_EQ(capture.count(), 0u);
+	}
+}
+
+using Cell = std::pair<int, int>;
+using Cells = std::set<Cell>;
+
+// Every polyomino of 1 to p_max_cells cells in every rotation and mirror
+// image (fixed polyominoes), each moved to start at (0, 0).
+std::vector<Cells> fixed_polyominoes(int p_max_cells) {
+	auto to_origin = [](const Cells &p_cells) {
+		int min_x = p_cells.begin()->first, min_y = p_cells.begin()->second;
+		for (const Cell &c : p_cells) {
+			min_x = std::min(min_x, c.first);
+			min_y = std::min(min_y, c.second);
+		}
+		Cells out;
+		for (const Cell &c : p_cells) {
+			out.insert({ c.first - min_x, c.second - min_y });
+		}
+		return out;
+	};
+	std::set<Cells> current = { { { 0, 0 } } };
+	std::vector<Cells> all(current.begin(), current.end());
+	for (int n = 2; n <= p_max_cells; n++) {
+		std::set<Cells> grown;
+		for (const Cells &cells : current) {
+			for (const Cell &c : cells) {
+				for (const Cell &step : { Cell(1, 0), Cell(-1, 0), Cell(0, 1), Cell(0, -1) }) {
+					const Cell next(c.first + step.first, c.second + step.second);
+					if (!cells.count(next)) {
+						Cells bigger = cells;
+						bigger.insert(next);
+						grown.insert(to_origin(bigger));
+					}
+				}
+			}
+		}
+		current = grown;
+		all.insert(all.end(), current.begin(), current.end());
+	}
+	return all;
+}
+
+Vector<Point2> cell_square(const Cell &p_cell) {
+	return square(real_t(p_cell.first), real_t(p_cell.second), 1);
+}
+
+// The counter-clockwise outline of a polyomino without holes or touching
+// corners, corners only.
+Vector<Point2> polyomino_outline(const Cells &p_cells) {
+	std::set<std::pair<Cell, Cell>> edges;
+	for (const Cell &c : p_cells) {
+		const int x = c.first, y = c.second;
+		const Cell corners[4] = { { x, y }, { x + 1, y }, { x + 1, y + 1 }, { x, y + 1 } };
+		for (int i = 0; i < 4; i++) {
+			const Cell &from = corners[i];
+			const Cell &to = corners[(i + 1) % 4];
+			// An edge shared with a neighbour runs both ways and is inside.
+			if (!edges.erase({ to, from })) {
+				edges.insert({ from, to });
+			}
+		}
+	}
+	std::map<Cell, Cell> next;
+	for (const auto &edge : edges) {
+		next[edge.first] = edge.second;
+	}
+	std::vector<Cell> ring;
+	const Cell start = next.begin()->first;
+	Cell at = start;
+	do {
+		ring.push_back(at);
+		at = next[at];
+	} while (at != start);
+	Vector<Point2> outline;
+	const size_t n = ring.size();
+	for (size_t i = 0; i < n; i++) {
+		const Cell &a = ring[(i + n - 1) % n], &b = ring[i], &c = ring[(i + 1) % n];
+		if ((b.first - a.first) * (c.second - b.second) != (b.second - a.second) * (c.first - b.first)) {
+			outline.push_back(Point2(real_t(b.first), real_t(b.second)));
+		}
+	}
+	return outline;
+}
+
+TEST(Geometry2DTest, PolyominoOutlinesPartitionFromEveryStartingCorner) {
+	for (const Cells &cells : fixed_polyominoes(6)) {
+		const Vector<Point2> outline = polyomino_outline(cells);
+		Polygons rings;
+		rings.push_back(outline);
+		for (int64_t start = 0; start < outline.size(); start++) {
+			Vector<Point2> turned;
+			for (int64_t i = 0; i < outline.size(); i++) {
+				turned.push_back(outline[(start + i) % outline.size()]);
+			}
+			SCOPED_TRACE(testing::Message() << "outline from " << turned[0].x << ", " << turned[0].y << " of " << cells.size() << " cells");
+			Polygons triangles;
+			ASSERT_TRUE(PolygonPartition::triangulate_ear_clipping(turned, triangles));
+			EXPECT_EQ(triangles.size(), turned.size() - 2);
+			expect_partition(triangles, rings, double(cells.size()), 1.0f);
+			expect_partition(Geometry2D::decompose_polygon_in_convex(turned), rings, double(cells.size()), 1.0f);
+			if (HasFailure()) {
+				return;
+			}
+		}
+	}
+}
+
+TEST(Geometry2DTest, MergedTilesKeepTheirCollision) {
+	// From seven cells on, some shapes enclose a hole or touch at a corner.
+	for (const Cells &cells : fixed_polyominoes(7)) {
+		SCOPED_TRACE(testing::Message() << cells.size() << " cells from " << cells.begin()->first << ", " << cells.begin()->second);
+		Polygons tiles;
+		for (const Cell &c : cells) {
+			tiles.push_back(cell_square(c));
+		}
+		Polygons outlines, holes;
+		Geometry2D::merge_to_outlines_and_holes(tiles, outlines, holes);
+		Polygons rings = outlines;
+		rings.append_array(holes);
+		ErrorCapture capture;
+		expect_partition(Geometry2D::decompose_many_polygons_in_convex(outlines, holes), rings, double(cells.size()), 1.0f);
+		EXPECT_EQ(capture.count(), 0u);
+		if (HasFailure()) {
+			return;
+		}
+	}
 }
 
 } // namespace test_geometry_2d
