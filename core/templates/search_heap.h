@@ -1,9 +1,9 @@
 #pragma once
 
-// Binary heap of record pointers for best-first searches. The exact sift
-// procedures decide which of several equally good records leaves first, and
-// with it which of several equal-cost paths a search returns, so they are
-// fixed here once for every path finder.
+// Binary heap of record pointers for best-first searches, on the heap steps
+// of SortArray. The exact sift procedures decide which of several equally
+// good records leaves first, and with it which of several equal-cost paths a
+// search returns, so every path finder shares these.
 //
 // Records are ordered by `total_estimate`, then by `cost_so_far`: the front
 // holds the lowest estimate and, among equal ones, the record farthest from
@@ -11,6 +11,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/sort_array.h"
 
 struct SearchRecordWorse {
 	template <typename T>
@@ -40,19 +41,9 @@ class SearchHeap {
 		capacity = new_capacity;
 	}
 
-	// Moves worse parents down until p_value fits at the hole.
-	void _sift_up(uint32_t p_hole, T *p_value) {
-		const Worse worse;
-		while (p_hole > 0) {
-			const uint32_t parent = (p_hole - 1) / 2;
-			if (!worse(items[parent], p_value)) {
-				break;
-			}
-			items[p_hole] = items[parent];
-			p_hole = parent;
-		}
-		items[p_hole] = p_value;
-	}
+	// The sort's heap steps with the worse record as the lesser: the best
+	// record sits at the root.
+	typedef SortArray<T *, Worse> Steps;
 
 public:
 	SearchHeap() = default;
@@ -93,7 +84,7 @@ public:
 
 	void sift_up(uint32_t p_slot) {
 		CRASH_BAD_UNSIGNED_INDEX(p_slot, count);
-		_sift_up(p_slot, items[p_slot]);
+		Steps().push_heap(0, p_slot, 0, items[p_slot], items);
 	}
 
 	// Removes the front: the hole left at the root walks down along the
@@ -101,25 +92,10 @@ public:
 	// former last record is sifted up from where the hole stops.
 	void pop_front() {
 		CRASH_COND(count == 0);
-		const Worse worse;
 		const uint32_t len = count - 1;
 		T *last = items[len];
 		items[len] = items[0];
-		uint32_t hole = 0;
-		uint32_t child = 2;
-		while (child < len) {
-			if (worse(items[child], items[child - 1])) {
-				child--;
-			}
-			items[hole] = items[child];
-			hole = child;
-			child = 2 * (hole + 1);
-		}
-		if (child == len) {
-			items[hole] = items[child - 1];
-			hole = child - 1;
-		}
-		_sift_up(hole, last);
+		Steps().adjust_heap(0, 0, len, last, items);
 		count = len;
 	}
 };
