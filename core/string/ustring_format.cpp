@@ -40,6 +40,22 @@ struct Directive {
 	bool as_unsigned = false;
 };
 
+// Widths and precisions past this many characters are refused: one from a
+// script could otherwise ask for gigabytes of padding.
+constexpr int32_t MAX_FIELD_SIZE = 4096;
+
+// Why the directive's width, or its precision where the conversion uses one,
+// cannot be met; null when they can.
+static const char *field_error(const Directive &p_dir, bool p_uses_precision) {
+	if (p_dir.width > MAX_FIELD_SIZE) {
+		return "width too large in format";
+	}
+	if (p_uses_precision && p_dir.precision > MAX_FIELD_SIZE) {
+		return "precision too large in format";
+	}
+	return nullptr;
+}
+
 // Width and precision saturate instead of overflowing on long digit runs.
 static int32_t append_digit(int32_t p_value, int p_digit) {
 	if (p_value > (INT32_MAX - p_digit) / 10) {
@@ -216,6 +232,12 @@ String String::sprintf(const Variant *p_values, int64_t p_count, bool *r_error) 
 		const bool needs_value = c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 'f' || c == 'v' || c == 's' || c == 'c' || c == '*';
 		if (needs_value && value_index >= p_count) {
 			return "not enough arguments for format string";
+		}
+		if (needs_value && c != '*') {
+			const char *error = field_error(dir, c == 'f' || c == 'v');
+			if (error) {
+				return error;
+			}
 		}
 
 		switch (c) {
