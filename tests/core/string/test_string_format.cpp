@@ -180,6 +180,26 @@ TEST(StringSprintfTest, WidthAndPrecisionAtTheBoundStillFormat) {
 	}
 }
 
+TEST(StringSprintfTest, ScriptFormatOperatorRefusesOversizedFields) {
+	struct OperatorCase {
+		const char *format;
+		Variant values;
+		const char *error;
+	};
+	const OperatorCase cases[] = {
+	    {"%*d", Array{268435456, 1}, "width too large in format"},
+	    {"%.*f", Array{2147483647, 1.5}, "precision too large in format"},
+	    {"%2147483647d", 1, "width too large in format"},
+	};
+	for (const OperatorCase &c : cases) {
+		Variant result;
+		bool valid = true;
+		Variant::evaluate(Variant::OP_MODULE, String(c.format), c.values, result, valid);
+		EXPECT_FALSE(valid) << c.format;
+		EXPECT_EQ(u8(result.operator String()), c.error) << c.format;
+	}
+}
+
 TEST(StringSprintfTest, CharacterTakesTheLowBitsOfAnInteger) {
 	bool error = true;
 	EXPECT_EQ(u8(run_sprintf("%c", {int64_t(0x100000041LL)}, &error)), "A");
