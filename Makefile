@@ -35,6 +35,7 @@ ci: deps build/ci/build.ninja
 		echo "build wall time: $$(( $$(date +%s) - start )) s"
 
 test: ci
+	bash scripts/check-layers
 	cd build/ci && ctest --output-on-failure -j $(JOBS)
 
 run: dev

@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "core/object/property_info.h"
 #include "core/os/os.h"
+#include "core/string/char_utils.h"
 #include "core/string/print_string.h"
 #include "core/string/vformat.h"
 #include "core/templates/hashfuncs.h"

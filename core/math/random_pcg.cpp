@@ -1,15 +1,5 @@
 #include "core/math/random_pcg.h"
 
-#include "core/os/os.h"
-
-void PCG32Generator::randomize() {
-	const OS *os = OS::get_singleton();
-	// The clock is read before the tick counter.
-	const double unix_time = os ? os->get_unix_time() : 0.0;
-	const uint64_t ticks = os ? os->get_ticks_usec() : 0;
-	randomize_from(unix_time, ticks);
-}
-
 void PCG32Generator::randomize_from(double p_unix_time, uint64_t p_ticks_usec) {
 	// Clock values before 1970 or beyond 2^64 seconds saturate instead of
 	// overflowing the conversion.

@@ -278,14 +278,3 @@ void remove_print_handler(const PrintHandlerEntry *p_handler) {
 bool is_print_verbose_enabled() {
 	return print_verbose_query != nullptr && print_verbose_query();
 }
-
-String stringify_variants(const Variant *p_values, int64_t p_count) {
-	String joined;
-	for (int64_t i = 0; i < p_count; i++) {
-		if (i > 0) {
-			joined += " ";
-		}
-		joined += p_values[i].stringify(0);
-	}
-	return joined;
-}

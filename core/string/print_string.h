@@ -4,9 +4,10 @@
 // error, raw text, and rich lines whose markup becomes ANSI sequences. Each
 // goes to the OS singleton's output and to the registered print handlers, or
 // straight to the C runtime's streams while output routing is not ready.
+// These take text only, so the value types can print; the forms that take
+// any values are in core/variant/variant_print.h.
 
 #include "core/string/ustring.h"
-#include "core/variant/variant.h"
 
 #include <atomic>
 
@@ -50,31 +51,12 @@ void remove_print_handler(const PrintHandlerEntry *p_handler);
 // The OS singleton's verbose flag; false while there is none.
 bool is_print_verbose_enabled();
 
-// The text forms of the values (recursion count 0) joined by single blanks;
-// empty for no values.
-String stringify_variants(const Variant *p_values, int64_t p_count);
-
-// Each value made a Variant, then joined as above.
-template <typename... Args>
-String stringify_values(const Args &...p_args) {
-	// One Nil past the values, so a call without any still has an array.
-	const Variant values[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
-	return stringify_variants(values, int64_t(sizeof...(p_args)));
-}
-
-// Any number of values of any type as one line.
-template <typename... Args>
-void print_line(const Args &...p_args) {
-	print_text_line(stringify_values(p_args...));
-}
-
-template <typename... Args>
-void print_error(const Args &...p_args) {
-	print_error_text(stringify_values(p_args...));
-}
-
 inline void print_line(const String &p_string) {
 	print_text_line(p_string);
+}
+
+inline void print_error(const String &p_string) {
+	print_error_text(p_string);
 }
 
 #define print_verbose(...)                \

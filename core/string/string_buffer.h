@@ -5,7 +5,7 @@
 // it grows a String by powers of two.
 
 #include "core/error/error_macros.h"
-#include "core/os/os.h"
+#include "core/string/print_string.h"
 #include "core/string/ustring.h"
 
 template <int INLINE_SIZE = 64>
@@ -24,7 +24,7 @@ public:
 
 	StringBuffer &reserve(int p_size) {
 		if (p_size <= INLINE_SIZE || heap_text.size() >= p_size) {
-			if (p_size < length && OS::get_singleton() && OS::get_singleton()->is_stdout_verbose()) {
+			if (p_size < length && is_print_verbose_enabled()) {
 				WARN_PRINT("reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 			}
 			return *this;

@@ -322,3 +322,11 @@ TranslationServer::~TranslationServer() {
 		singleton = nullptr;
 	}
 }
+
+String runtime_translate(const String &p_text, const String &p_context) {
+	const TranslationServer *server = TranslationServer::get_singleton();
+	if (!server) {
+		return p_text;
+	}
+	return server->translate(StringName(p_text), StringName(p_context));
+}

@@ -3,7 +3,6 @@
 
 #include "core/string/ustring.h"
 
-#include "core/os/os.h"
 #include "core/string/char_utils.h"
 
 // --- Escapes ------------------------------------------------------------------
@@ -421,9 +420,4 @@ PackedByteArray String::to_utf32_buffer() const {
 // Wide characters are 16 bits on the engine's platform.
 PackedByteArray String::to_wchar_buffer() const {
 	return to_utf16_buffer();
-}
-
-PackedByteArray String::to_multibyte_char_buffer(const String &p_encoding) const {
-	const OS *os = OS::get_singleton();
-	return os ? os->string_to_multibyte(p_encoding, *this) : PackedByteArray();
 }

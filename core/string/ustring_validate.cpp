@@ -3,7 +3,6 @@
 
 #include "core/string/ustring.h"
 
-#include "core/io/ip_address.h"
 #include "core/math/color.h"
 #include "core/string/char_utils.h"
 
@@ -146,8 +145,4 @@ bool String::is_valid_float() const {
 
 bool String::is_valid_html_color() const {
 	return Color::html_is_valid(*this);
-}
-
-bool String::is_valid_ip_address() const {
-	return IPAddress::is_valid_ip_address(*this);
 }

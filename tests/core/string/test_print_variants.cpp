@@ -1,4 +1,4 @@
-#include "core/string/print_string.h"
+#include "core/variant/variant_print.h"
 
 #include "tests/test_utils.h"
 

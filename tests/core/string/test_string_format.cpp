@@ -139,12 +139,64 @@ TEST(StringSprintfTest, FailuresGiveTheMessageAloneAndKeepTheFlagSet) {
 	    {"%c", {int64_t(0xFFFFFFFFLL)}, "unsigned integer is lower than minimum"},
 	    {"%q", {1}, "unsupported format character"},
 	    {"%ld", {1}, "unsupported format character"},
+	    // widths and precisions that would ask for gigabytes are refused
+	    {"%*d", {268435456, 1}, "width too large in format"},
+	    {"%.*f", {2147483647, 1.5}, "precision too large in format"},
+	    {"%2147483647d", {1}, "width too large in format"},
+	    {"%99999999999s", {"ab"}, "width too large in format"},
+	    {"%-4097c", {"x"}, "width too large in format"},
+	    {"%4097.1f", {1.5}, "width too large in format"},
+	    {"%.4097v", {Vector2()}, "precision too large in format"},
 	};
 	for (const SprintfCase &c : cases) {
 		bool error = false;
 		const String result = run_sprintf(c.format, c.args, &error);
 		EXPECT_TRUE(error) << c.format;
 		EXPECT_EQ(u8(result), c.expected) << c.format;
+	}
+}
+
+TEST(StringSprintfTest, WidthAndPrecisionAtTheBoundStillFormat) {
+	struct BoundCase {
+		const char *format;
+		std::vector<Variant> args;
+		std::string head; // the text before the fill
+		size_t fill_count;
+		char fill;
+		std::string tail; // the text after the fill
+	};
+	const BoundCase cases[] = {
+	    {"%4096d", {7}, "", 4095, ' ', "7"},
+	    {"%*x", {4096, 255}, "", 4094, ' ', "ff"},
+	    {"%-4096s", {"ab"}, "ab", 4094, ' ', ""},
+	    {"%.4096f", {1.5}, "1.5", 4095, '0', ""},
+	    {"%.*f", {4096, -2.0}, "-2.", 4096, '0', ""},
+	};
+	for (const BoundCase &c : cases) {
+		bool error = true;
+		const std::string result = u8(run_sprintf(c.format, c.args, &error));
+		EXPECT_FALSE(error) << c.format;
+		EXPECT_EQ(result, c.head + std::string(c.fill_count, c.fill) + c.tail) << c.format;
+	}
+}
+
+TEST(StringSprintfTest, ScriptFormatOperatorRefusesOversizedFields) {
+	struct OperatorCase {
+		const char *format;
+		Variant values;
+		const char *error;
+	};
+	const OperatorCase cases[] = {
+	    {"%*d", Array{268435456, 1}, "width too large in format"},
+	    {"%.*f", Array{2147483647, 1.5}, "precision too large in format"},
+	    {"%2147483647d", 1, "width too large in format"},
+	};
+	for (const OperatorCase &c : cases) {
+		Variant result;
+		bool valid = true;
+		Variant::evaluate(Variant::OP_MODULE, String(c.format), c.values, result, valid);
+		EXPECT_FALSE(valid) << c.format;
+		EXPECT_EQ(u8(result.operator String()), c.error) << c.format;
 	}
 }
 
