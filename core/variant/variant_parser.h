@@ -216,6 +216,10 @@ public:
 	static String double_text(double p_value, bool p_compat_forms);
 	// Text of a float value: always reads back as a float.
 	static String float_text(double p_value, bool p_compat_forms);
+	// p_text in double quotes, escaped so the reader gives it back: all of
+	// String::c_escape's escapes, or with p_multiline only those of
+	// backslashes and quotes; U+0000, which would end the text, as "\0".
+	static String quoted_text(const String &p_text, bool p_multiline);
 	// Resource("uid://...", "path") when the path has a UID, else
 	// Resource("path").
 	static String resource_path_reference(const String &p_path);

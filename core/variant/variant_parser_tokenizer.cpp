@@ -33,35 +33,76 @@ Error tokenizer_fail(VariantParser::Token &r_token, String &r_err_str, const cha
 	return ERR_PARSE_ERROR;
 }
 
-// Text of a quoted string. From a UTF-8 source the raw bytes are decoded
-// run by run, while escapes contribute code points as they are, so an
-// escaped character never goes through the byte decoder.
+// Text of a quoted string, taken in runs of plain characters. From a UTF-8
+// source the raw bytes are gathered and decoded run by run (up to each
+// escape), while escapes contribute code points as they are, so an escaped
+// character never goes through the byte decoder.
 class QuotedText {
+	static constexpr uint32_t INLINE_BYTES = 256;
+
 	String text;
-	CharString bytes;
+	// Raw bytes not yet decoded: on the stack while they fit, so a short
+	// string costs one allocation, its String.
+	char inline_bytes[INLINE_BYTES];
+	char *bytes = inline_bytes;
+	uint32_t byte_count = 0;
+	uint32_t byte_capacity = INLINE_BYTES;
 	const bool utf8;
 
+	void _reserve_bytes(uint32_t p_count) {
+		if (p_count <= byte_capacity) {
+			return;
+		}
+		const uint32_t capacity = MAX(p_count, byte_capacity * 2);
+		if (bytes == inline_bytes) {
+			bytes = static_cast<char *>(alloc_static(capacity));
+			memcpy(bytes, inline_bytes, byte_count);
+		} else {
+			bytes = static_cast<char *>(realloc_static(bytes, capacity));
+		}
+		byte_capacity = capacity;
+	}
+
 	void _flush_bytes() {
-		if (bytes.length() > 0) {
-			text.append_utf8(bytes.get_data(), bytes.length());
-			bytes = CharString();
+		if (byte_count > 0) {
+			text.append_utf8(bytes, byte_count);
+			byte_count = 0;
 		}
 	}
 
 public:
 	explicit QuotedText(bool p_utf8)
 	    : utf8(p_utf8) {}
-
-	void append_raw(char32_t p_char) {
-		if (utf8) {
-			bytes += char(uint8_t(p_char));
-		} else {
-			text.append_utf32(&p_char, 1);
+	~QuotedText() {
+		if (bytes != inline_bytes) {
+			free_static(bytes);
 		}
+	}
+	QuotedText(const QuotedText &) = delete;
+	QuotedText &operator=(const QuotedText &) = delete;
+
+	// Characters as the stream gives them: bytes or code points.
+	void append_raw(const char32_t *p_chars, uint32_t p_count) {
+		if (!utf8) {
+			text.append_utf32(p_chars, p_count);
+			return;
+		}
+		_reserve_bytes(byte_count + p_count);
+		char *dst = bytes + byte_count;
+		for (uint32_t i = 0; i < p_count; i++) {
+			dst[i] = char(uint8_t(p_chars[i]));
+		}
+		byte_count += p_count;
 	}
 	void append_code_point(char32_t p_char) {
 		_flush_bytes();
 		text.append_utf32(&p_char, 1);
+	}
+	// U+0000, which append_utf32 refuses as it would any stray 0; only its
+	// own escape gives it.
+	void append_nul() {
+		_flush_bytes();
+		text.resize(text.is_empty() ? 2 : text.size() + 1); // new elements are 0
 	}
 	String finish() {
 		_flush_bytes();
@@ -95,6 +136,27 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 	char32_t lead = 0;
 
 	while (true) {
+		// The plain characters waiting in the read-ahead buffer, at once.
+		const uint32_t run_start = p_stream->ahead_pos;
+		uint32_t run_end = run_start;
+		int lines = 0;
+		while (run_end < p_stream->ahead_count) {
+			const char32_t ch = p_stream->ahead[run_end];
+			if (ch == '"' || ch == '\\' || ch == 0) {
+				break;
+			}
+			lines += ch == '\n';
+			run_end++;
+		}
+		if (run_end > run_start) {
+			if (lead != 0) {
+				return tokenizer_fail(r_token, r_err_str, UNPAIRED_LEAD);
+			}
+			r_line += lines;
+			text.append_raw(p_stream->ahead + run_start, run_end - run_start);
+			p_stream->ahead_pos = run_end;
+		}
+
 		char32_t c = p_stream->read_char();
 		if (c == 0) {
 			return tokenizer_fail(r_token, r_err_str, "Unterminated string");
@@ -106,13 +168,14 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 			break;
 		}
 		if (c != '\\') {
+			// The first character of a refill.
 			if (lead != 0) {
 				return tokenizer_fail(r_token, r_err_str, UNPAIRED_LEAD);
 			}
 			if (c == '\n') {
 				r_line++;
 			}
-			text.append_raw(c);
+			text.append_raw(&c, 1);
 			continue;
 		}
 
@@ -121,6 +184,14 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 		switch (c) {
 		case 0:
 			return tokenizer_fail(r_token, r_err_str, "Unterminated string");
+		case '0':
+			// The one escape of U+0000; a \u or \U escape of 0 stays a
+			// replaced character, as the other codes a String refuses.
+			if (lead != 0) {
+				return tokenizer_fail(r_token, r_err_str, UNPAIRED_LEAD);
+			}
+			text.append_nul();
+			continue;
 		case 'a':
 			code = 7;
 			break;

@@ -56,7 +56,7 @@ String single_piece_text(const Variant &p_value, bool p_compat_forms) {
 	case Variant::FLOAT:
 		return VariantWriter::float_text(double(p_value), p_compat_forms);
 	case Variant::STRING:
-		return "\"" + String(p_value).c_escape_multiline() + "\"";
+		return VariantWriter::quoted_text(p_value, true);
 	case Variant::VECTOR2: {
 		const Vector2 v = p_value;
 		return real_form("Vector2(", {v.x, v.y}, p_compat_forms);
@@ -125,9 +125,9 @@ String single_piece_text(const Variant &p_value, bool p_compat_forms) {
 		return real_form("Color(", {c.r, c.g, c.b, c.a}, p_compat_forms);
 	}
 	case Variant::STRING_NAME:
-		return "&\"" + String(StringName(p_value)).c_escape() + "\"";
+		return "&" + VariantWriter::quoted_text(StringName(p_value), false);
 	case Variant::NODE_PATH:
-		return "NodePath(\"" + String(NodePath(p_value)).c_escape() + "\")";
+		return "NodePath(" + VariantWriter::quoted_text(NodePath(p_value), false) + ")";
 	case Variant::RID: {
 		const RID rid = p_value;
 		return rid.get_id() == 0 ? String("RID()") : "RID(" + int_text(int64_t(rid.get_id())) + ")";
@@ -208,7 +208,7 @@ void write_packed(const Variant &p_value, StoreFunc p_store, void *p_store_user,
 		break;
 	case Variant::PACKED_STRING_ARRAY:
 		write_elements(
-		    "PackedStringArray(", PackedStringArray(p_value), [](const String &p_string) { return "\"" + p_string.c_escape() + "\""; }, p_store, p_store_user);
+		    "PackedStringArray(", PackedStringArray(p_value), [](const String &p_string) { return VariantWriter::quoted_text(p_string, false); }, p_store, p_store_user);
 		break;
 	case Variant::PACKED_VECTOR2_ARRAY:
 		write_elements(
@@ -236,6 +236,31 @@ void write_packed(const Variant &p_value, StoreFunc p_store, void *p_store_user,
 }
 
 } // namespace variant_writer
+
+String VariantWriter::quoted_text(const String &p_text, bool p_multiline) {
+	const String escaped = p_multiline ? p_text.c_escape_multiline() : p_text.c_escape();
+	const char32_t *chars = escaped.get_data();
+	const int64_t length = escaped.length();
+	int64_t nuls = 0;
+	for (int64_t i = 0; i < length; i++) {
+		nuls += chars[i] == 0;
+	}
+	String text;
+	text.resize_unfilled(length + nuls + 3);
+	char32_t *dst = text.ptrw();
+	*dst++ = '"';
+	for (int64_t i = 0; i < length; i++) {
+		if (chars[i] == 0) {
+			*dst++ = '\\';
+			*dst++ = '0';
+		} else {
+			*dst++ = chars[i];
+		}
+	}
+	*dst++ = '"';
+	*dst = 0;
+	return text;
+}
 
 String VariantWriter::real_text(float p_value, bool p_compat_forms) {
 	if (p_value == 0.0f) {

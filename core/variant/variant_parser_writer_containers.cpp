@@ -45,7 +45,7 @@ String element_type_text(uint32_t p_type, const StringName &p_class_name, const 
 
 String VariantWriter::resource_path_reference(const String &p_path) {
 	const String uid_text = variant_text_objects::path_uid_text(p_path);
-	const String quoted_path = "\"" + p_path.c_escape_multiline() + "\"";
+	const String quoted_path = quoted_text(p_path, true);
 	if (!uid_text.is_empty()) {
 		return "Resource(\"" + uid_text + "\", " + quoted_path + ")";
 	}
@@ -94,7 +94,7 @@ void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, voi
 		}
 		first = false;
 		// Escaped, so any name reads back.
-		p_store(p_store_user, "\"" + property.name.c_escape_multiline() + "\":");
+		p_store(p_store_user, quoted_text(property.name, true) + ":");
 		write(variant_text_objects::object_model.get_property(object, StringName(property.name)), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
 	}
 	p_store(p_store_user, ")\n");

@@ -427,6 +427,49 @@ TEST(VariantParserWriterTest, WrittenValuesReadBackEqual) {
 	}
 }
 
+TEST(VariantParserWriterTest, NulCharactersAreEscapedAndReadBack) {
+	struct Case {
+		std::u32string chars;
+		const char *escaped;
+	};
+	const Case cases[] = {
+	    {std::u32string(U"\0", 1), R"(\0)"},
+	    {std::u32string(U"a\0b", 3), R"(a\0b)"},
+	    {std::u32string{0, 0, U'0'}, R"(\0\00)"},
+	    {std::u32string(U"\\\0\"", 3), R"(\\\0\")"},
+	};
+	for (const Case &c : cases) {
+		const String text = raw_text(c.chars);
+		const StringName name(text);
+		ASSERT_EQ(String(name), text) << c.escaped;
+		Dictionary keyed;
+		keyed[text] = name;
+		keyed[StringName(text + "k")] = text;
+		const std::string quoted = std::string("\"") + c.escaped + "\"";
+		const std::string name_quoted = "&" + quoted;
+		const WriteCase writes[] = {
+		    {text, quoted.c_str()},
+		    {name, name_quoted.c_str()},
+		};
+		for (const WriteCase &w : writes) {
+			expect_writes(w);
+		}
+		const Variant values[] = {text, name, PackedStringArray({text, "x"}), Array({text, name}), keyed};
+		for (const Variant &value : values) {
+			const String written = write_text(value);
+			for (bool from_file : {false, true}) {
+				TestStream stream(utf8(written), from_file);
+				Variant read;
+				String error_text;
+				int line = 1;
+				ASSERT_EQ(VariantParser::read_stream_value(stream.get(), read, error_text, line), OK) << utf8(written) << ": " << utf8(error_text);
+				EXPECT_EQ(read.get_type(), value.get_type()) << utf8(written);
+				EXPECT_TRUE(read.hash_compare(value, 0, true)) << utf8(written) << " read back as " << utf8(write_text(read));
+			}
+		}
+	}
+}
+
 TEST(VariantParserWriterTest, EveryFiniteNumberReadsBackExactly) {
 	// Random bit patterns cover all exponents, subnormals included.
 	std::mt19937_64 rng(20240601);
