@@ -33,6 +33,15 @@ public:
 		// 0 means none.
 		char32_t pushed_back = 0;
 
+		enum {
+			RECENT_TEXTS = 64,
+			RECENT_TEXT_MAX_LENGTH = 32,
+		};
+		// Short ASCII strings and words read lately, by a hash of their
+		// characters: a key or word that comes back shares the buffer of
+		// its first reading instead of allocating one of its own.
+		String recent_texts[RECENT_TEXTS];
+
 	private:
 		char32_t _refill();
 
@@ -67,9 +76,10 @@ public:
 	};
 
 	// The read-ahead buffer makes a stream a large object (vtable pointer,
-	// 8 KiB of characters, 16 bytes of state): keep it on the caller's stack
-	// or in the object that parses, never one per value.
-	static_assert(sizeof(Stream) == 8 + Stream::READAHEAD_SIZE * sizeof(char32_t) + 16);
+	// 8 KiB of characters, 16 bytes of state, 512 bytes of recent texts):
+	// keep it on the caller's stack or in the object that parses, never one
+	// per value.
+	static_assert(sizeof(Stream) == 8 + Stream::READAHEAD_SIZE * sizeof(char32_t) + 16 + Stream::RECENT_TEXTS * sizeof(String));
 
 	// Bytes of an open file, one per character.
 	struct StreamFile : public Stream {

@@ -33,49 +33,84 @@ Error tokenizer_fail(VariantParser::Token &r_token, String &r_err_str, const cha
 	return ERR_PARSE_ERROR;
 }
 
-// Text of a quoted string, taken in runs of plain characters. From a UTF-8
-// source the raw bytes are gathered and decoded run by run (up to each
-// escape), while escapes contribute code points as they are, so an escaped
-// character never goes through the byte decoder.
+// A String of p_count characters, taken from the texts the stream read
+// lately when one is equal: repeated keys and words then share a buffer.
+// Only short ASCII texts, which read the same from either kind of stream,
+// qualify; false for the others, which the caller builds.
+bool recent_text(VariantParser::Stream *p_stream, const char32_t *p_chars, uint32_t p_count, String &r_text) {
+	if (p_count > VariantParser::Stream::RECENT_TEXT_MAX_LENGTH) {
+		return false;
+	}
+	uint32_t hash = 2166136261u;
+	for (uint32_t i = 0; i < p_count; i++) {
+		if (p_chars[i] >= 128) {
+			return false;
+		}
+		hash = (hash ^ p_chars[i]) * 16777619u;
+	}
+	String &recent = p_stream->recent_texts[hash % VariantParser::Stream::RECENT_TEXTS];
+	if (recent.length() == p_count && memcmp(recent.get_data(), p_chars, p_count * sizeof(char32_t)) == 0) {
+		r_text = recent;
+		return true;
+	}
+	r_text = String();
+	r_text.append_utf32(p_chars, p_count);
+	recent = r_text;
+	return true;
+}
+
+// Text of a quoted string, taken in runs of plain characters. They wait in
+// a buffer (on the stack while they fit) until an escape or the end: from a
+// UTF-8 source they are bytes, decoded run by run, while escapes contribute
+// code points as they are, so an escaped character never goes through the
+// byte decoder.
 class QuotedText {
-	static constexpr uint32_t INLINE_BYTES = 256;
+	static constexpr uint32_t INLINE_CHARS = 128;
 
 	String text;
-	// Raw bytes not yet decoded: on the stack while they fit, so a short
-	// string costs one allocation, its String.
-	char inline_bytes[INLINE_BYTES];
-	char *bytes = inline_bytes;
-	uint32_t byte_count = 0;
-	uint32_t byte_capacity = INLINE_BYTES;
+	char32_t inline_chars[INLINE_CHARS];
+	char32_t *chars = inline_chars;
+	uint32_t char_count = 0;
+	uint32_t char_capacity = INLINE_CHARS;
 	const bool utf8;
 
-	void _reserve_bytes(uint32_t p_count) {
-		if (p_count <= byte_capacity) {
+	void _reserve_chars(uint32_t p_count) {
+		if (p_count <= char_capacity) {
 			return;
 		}
-		const uint32_t capacity = MAX(p_count, byte_capacity * 2);
-		if (bytes == inline_bytes) {
-			bytes = static_cast<char *>(alloc_static(capacity));
-			memcpy(bytes, inline_bytes, byte_count);
+		const uint32_t capacity = MAX(p_count, char_capacity * 2);
+		if (chars == inline_chars) {
+			chars = static_cast<char32_t *>(alloc_static(capacity * sizeof(char32_t)));
+			memcpy(chars, inline_chars, char_count * sizeof(char32_t));
 		} else {
-			bytes = static_cast<char *>(realloc_static(bytes, capacity));
+			chars = static_cast<char32_t *>(realloc_static(chars, capacity * sizeof(char32_t)));
 		}
-		byte_capacity = capacity;
+		char_capacity = capacity;
 	}
 
-	void _flush_bytes() {
-		if (byte_count > 0) {
-			text.append_utf8(bytes, byte_count);
-			byte_count = 0;
+	void _flush_chars() {
+		if (char_count == 0) {
+			return;
 		}
+		if (utf8) {
+			// Narrowed in place: byte i never lands past character i.
+			char *bytes = reinterpret_cast<char *>(chars);
+			for (uint32_t i = 0; i < char_count; i++) {
+				bytes[i] = char(uint8_t(chars[i]));
+			}
+			text.append_utf8(bytes, char_count);
+		} else {
+			text.append_utf32(chars, char_count);
+		}
+		char_count = 0;
 	}
 
 public:
 	explicit QuotedText(bool p_utf8)
 	    : utf8(p_utf8) {}
 	~QuotedText() {
-		if (bytes != inline_bytes) {
-			free_static(bytes);
+		if (chars != inline_chars) {
+			free_static(chars);
 		}
 	}
 	QuotedText(const QuotedText &) = delete;
@@ -83,30 +118,26 @@ public:
 
 	// Characters as the stream gives them: bytes or code points.
 	void append_raw(const char32_t *p_chars, uint32_t p_count) {
-		if (!utf8) {
-			text.append_utf32(p_chars, p_count);
-			return;
-		}
-		_reserve_bytes(byte_count + p_count);
-		char *dst = bytes + byte_count;
-		for (uint32_t i = 0; i < p_count; i++) {
-			dst[i] = char(uint8_t(p_chars[i]));
-		}
-		byte_count += p_count;
+		_reserve_chars(char_count + p_count);
+		memcpy(chars + char_count, p_chars, p_count * sizeof(char32_t));
+		char_count += p_count;
 	}
 	void append_code_point(char32_t p_char) {
-		_flush_bytes();
+		_flush_chars();
 		text.append_utf32(&p_char, 1);
 	}
 	// U+0000, which append_utf32 refuses as it would any stray 0; only its
 	// own escape gives it.
 	void append_nul() {
-		_flush_bytes();
+		_flush_chars();
 		text.resize(text.is_empty() ? 2 : text.size() + 1); // new elements are 0
 	}
-	String finish() {
-		_flush_bytes();
-		return text;
+	void finish(VariantParser::Stream *p_stream, String &r_text) {
+		if (text.is_empty() && recent_text(p_stream, chars, char_count, r_text)) {
+			return;
+		}
+		_flush_chars();
+		r_text = text;
 	}
 };
 
@@ -242,7 +273,7 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 		text.append_code_point(code);
 	}
 
-	r_text = text.finish();
+	text.finish(p_stream, r_text);
 	return OK;
 }
 
@@ -443,7 +474,11 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &r_line, St
 			}
 			p_stream->pushed_back = c;
 			r_token.kind = TOKEN_IDENTIFIER;
-			r_token.value = token_text.get_text();
+			String word;
+			if (!variant_tokenizer::recent_text(p_stream, token_text.get_data(), uint32_t(token_text.get_length()), word)) {
+				word = token_text.get_text();
+			}
+			r_token.value = word;
 			return OK;
 		}
 		return variant_tokenizer::tokenizer_fail(r_token, r_err_str, "Unexpected character");
