@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -467,6 +468,52 @@ TEST(VariantParserWriterTest, NulCharactersAreEscapedAndReadBack) {
 				EXPECT_TRUE(read.hash_compare(value, 0, true)) << utf8(written) << " read back as " << utf8(write_text(read));
 			}
 		}
+	}
+}
+
+// The real text as the writer gave it before taking std::to_chars' digits.
+String reference_real_text(float p_value, bool p_compat_forms) {
+	if (p_value == 0.0f) {
+		return "0";
+	}
+	if (p_compat_forms && p_value == -std::numeric_limits<float>::infinity()) {
+		return "inf_neg";
+	}
+	if (std::isnan(p_value)) {
+		return "nan";
+	}
+	return String::num_scientific(p_value);
+}
+
+TEST(VariantParserWriterTest, RealTextsMatchTheShortestDigitsOfBefore) {
+	// Random bit patterns, and every sign, exponent and leading 8 bits of
+	// the mantissa with the rest zero: values with few decimal digits, where
+	// two shortest candidates can tie.
+	std::vector<float> reals;
+	std::mt19937 rng(515);
+	for (int i = 0; i < 30000; i++) {
+		reals.push_back(std::bit_cast<float>(uint32_t(rng())));
+	}
+	for (uint32_t high = 0; high < (1u << 17); high++) {
+		reals.push_back(std::bit_cast<float>(high << 15));
+	}
+	for (bool compat : {true, false}) {
+		String expected = "PackedFloat32Array(";
+		for (size_t i = 0; i < reals.size(); i++) {
+			const String reference = reference_real_text(reals[i], compat);
+			ASSERT_EQ(VariantWriter::real_text(reals[i], compat), reference) << std::bit_cast<uint32_t>(reals[i]);
+			expected += i > 0 ? ", " + reference : reference;
+		}
+		expected += ")";
+		PackedFloat32Array packed;
+		packed.resize(int64_t(reals.size()));
+		memcpy(packed.ptrw(), reals.data(), reals.size() * sizeof(float));
+		EXPECT_EQ(write_text(packed, compat), expected);
+		PieceCollector collector;
+		VariantWriter::write(packed, PieceCollector::store, &collector, nullptr, nullptr, 0, compat);
+		ASSERT_EQ(collector.pieces.size(), 2 * reals.size() + 1);
+		EXPECT_EQ(collector.pieces[1], utf8(reference_real_text(reals[0], compat)));
+		EXPECT_EQ(collector.pieces[collector.pieces.size() - 2], utf8(reference_real_text(reals.back(), compat)));
 	}
 }
 
