@@ -235,7 +235,18 @@ public:
 	static String resource_path_reference(const String &p_path);
 
 private:
-	static void _write_object(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms);
-	static void _write_dictionary(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms);
-	static void _write_array(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms);
+	// The objects, dictionaries and arrays being written, innermost first:
+	// one met again inside itself is cut as nesting past MAX_DEPTH is, so a
+	// container holding itself several times costs no more than once.
+	struct WritePath {
+		const void *id;
+		const WritePath *outer;
+
+		static bool holds(const WritePath *p_path, const void *p_id);
+	};
+
+	static Error _write(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path);
+	static void _write_object(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path);
+	static void _write_dictionary(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path);
+	static void _write_array(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path);
 };

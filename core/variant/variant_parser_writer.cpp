@@ -483,17 +483,21 @@ Error VariantWriter::write_into_string(const Variant &p_value, String &r_target,
 }
 
 Error VariantWriter::write(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+	return _write(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms, nullptr);
+}
+
+Error VariantWriter::_write(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path) {
 	ERR_FAIL_NULL_V(p_store, ERR_INVALID_PARAMETER);
 	const Variant::Type type = p_value.get_type();
 	switch (type) {
 	case Variant::OBJECT:
-		_write_object(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		_write_object(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms, p_path);
 		return OK;
 	case Variant::DICTIONARY:
-		_write_dictionary(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		_write_dictionary(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms, p_path);
 		return OK;
 	case Variant::ARRAY:
-		_write_array(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		_write_array(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms, p_path);
 		return OK;
 	default:
 		break;

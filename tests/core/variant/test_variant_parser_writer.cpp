@@ -312,6 +312,65 @@ TEST(VariantParserWriterTest, DeepNestingIsCutAndReported) {
 	loop.clear();
 }
 
+// Objects whose one stored property is the object itself.
+void self_property_list(const Object *, Vector<variant_text_objects::PropertyEntry> &r_list) {
+	r_list.push_back({"self", variant_text_objects::PROPERTY_USAGE_STORAGE});
+}
+
+Variant self_property(const Object *p_object, const StringName &) {
+	return Variant(const_cast<Object *>(p_object));
+}
+
+TEST(VariantParserWriterTest, ContainersInsideThemselvesAreCutWhereTheyRecur) {
+	Array twice;
+	twice.push_back(twice);
+	twice.push_back(twice);
+	Dictionary keyed;
+	keyed["x"] = keyed;
+	keyed["y"] = keyed;
+	Array outer;
+	Dictionary inner;
+	inner["a"] = outer;
+	outer.push_back(inner);
+	// Shared without a cycle: written in full at each place.
+	const Array shared = Array({1, 2});
+	Array diamond = Array({shared, Array({shared})});
+
+	struct Case {
+		Variant value;
+		const char *text;
+		unsigned reports;
+	};
+	const Case cases[] = {
+	    {twice, "[[], []]", 2},
+	    {keyed, "{\n\"x\": {},\n\"y\": {}\n}", 2},
+	    {outer, "[{\n\"a\": []\n}]", 1},
+	    {diamond, "[[1, 2], [[1, 2]]]", 0},
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		EXPECT_EQ(utf8(write_text(c.value)), c.text);
+		ASSERT_EQ(capture.count(), c.reports) << c.text;
+		for (unsigned i = 0; i < c.reports; i++) {
+			EXPECT_EQ(capture.reports[i].error, "Max recursion reached");
+		}
+	}
+	twice.clear();
+	keyed.clear();
+	outer.clear();
+
+	variant_text_objects::object_model.get_property_list = self_property_list;
+	variant_text_objects::object_model.get_property = self_property;
+	TestNode *node = memnew(TestNode);
+	ErrorCapture capture;
+	const String text = write_text(Variant(node));
+	variant_text_objects::object_model = variant_text_objects::engine_object_model;
+	memdelete(node);
+	EXPECT_EQ(utf8(text), "Object(TestNode,\"self\":null)\n");
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Max recursion reached");
+}
+
 TEST(VariantParserWriterTest, ObjectsAsFormsOrNull) {
 	ErrorCapture capture;
 	TestNode *node = memnew(TestNode);
