@@ -3,6 +3,8 @@
 // dictionaries) against a strtod loop over the same numbers, and writing
 // 100k floats against a std::to_chars loop. The format adds tokenizing,
 // Variant values and shortest-digit texts on top of the bare conversions.
+// A 5 MB JSON-shaped document, which the reader also takes, is read against
+// RapidJSON's DOM parse of the same bytes.
 
 #include "bench/bench_variant_setup.h"
 #include "core/string/string_name.h"
@@ -10,6 +12,7 @@
 #include "core/variant/variant_parser.h"
 
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -144,5 +147,69 @@ void BM_ToCharsFloatList(benchmark::State &p_state) {
 	p_state.SetItemsProcessed(int64_t(p_state.iterations()) * FLOAT_COUNT);
 }
 BENCHMARK(BM_ToCharsFloatList)->Unit(benchmark::kMillisecond);
+
+constexpr size_t JSON_BYTES = 5 * 1024 * 1024;
+
+// Records of the usual JSON mix: short keys, names, numbers, booleans,
+// nulls, small arrays, a nested object, now and then an escape or a
+// non-ASCII character.
+std::string json_document() {
+	std::mt19937 rng(11);
+	std::uniform_int_distribution<int> small(0, 999);
+	std::uniform_real_distribution<double> real(-1000.0, 1000.0);
+	std::string text = "[\n";
+	char digits[32];
+	for (int i = 0; text.size() < JSON_BYTES; i++) {
+		if (i > 0) {
+			text += ",\n";
+		}
+		text += "{\"id\": " + std::to_string(i);
+		text += ", \"name\": \"user " + std::to_string(small(rng)) + (i % 7 == 0 ? " \\\"quoted\\\"\\n" : "") + (i % 11 == 0 ? " caf\xC3\xA9" : "") + "\"";
+		text += ", \"email\": \"someone" + std::to_string(i) + "@example.org\"";
+		const std::to_chars_result score = std::to_chars(digits, digits + sizeof(digits), real(rng));
+		text += ", \"score\": " + std::string(digits, score.ptr);
+		text += ", \"active\": ";
+		text += i % 2 ? "true" : "false";
+		text += ", \"tags\": [\"red\", \"green\", \"tag" + std::to_string(small(rng)) + "\"]";
+		text += ", \"point\": {\"x\": " + std::to_string(small(rng)) + ", \"y\": " + std::to_string(-small(rng)) + ", \"note\": null}";
+		text += "}";
+	}
+	text += "\n]\n";
+	return text;
+}
+
+const std::string json = json_document();
+const String json_string = String::utf8(json.c_str(), int64_t(json.size()));
+
+void BM_ReadJsonDocument(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		VariantParser::StreamString stream;
+		stream.text = json_string;
+		Variant value;
+		String error_text;
+		int line = 1;
+		if (VariantParser::read_stream_value(&stream, value, error_text, line) != OK || value.get_type() != Variant::ARRAY) {
+			p_state.SkipWithError("the document did not parse");
+			break;
+		}
+		benchmark::DoNotOptimize(value);
+	}
+	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(json.size()));
+}
+BENCHMARK(BM_ReadJsonDocument)->Unit(benchmark::kMillisecond);
+
+void BM_RapidJsonDom(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		rapidjson::Document document;
+		document.Parse(json.c_str(), json.size());
+		if (document.HasParseError() || !document.IsArray()) {
+			p_state.SkipWithError("the document did not parse");
+			break;
+		}
+		benchmark::DoNotOptimize(document);
+	}
+	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(json.size()));
+}
+BENCHMARK(BM_RapidJsonDom)->Unit(benchmark::kMillisecond);
 
 } // namespace variant_parser_bench

@@ -33,6 +33,15 @@ public:
 		// 0 means none.
 		char32_t pushed_back = 0;
 
+		enum {
+			RECENT_TEXTS = 64,
+			RECENT_TEXT_MAX_LENGTH = 32,
+		};
+		// Short ASCII strings and words read lately, by a hash of their
+		// characters: a key or word that comes back shares the buffer of
+		// its first reading instead of allocating one of its own.
+		String recent_texts[RECENT_TEXTS];
+
 	private:
 		char32_t _refill();
 
@@ -67,9 +76,10 @@ public:
 	};
 
 	// The read-ahead buffer makes a stream a large object (vtable pointer,
-	// 8 KiB of characters, 16 bytes of state): keep it on the caller's stack
-	// or in the object that parses, never one per value.
-	static_assert(sizeof(Stream) == 8 + Stream::READAHEAD_SIZE * sizeof(char32_t) + 16);
+	// 8 KiB of characters, 16 bytes of state, 512 bytes of recent texts):
+	// keep it on the caller's stack or in the object that parses, never one
+	// per value.
+	static_assert(sizeof(Stream) == 8 + Stream::READAHEAD_SIZE * sizeof(char32_t) + 16 + Stream::RECENT_TEXTS * sizeof(String));
 
 	// Bytes of an open file, one per character.
 	struct StreamFile : public Stream {
@@ -216,12 +226,27 @@ public:
 	static String double_text(double p_value, bool p_compat_forms);
 	// Text of a float value: always reads back as a float.
 	static String float_text(double p_value, bool p_compat_forms);
+	// p_text in double quotes, escaped so the reader gives it back: all of
+	// String::c_escape's escapes, or with p_multiline only those of
+	// backslashes and quotes; U+0000, which would end the text, as "\0".
+	static String quoted_text(const String &p_text, bool p_multiline);
 	// Resource("uid://...", "path") when the path has a UID, else
 	// Resource("path").
 	static String resource_path_reference(const String &p_path);
 
 private:
-	static void _write_object(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms);
-	static void _write_dictionary(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms);
-	static void _write_array(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms);
+	// The objects, dictionaries and arrays being written, innermost first:
+	// one met again inside itself is cut as nesting past MAX_DEPTH is, so a
+	// container holding itself several times costs no more than once.
+	struct WritePath {
+		const void *id;
+		const WritePath *outer;
+
+		static bool holds(const WritePath *p_path, const void *p_id);
+	};
+
+	static Error _write(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path);
+	static void _write_object(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path);
+	static void _write_dictionary(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path);
+	static void _write_array(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path);
 };

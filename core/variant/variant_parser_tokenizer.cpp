@@ -33,39 +33,111 @@ Error tokenizer_fail(VariantParser::Token &r_token, String &r_err_str, const cha
 	return ERR_PARSE_ERROR;
 }
 
-// Text of a quoted string. From a UTF-8 source the raw bytes are decoded
-// run by run, while escapes contribute code points as they are, so an
-// escaped character never goes through the byte decoder.
+// A String of p_count characters, taken from the texts the stream read
+// lately when one is equal: repeated keys and words then share a buffer.
+// Only short ASCII texts, which read the same from either kind of stream,
+// qualify; false for the others, which the caller builds.
+bool recent_text(VariantParser::Stream *p_stream, const char32_t *p_chars, uint32_t p_count, String &r_text) {
+	if (p_count > VariantParser::Stream::RECENT_TEXT_MAX_LENGTH) {
+		return false;
+	}
+	uint32_t hash = 2166136261u;
+	for (uint32_t i = 0; i < p_count; i++) {
+		if (p_chars[i] >= 128) {
+			return false;
+		}
+		hash = (hash ^ p_chars[i]) * 16777619u;
+	}
+	String &recent = p_stream->recent_texts[hash % VariantParser::Stream::RECENT_TEXTS];
+	if (recent.length() == p_count && memcmp(recent.get_data(), p_chars, p_count * sizeof(char32_t)) == 0) {
+		r_text = recent;
+		return true;
+	}
+	r_text = String();
+	r_text.append_utf32(p_chars, p_count);
+	recent = r_text;
+	return true;
+}
+
+// Text of a quoted string, taken in runs of plain characters. They wait in
+// a buffer (on the stack while they fit) until an escape or the end: from a
+// UTF-8 source they are bytes, decoded run by run, while escapes contribute
+// code points as they are, so an escaped character never goes through the
+// byte decoder.
 class QuotedText {
+	static constexpr uint32_t INLINE_CHARS = 128;
+
 	String text;
-	CharString bytes;
+	char32_t inline_chars[INLINE_CHARS];
+	char32_t *chars = inline_chars;
+	uint32_t char_count = 0;
+	uint32_t char_capacity = INLINE_CHARS;
 	const bool utf8;
 
-	void _flush_bytes() {
-		if (bytes.length() > 0) {
-			text.append_utf8(bytes.get_data(), bytes.length());
-			bytes = CharString();
+	void _reserve_chars(uint32_t p_count) {
+		if (p_count <= char_capacity) {
+			return;
 		}
+		const uint32_t capacity = MAX(p_count, char_capacity * 2);
+		if (chars == inline_chars) {
+			chars = static_cast<char32_t *>(alloc_static(capacity * sizeof(char32_t)));
+			memcpy(chars, inline_chars, char_count * sizeof(char32_t));
+		} else {
+			chars = static_cast<char32_t *>(realloc_static(chars, capacity * sizeof(char32_t)));
+		}
+		char_capacity = capacity;
+	}
+
+	void _flush_chars() {
+		if (char_count == 0) {
+			return;
+		}
+		if (utf8) {
+			// Narrowed in place: byte i never lands past character i.
+			char *bytes = reinterpret_cast<char *>(chars);
+			for (uint32_t i = 0; i < char_count; i++) {
+				bytes[i] = char(uint8_t(chars[i]));
+			}
+			text.append_utf8(bytes, char_count);
+		} else {
+			text.append_utf32(chars, char_count);
+		}
+		char_count = 0;
 	}
 
 public:
 	explicit QuotedText(bool p_utf8)
 	    : utf8(p_utf8) {}
-
-	void append_raw(char32_t p_char) {
-		if (utf8) {
-			bytes += char(uint8_t(p_char));
-		} else {
-			text.append_utf32(&p_char, 1);
+	~QuotedText() {
+		if (chars != inline_chars) {
+			free_static(chars);
 		}
 	}
+	QuotedText(const QuotedText &) = delete;
+	QuotedText &operator=(const QuotedText &) = delete;
+
+	// Characters as the stream gives them: bytes or code points.
+	void append_raw(const char32_t *p_chars, uint32_t p_count) {
+		_reserve_chars(char_count + p_count);
+		memcpy(chars + char_count, p_chars, p_count * sizeof(char32_t));
+		char_count += p_count;
+	}
 	void append_code_point(char32_t p_char) {
-		_flush_bytes();
+		_flush_chars();
 		text.append_utf32(&p_char, 1);
 	}
-	String finish() {
-		_flush_bytes();
-		return text;
+	// U+0000, which append_utf32 refuses as it would any stray 0; only its
+	// own escape gives it.
+	void append_nul() {
+		_flush_chars();
+		text.resize(text.is_empty() ? 2 : text.size() + 1); // new elements are 0
+	}
+	void finish(VariantParser::Stream *p_stream, String &r_text) {
+		if (text.is_empty() && recent_text(p_stream, chars, char_count, r_text)) {
+			return;
+		}
+		_flush_chars();
+		r_text = text;
 	}
 };
 
@@ -95,6 +167,27 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 	char32_t lead = 0;
 
 	while (true) {
+		// The plain characters waiting in the read-ahead buffer, at once.
+		const uint32_t run_start = p_stream->ahead_pos;
+		uint32_t run_end = run_start;
+		int lines = 0;
+		while (run_end < p_stream->ahead_count) {
+			const char32_t ch = p_stream->ahead[run_end];
+			if (ch == '"' || ch == '\\' || ch == 0) {
+				break;
+			}
+			lines += ch == '\n';
+			run_end++;
+		}
+		if (run_end > run_start) {
+			if (lead != 0) {
+				return tokenizer_fail(r_token, r_err_str, UNPAIRED_LEAD);
+			}
+			r_line += lines;
+			text.append_raw(p_stream->ahead + run_start, run_end - run_start);
+			p_stream->ahead_pos = run_end;
+		}
+
 		char32_t c = p_stream->read_char();
 		if (c == 0) {
 			return tokenizer_fail(r_token, r_err_str, "Unterminated string");
@@ -106,13 +199,14 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 			break;
 		}
 		if (c != '\\') {
+			// The first character of a refill.
 			if (lead != 0) {
 				return tokenizer_fail(r_token, r_err_str, UNPAIRED_LEAD);
 			}
 			if (c == '\n') {
 				r_line++;
 			}
-			text.append_raw(c);
+			text.append_raw(&c, 1);
 			continue;
 		}
 
@@ -121,6 +215,14 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 		switch (c) {
 		case 0:
 			return tokenizer_fail(r_token, r_err_str, "Unterminated string");
+		case '0':
+			// The one escape of U+0000; a \u or \U escape of 0 stays a
+			// replaced character, as the other codes a String refuses.
+			if (lead != 0) {
+				return tokenizer_fail(r_token, r_err_str, UNPAIRED_LEAD);
+			}
+			text.append_nul();
+			continue;
 		case 'a':
 			code = 7;
 			break;
@@ -171,7 +273,7 @@ Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token
 		text.append_code_point(code);
 	}
 
-	r_text = text.finish();
+	text.finish(p_stream, r_text);
 	return OK;
 }
 
@@ -372,7 +474,11 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &r_line, St
 			}
 			p_stream->pushed_back = c;
 			r_token.kind = TOKEN_IDENTIFIER;
-			r_token.value = token_text.get_text();
+			String word;
+			if (!variant_tokenizer::recent_text(p_stream, token_text.get_data(), uint32_t(token_text.get_length()), word)) {
+				word = token_text.get_text();
+			}
+			r_token.value = word;
 			return OK;
 		}
 		return variant_tokenizer::tokenizer_fail(r_token, r_err_str, "Unexpected character");

@@ -1,6 +1,8 @@
 #include "core/variant/variant_parser.h"
 
+#include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 #include <mbedtls/base64.h>
@@ -13,16 +15,145 @@ String int_text(int64_t p_value) {
 	return String::num_int64(p_value);
 }
 
-// Components joined by ", ".
-String join_reals(const float *p_values, int p_count, bool p_compat_forms) {
+// Room for the text of one real, 16 characters at most ("-1.17549435e-38",
+// "-123456789000000").
+constexpr int REAL_CHARS = 24;
+
+int copy_chars(const char *p_text, char *r_out) {
+	const int length = int(strlen(p_text));
+	memcpy(r_out, p_text, size_t(length));
+	return length;
+}
+
+// Whether p_value times 10^p_scale may be a whole number, judged by the
+// powers of two alone. Only then can the value lie halfway between two
+// candidates of the shortest length, or its shortest digits on the midpoint
+// to a neighbour: there String::num_scientific's digits may differ from
+// std::to_chars' and are the ones taken.
+bool may_be_tie(float p_value, int p_scale) {
+	const uint32_t bits = std::bit_cast<uint32_t>(p_value) & 0x7FFFFFFFu;
+	const uint32_t biased = bits >> 23;
+	const uint32_t mantissa = biased == 0 ? bits : (bits & 0x7FFFFFu) | 0x800000u;
+	const int exponent = biased == 0 ? -149 : int(biased) - 150;
+	return exponent + std::countr_zero(mantissa) + p_scale >= 0;
+}
+
+// The text of VariantWriter::real_text into r_out (REAL_CHARS at least);
+// returns its length. The digits are std::to_chars' shortest ones, laid out
+// as String::num_scientific lays out its own: fixed up to 15 places before
+// the point or 4 after it, else one digit, the rest and a two-digit or
+// longer exponent.
+int real_chars(float p_value, bool p_compat_forms, char *r_out) {
+	if (p_value == 0.0f) {
+		r_out[0] = '0';
+		return 1;
+	}
+	if (std::isnan(p_value)) {
+		return copy_chars("nan", r_out);
+	}
+	if (std::isinf(p_value)) {
+		return copy_chars(p_value > 0.0f ? "inf" : (p_compat_forms ? "inf_neg" : "-inf"), r_out);
+	}
+	// "-d.ddde-XX" from to_chars, split into sign, digits and exponent.
+	char scientific[REAL_CHARS];
+	const char *end = std::to_chars(scientific, scientific + sizeof(scientific), p_value, std::chars_format::scientific).ptr;
+	const char *c = scientific;
+	char *out = r_out;
+	if (*c == '-') {
+		*out++ = '-';
+		c++;
+	}
+	char digits[12];
+	int k = 0;
+	for (; *c != 'e'; c++) {
+		digits[k] = *c;
+		k += *c != '.';
+	}
+	const bool negative_exponent = c[1] == '-';
+	int e = 0;
+	for (c += 2; c < end; c++) {
+		e = e * 10 + (*c - '0');
+	}
+	e = negative_exponent ? -e : e;
+	if (may_be_tie(p_value, k - e)) {
+		const String text = String::num_scientific(p_value);
+		for (int i = 0; i < text.length(); i++) {
+			r_out[i] = char(text[i]);
+		}
+		return int(text.length());
+	}
+	const int n = e + 1; // digits before the decimal point
+	constexpr int MAX_FIXED = 15;
+	if (n > 0 && n <= MAX_FIXED) {
+		// 123000 or 12.5
+		for (int i = 0; i < n; i++) {
+			*out++ = i < k ? digits[i] : '0';
+		}
+		if (n < k) {
+			*out++ = '.';
+			for (int i = n; i < k; i++) {
+				*out++ = digits[i];
+			}
+		}
+		return int(out - r_out);
+	}
+	if (n > -4 && n <= 0) {
+		// 0.001
+		*out++ = '0';
+		*out++ = '.';
+		for (int i = n; i < 0; i++) {
+			*out++ = '0';
+		}
+		for (int i = 0; i < k; i++) {
+			*out++ = digits[i];
+		}
+		return int(out - r_out);
+	}
+	// 1.5e-07, 1e+100
+	*out++ = digits[0];
+	if (k > 1) {
+		*out++ = '.';
+		for (int i = 1; i < k; i++) {
+			*out++ = digits[i];
+		}
+	}
+	*out++ = 'e';
+	*out++ = e < 0 ? '-' : '+';
+	const int magnitude = e < 0 ? -e : e;
+	if (magnitude < 10) {
+		*out++ = '0';
+	}
+	return int(std::to_chars(out, r_out + REAL_CHARS, magnitude).ptr - r_out);
+}
+
+String ascii_string(const char *p_chars, int p_length) {
 	String text;
+	text.resize_unfilled(p_length + 1);
+	char32_t *dst = text.ptrw();
+	for (int i = 0; i < p_length; i++) {
+		dst[i] = char32_t(p_chars[i]);
+	}
+	dst[p_length] = 0;
+	return text;
+}
+
+// Components joined by ", " into r_out, which has room for p_count reals
+// and their separators; returns the length.
+int join_real_chars(const float *p_values, int p_count, bool p_compat_forms, char *r_out) {
+	int length = 0;
 	for (int i = 0; i < p_count; i++) {
 		if (i > 0) {
-			text += ", ";
+			r_out[length++] = ',';
+			r_out[length++] = ' ';
 		}
-		text += VariantWriter::real_text(p_values[i], p_compat_forms);
+		length += real_chars(p_values[i], p_compat_forms, r_out + length);
 	}
-	return text;
+	return length;
+}
+
+String join_reals(const float *p_values, int p_count, bool p_compat_forms) {
+	char chars[16 * (REAL_CHARS + 2)];
+	return ascii_string(chars, join_real_chars(p_values, p_count, p_compat_forms, chars));
 }
 
 String join_ints(const int32_t *p_values, int p_count) {
@@ -56,7 +187,7 @@ String single_piece_text(const Variant &p_value, bool p_compat_forms) {
 	case Variant::FLOAT:
 		return VariantWriter::float_text(double(p_value), p_compat_forms);
 	case Variant::STRING:
-		return "\"" + String(p_value).c_escape_multiline() + "\"";
+		return VariantWriter::quoted_text(p_value, true);
 	case Variant::VECTOR2: {
 		const Vector2 v = p_value;
 		return real_form("Vector2(", {v.x, v.y}, p_compat_forms);
@@ -125,9 +256,9 @@ String single_piece_text(const Variant &p_value, bool p_compat_forms) {
 		return real_form("Color(", {c.r, c.g, c.b, c.a}, p_compat_forms);
 	}
 	case Variant::STRING_NAME:
-		return "&\"" + String(StringName(p_value)).c_escape() + "\"";
+		return "&" + VariantWriter::quoted_text(StringName(p_value), false);
 	case Variant::NODE_PATH:
-		return "NodePath(\"" + String(NodePath(p_value)).c_escape() + "\")";
+		return "NodePath(" + VariantWriter::quoted_text(NodePath(p_value), false) + ")";
 	case Variant::RID: {
 		const RID rid = p_value;
 		return rid.get_id() == 0 ? String("RID()") : "RID(" + int_text(int64_t(rid.get_id())) + ")";
@@ -157,6 +288,51 @@ void write_elements(const char *p_prefix, const Vector<T> &p_elements, F p_eleme
 	p_store(p_store_user, ")");
 }
 
+// Room for the characters of one number element: four reals and their
+// separators at most.
+constexpr int ELEMENT_CHARS = 4 * (REAL_CHARS + 2);
+
+// As write_elements, for elements written as ASCII characters by
+// p_element_chars(element, out) (at most ELEMENT_CHARS, returning the
+// count). Into a String the characters go in chunks straight from the
+// stack, with no String and no store call per element.
+template <typename T, typename F>
+void write_number_elements(const char *p_prefix, const Vector<T> &p_elements, F p_element_chars, StoreFunc p_store, void *p_store_user) {
+	if (p_store != VariantWriter::append_to_string) {
+		write_elements(
+		    p_prefix, p_elements, [&p_element_chars](const T &p_element) {
+			    char chars[ELEMENT_CHARS];
+			    return ascii_string(chars, p_element_chars(p_element, chars));
+		    },
+		    p_store, p_store_user);
+		return;
+	}
+	String &target = *static_cast<String *>(p_store_user);
+	target += p_prefix;
+	char chunk[4096];
+	int length = 0;
+	const int64_t count = p_elements.size();
+	const T *elements = p_elements.ptr();
+	for (int64_t i = 0; i < count; i++) {
+		if (length > int(sizeof(chunk)) - ELEMENT_CHARS - 2) {
+			target.append_latin1(chunk, length);
+			length = 0;
+		}
+		if (i > 0) {
+			chunk[length++] = ',';
+			chunk[length++] = ' ';
+		}
+		length += p_element_chars(elements[i], chunk + length);
+	}
+	chunk[length++] = ')';
+	target.append_latin1(chunk, length);
+}
+
+template <typename T>
+int int_chars(T p_value, char *r_out) {
+	return int(std::to_chars(r_out, r_out + ELEMENT_CHARS, p_value).ptr - r_out);
+}
+
 String base64_text(const PackedByteArray &p_bytes) {
 	const size_t length = size_t(p_bytes.size());
 	if (length == 0) {
@@ -178,8 +354,7 @@ void write_packed(const Variant &p_value, StoreFunc p_store, void *p_store_user,
 	case Variant::PACKED_BYTE_ARRAY: {
 		const PackedByteArray bytes = p_value;
 		if (p_compat_forms) {
-			write_elements(
-			    "PackedByteArray(", bytes, [](uint8_t p_byte) { return int_text(p_byte); }, p_store, p_store_user);
+			write_number_elements("PackedByteArray(", bytes, int_chars<uint8_t>, p_store, p_store_user);
 			return;
 		}
 		p_store(p_store_user, "PackedByteArray(");
@@ -191,16 +366,14 @@ void write_packed(const Variant &p_value, StoreFunc p_store, void *p_store_user,
 		p_store(p_store_user, ")");
 	} break;
 	case Variant::PACKED_INT32_ARRAY:
-		write_elements(
-		    "PackedInt32Array(", PackedInt32Array(p_value), [](int32_t p_int) { return int_text(p_int); }, p_store, p_store_user);
+		write_number_elements("PackedInt32Array(", PackedInt32Array(p_value), int_chars<int32_t>, p_store, p_store_user);
 		break;
 	case Variant::PACKED_INT64_ARRAY:
-		write_elements(
-		    "PackedInt64Array(", PackedInt64Array(p_value), [](int64_t p_int) { return int_text(p_int); }, p_store, p_store_user);
+		write_number_elements("PackedInt64Array(", PackedInt64Array(p_value), int_chars<int64_t>, p_store, p_store_user);
 		break;
 	case Variant::PACKED_FLOAT32_ARRAY:
-		write_elements(
-		    "PackedFloat32Array(", PackedFloat32Array(p_value), [p_compat_forms](float p_real) { return VariantWriter::real_text(p_real, p_compat_forms); }, p_store, p_store_user);
+		write_number_elements(
+		    "PackedFloat32Array(", PackedFloat32Array(p_value), [p_compat_forms](float p_real, char *r_out) { return real_chars(p_real, p_compat_forms, r_out); }, p_store, p_store_user);
 		break;
 	case Variant::PACKED_FLOAT64_ARRAY:
 		write_elements(
@@ -208,27 +381,31 @@ void write_packed(const Variant &p_value, StoreFunc p_store, void *p_store_user,
 		break;
 	case Variant::PACKED_STRING_ARRAY:
 		write_elements(
-		    "PackedStringArray(", PackedStringArray(p_value), [](const String &p_string) { return "\"" + p_string.c_escape() + "\""; }, p_store, p_store_user);
+		    "PackedStringArray(", PackedStringArray(p_value), [](const String &p_string) { return VariantWriter::quoted_text(p_string, false); }, p_store, p_store_user);
 		break;
 	case Variant::PACKED_VECTOR2_ARRAY:
-		write_elements(
-		    "PackedVector2Array(", PackedVector2Array(p_value), [p_compat_forms](const Vector2 &p_v) { const float c[2] = { p_v.x, p_v.y };
-				return join_reals(c, 2, p_compat_forms); }, p_store, p_store_user);
+		write_number_elements(
+		    "PackedVector2Array(", PackedVector2Array(p_value), [p_compat_forms](const Vector2 &p_v, char *r_out) {
+			    const float c[2] = { p_v.x, p_v.y };
+			    return join_real_chars(c, 2, p_compat_forms, r_out); }, p_store, p_store_user);
 		break;
 	case Variant::PACKED_VECTOR3_ARRAY:
-		write_elements(
-		    "PackedVector3Array(", PackedVector3Array(p_value), [p_compat_forms](const Vector3 &p_v) { const float c[3] = { p_v.x, p_v.y, p_v.z };
-				return join_reals(c, 3, p_compat_forms); }, p_store, p_store_user);
+		write_number_elements(
+		    "PackedVector3Array(", PackedVector3Array(p_value), [p_compat_forms](const Vector3 &p_v, char *r_out) {
+			    const float c[3] = { p_v.x, p_v.y, p_v.z };
+			    return join_real_chars(c, 3, p_compat_forms, r_out); }, p_store, p_store_user);
 		break;
 	case Variant::PACKED_COLOR_ARRAY:
-		write_elements(
-		    "PackedColorArray(", PackedColorArray(p_value), [p_compat_forms](const Color &p_c) { const float c[4] = { p_c.r, p_c.g, p_c.b, p_c.a };
-				return join_reals(c, 4, p_compat_forms); }, p_store, p_store_user);
+		write_number_elements(
+		    "PackedColorArray(", PackedColorArray(p_value), [p_compat_forms](const Color &p_c, char *r_out) {
+			    const float c[4] = { p_c.r, p_c.g, p_c.b, p_c.a };
+			    return join_real_chars(c, 4, p_compat_forms, r_out); }, p_store, p_store_user);
 		break;
 	case Variant::PACKED_VECTOR4_ARRAY:
-		write_elements(
-		    "PackedVector4Array(", PackedVector4Array(p_value), [p_compat_forms](const Vector4 &p_v) { const float c[4] = { p_v.x, p_v.y, p_v.z, p_v.w };
-				return join_reals(c, 4, p_compat_forms); }, p_store, p_store_user);
+		write_number_elements(
+		    "PackedVector4Array(", PackedVector4Array(p_value), [p_compat_forms](const Vector4 &p_v, char *r_out) {
+			    const float c[4] = { p_v.x, p_v.y, p_v.z, p_v.w };
+			    return join_real_chars(c, 4, p_compat_forms, r_out); }, p_store, p_store_user);
 		break;
 	default:
 		break;
@@ -237,17 +414,34 @@ void write_packed(const Variant &p_value, StoreFunc p_store, void *p_store_user,
 
 } // namespace variant_writer
 
+String VariantWriter::quoted_text(const String &p_text, bool p_multiline) {
+	const String escaped = p_multiline ? p_text.c_escape_multiline() : p_text.c_escape();
+	const char32_t *chars = escaped.get_data();
+	const int64_t length = escaped.length();
+	int64_t nuls = 0;
+	for (int64_t i = 0; i < length; i++) {
+		nuls += chars[i] == 0;
+	}
+	String text;
+	text.resize_unfilled(length + nuls + 3);
+	char32_t *dst = text.ptrw();
+	*dst++ = '"';
+	for (int64_t i = 0; i < length; i++) {
+		if (chars[i] == 0) {
+			*dst++ = '\\';
+			*dst++ = '0';
+		} else {
+			*dst++ = chars[i];
+		}
+	}
+	*dst++ = '"';
+	*dst = 0;
+	return text;
+}
+
 String VariantWriter::real_text(float p_value, bool p_compat_forms) {
-	if (p_value == 0.0f) {
-		return "0";
-	}
-	if (p_compat_forms && p_value == -std::numeric_limits<float>::infinity()) {
-		return "inf_neg";
-	}
-	if (std::isnan(p_value)) {
-		return "nan";
-	}
-	return String::num_scientific(p_value);
+	char chars[variant_writer::REAL_CHARS];
+	return variant_writer::ascii_string(chars, variant_writer::real_chars(p_value, p_compat_forms, chars));
 }
 
 String VariantWriter::double_text(double p_value, bool p_compat_forms) {
@@ -289,17 +483,21 @@ Error VariantWriter::write_into_string(const Variant &p_value, String &r_target,
 }
 
 Error VariantWriter::write(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+	return _write(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms, nullptr);
+}
+
+Error VariantWriter::_write(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path) {
 	ERR_FAIL_NULL_V(p_store, ERR_INVALID_PARAMETER);
 	const Variant::Type type = p_value.get_type();
 	switch (type) {
 	case Variant::OBJECT:
-		_write_object(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		_write_object(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms, p_path);
 		return OK;
 	case Variant::DICTIONARY:
-		_write_dictionary(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		_write_dictionary(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms, p_path);
 		return OK;
 	case Variant::ARRAY:
-		_write_array(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms);
+		_write_array(p_value, p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth, p_compat_forms, p_path);
 		return OK;
 	default:
 		break;

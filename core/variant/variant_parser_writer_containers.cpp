@@ -45,14 +45,23 @@ String element_type_text(uint32_t p_type, const StringName &p_class_name, const 
 
 String VariantWriter::resource_path_reference(const String &p_path) {
 	const String uid_text = variant_text_objects::path_uid_text(p_path);
-	const String quoted_path = "\"" + p_path.c_escape_multiline() + "\"";
+	const String quoted_path = quoted_text(p_path, true);
 	if (!uid_text.is_empty()) {
 		return "Resource(\"" + uid_text + "\", " + quoted_path + ")";
 	}
 	return "Resource(" + quoted_path + ")";
 }
 
-void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+bool VariantWriter::WritePath::holds(const WritePath *p_path, const void *p_id) {
+	for (const WritePath *link = p_path; link != nullptr; link = link->outer) {
+		if (link->id == p_id) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path) {
 	if (p_depth > MAX_DEPTH) {
 		ERR_PRINT("Max recursion reached");
 		p_store(p_store_user, "null");
@@ -81,6 +90,12 @@ void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, voi
 		}
 	}
 
+	if (WritePath::holds(p_path, object)) {
+		ERR_PRINT("Max recursion reached");
+		p_store(p_store_user, "null");
+		return;
+	}
+	const WritePath path = {object, p_path};
 	p_store(p_store_user, "Object(" + String(object->get_class_name()) + ",");
 	Vector<variant_text_objects::PropertyEntry> properties;
 	variant_text_objects::object_model.get_property_list(object, properties);
@@ -94,13 +109,13 @@ void VariantWriter::_write_object(const Variant &p_value, StoreFunc p_store, voi
 		}
 		first = false;
 		// Escaped, so any name reads back.
-		p_store(p_store_user, "\"" + property.name.c_escape_multiline() + "\":");
-		write(variant_text_objects::object_model.get_property(object, StringName(property.name)), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+		p_store(p_store_user, quoted_text(property.name, true) + ":");
+		_write(variant_text_objects::object_model.get_property(object, StringName(property.name)), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms, &path);
 	}
 	p_store(p_store_user, ")\n");
 }
 
-void VariantWriter::_write_dictionary(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+void VariantWriter::_write_dictionary(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path) {
 	const Dictionary dictionary = p_value;
 	const bool typed = dictionary.get_typed_key_builtin() != Variant::NIL || dictionary.get_typed_value_builtin() != Variant::NIL;
 	if (typed) {
@@ -111,10 +126,11 @@ void VariantWriter::_write_dictionary(const Variant &p_value, StoreFunc p_store,
 		p_store(p_store_user, "](");
 	}
 
-	if (p_depth > MAX_DEPTH) {
+	if (p_depth > MAX_DEPTH || WritePath::holds(p_path, dictionary.id())) {
 		ERR_PRINT("Max recursion reached");
 		p_store(p_store_user, "{}");
 	} else {
+		const WritePath path = {dictionary.id(), p_path};
 		Vector<Variant> keys;
 		keys.reserve(dictionary.size());
 		for (const KeyValue<Variant, Variant> &entry : dictionary) {
@@ -127,10 +143,10 @@ void VariantWriter::_write_dictionary(const Variant &p_value, StoreFunc p_store,
 			SortArray<Variant, variant_writer_containers::KeyLess>().sort(keys.ptrw(), count);
 			p_store(p_store_user, "{\n");
 			for (int64_t i = 0; i < count; i++) {
-				write(keys[i], p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+				_write(keys[i], p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms, &path);
 				p_store(p_store_user, ": ");
 				const Variant *value = dictionary.getptr(keys[i]);
-				write(value ? *value : Variant(), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+				_write(value ? *value : Variant(), p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms, &path);
 				p_store(p_store_user, i + 1 < count ? ",\n" : "\n");
 			}
 			p_store(p_store_user, "}");
@@ -142,7 +158,7 @@ void VariantWriter::_write_dictionary(const Variant &p_value, StoreFunc p_store,
 	}
 }
 
-void VariantWriter::_write_array(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms) {
+void VariantWriter::_write_array(const Variant &p_value, StoreFunc p_store, void *p_store_user, ResourceRefFunc p_resource_ref, void *p_resource_ref_user, int p_depth, bool p_compat_forms, const WritePath *p_path) {
 	const Array array = p_value;
 	const bool typed = array.get_typed_builtin() != Variant::NIL;
 	if (typed) {
@@ -151,17 +167,18 @@ void VariantWriter::_write_array(const Variant &p_value, StoreFunc p_store, void
 		p_store(p_store_user, "](");
 	}
 
-	if (p_depth > MAX_DEPTH) {
+	if (p_depth > MAX_DEPTH || WritePath::holds(p_path, array.shared_id())) {
 		ERR_PRINT("Max recursion reached");
 		p_store(p_store_user, "[]");
 	} else {
+		const WritePath path = {array.shared_id(), p_path};
 		p_store(p_store_user, "[");
 		const int count = array.size();
 		for (int i = 0; i < count; i++) {
 			if (i > 0) {
 				p_store(p_store_user, ", ");
 			}
-			write(array[i], p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms);
+			_write(array[i], p_store, p_store_user, p_resource_ref, p_resource_ref_user, p_depth + 1, p_compat_forms, &path);
 		}
 		p_store(p_store_user, "]");
 	}

@@ -69,6 +69,45 @@ TEST(VariantParserContainersTest, AnyValueMayBeAKeyAndRepeatsKeepTheirPlace) {
 	EXPECT_EQ(int(dictionary["b"]), 3);
 }
 
+TEST(VariantParserContainersTest, RepeatedTextsShareABufferAndNeverMixUp) {
+	// Many more distinct texts than a stream remembers, each seen twice,
+	// with neighbours that differ in length, escapes, non-ASCII bytes or
+	// kind (string, name, word).
+	std::string text = "[";
+	std::vector<String> expected;
+	for (int pass = 0; pass < 2; pass++) {
+		for (int i = 0; i < 300; i++) {
+			const std::string n = std::to_string(i);
+			const std::string long_text = std::string(40, 'x') + n;
+			text += "\"k" + n + "\", \"k" + n + "\\n\", \"\xC3\xA9" + n + "\", &\"k" + n + "\", \"" + long_text + "\", ";
+			for (const String &s : {String("k" + String(n.c_str())), String("k" + String(n.c_str()) + "\n"), String(U"\u00e9") + n.c_str(), String("k" + String(n.c_str())), String(long_text.c_str())}) {
+				expected.push_back(s);
+			}
+		}
+	}
+	text += "]";
+	for (bool from_file : {false, true}) {
+		TestStream stream(text, from_file);
+		Variant value;
+		String error_text;
+		int line = 1;
+		ASSERT_EQ(VP::read_stream_value(stream.get(), value, error_text, line), OK) << utf8(error_text);
+		const Array array = value;
+		ASSERT_EQ(array.size(), int64_t(expected.size()));
+		for (int64_t i = 0; i < array.size(); i++) {
+			EXPECT_EQ(array[i].get_type(), i % 5 == 3 ? Variant::STRING_NAME : Variant::STRING) << i;
+			EXPECT_EQ(String(array[i]), expected[size_t(i)]) << i;
+		}
+		// A text read again right after shares the first one's buffer.
+		TestStream pair("[\"same\", \"same\"]", from_file);
+		ASSERT_EQ(VP::read_stream_value(pair.get(), value, error_text, line), OK);
+		const String first = Array(value)[0];
+		const String second = Array(value)[1];
+		EXPECT_EQ(first, "same");
+		EXPECT_EQ(first.ptr(), second.ptr());
+	}
+}
+
 TEST(VariantParserContainersTest, MalformedLiteralsFail) {
 	const FailCase cases[] = {
 	    {"[1 2]", "Expected ','"},

@@ -84,16 +84,6 @@ TEST(VariantParserTokenizerTest, BlankInputEndsAndCountsLines) {
 	}
 }
 
-// A String holding the characters as they are, 0 included.
-String raw_text(const std::u32string &p_chars) {
-	String text;
-	text.resize(int64_t(p_chars.size()) + 1);
-	for (size_t i = 0; i < p_chars.size(); i++) {
-		text.set(int64_t(i), p_chars[i]);
-	}
-	return text;
-}
-
 TEST(VariantParserTokenizerTest, NulCharacterEndsTheInputOrTheToken) {
 	// Where a token would start, a 0 is the end.
 	VariantParser::StreamString stream;
@@ -302,6 +292,29 @@ TEST(VariantParserTokenizerTest, OutOfRangeEscapesAreReplacedNotRefused) {
 	ASSERT_EQ(lines.size(), 2u);
 	EXPECT_NE(lines[0].find("Unexpected NUL character"), std::string::npos);
 	EXPECT_NE(lines[1].find("Invalid unicode codepoint (ffffff)"), std::string::npos);
+}
+
+TEST(VariantParserTokenizerTest, BackslashZeroIsTheNulCharacter) {
+	struct Case {
+		const char *text;
+		std::u32string expected;
+	};
+	const Case cases[] = {
+	    {R"("\0")", std::u32string(U"\0", 1)},
+	    {R"("a\0b\00")", std::u32string{U'a', 0, U'b', 0, U'0'}},
+	    {"\"\xC3\xA9\\0\xC3\xA9\"", std::u32string(U"\u00e9\0\u00e9", 3)},
+	    {R"("\\0")", U"\\0"},
+	};
+	for (const Case &c : cases) {
+		for (bool from_file : {false, true}) {
+			UnicodeErrorCapture capture;
+			EXPECT_EQ(lex_string(c.text, from_file), raw_text(c.expected)) << c.text << (from_file ? " (file)" : "");
+			EXPECT_TRUE(capture.lines().empty()) << c.text;
+		}
+	}
+	const Lexed name = lex(R"(&"a\0")");
+	EXPECT_EQ(StringName(name.values[0]), StringName(raw_text(std::u32string(U"a\0", 2))));
+	EXPECT_EQ(lex(R"("\uD83D\0")").error_text, "Invalid UTF-16 sequence in string, unpaired lead surrogate");
 }
 
 TEST(VariantParserTokenizerTest, StringNamesFollowAmpersandOrAt) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -311,6 +312,65 @@ TEST(VariantParserWriterTest, DeepNestingIsCutAndReported) {
 	loop.clear();
 }
 
+// Objects whose one stored property is the object itself.
+void self_property_list(const Object *, Vector<variant_text_objects::PropertyEntry> &r_list) {
+	r_list.push_back({"self", variant_text_objects::PROPERTY_USAGE_STORAGE});
+}
+
+Variant self_property(const Object *p_object, const StringName &) {
+	return Variant(const_cast<Object *>(p_object));
+}
+
+TEST(VariantParserWriterTest, ContainersInsideThemselvesAreCutWhereTheyRecur) {
+	Array twice;
+	twice.push_back(twice);
+	twice.push_back(twice);
+	Dictionary keyed;
+	keyed["x"] = keyed;
+	keyed["y"] = keyed;
+	Array outer;
+	Dictionary inner;
+	inner["a"] = outer;
+	outer.push_back(inner);
+	// Shared without a cycle: written in full at each place.
+	const Array shared = Array({1, 2});
+	Array diamond = Array({shared, Array({shared})});
+
+	struct Case {
+		Variant value;
+		const char *text;
+		unsigned reports;
+	};
+	const Case cases[] = {
+	    {twice, "[[], []]", 2},
+	    {keyed, "{\n\"x\": {},\n\"y\": {}\n}", 2},
+	    {outer, "[{\n\"a\": []\n}]", 1},
+	    {diamond, "[[1, 2], [[1, 2]]]", 0},
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		EXPECT_EQ(utf8(write_text(c.value)), c.text);
+		ASSERT_EQ(capture.count(), c.reports) << c.text;
+		for (unsigned i = 0; i < c.reports; i++) {
+			EXPECT_EQ(capture.reports[i].error, "Max recursion reached");
+		}
+	}
+	twice.clear();
+	keyed.clear();
+	outer.clear();
+
+	variant_text_objects::object_model.get_property_list = self_property_list;
+	variant_text_objects::object_model.get_property = self_property;
+	TestNode *node = memnew(TestNode);
+	ErrorCapture capture;
+	const String text = write_text(Variant(node));
+	variant_text_objects::object_model = variant_text_objects::engine_object_model;
+	memdelete(node);
+	EXPECT_EQ(utf8(text), "Object(TestNode,\"self\":null)\n");
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Max recursion reached");
+}
+
 TEST(VariantParserWriterTest, ObjectsAsFormsOrNull) {
 	ErrorCapture capture;
 	TestNode *node = memnew(TestNode);
@@ -424,6 +484,95 @@ TEST(VariantParserWriterTest, WrittenValuesReadBackEqual) {
 			EXPECT_EQ(result.value.get_type(), value.get_type()) << utf8(text);
 			EXPECT_TRUE(result.value.hash_compare(value, 0, true)) << utf8(text) << " read back as " << utf8(write_text(result.value));
 		}
+	}
+}
+
+TEST(VariantParserWriterTest, NulCharactersAreEscapedAndReadBack) {
+	struct Case {
+		std::u32string chars;
+		const char *escaped;
+	};
+	const Case cases[] = {
+	    {std::u32string(U"\0", 1), R"(\0)"},
+	    {std::u32string(U"a\0b", 3), R"(a\0b)"},
+	    {std::u32string{0, 0, U'0'}, R"(\0\00)"},
+	    {std::u32string(U"\\\0\"", 3), R"(\\\0\")"},
+	};
+	for (const Case &c : cases) {
+		const String text = raw_text(c.chars);
+		const StringName name(text);
+		ASSERT_EQ(String(name), text) << c.escaped;
+		Dictionary keyed;
+		keyed[text] = name;
+		keyed[StringName(text + "k")] = text;
+		const std::string quoted = std::string("\"") + c.escaped + "\"";
+		const std::string name_quoted = "&" + quoted;
+		const WriteCase writes[] = {
+		    {text, quoted.c_str()},
+		    {name, name_quoted.c_str()},
+		};
+		for (const WriteCase &w : writes) {
+			expect_writes(w);
+		}
+		const Variant values[] = {text, name, PackedStringArray({text, "x"}), Array({text, name}), keyed};
+		for (const Variant &value : values) {
+			const String written = write_text(value);
+			for (bool from_file : {false, true}) {
+				TestStream stream(utf8(written), from_file);
+				Variant read;
+				String error_text;
+				int line = 1;
+				ASSERT_EQ(VariantParser::read_stream_value(stream.get(), read, error_text, line), OK) << utf8(written) << ": " << utf8(error_text);
+				EXPECT_EQ(read.get_type(), value.get_type()) << utf8(written);
+				EXPECT_TRUE(read.hash_compare(value, 0, true)) << utf8(written) << " read back as " << utf8(write_text(read));
+			}
+		}
+	}
+}
+
+// The real text as the writer gave it before taking std::to_chars' digits.
+String reference_real_text(float p_value, bool p_compat_forms) {
+	if (p_value == 0.0f) {
+		return "0";
+	}
+	if (p_compat_forms && p_value == -std::numeric_limits<float>::infinity()) {
+		return "inf_neg";
+	}
+	if (std::isnan(p_value)) {
+		return "nan";
+	}
+	return String::num_scientific(p_value);
+}
+
+TEST(VariantParserWriterTest, RealTextsMatchTheShortestDigitsOfBefore) {
+	// Random bit patterns, and every sign, exponent and leading 8 bits of
+	// the mantissa with the rest zero: values with few decimal digits, where
+	// two shortest candidates can tie.
+	std::vector<float> reals;
+	std::mt19937 rng(515);
+	for (int i = 0; i < 30000; i++) {
+		reals.push_back(std::bit_cast<float>(uint32_t(rng())));
+	}
+	for (uint32_t high = 0; high < (1u << 17); high++) {
+		reals.push_back(std::bit_cast<float>(high << 15));
+	}
+	for (bool compat : {true, false}) {
+		String expected = "PackedFloat32Array(";
+		for (size_t i = 0; i < reals.size(); i++) {
+			const String reference = reference_real_text(reals[i], compat);
+			ASSERT_EQ(VariantWriter::real_text(reals[i], compat), reference) << std::bit_cast<uint32_t>(reals[i]);
+			expected += i > 0 ? ", " + reference : reference;
+		}
+		expected += ")";
+		PackedFloat32Array packed;
+		packed.resize(int64_t(reals.size()));
+		memcpy(packed.ptrw(), reals.data(), reals.size() * sizeof(float));
+		EXPECT_EQ(write_text(packed, compat), expected);
+		PieceCollector collector;
+		VariantWriter::write(packed, PieceCollector::store, &collector, nullptr, nullptr, 0, compat);
+		ASSERT_EQ(collector.pieces.size(), 2 * reals.size() + 1);
+		EXPECT_EQ(collector.pieces[1], utf8(reference_real_text(reals[0], compat)));
+		EXPECT_EQ(collector.pieces[collector.pieces.size() - 2], utf8(reference_real_text(reals.back(), compat)));
 	}
 }
 

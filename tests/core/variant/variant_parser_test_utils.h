@@ -97,6 +97,16 @@ struct PieceCollector {
 	}
 };
 
+// A String holding the characters as they are, 0 included.
+inline String raw_text(const std::u32string &p_chars) {
+	String text;
+	text.resize(int64_t(p_chars.size()) + 1);
+	for (size_t i = 0; i < p_chars.size(); i++) {
+		text.set(int64_t(i), p_chars[i]);
+	}
+	return text;
+}
+
 inline std::string utf8(const String &p_text) {
 	return p_text.utf8().get_data();
 }
