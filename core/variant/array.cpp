@@ -21,12 +21,70 @@ void Array::_ref(const Array &p_from) const {
 	_p = _fp;
 }
 
+// Records waiting to be freed by the outermost release on this thread. The
+// first few sit inline; the state is trivially destructible, so a release
+// during thread exit still finds it usable.
+struct ContainerReleaseQueue {
+	struct Pending {
+		void *record;
+		void (*free)(void *);
+	};
+	static constexpr uint32_t INLINE_COUNT = 16;
+	Pending inline_pending[INLINE_COUNT];
+	Pending *heap = nullptr;
+	uint32_t heap_capacity = 0;
+	uint32_t count = 0;
+	bool draining = false;
+
+	Pending *slots() { return heap ? heap : inline_pending; }
+
+	void push(const Pending &p_pending) {
+		const uint32_t capacity = heap ? heap_capacity : INLINE_COUNT;
+		if (unlikely(count == capacity)) {
+			Pending *grown = static_cast<Pending *>(Memory::alloc_static(sizeof(Pending) * capacity * 2));
+			memcpy(grown, slots(), sizeof(Pending) * count);
+			if (heap) {
+				Memory::free_static(heap);
+			}
+			heap = grown;
+			heap_capacity = capacity * 2;
+		}
+		slots()[count++] = p_pending;
+	}
+};
+
+static thread_local ContainerReleaseQueue container_release_queue;
+
+void container_release(void *p_record, void (*p_free)(void *)) {
+	ContainerReleaseQueue &queue = container_release_queue;
+	if (queue.draining) {
+		queue.push({ p_record, p_free });
+		return;
+	}
+	queue.draining = true;
+	p_free(p_record);
+	while (queue.count > 0) {
+		const ContainerReleaseQueue::Pending next = queue.slots()[--queue.count];
+		next.free(next.record);
+	}
+	if (queue.heap) {
+		Memory::free_static(queue.heap);
+		queue.heap = nullptr;
+		queue.heap_capacity = 0;
+	}
+	queue.draining = false;
+}
+
+static void _array_free(void *p_record) {
+	memdelete(static_cast<ArrayPrivate *>(p_record));
+}
+
 void Array::unref() const {
 	if (!_p) {
 		return;
 	}
 	if (_p->refcount.unref()) {
-		memdelete(_p);
+		container_release(_p, _array_free);
 	}
 	_p = nullptr;
 }

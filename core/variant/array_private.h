@@ -7,6 +7,11 @@
 #include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
 
+// Frees a container record whose last reference is gone. A record released
+// while another is being freed waits in a per-thread queue instead, so
+// releasing a structure nested to any depth uses constant stack.
+void container_release(void *p_record, void (*p_free)(void *));
+
 class ArrayPrivate {
 public:
 	SafeRefCount refcount;

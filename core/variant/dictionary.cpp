@@ -3,6 +3,7 @@
 #include "core/io/resource.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
+#include "core/variant/array_private.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
 
@@ -63,10 +64,14 @@ void Dictionary::_ref(const Dictionary &p_from) const {
 	_p = p_from._p;
 }
 
+static void _dictionary_free(void *p_record) {
+	memdelete(static_cast<DictionaryPrivate *>(p_record));
+}
+
 void Dictionary::_unref() const {
 	ERR_FAIL_NULL(_p);
 	if (_p->refcount.unref()) {
-		memdelete(_p);
+		container_release(_p, _dictionary_free);
 	}
 	_p = nullptr;
 }
