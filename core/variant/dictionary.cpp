@@ -6,10 +6,41 @@
 #include "core/variant/array_private.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_internal.h"
 
 #include <mutex>
 
-typedef HashMap<Variant, Variant, VariantHasher, StringLikeVariantComparator> VariantMap;
+// Keys hash and compare as Variant::hash and Variant::string_like_equal do;
+// ints and Strings, the common keys, are handled here without the calls.
+struct DictionaryKeyHasher {
+	static _FORCE_INLINE_ uint32_t hash(const Variant &p_key) {
+		if (p_key.get_type() == Variant::INT) {
+			return hash_one_uint64(uint64_t(VariantInternal::get<int64_t>(p_key)));
+		}
+		return p_key.hash();
+	}
+	// Containers hash by contents their other handles may change.
+	static bool key_may_change(const Variant &p_key) {
+		return p_key.get_type() == Variant::ARRAY || p_key.get_type() == Variant::DICTIONARY;
+	}
+};
+
+struct DictionaryKeyComparator {
+	static _FORCE_INLINE_ bool compare(const Variant &p_a, const Variant &p_b) {
+		const Variant::Type type = p_a.get_type();
+		if (type == p_b.get_type()) {
+			if (type == Variant::INT) {
+				return VariantInternal::get<int64_t>(p_a) == VariantInternal::get<int64_t>(p_b);
+			}
+			if (type == Variant::STRING) {
+				return VariantInternal::get<String>(p_a) == VariantInternal::get<String>(p_b);
+			}
+		}
+		return Variant::string_like_equal(p_a, p_b);
+	}
+};
+
+typedef HashMap<Variant, Variant, DictionaryKeyHasher, DictionaryKeyComparator, HashMapPooledElements> VariantMap;
 
 // The shared record behind every handle of one dictionary.
 class DictionaryPrivate {
