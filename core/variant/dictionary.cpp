@@ -143,6 +143,10 @@ const void *Dictionary::id() const {
 	return _p;
 }
 
+bool Dictionary::is_held_elsewhere() const {
+	return _p->refcount.get() > 1;
+}
+
 // --- Iteration ---------------------------------------------------------------------------
 
 const KeyValue<Variant, Variant> &Dictionary::ConstIterator::operator*() const {
@@ -449,14 +453,27 @@ Dictionary Dictionary::duplicate_deep(int p_mode) const {
 	return recursive_duplicate(true, p_mode, 0);
 }
 
+// The depth cut is reported here, where the report names this function; a
+// record reached again at the same depth gets the same copy.
 Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const {
-	Dictionary copy;
-	copy._p->typed_key = _p->typed_key;
-	copy._p->typed_value = _p->typed_value;
 	if (unlikely(recursion_count > 100)) {
+		Dictionary copy;
+		copy._p->typed_key = _p->typed_key;
+		copy._p->typed_value = _p->typed_value;
 		ERR_PRINT("Max recursion reached");
 		return copy;
 	}
+	if (!p_deep) {
+		return _duplicate(false, p_mode, recursion_count);
+	}
+	const ContainerMemoKey key{ _p, nullptr, recursion_count, p_mode };
+	return ContainerMemo<Variant>::get(key, is_held_elsewhere(), [&]() { return Variant(_duplicate(true, p_mode, recursion_count)); });
+}
+
+Dictionary Dictionary::_duplicate(bool p_deep, int p_mode, int recursion_count) const {
+	Dictionary copy;
+	copy._p->typed_key = _p->typed_key;
+	copy._p->typed_value = _p->typed_value;
 	copy._p->variant_map.reserve(_p->variant_map.size());
 	for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
 		if (p_deep) {
@@ -495,7 +512,11 @@ bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int recursion_c
 		ERR_PRINT("Max recursion reached");
 		return true;
 	}
-	recursion_count++;
+	const ContainerMemoKey key{ _p, p_dictionary._p, recursion_count };
+	return ContainerMemo<bool>::get(key, is_held_elsewhere() || p_dictionary.is_held_elsewhere(), [&]() { return _entries_equal(p_dictionary, recursion_count + 1); });
+}
+
+bool Dictionary::_entries_equal(const Dictionary &p_dictionary, int recursion_count) const {
 	for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
 		const Variant *other = p_dictionary._p->variant_map.getptr(entry.key);
 		if (other == nullptr || !entry.value.hash_compare(*other, recursion_count, false)) {
@@ -516,6 +537,11 @@ uint32_t Dictionary::recursive_hash(int recursion_count) const {
 		ERR_PRINT("Max recursion reached");
 		return 0;
 	}
+	const ContainerMemoKey key{ _p, nullptr, recursion_count };
+	return ContainerMemo<uint32_t>::get(key, is_held_elsewhere(), [&]() { return _entries_hash(recursion_count); });
+}
+
+uint32_t Dictionary::_entries_hash(int recursion_count) const {
 	uint32_t h = hash_murmur3_one_32(Variant::DICTIONARY);
 	if (_p->variant_map.is_empty()) {
 		return hash_fmix32(h);
