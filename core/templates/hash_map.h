@@ -48,8 +48,9 @@ struct HashMapHeapElements {
 // touch fewer cache lines and pages than with one heap block per entry.
 // Memory of erased entries returns to the system only with the map.
 class HashMapPooledElements {
-	// 16 bytes, so the elements after it keep the heap's alignment.
-	struct alignas(16) Chunk {
+	// A cache line, and chunks start on one: a 64-byte element (a Variant
+	// key and value) then fills exactly one line.
+	struct alignas(64) Chunk {
 		Chunk *next;
 		uint32_t capacity;
 		uint32_t used;
@@ -74,7 +75,7 @@ class HashMapPooledElements {
 			// Each chunk as large as all before it, so the count of chunks
 			// grows with the logarithm of the size up to the cap.
 			const uint32_t capacity = CLAMP(_total, MIN_CHUNK, MAX_CHUNK);
-			Chunk *chunk = static_cast<Chunk *>(Memory::alloc_static(sizeof(Chunk) + sizeof(E) * capacity));
+			Chunk *chunk = static_cast<Chunk *>(Memory::alloc_static_aligned(sizeof(Chunk) + sizeof(E) * capacity, alignof(Chunk)));
 			chunk->next = _chunks;
 			chunk->capacity = capacity;
 			chunk->used = 0;
@@ -103,7 +104,7 @@ public:
 	void release() {
 		while (_chunks) {
 			Chunk *next = _chunks->next;
-			Memory::free_static(_chunks);
+			Memory::free_static_aligned(_chunks);
 			_chunks = next;
 		}
 		_free = nullptr;
@@ -173,15 +174,15 @@ private:
 		uint32_t pos = _home(p_hash, _capacity_idx);
 		uint32_t distance = 0;
 		while (true) {
-			if (_hashes[pos] == EMPTY_HASH) {
-				return false;
-			}
-			if (distance > _get_probe_length(pos, _hashes[pos], _capacity_idx)) {
-				return false;
-			}
-			if (_hashes[pos] == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+			// A match first: the hit at the first probe then costs no
+			// probe-length arithmetic. p_hash is never the empty mark.
+			const uint32_t resident = _hashes[pos];
+			if (resident == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
 				r_pos = pos;
 				return true;
+			}
+			if (resident == EMPTY_HASH || distance > _get_probe_length(pos, resident, _capacity_idx)) {
+				return false;
 			}
 			pos++;
 			if (pos == capacity) {

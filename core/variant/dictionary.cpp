@@ -10,12 +10,19 @@
 
 #include <mutex>
 
-// Keys hash and compare as Variant::hash and Variant::string_like_equal do;
-// ints and Strings, the common keys, are handled here without the calls.
+// Keys compare as Variant::string_like_equal does; ints and Strings, the
+// common keys, are compared here without the call. An int key equals only
+// an int of the same value, so it may hash differently from Variant::hash:
+// the low half plus the high half times an odd constant. Dense keys (indices,
+// ids, small negatives) then take distinct, neighbouring slots of the
+// prime-sized table and their lookups rarely probe, while keys packing two
+// numbers into the halves still spread. Other keys hash as Variant::hash
+// does.
 struct DictionaryKeyHasher {
 	static _FORCE_INLINE_ uint32_t hash(const Variant &p_key) {
 		if (p_key.get_type() == Variant::INT) {
-			return hash_one_uint64(uint64_t(VariantInternal::get<int64_t>(p_key)));
+			const uint64_t value = uint64_t(VariantInternal::get<int64_t>(p_key));
+			return uint32_t(value) + uint32_t(value >> 32) * 0x9E3779B1u;
 		}
 		return p_key.hash();
 	}

@@ -167,6 +167,28 @@ TEST(DictionaryTest, ContainerKeysChangedAfterInsertionAreKeptAndMissed) {
 	}
 }
 
+// Int keys hash by their value, so some distinct keys share a hash: each
+// still finds only its own entry, and 1 is not 1.0.
+TEST(DictionaryTest, IntKeysSharingAHashStayDistinct) {
+	const int64_t high = int64_t(1) << 32;
+	const std::vector<int64_t> keys = { 0, 1, -1, high, high + 1, 0x9E3779B1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), -high, 0x9E3779B2 };
+	Dictionary d;
+	for (size_t i = 0; i < keys.size(); i++) {
+		d[keys[i]] = int64_t(i);
+	}
+	ASSERT_EQ(d.size(), int(keys.size()));
+	for (size_t i = 0; i < keys.size(); i++) {
+		ASSERT_TRUE(d.has(keys[i])) << keys[i];
+		EXPECT_EQ(int64_t(d[keys[i]]), int64_t(i)) << keys[i];
+	}
+	EXPECT_FALSE(d.has(1.0));
+	EXPECT_FALSE(d.has(2));
+	EXPECT_TRUE(d.erase(high));
+	EXPECT_EQ(int64_t(d[0x9E3779B1]), 5);
+	EXPECT_EQ(int64_t(d[high + 1]), 4);
+	EXPECT_FALSE(d.has(high));
+}
+
 TEST(DictionaryTest, OrderEraseAndNext) {
 	Dictionary dictionary;
 	dictionary["a"] = 1;
