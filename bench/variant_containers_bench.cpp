@@ -215,8 +215,8 @@ void BM_UnorderedMapStringCycle(benchmark::State &p_state) {
 }
 BENCHMARK(BM_UnorderedMapStringCycle)->Unit(benchmark::kMillisecond);
 
-std::vector<int64_t> shuffled_values() {
-	std::vector<int64_t> values(ELEMENT_COUNT);
+std::vector<int64_t> shuffled_values(int64_t p_count) {
+	std::vector<int64_t> values(static_cast<size_t>(p_count));
 	std::mt19937_64 generator(12345);
 	for (int64_t &v : values) {
 		v = int64_t(generator() >> 1);
@@ -224,9 +224,10 @@ std::vector<int64_t> shuffled_values() {
 	return values;
 }
 
-// The copy to sort is made, and the previous one released, untimed.
+// The copy to sort is made, and the previous one released, untimed. The
+// argument is the element count.
 void BM_ArraySort(benchmark::State &p_state) {
-	const std::vector<int64_t> values = shuffled_values();
+	const std::vector<int64_t> values = shuffled_values(p_state.range(0));
 	Array source;
 	for (int64_t v : values) {
 		source.push_back(v);
@@ -239,23 +240,31 @@ void BM_ArraySort(benchmark::State &p_state) {
 		array.sort();
 		benchmark::DoNotOptimize(array);
 	}
-	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
 }
-BENCHMARK(BM_ArraySort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArraySort)->Arg(ELEMENT_COUNT)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_StdSort(benchmark::State &p_state) {
-	const std::vector<int64_t> values = shuffled_values();
-	std::vector<int64_t> copy;
+template <typename T>
+void std_sort(benchmark::State &p_state) {
+	const std::vector<int64_t> values = shuffled_values(p_state.range(0));
+	const std::vector<T> source(values.begin(), values.end());
+	std::vector<T> copy;
 	for (auto _ : p_state) {
 		p_state.PauseTiming();
-		copy = values;
+		copy = source;
 		p_state.ResumeTiming();
 		std::sort(copy.begin(), copy.end());
 		benchmark::DoNotOptimize(copy.data());
 	}
-	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
 }
-BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
+
+typedef std::variant<std::monostate, int64_t, double, std::u32string> StdNumberValue;
+
+void BM_StdSort(benchmark::State &p_state) { std_sort<int64_t>(p_state); }
+void BM_StdVariantSort(benchmark::State &p_state) { std_sort<StdNumberValue>(p_state); }
+BENCHMARK(BM_StdSort)->Arg(ELEMENT_COUNT)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdVariantSort)->Arg(ELEMENT_COUNT)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // --- A million entries --------------------------------------------------------------------
 
@@ -337,57 +346,6 @@ void BM_UnorderedMapIntLookup(benchmark::State &p_state) {
 	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
 }
 BENCHMARK(BM_UnorderedMapIntLookup)->Unit(benchmark::kMillisecond);
-
-// --- Sorting shuffled ints; the copy is made and released outside the timing. -----------
-
-typedef std::variant<std::monostate, int64_t, double, std::u32string> StdNumberValue;
-
-void BM_ArraySortInts(benchmark::State &p_state) {
-	const std::vector<int64_t> keys = shuffled_keys();
-	Array source;
-	for (const int64_t key : keys) {
-		source.push_back(key);
-	}
-	Array array;
-	for (auto _ : p_state) {
-		p_state.PauseTiming();
-		array = source.duplicate();
-		p_state.ResumeTiming();
-		array.sort();
-		benchmark::DoNotOptimize(array.ptr());
-	}
-	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
-}
-BENCHMARK(BM_ArraySortInts)->Unit(benchmark::kMillisecond);
-
-void BM_StdSortInts(benchmark::State &p_state) {
-	const std::vector<int64_t> keys = shuffled_keys();
-	std::vector<int64_t> copy;
-	for (auto _ : p_state) {
-		p_state.PauseTiming();
-		copy = keys;
-		p_state.ResumeTiming();
-		std::sort(copy.begin(), copy.end());
-		benchmark::DoNotOptimize(copy.data());
-	}
-	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
-}
-BENCHMARK(BM_StdSortInts)->Unit(benchmark::kMillisecond);
-
-void BM_StdSortVariantInts(benchmark::State &p_state) {
-	const std::vector<int64_t> keys = shuffled_keys();
-	const std::vector<StdNumberValue> source(keys.begin(), keys.end());
-	std::vector<StdNumberValue> copy;
-	for (auto _ : p_state) {
-		p_state.PauseTiming();
-		copy = source;
-		p_state.ResumeTiming();
-		std::sort(copy.begin(), copy.end());
-		benchmark::DoNotOptimize(copy.data());
-	}
-	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
-}
-BENCHMARK(BM_StdSortVariantInts)->Unit(benchmark::kMillisecond);
 
 } // namespace variant_containers_bench
 
