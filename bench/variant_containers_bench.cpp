@@ -1,7 +1,15 @@
 // Variant lifecycle against std::variant (Transform3D boxed, as a
 // std::variant cannot hold it inline without growing every value), engine
 // Vector against std::vector, Dictionary erase against std::unordered_map,
-// and Array::sort against std::sort on the same values.
+// and Array::sort against std::sort on the same values; at a million
+// entries, Dictionary int inserts and shuffled lookups against
+// std::unordered_map and Array::sort against std::sort of int64 and of a
+// std::variant vector.
+//
+// Allocator state: main() keeps freed memory in the process (no trimming,
+// no mapping per large block), so every iteration after the first runs on
+// warm pages and page faults do not dominate the growth and node-allocation
+// loops; both sides of each pair see the same state.
 
 #include "bench/bench_variant_setup.h"
 #include "core/string/string_name.h"
@@ -10,6 +18,7 @@
 #include "core/variant/variant.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <memory>
@@ -206,8 +215,8 @@ void BM_UnorderedMapStringCycle(benchmark::State &p_state) {
 }
 BENCHMARK(BM_UnorderedMapStringCycle)->Unit(benchmark::kMillisecond);
 
-std::vector<int64_t> shuffled_values() {
-	std::vector<int64_t> values(ELEMENT_COUNT);
+std::vector<int64_t> shuffled_values(int64_t p_count) {
+	std::vector<int64_t> values(static_cast<size_t>(p_count));
 	std::mt19937_64 generator(12345);
 	for (int64_t &v : values) {
 		v = int64_t(generator() >> 1);
@@ -215,36 +224,140 @@ std::vector<int64_t> shuffled_values() {
 	return values;
 }
 
+// The copy to sort is made, and the previous one released, untimed. The
+// argument is the element count.
 void BM_ArraySort(benchmark::State &p_state) {
-	const std::vector<int64_t> values = shuffled_values();
+	const std::vector<int64_t> values = shuffled_values(p_state.range(0));
 	Array source;
 	for (int64_t v : values) {
 		source.push_back(v);
 	}
+	Array array;
 	for (auto _ : p_state) {
 		p_state.PauseTiming();
-		Array array = source.duplicate();
+		array = source.duplicate();
 		p_state.ResumeTiming();
 		array.sort();
 		benchmark::DoNotOptimize(array);
 	}
-	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
 }
-BENCHMARK(BM_ArraySort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArraySort)->Arg(ELEMENT_COUNT)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_StdSort(benchmark::State &p_state) {
-	const std::vector<int64_t> values = shuffled_values();
+template <typename T>
+void std_sort(benchmark::State &p_state) {
+	const std::vector<int64_t> values = shuffled_values(p_state.range(0));
+	const std::vector<T> source(values.begin(), values.end());
+	std::vector<T> copy;
 	for (auto _ : p_state) {
 		p_state.PauseTiming();
-		std::vector<int64_t> copy = values;
+		copy = source;
 		p_state.ResumeTiming();
 		std::sort(copy.begin(), copy.end());
 		benchmark::DoNotOptimize(copy.data());
 	}
-	p_state.SetItemsProcessed(p_state.iterations() * ELEMENT_COUNT);
+	p_state.SetItemsProcessed(p_state.iterations() * p_state.range(0));
 }
-BENCHMARK(BM_StdSort)->Unit(benchmark::kMillisecond);
+
+typedef std::variant<std::monostate, int64_t, double, std::u32string> StdNumberValue;
+
+void BM_StdSort(benchmark::State &p_state) { std_sort<int64_t>(p_state); }
+void BM_StdVariantSort(benchmark::State &p_state) { std_sort<StdNumberValue>(p_state); }
+BENCHMARK(BM_StdSort)->Arg(ELEMENT_COUNT)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdVariantSort)->Arg(ELEMENT_COUNT)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// --- A million entries --------------------------------------------------------------------
+
+constexpr int COUNT = 1000000;
+
+std::vector<int64_t> shuffled_keys() {
+	std::vector<int64_t> keys(COUNT);
+	for (int i = 0; i < COUNT; i++) {
+		keys[size_t(i)] = i;
+	}
+	std::shuffle(keys.begin(), keys.end(), std::mt19937_64(42));
+	return keys;
+}
+
+// --- Inserts: keys 0 .. n-1 into an empty map; its release is not timed. --------------
+
+void BM_DictionaryIntInsert(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		Dictionary dictionary;
+		for (int i = 0; i < COUNT; i++) {
+			dictionary[i] = i;
+		}
+		benchmark::DoNotOptimize(dictionary.size());
+		p_state.PauseTiming();
+		dictionary = Dictionary();
+		p_state.ResumeTiming();
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
+}
+BENCHMARK(BM_DictionaryIntInsert)->Unit(benchmark::kMillisecond);
+
+void BM_UnorderedMapIntInsert(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		std::unordered_map<int64_t, int64_t> map;
+		for (int i = 0; i < COUNT; i++) {
+			map[i] = i;
+		}
+		benchmark::DoNotOptimize(map.size());
+		p_state.PauseTiming();
+		std::unordered_map<int64_t, int64_t>().swap(map);
+		p_state.ResumeTiming();
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
+}
+BENCHMARK(BM_UnorderedMapIntInsert)->Unit(benchmark::kMillisecond);
+
+// --- Lookups of every key in shuffled order. --------------------------------------------------
+
+void BM_DictionaryIntLookup(benchmark::State &p_state) {
+	const std::vector<int64_t> keys = shuffled_keys();
+	Dictionary dictionary;
+	for (int i = 0; i < COUNT; i++) {
+		dictionary[i] = i;
+	}
+	for (auto _ : p_state) {
+		int64_t sum = 0;
+		for (const int64_t key : keys) {
+			sum += int64_t(*dictionary.getptr(key));
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
+}
+BENCHMARK(BM_DictionaryIntLookup)->Unit(benchmark::kMillisecond);
+
+void BM_UnorderedMapIntLookup(benchmark::State &p_state) {
+	const std::vector<int64_t> keys = shuffled_keys();
+	std::unordered_map<int64_t, int64_t> map;
+	for (int i = 0; i < COUNT; i++) {
+		map[i] = i;
+	}
+	for (auto _ : p_state) {
+		int64_t sum = 0;
+		for (const int64_t key : keys) {
+			sum += map.find(key)->second;
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
+}
+BENCHMARK(BM_UnorderedMapIntLookup)->Unit(benchmark::kMillisecond);
 
 } // namespace variant_containers_bench
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+	// Keep freed memory mapped: no trimming, no mapping per large block.
+	mallopt(M_TRIM_THRESHOLD, 1 << 30);
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+		return 1;
+	}
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}

@@ -33,9 +33,94 @@ struct HashMapElement {
 	    : data(p_key, p_value) {}
 };
 
+// Where a map's elements live. The default takes each one from the heap.
+struct HashMapHeapElements {
+	template <typename E, typename K, typename V>
+	_FORCE_INLINE_ E *create(const K &p_key, const V &p_value) { return memnew(E(p_key, p_value)); }
+	template <typename E>
+	_FORCE_INLINE_ void destroy(E *p_element) { memdelete(p_element); }
+	void release() {}
+};
+
+// Elements carved from chunks the map owns: one allocation per chunk, an
+// erased element's memory reused by the next insertion, chunks freed with
+// the map. One map's entries sit together in insertion order, so large maps
+// touch fewer cache lines and pages than with one heap block per entry.
+// Memory of erased entries returns to the system only with the map.
+class HashMapPooledElements {
+	// A cache line, and chunks start on one: a 64-byte element (a Variant
+	// key and value) then fills exactly one line.
+	struct alignas(64) Chunk {
+		Chunk *next;
+		uint32_t capacity;
+		uint32_t used;
+	};
+	static constexpr uint32_t MIN_CHUNK = 8;
+	// 4096 elements of 64 bytes: 256 KiB, the largest single allocation.
+	static constexpr uint32_t MAX_CHUNK = 4096;
+
+	Chunk *_chunks = nullptr;
+	// Erased elements, linked through their first word.
+	void *_free = nullptr;
+	uint32_t _total = 0;
+
+	template <typename E>
+	E *_take() {
+		if (_free) {
+			void *slot = _free;
+			_free = *static_cast<void **>(slot);
+			return static_cast<E *>(slot);
+		}
+		if (_chunks == nullptr || _chunks->used == _chunks->capacity) {
+			// Each chunk as large as all before it, so the count of chunks
+			// grows with the logarithm of the size up to the cap.
+			const uint32_t capacity = CLAMP(_total, MIN_CHUNK, MAX_CHUNK);
+			Chunk *chunk = static_cast<Chunk *>(Memory::alloc_static_aligned(sizeof(Chunk) + sizeof(E) * capacity, alignof(Chunk)));
+			chunk->next = _chunks;
+			chunk->capacity = capacity;
+			chunk->used = 0;
+			_chunks = chunk;
+			_total += capacity;
+		}
+		E *elements = reinterpret_cast<E *>(_chunks + 1);
+		return &elements[_chunks->used++];
+	}
+
+public:
+	template <typename E, typename K, typename V>
+	_FORCE_INLINE_ E *create(const K &p_key, const V &p_value) {
+		static_assert(sizeof(E) >= sizeof(void *) && alignof(E) <= alignof(Chunk));
+		return new (_take<E>()) E(p_key, p_value);
+	}
+
+	template <typename E>
+	_FORCE_INLINE_ void destroy(E *p_element) {
+		p_element->~E();
+		*reinterpret_cast<void **>(p_element) = _free;
+		_free = p_element;
+	}
+
+	// Frees every chunk; every element has been destroyed.
+	void release() {
+		while (_chunks) {
+			Chunk *next = _chunks->next;
+			Memory::free_static_aligned(_chunks);
+			_chunks = next;
+		}
+		_free = nullptr;
+		_total = 0;
+	}
+
+	HashMapPooledElements() = default;
+	// A copied map builds its own elements.
+	HashMapPooledElements(const HashMapPooledElements &) {}
+	HashMapPooledElements &operator=(const HashMapPooledElements &) { return *this; }
+};
+
 template <typename TKey, typename TValue,
           typename Hasher = HashMapHasherDefault,
-          typename Comparator = HashMapComparatorDefault<TKey>>
+          typename Comparator = HashMapComparatorDefault<TKey>,
+          typename ElementStore = HashMapHeapElements>
 class HashMap {
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
@@ -51,6 +136,7 @@ private:
 	Element *_tail_element = nullptr;
 	uint32_t _capacity_idx = MIN_CAPACITY_INDEX;
 	uint32_t _size = 0;
+	[[no_unique_address]] ElementStore _store;
 
 	static _FORCE_INLINE_ uint32_t _hash(const TKey &p_key) {
 		uint32_t hash = Hasher::hash(p_key);
@@ -58,6 +144,17 @@ private:
 			hash = EMPTY_HASH + 1;
 		}
 		return hash;
+	}
+
+	// A key hashed by contents its holders may change while it is stored (a
+	// container used as a key). Such a key may no longer hash to its slot;
+	// a lookup of it then misses, and the whole-structure check accepts it.
+	static bool _key_may_change(const TKey &p_key) {
+		if constexpr (requires { Hasher::key_may_change(p_key); }) {
+			return Hasher::key_may_change(p_key);
+		} else {
+			return false;
+		}
 	}
 
 	static _FORCE_INLINE_ uint32_t _home(uint32_t p_hash, uint32_t p_capacity_idx) {
@@ -77,15 +174,15 @@ private:
 		uint32_t pos = _home(p_hash, _capacity_idx);
 		uint32_t distance = 0;
 		while (true) {
-			if (_hashes[pos] == EMPTY_HASH) {
-				return false;
-			}
-			if (distance > _get_probe_length(pos, _hashes[pos], _capacity_idx)) {
-				return false;
-			}
-			if (_hashes[pos] == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+			// A match first: the hit at the first probe then costs no
+			// probe-length arithmetic. p_hash is never the empty mark.
+			const uint32_t resident = _hashes[pos];
+			if (resident == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
 				r_pos = pos;
 				return true;
+			}
+			if (resident == EMPTY_HASH || distance > _get_probe_length(pos, resident, _capacity_idx)) {
+				return false;
 			}
 			pos++;
 			if (pos == capacity) {
@@ -149,7 +246,7 @@ private:
 		Element *current = _tail_element;
 		while (current) {
 			Element *prev = current->prev;
-			memdelete(current);
+			_store.destroy(current);
 			current = prev;
 		}
 		_head_element = nullptr;
@@ -164,7 +261,7 @@ private:
 			ERR_FAIL_COND_V_MSG(_capacity_idx + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
 			_resize_and_rehash(_capacity_idx + 1);
 		}
-		Element *element = memnew(Element(p_key, p_value));
+		Element *element = _store.template create<Element>(p_key, p_value);
 		if (_tail_element == nullptr) {
 			_head_element = element;
 		} else {
@@ -202,7 +299,7 @@ private:
 		if (element->next) {
 			element->next->prev = element->prev;
 		}
-		memdelete(element);
+		_store.destroy(element);
 		_size--;
 		DEV_ASSERT(_validate());
 	}
@@ -307,7 +404,7 @@ public:
 				return false;
 			}
 			uint32_t pos = 0;
-			if (!_lookup_pos(E->data.key, pos) || _elements[pos] != E) {
+			if (!_key_may_change(E->data.key) && (!_lookup_pos(E->data.key, pos) || _elements[pos] != E)) {
 				return false;
 			}
 			prev = E;
@@ -326,7 +423,8 @@ public:
 				continue;
 			}
 			occupied++;
-			if (_hashes[pos] != _hash(_elements[pos]->data.key)) {
+			const TKey &key = _elements[pos]->data.key;
+			if (!_key_may_change(key) && _hashes[pos] != _hash(key)) {
 				return false;
 			}
 			// Every slot between the home and this one is occupied by a
@@ -521,6 +619,7 @@ public:
 
 	~HashMap() {
 		_destroy_elements();
+		_store.release();
 		if (_elements != nullptr) {
 			Memory::free_static(_elements);
 			Memory::free_static(_hashes);

@@ -21,12 +21,70 @@ void Array::_ref(const Array &p_from) const {
 	_p = _fp;
 }
 
+// Records waiting to be freed by the outermost release on this thread. The
+// first few sit inline; the state is trivially destructible, so a release
+// during thread exit still finds it usable.
+struct ContainerReleaseQueue {
+	struct Pending {
+		void *record;
+		void (*free)(void *);
+	};
+	static constexpr uint32_t INLINE_COUNT = 16;
+	Pending inline_pending[INLINE_COUNT];
+	Pending *heap = nullptr;
+	uint32_t heap_capacity = 0;
+	uint32_t count = 0;
+	bool draining = false;
+
+	Pending *slots() { return heap ? heap : inline_pending; }
+
+	void push(const Pending &p_pending) {
+		const uint32_t capacity = heap ? heap_capacity : INLINE_COUNT;
+		if (unlikely(count == capacity)) {
+			Pending *grown = static_cast<Pending *>(Memory::alloc_static(sizeof(Pending) * capacity * 2));
+			memcpy(grown, slots(), sizeof(Pending) * count);
+			if (heap) {
+				Memory::free_static(heap);
+			}
+			heap = grown;
+			heap_capacity = capacity * 2;
+		}
+		slots()[count++] = p_pending;
+	}
+};
+
+static thread_local ContainerReleaseQueue container_release_queue;
+
+void container_release(void *p_record, void (*p_free)(void *)) {
+	ContainerReleaseQueue &queue = container_release_queue;
+	if (queue.draining) {
+		queue.push({ p_record, p_free });
+		return;
+	}
+	queue.draining = true;
+	p_free(p_record);
+	while (queue.count > 0) {
+		const ContainerReleaseQueue::Pending next = queue.slots()[--queue.count];
+		next.free(next.record);
+	}
+	if (queue.heap) {
+		Memory::free_static(queue.heap);
+		queue.heap = nullptr;
+		queue.heap_capacity = 0;
+	}
+	queue.draining = false;
+}
+
+static void _array_free(void *p_record) {
+	memdelete(static_cast<ArrayPrivate *>(p_record));
+}
+
 void Array::unref() const {
 	if (!_p) {
 		return;
 	}
 	if (_p->refcount.unref()) {
-		memdelete(_p);
+		container_release(_p, _array_free);
 	}
 	_p = nullptr;
 }
@@ -198,6 +256,10 @@ const void *Array::shared_id() const {
 	return _p;
 }
 
+bool Array::is_held_elsewhere() const {
+	return _p->refcount.get() > 1;
+}
+
 // --- Duplication ------------------------------------------------------------------------------
 
 Array Array::duplicate(bool p_deep) const {
@@ -208,17 +270,28 @@ Array Array::duplicate_deep(int p_mode) const {
 	return recursive_duplicate(true, p_mode, 0);
 }
 
+// The depth cut is reported here, where the report names this function; a
+// record reached again at the same depth gets the same copy.
 Array Array::recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const {
-	Array result;
-	result._p->typed = _p->typed;
 	if (unlikely(recursion_count > 100)) {
+		Array result;
+		result._p->typed = _p->typed;
 		ERR_PRINT("Max recursion reached");
 		return result;
 	}
 	if (!p_deep) {
+		Array result;
+		result._p->typed = _p->typed;
 		result._p->array = _p->array;
 		return result;
 	}
+	const ContainerMemoKey key{ _p, nullptr, recursion_count, p_mode };
+	return ContainerMemo<Variant>::get(key, is_held_elsewhere(), [&]() { return Variant(_deep_duplicate(p_mode, recursion_count)); });
+}
+
+Array Array::_deep_duplicate(int p_mode, int recursion_count) const {
+	Array result;
+	result._p->typed = _p->typed;
 	const int count = size();
 	result._p->array.resize(count);
 	Variant *write = result._p->array.ptrw();
@@ -302,14 +375,19 @@ bool Array::recursive_equal(const Array &p_array, int recursion_count) const {
 	if (_p == p_array._p) {
 		return true;
 	}
-	const int count = size();
-	if (count != p_array.size()) {
+	if (size() != p_array.size()) {
 		return false;
 	}
 	if (unlikely(recursion_count > 100)) {
 		ERR_PRINT("Max recursion reached");
 		return true;
 	}
+	const ContainerMemoKey key{ _p, p_array._p, recursion_count };
+	return ContainerMemo<bool>::get(key, is_held_elsewhere() || p_array.is_held_elsewhere(), [&]() { return _elements_equal(p_array, recursion_count); });
+}
+
+bool Array::_elements_equal(const Array &p_array, int recursion_count) const {
+	const int count = size();
 	const Variant *a = _p->array.ptr();
 	const Variant *b = p_array._p->array.ptr();
 	for (int i = 0; i < count; i++) {
@@ -381,6 +459,11 @@ uint32_t Array::recursive_hash(int recursion_count) const {
 		ERR_PRINT("Max recursion reached");
 		return 0;
 	}
+	const ContainerMemoKey key{ _p, nullptr, recursion_count };
+	return ContainerMemo<uint32_t>::get(key, is_held_elsewhere(), [&]() { return _elements_hash(recursion_count); });
+}
+
+uint32_t Array::_elements_hash(int recursion_count) const {
 	uint32_t h = hash_murmur3_one_32(Variant::ARRAY);
 	for (int i = 0; i < size(); i++) {
 		h = hash_murmur3_one_32(_p->array[i].recursive_hash(recursion_count + 1), h);

@@ -21,6 +21,10 @@ class Array {
 	void unref() const;
 	// r_cut is set once the depth limit is hit, so every level stops.
 	bool _recursive_less(const Array &p_array, int p_depth, bool &r_cut) const;
+	// One level of the recursions, below their per-operation memo.
+	bool _elements_equal(const Array &p_array, int recursion_count) const;
+	uint32_t _elements_hash(int recursion_count) const;
+	Array _deep_duplicate(int p_mode, int recursion_count) const;
 
 public:
 	// Mutable iteration: on a read-only array each element is read through
@@ -134,6 +138,8 @@ public:
 
 	// Identity of the shared data.
 	const void *shared_id() const;
+	// More than one handle holds the data.
+	bool is_held_elsewhere() const;
 	bool is_shared_with(const Array &p_array) const { return shared_id() == p_array.shared_id(); }
 
 	void set_typed(const ContainerElementType &p_element_type);

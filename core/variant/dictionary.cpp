@@ -3,12 +3,51 @@
 #include "core/io/resource.h"
 #include "core/templates/hashfuncs.h"
 #include "core/templates/safe_refcount.h"
+#include "core/variant/array_private.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_internal.h"
 
 #include <mutex>
 
-typedef HashMap<Variant, Variant, VariantHasher, StringLikeVariantComparator> VariantMap;
+// Keys compare as Variant::string_like_equal does; ints and Strings, the
+// common keys, are compared here without the call. An int key equals only
+// an int of the same value, so it may hash differently from Variant::hash:
+// the low half plus the high half times an odd constant. Dense keys (indices,
+// ids, small negatives) then take distinct, neighbouring slots of the
+// prime-sized table and their lookups rarely probe, while keys packing two
+// numbers into the halves still spread. Other keys hash as Variant::hash
+// does.
+struct DictionaryKeyHasher {
+	static _FORCE_INLINE_ uint32_t hash(const Variant &p_key) {
+		if (p_key.get_type() == Variant::INT) {
+			const uint64_t value = uint64_t(VariantInternal::get<int64_t>(p_key));
+			return uint32_t(value) + uint32_t(value >> 32) * 0x9E3779B1u;
+		}
+		return p_key.hash();
+	}
+	// Containers hash by contents their other handles may change.
+	static bool key_may_change(const Variant &p_key) {
+		return p_key.get_type() == Variant::ARRAY || p_key.get_type() == Variant::DICTIONARY;
+	}
+};
+
+struct DictionaryKeyComparator {
+	static _FORCE_INLINE_ bool compare(const Variant &p_a, const Variant &p_b) {
+		const Variant::Type type = p_a.get_type();
+		if (type == p_b.get_type()) {
+			if (type == Variant::INT) {
+				return VariantInternal::get<int64_t>(p_a) == VariantInternal::get<int64_t>(p_b);
+			}
+			if (type == Variant::STRING) {
+				return VariantInternal::get<String>(p_a) == VariantInternal::get<String>(p_b);
+			}
+		}
+		return Variant::string_like_equal(p_a, p_b);
+	}
+};
+
+typedef HashMap<Variant, Variant, DictionaryKeyHasher, DictionaryKeyComparator, HashMapPooledElements> VariantMap;
 
 // The shared record behind every handle of one dictionary.
 class DictionaryPrivate {
@@ -63,10 +102,14 @@ void Dictionary::_ref(const Dictionary &p_from) const {
 	_p = p_from._p;
 }
 
+static void _dictionary_free(void *p_record) {
+	memdelete(static_cast<DictionaryPrivate *>(p_record));
+}
+
 void Dictionary::_unref() const {
 	ERR_FAIL_NULL(_p);
 	if (_p->refcount.unref()) {
-		memdelete(_p);
+		container_release(_p, _dictionary_free);
 	}
 	_p = nullptr;
 }
@@ -105,6 +148,10 @@ void Dictionary::operator=(const Dictionary &p_dictionary) {
 
 const void *Dictionary::id() const {
 	return _p;
+}
+
+bool Dictionary::is_held_elsewhere() const {
+	return _p->refcount.get() > 1;
 }
 
 // --- Iteration ---------------------------------------------------------------------------
@@ -413,14 +460,27 @@ Dictionary Dictionary::duplicate_deep(int p_mode) const {
 	return recursive_duplicate(true, p_mode, 0);
 }
 
+// The depth cut is reported here, where the report names this function; a
+// record reached again at the same depth gets the same copy.
 Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_mode, int recursion_count) const {
-	Dictionary copy;
-	copy._p->typed_key = _p->typed_key;
-	copy._p->typed_value = _p->typed_value;
 	if (unlikely(recursion_count > 100)) {
+		Dictionary copy;
+		copy._p->typed_key = _p->typed_key;
+		copy._p->typed_value = _p->typed_value;
 		ERR_PRINT("Max recursion reached");
 		return copy;
 	}
+	if (!p_deep) {
+		return _duplicate(false, p_mode, recursion_count);
+	}
+	const ContainerMemoKey key{ _p, nullptr, recursion_count, p_mode };
+	return ContainerMemo<Variant>::get(key, is_held_elsewhere(), [&]() { return Variant(_duplicate(true, p_mode, recursion_count)); });
+}
+
+Dictionary Dictionary::_duplicate(bool p_deep, int p_mode, int recursion_count) const {
+	Dictionary copy;
+	copy._p->typed_key = _p->typed_key;
+	copy._p->typed_value = _p->typed_value;
 	copy._p->variant_map.reserve(_p->variant_map.size());
 	for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
 		if (p_deep) {
@@ -459,7 +519,11 @@ bool Dictionary::recursive_equal(const Dictionary &p_dictionary, int recursion_c
 		ERR_PRINT("Max recursion reached");
 		return true;
 	}
-	recursion_count++;
+	const ContainerMemoKey key{ _p, p_dictionary._p, recursion_count };
+	return ContainerMemo<bool>::get(key, is_held_elsewhere() || p_dictionary.is_held_elsewhere(), [&]() { return _entries_equal(p_dictionary, recursion_count + 1); });
+}
+
+bool Dictionary::_entries_equal(const Dictionary &p_dictionary, int recursion_count) const {
 	for (const KeyValue<Variant, Variant> &entry : _p->variant_map) {
 		const Variant *other = p_dictionary._p->variant_map.getptr(entry.key);
 		if (other == nullptr || !entry.value.hash_compare(*other, recursion_count, false)) {
@@ -480,6 +544,11 @@ uint32_t Dictionary::recursive_hash(int recursion_count) const {
 		ERR_PRINT("Max recursion reached");
 		return 0;
 	}
+	const ContainerMemoKey key{ _p, nullptr, recursion_count };
+	return ContainerMemo<uint32_t>::get(key, is_held_elsewhere(), [&]() { return _entries_hash(recursion_count); });
+}
+
+uint32_t Dictionary::_entries_hash(int recursion_count) const {
 	uint32_t h = hash_murmur3_one_32(Variant::DICTIONARY);
 	if (_p->variant_map.is_empty()) {
 		return hash_fmix32(h);

@@ -21,6 +21,10 @@ class Dictionary {
 
 	void _ref(const Dictionary &p_from) const;
 	void _unref() const;
+	// One level of the recursions, below their per-operation memo.
+	bool _entries_equal(const Dictionary &p_dictionary, int recursion_count) const;
+	uint32_t _entries_hash(int recursion_count) const;
+	Dictionary _duplicate(bool p_deep, int p_mode, int recursion_count) const;
 
 public:
 	// Entries in insertion order, each with its key and value.
@@ -106,6 +110,8 @@ public:
 
 	// Identity of the shared data.
 	const void *id() const;
+	// More than one handle holds the data.
+	bool is_held_elsewhere() const;
 
 	Dictionary(const Dictionary &p_base, uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script, uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script);
 	Dictionary(const Dictionary &p_from);

@@ -5,6 +5,7 @@
 #include "core/io/json.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
+#include "core/variant/array_private.h"
 #include "core/variant/variant_parser.h"
 #include "core/variant/variant_pools.h"
 
@@ -883,7 +884,38 @@ static String _stringify_packed(const Vector<T> &p_array, int p_recursion_count)
 	return text;
 }
 
-// The parameter carries the name that the recursion reports quote.
+// A handle of our own keeps the data alive during each walk.
+static String _stringify_dictionary(const Dictionary p_dictionary, int p_recursion_count) {
+	String text = "{ ";
+	bool first = true;
+	for (const KeyValue<Variant, Variant> &entry : p_dictionary) {
+		if (!first) {
+			text += ", ";
+		}
+		first = false;
+		text += stringify_element(entry.key, p_recursion_count + 1) + ": " + stringify_element(entry.value, p_recursion_count + 1);
+	}
+	text += " }";
+	return text;
+}
+
+static String _stringify_array(const Array p_array, int p_recursion_count) {
+	String text = "[";
+	for (int i = 0; i < p_array.size(); i++) {
+		if (i > 0) {
+			text += ", ";
+		}
+		text += stringify_element(p_array[i], p_recursion_count + 1);
+	}
+	text += "]";
+	return text;
+}
+
+// The parameter carries the name that the recursion reports quote. A
+// container reached by several paths is printed once per depth; reached
+// again at a depth where it was printed while it is still being printed (it
+// holds itself more than once), it prints as the depth cut does, since the
+// full text would double at every level.
 String Variant::stringify(int recursion_count) const {
 	switch (type) {
 	case NIL:
@@ -955,32 +987,15 @@ String Variant::stringify(int recursion_count) const {
 		return String(*_signal());
 	case DICTIONARY: {
 		ERR_FAIL_COND_V_MSG(recursion_count > 100, "{ ... }", "Maximum dictionary recursion reached!");
-		const Dictionary dictionary = *_dictionary();
-		String text = "{ ";
-		bool first = true;
-		for (const KeyValue<Variant, Variant> &entry : dictionary) {
-			if (!first) {
-				text += ", ";
-			}
-			first = false;
-			text += stringify_element(entry.key, recursion_count + 1) + ": " + stringify_element(entry.value, recursion_count + 1);
-		}
-		text += " }";
-		return text;
+		const ContainerMemoKey key{ _dictionary()->id(), nullptr, recursion_count };
+		ERR_FAIL_COND_V_MSG(ContainerMemo<String>::repeats_in_cycle(key), "{ ... }", "Maximum dictionary recursion reached!");
+		return ContainerMemo<String>::get(key, _dictionary()->is_held_elsewhere(), [&]() { return _stringify_dictionary(*_dictionary(), recursion_count); });
 	}
 	case ARRAY: {
 		ERR_FAIL_COND_V_MSG(recursion_count > 100, "[...]", "Maximum array recursion reached!");
-		// A handle of our own keeps the data alive during the walk.
-		const Array array = *_array();
-		String text = "[";
-		for (int i = 0; i < array.size(); i++) {
-			if (i > 0) {
-				text += ", ";
-			}
-			text += stringify_element(array[i], recursion_count + 1);
-		}
-		text += "]";
-		return text;
+		const ContainerMemoKey key{ _array()->shared_id(), nullptr, recursion_count };
+		ERR_FAIL_COND_V_MSG(ContainerMemo<String>::repeats_in_cycle(key), "[...]", "Maximum array recursion reached!");
+		return ContainerMemo<String>::get(key, _array()->is_held_elsewhere(), [&]() { return _stringify_array(*_array(), recursion_count); });
 	}
 	case PACKED_BYTE_ARRAY:
 		return _stringify_packed(_packed<uint8_t>(), recursion_count);

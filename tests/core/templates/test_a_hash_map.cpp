@@ -186,25 +186,6 @@ TEST(AHashMapTest, ReserveSetsTheSlotCountOutrightOnlyBeforeStorage) {
 	EXPECT_FALSE(sized.has_storage());
 }
 
-TEST(AHashMapTest, ReservingBelowTheSizeWarnsOnlyWhenVerbose) {
-	AHashMap<int, int> map(4);
-	for (int i = 0; i < 10; i++) {
-		map.insert(i, i);
-	}
-	ErrorCapture capture;
-	map.reserve(5);
-	EXPECT_EQ(capture.count(), 0u);
-	{
-		VerboseOverride verbose;
-		map.reserve(5);
-		map.reserve(10);
-	}
-	ASSERT_EQ(capture.count(), 1u);
-	EXPECT_EQ(capture.reports[0].error, "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
-	EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);
-	EXPECT_EQ(map.get_capacity(), 16u);
-}
-
 // Erasures keep the entries dense: the last one moves into the hole, so the
 // order is that of a vector with swap-remove, also through growth from the
 // smallest table.

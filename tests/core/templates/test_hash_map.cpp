@@ -1,5 +1,6 @@
 #include "core/templates/hash_map.h"
 
+#include "core/templates/a_hash_map.h"
 #include "core/string/ustring.h"
 #include "tests/test_utils.h"
 
@@ -17,8 +18,8 @@ struct CollidingHasher {
 	static uint32_t hash(int p_key) { return uint32_t(p_key % 3); }
 };
 
-template <typename K, typename V, typename H, typename C>
-std::vector<K> keys_in_order(const HashMap<K, V, H, C> &p_map) {
+template <typename K, typename V, typename H, typename C, typename S>
+std::vector<K> keys_in_order(const HashMap<K, V, H, C, S> &p_map) {
 	std::vector<K> keys;
 	for (const KeyValue<K, V> &kv : p_map) {
 		keys.push_back(kv.key);
@@ -154,8 +155,25 @@ TEST(HashMapTest, ReserveRaisesTheCapacityIndex) {
 	EXPECT_TRUE(filled._validate());
 }
 
-TEST(HashMapTest, ReservingBelowTheSizeWarnsOnlyWhenVerbose) {
-	HashMap<int, int> map;
+// Both hash maps share the reserve warning; each keeps its own slot count.
+template <typename Map>
+struct ReserveWarningTest : ::testing::Test {};
+
+struct HashMapSlots {
+	typedef HashMap<int, int> Map;
+	static constexpr uint32_t SLOTS_FOR_TEN = 23;
+};
+
+struct AHashMapSlots {
+	typedef AHashMap<int, int> Map;
+	static constexpr uint32_t SLOTS_FOR_TEN = 16;
+};
+
+typedef ::testing::Types<HashMapSlots, AHashMapSlots> ReserveWarningMaps;
+TYPED_TEST_SUITE(ReserveWarningTest, ReserveWarningMaps);
+
+TYPED_TEST(ReserveWarningTest, ReservingBelowTheSizeWarnsOnlyWhenVerbose) {
+	typename TypeParam::Map map(4);
 	for (int i = 0; i < 10; i++) {
 		map.insert(i, i);
 	}
@@ -165,11 +183,13 @@ TEST(HashMapTest, ReservingBelowTheSizeWarnsOnlyWhenVerbose) {
 	{
 		VerboseOverride verbose;
 		map.reserve(5);
+		// Exactly the size is no mistake.
+		map.reserve(10);
 	}
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "reserve() called with a capacity smaller than the current size. This is likely a mistake.");
 	EXPECT_EQ(capture.reports[0].type, ERR_HANDLER_WARNING);
-	EXPECT_EQ(map.get_capacity(), 23u);
+	EXPECT_EQ(map.get_capacity(), TypeParam::SLOTS_FOR_TEN);
 }
 
 TEST(HashMapTest, CopiesHaveTheSameEntriesInTheSameOrder) {
@@ -223,6 +243,7 @@ TEST(HashMapTest, RandomOperationsAgreeWithStandardMap) {
 	std::mt19937 rng(7);
 	HashMap<int, int, CollidingHasher> colliding;
 	HashMap<int, int> map;
+	HashMap<int, int, HashMapHasherDefault, HashMapComparatorDefault<int>, HashMapPooledElements> pooled;
 	std::unordered_map<int, int> model;
 	std::vector<int> order;
 	for (int step = 0; step < 4000; step++) {
@@ -232,6 +253,7 @@ TEST(HashMapTest, RandomOperationsAgreeWithStandardMap) {
 			const int value = int(rng());
 			map.insert(key, value);
 			colliding.insert(key, value);
+			pooled.insert(key, value);
 			if (!model.count(key)) {
 				order.push_back(key);
 			}
@@ -240,6 +262,7 @@ TEST(HashMapTest, RandomOperationsAgreeWithStandardMap) {
 			const bool present = model.erase(key) > 0;
 			EXPECT_EQ(map.erase(key), present);
 			EXPECT_EQ(colliding.erase(key), present);
+			EXPECT_EQ(pooled.erase(key), present);
 			if (present) {
 				order.erase(std::find(order.begin(), order.end(), key));
 			}
@@ -247,17 +270,100 @@ TEST(HashMapTest, RandomOperationsAgreeWithStandardMap) {
 		if (step % 500 == 0) {
 			ASSERT_TRUE(map._validate());
 			ASSERT_TRUE(colliding._validate());
+			ASSERT_TRUE(pooled._validate());
 		}
 	}
 	ASSERT_EQ(map.size(), model.size());
 	EXPECT_EQ(keys_in_order(map), order);
 	EXPECT_EQ(keys_in_order(colliding), order);
+	EXPECT_EQ(keys_in_order(pooled), order);
 	for (const auto &entry : model) {
 		ASSERT_NE(map.getptr(entry.first), nullptr);
 		EXPECT_EQ(*map.getptr(entry.first), entry.second);
+		ASSERT_NE(pooled.getptr(entry.first), nullptr);
+		EXPECT_EQ(*pooled.getptr(entry.first), entry.second);
 	}
 	EXPECT_TRUE(map._validate());
 	EXPECT_TRUE(colliding._validate());
+}
+
+// Values that count how many of them are alive.
+struct Counted {
+	static inline int64_t live = 0;
+	int value = 0;
+	Counted() { live++; }
+	Counted(int p_value) :
+			value(p_value) { live++; }
+	Counted(const Counted &p_other) :
+			value(p_other.value) { live++; }
+	Counted &operator=(const Counted &) = default;
+	~Counted() { live--; }
+};
+
+// Pooled elements are built and destroyed exactly like heap ones, erased
+// slots are reused, and pointers stay put while the pool grows.
+TEST(HashMapTest, PooledElementsLiveAsLongAsTheirEntries) {
+	typedef HashMap<int, Counted, HashMapHasherDefault, HashMapComparatorDefault<int>, HashMapPooledElements> PooledMap;
+	const int64_t live = Counted::live;
+	{
+		PooledMap map;
+		std::vector<const Counted *> places;
+		for (int i = 0; i < 1000; i++) {
+			places.push_back(&map.insert(i, Counted(i))->value);
+		}
+		EXPECT_EQ(Counted::live, live + 1000);
+		for (int i = 0; i < 1000; i++) {
+			ASSERT_EQ(map.getptr(i), places[size_t(i)]);
+		}
+		EXPECT_TRUE(map.erase(10));
+		EXPECT_EQ(Counted::live, live + 999);
+		// The erased element's memory holds the next entry.
+		EXPECT_EQ(&map.insert(5000, Counted(1))->value, places[10]);
+
+		PooledMap copy(map);
+		EXPECT_EQ(Counted::live, live + 2000);
+		EXPECT_EQ(keys_in_order(copy), keys_in_order(map));
+		copy.clear();
+		EXPECT_EQ(Counted::live, live + 1000);
+		copy.insert(1, Counted(1));
+		copy = map;
+		EXPECT_EQ(Counted::live, live + 2000);
+	}
+	EXPECT_EQ(Counted::live, live);
+}
+
+// Keys whose hash follows contents changed after insertion: the map keeps
+// working, the lookup of a changed key misses, and the whole-structure
+// check accepts such keys.
+TEST(HashMapTest, KeysDeclaredChangeableMayStopHashingToTheirSlot) {
+	struct Box {
+		int *contents;
+		bool operator==(const Box &p_other) const { return *contents == *p_other.contents; }
+	};
+	struct BoxHasher {
+		static uint32_t hash(const Box &p_box) { return hash_murmur3_one_32(uint32_t(*p_box.contents)); }
+		static bool key_may_change(const Box &) { return true; }
+	};
+	struct FixedBoxHasher {
+		static uint32_t hash(const Box &p_box) { return BoxHasher::hash(p_box); }
+	};
+	std::vector<int> contents(60);
+	HashMap<Box, int, BoxHasher> changeable;
+	HashMap<Box, int, FixedBoxHasher> fixed;
+	for (int i = 0; i < 60; i++) {
+		contents[size_t(i)] = i;
+		changeable.insert(Box{ &contents[size_t(i)] }, i);
+		fixed.insert(Box{ &contents[size_t(i)] }, i);
+	}
+	contents[7] = 1000;
+	EXPECT_FALSE(changeable.has(Box{ &contents[7] }));
+	EXPECT_TRUE(changeable._validate());
+	// Without the declaration the check reports the moved key.
+	EXPECT_FALSE(fixed._validate());
+	int other = 8;
+	EXPECT_TRUE(changeable.erase(Box{ &other }));
+	EXPECT_EQ(changeable.size(), 59u);
+	EXPECT_TRUE(changeable._validate());
 }
 
 } // namespace test_hash_map

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -123,6 +125,77 @@ TEST_F(ArraySortTest, SortUsesTheLessThanOperator) {
 	Array empty;
 	empty.sort();
 	EXPECT_TRUE(empty.is_empty());
+}
+
+// The plain order Array::sort must reproduce: one full operator evaluation
+// per comparison, through the same introsort.
+struct EvaluatedLess {
+	bool operator()(const Variant &p_l, const Variant &p_r) const {
+		bool valid = false;
+		Variant result;
+		Variant::evaluate(Variant::OP_LESS, p_l, p_r, result, valid);
+		return valid && result.booleanize();
+	}
+};
+
+// Same type and same bits for numbers, so 0.0 and -0.0 or two NaNs in
+// swapped places show up.
+bool identical(const Variant &p_a, const Variant &p_b) {
+	if (p_a.get_type() != p_b.get_type()) {
+		return false;
+	}
+	if (p_a.get_type() == Variant::FLOAT) {
+		const double a = p_a;
+		const double b = p_b;
+		return memcmp(&a, &b, sizeof(double)) == 0;
+	}
+	return p_a.hash_compare(p_b, 0, true);
+}
+
+TEST_F(ArraySortTest, SortAgreesWithFullOperatorEvaluation) {
+	const double nan = std::numeric_limits<double>::quiet_NaN();
+	const double nan_negative = -std::numeric_limits<double>::quiet_NaN();
+	struct Case {
+		const char *name;
+		std::vector<Variant> values;
+	};
+	std::vector<Case> cases = {
+		{ "ints", {} },
+		{ "floats with signed zeros", { 0.0, -0.0, 1.5, -0.0, 0.0, -2.0, 1.5, 0.0 } },
+		{ "floats with NaNs", { 3.0, nan, 1.0, nan_negative, 2.0, nan, -1.0, 0.0, nan } },
+		{ "ints and floats", { 2, 2.0, 1.5, 1, -0.0, 0, 3, 2.5, 2, 2.0 } },
+		{ "strings", { "pear", "apple", "", "fig", "apple", "Zebra" } },
+		{ "strings, names and ints", { "b", StringName("a"), 1, "a", StringName("b"), 0, "c" } },
+		{ "unordered mix", { Vector2(1, 2), 3, "x", Variant(), 1.0, Vector2(0, 5), true, 2 } },
+	};
+	for (int i = 0; i < 300; i++) {
+		cases[0].values.push_back(int64_t((i * 7919) % 101) - 50);
+	}
+	for (int i = 0; i < 200; i++) {
+		// Enough elements for the quicksort and the heap fallback paths.
+		cases[2].values.push_back(i % 7 == 0 ? nan : double((i * 31) % 17) - 8.0);
+		cases[3].values.push_back(i % 2 ? Variant(int64_t(i % 13)) : Variant(double(i % 11) + 0.5));
+	}
+	ErrorCapture capture;
+	for (const Case &c : cases) {
+		Array ours;
+		for (const Variant &value : c.values) {
+			ours.push_back(value);
+		}
+		std::vector<Variant> expected = c.values;
+		const size_t before = capture.count();
+		SortArray<Variant, EvaluatedLess> reference;
+		reference.sort(expected.data(), int64_t(expected.size()));
+		const size_t reference_reports = capture.count() - before;
+		ours.sort();
+		const size_t our_reports = capture.count() - before - reference_reports;
+		ASSERT_EQ(size_t(ours.size()), expected.size()) << c.name;
+		for (int i = 0; i < ours.size(); i++) {
+			EXPECT_TRUE(identical(ours[i], expected[size_t(i)])) << c.name << " at " << i << ": " << u8(ours[i].stringify()) << " vs " << u8(expected[size_t(i)].stringify());
+		}
+		// An inconsistent order reports as often as the plain sort did.
+		EXPECT_EQ(our_reports, reference_reports) << c.name;
+	}
 }
 
 TEST_F(ArraySortTest, SortingMakesASharedStoragePrivate) {

@@ -119,6 +119,76 @@ TEST(DictionaryTest, KeyIdentity) {
 	EXPECT_TRUE(std::isnan(double(dictionary.find_key("nan"))));
 }
 
+// A container key changed after insertion (or the dictionary holding
+// itself) no longer hashes to its slot: a lookup by its new contents misses,
+// and the dictionary keeps working, also under whole-structure checks.
+TEST(DictionaryTest, ContainerKeysChangedAfterInsertionAreKeptAndMissed) {
+	struct Case {
+		const char *name;
+		// Inserts a container key, then changes its contents.
+		Variant (*insert_and_change)(Dictionary &);
+	};
+	const Case cases[] = {
+		{ "array pushed to", [](Dictionary &r_d) {
+			 Array key;
+			 r_d[key] = 1;
+			 key.push_back(1);
+			 return Variant(key);
+		 } },
+		{ "dictionary given an entry", [](Dictionary &r_d) {
+			 Dictionary key;
+			 r_d[key] = 1;
+			 key["inner"] = 2;
+			 return Variant(key);
+		 } },
+		{ "dictionary keyed by itself", [](Dictionary &r_d) {
+			 r_d[r_d] = 1;
+			 return Variant(r_d);
+		 } },
+	};
+	// Hashing the self-keyed dictionary reports its recursion cut.
+	ErrorCapture capture;
+	for (const Case &c : cases) {
+		Dictionary d;
+		const Variant key = c.insert_and_change(d);
+		d["x"] = 2;
+		for (int i = 0; i < 40; i++) {
+			d[i] = i;
+		}
+		EXPECT_EQ(d.size(), 42) << c.name;
+		EXPECT_EQ(int(d["x"]), 2) << c.name;
+		EXPECT_FALSE(d.has(key)) << c.name;
+		EXPECT_EQ(d.keys()[0].get_type(), key.get_type()) << c.name;
+		EXPECT_TRUE(d.erase("x")) << c.name;
+		EXPECT_EQ(d.size(), 41) << c.name;
+		// Reached through the order list, not the lookup.
+		d.clear();
+		EXPECT_TRUE(d.is_empty()) << c.name;
+	}
+}
+
+// Int keys hash by their value, so some distinct keys share a hash: each
+// still finds only its own entry, and 1 is not 1.0.
+TEST(DictionaryTest, IntKeysSharingAHashStayDistinct) {
+	const int64_t high = int64_t(1) << 32;
+	const std::vector<int64_t> keys = { 0, 1, -1, high, high + 1, 0x9E3779B1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), -high, 0x9E3779B2 };
+	Dictionary d;
+	for (size_t i = 0; i < keys.size(); i++) {
+		d[keys[i]] = int64_t(i);
+	}
+	ASSERT_EQ(d.size(), int(keys.size()));
+	for (size_t i = 0; i < keys.size(); i++) {
+		ASSERT_TRUE(d.has(keys[i])) << keys[i];
+		EXPECT_EQ(int64_t(d[keys[i]]), int64_t(i)) << keys[i];
+	}
+	EXPECT_FALSE(d.has(1.0));
+	EXPECT_FALSE(d.has(2));
+	EXPECT_TRUE(d.erase(high));
+	EXPECT_EQ(int64_t(d[0x9E3779B1]), 5);
+	EXPECT_EQ(int64_t(d[high + 1]), 4);
+	EXPECT_FALSE(d.has(high));
+}
+
 TEST(DictionaryTest, OrderEraseAndNext) {
 	Dictionary dictionary;
 	dictionary["a"] = 1;
