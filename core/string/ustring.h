@@ -463,14 +463,18 @@ typedef Vector<String> PackedStringArray;
 
 // -- free functions: numbers --
 
-// Decimal text (optional sign, digits with at most one '.', optional
-// exponent) to a double; r_end receives where reading stopped. No "inf",
-// "nan" or hexadecimal forms.
+// Decimal text (leading blanks, optional sign, digits with at most one '.',
+// optional exponent) to the nearest double; r_end receives where reading
+// stopped. No "inf", "nan" or hexadecimal forms. The first form reads up to
+// a 0 code, the second at most up to p_end.
 template <typename C>
 double built_in_strtod(const C *p_string, const C **r_end = nullptr);
+template <typename C>
+double built_in_strtod(const C *p_begin, const C *p_end, const C **r_end);
 extern template double built_in_strtod<char>(const char *, const char **);
 extern template double built_in_strtod<char32_t>(const char32_t *, const char32_t **);
-
+extern template double built_in_strtod<char>(const char *, const char *, const char **);
+extern template double built_in_strtod<char32_t>(const char32_t *, const char32_t *, const char32_t **);
 
 // -- free functions: formatting --
 
