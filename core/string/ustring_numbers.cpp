@@ -776,6 +776,18 @@ double read_decimal(const C *p_begin, const C *p_end, const C **r_end) {
 		text[kept++] = '1';
 	}
 	const int64_t text_exp = std::clamp<int64_t>(exp + point - leading_zeros - kept, -TEXT_EXPONENT_LIMIT, TEXT_EXPONENT_LIMIT);
+	// Short texts (as settings and scenes hold): an integer below 2^53 times
+	// or over an exact power of ten is one correctly rounded operation.
+	static constexpr double exact_powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+	if (kept <= 15 && text_exp >= -22 && text_exp <= 22) {
+		uint64_t mantissa = 0;
+		for (int i = 0; i < kept; i++) {
+			mantissa = mantissa * 10 + uint64_t(text[i] - '0');
+		}
+		const double value = text_exp < 0 ? double(mantissa) / exact_powers[-text_exp] : double(mantissa) * exact_powers[text_exp];
+		return negative ? -value : value;
+	}
 	int len = kept;
 	if (text_exp != 0) {
 		text[len++] = 'e';
