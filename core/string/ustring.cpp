@@ -28,12 +28,6 @@ void print_unicode_error(const String &p_message, bool p_critical) {
 
 /* Storage and construction */
 
-char32_t *String::_grow_for_append(int64_t p_extra) {
-	const Size len = length();
-	resize_unfilled(len + p_extra + 1);
-	return ptrw() + len;
-}
-
 // Text measured by strlen holds no 0 byte: a plain widening loop, which the
 // compiler vectorises.
 void String::_append_latin1_without_nul(const char *p_cstr, Size p_len) {
@@ -147,14 +141,10 @@ String &String::operator+=(const String &p_str) {
 	if (other_len == 0) {
 		return *this;
 	}
-	// s += s: hold the old buffer so the content before the call stays readable.
-	String keep;
-	if (p_str.ptr() == ptr()) {
-		keep = p_str;
-	}
-	const char32_t *src = p_str.ptr();
 	char32_t *dst = _grow_for_append(other_len);
-	memcpy(dst, src, size_t(other_len) * sizeof(char32_t));
+	// Read after growing: for s += s the grown buffer still starts with the
+	// old text, and another String sharing the old buffer keeps it alive.
+	memcpy(dst, p_str.ptr(), size_t(other_len) * sizeof(char32_t));
 	dst[other_len] = 0;
 	return *this;
 }
@@ -368,8 +358,7 @@ String String::substr(Size p_from, Size p_chars) const {
 		return *this;
 	}
 	String s;
-	s.resize_unfilled(count + 1);
-	char32_t *dst = s.ptrw();
+	char32_t *dst = s._grow_for_append(count);
 	memcpy(dst, ptr() + p_from, size_t(count) * sizeof(char32_t));
 	dst[count] = 0;
 	return s;

@@ -108,7 +108,10 @@ class String {
 	void copy_from(const char *p_cstr);
 	void copy_from(const char32_t *p_cstr);
 	// Grows to p_extra more code points plus the terminator; returns where to write.
-	char32_t *_grow_for_append(int64_t p_extra);
+	_FORCE_INLINE_ char32_t *_grow_for_append(int64_t p_extra) {
+		// The old terminator becomes the first new code point.
+		return _cowdata.size() == 0 ? _cowdata.append_unfilled(uint64_t(p_extra) + 1) : _cowdata.append_unfilled(uint64_t(p_extra)) - 1;
+	}
 	void _append_latin1_without_nul(const char *p_cstr, int64_t p_len);
 
 public:
