@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
+#include "core/templates/hashfuncs.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -316,19 +317,11 @@ uint32_t String::hash(const char32_t *p_cstr, Size p_len) {
 }
 
 uint32_t String::hash(const char *p_cstr) {
-	uint32_t hashv = 5381;
-	for (uint32_t c = uint8_t(*p_cstr); c; c = uint8_t(*++p_cstr)) {
-		hashv = ((hashv << 5) + hashv) + c;
-	}
-	return hashv;
+	return hash_djb2(p_cstr);
 }
 
 uint32_t String::hash(const char *p_cstr, Size p_len) {
-	uint32_t hashv = 5381;
-	for (Size i = 0; i < p_len; i++) {
-		hashv = ((hashv << 5) + hashv) + uint8_t(p_cstr[i]);
-	}
-	return hashv;
+	return hash_djb2(p_cstr, p_len);
 }
 
 uint32_t String::hash() const {
