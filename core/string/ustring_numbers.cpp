@@ -708,13 +708,15 @@ double read_decimal(const C *p_begin, const C *p_end, const C **r_end) {
 	int64_t digit_count = 0;
 	int64_t leading_zeros = 0;
 	int64_t point = -1; // digits before the '.'
+	uint64_t mantissa = 0; // the kept digits; only read when there are at most 15
 	for (;; p++) {
 		const C c = at(p);
 		if (is_digit_char(c)) {
-			if (c == '0' && digit_count == leading_zeros) {
+			if (c == '0' && kept == 0) {
 				leading_zeros++;
 			} else if (kept < KEPT_DIGITS) {
 				text[kept++] = char(c);
+				mantissa = mantissa * 10 + uint64_t(c - '0');
 			} else if (c != '0') {
 				sticky = true;
 			}
@@ -781,10 +783,6 @@ double read_decimal(const C *p_begin, const C *p_end, const C **r_end) {
 	static constexpr double exact_powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
 		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 	if (kept <= 15 && text_exp >= -22 && text_exp <= 22) {
-		uint64_t mantissa = 0;
-		for (int i = 0; i < kept; i++) {
-			mantissa = mantissa * 10 + uint64_t(text[i] - '0');
-		}
 		const double value = text_exp < 0 ? double(mantissa) / exact_powers[-text_exp] : double(mantissa) * exact_powers[text_exp];
 		return negative ? -value : value;
 	}
