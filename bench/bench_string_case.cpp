@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <clocale>
 #include <cwctype>
 
 static String sample_text() {
@@ -24,8 +25,19 @@ static void BM_StringToLower(benchmark::State &state) {
 }
 BENCHMARK(BM_StringToLower);
 
+// towlower maps only ASCII in the default "C" locale; a UTF-8 locale makes
+// it map the Greek and Cyrillic letters too, as the engine's tables do.
 static void BM_TowlowerBaseline(benchmark::State &state) {
+	if (!setlocale(LC_CTYPE, "C.UTF-8")) {
+		state.SkipWithError("no C.UTF-8 locale: towlower would map ASCII only");
+		return;
+	}
 	const String text = sample_text();
+	// Same result as the engine, so both do the same work.
+	if (char32_t(std::towlower(wint_t(U'\u0394'))) != U'\u03B4') {
+		state.SkipWithError("towlower does not map Greek in this locale");
+		return;
+	}
 	for (auto _ : state) {
 		String out;
 		out.resize_unfilled(text.length() + 1);

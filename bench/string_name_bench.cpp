@@ -1,11 +1,13 @@
 // Interned names against the obvious baseline: a hash map keyed by UTF-32
-// text. Interning pays a table lookup like the map; comparing two names is
+// text, read under a shared lock as a table used from many threads must be.
+// Interning pays a table lookup like the map; comparing two names is
 // a pointer comparison where the baseline compares text.
 
 #include "core/string/string_name.h"
 
 #include <benchmark/benchmark.h>
 
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,20 +49,32 @@ void BM_StringNameIntern(benchmark::State &state) {
 }
 BENCHMARK(BM_StringNameIntern)->Threads(1)->Threads(4);
 
-void BM_UnorderedMapLookup(benchmark::State &state) {
-	Corpus &c = corpus();
+// The baseline a thread-safe intern table has to match: one map shared by
+// every thread, read under a shared lock.
+struct SharedMap {
+	std::shared_mutex mutex;
 	std::unordered_map<std::u32string, int> map;
-	for (int k = 0; k < NAME_COUNT; k++) {
-		map.emplace(c.u32strings[k], k);
+
+	SharedMap() {
+		Corpus &c = corpus();
+		for (int k = 0; k < NAME_COUNT; k++) {
+			map.emplace(c.u32strings[k], k);
+		}
 	}
+};
+
+void BM_SharedLockMapLookup(benchmark::State &state) {
+	static SharedMap shared;
+	Corpus &c = corpus();
 	int i = 0;
 	for (auto _ : state) {
-		auto it = map.find(c.u32strings[i]);
+		std::shared_lock lock(shared.mutex);
+		auto it = shared.map.find(c.u32strings[i]);
 		benchmark::DoNotOptimize(it->second);
 		i = (i + 1) & (NAME_COUNT - 1);
 	}
 }
-BENCHMARK(BM_UnorderedMapLookup)->Threads(1)->Threads(4);
+BENCHMARK(BM_SharedLockMapLookup)->Threads(1)->Threads(4);
 
 // Equal names of equal text: the baseline has to read every character.
 void BM_StringNameCompareEqual(benchmark::State &state) {

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/hashfuncs.h"
 
 #include <thread>
 
@@ -122,14 +123,7 @@ StringName NodePath::get_concatenated_subnames() const {
 void NodePath::_update_hash_cache() const {
 	const uint64_t names_hash = get_concatenated_names().hash();
 	const uint64_t subnames_hash = get_concatenated_subnames().hash();
-	uint64_t v = (names_hash << 32) | subnames_hash;
-	v = (~v) + (v << 18);
-	v = v ^ (v >> 31);
-	v = v * 21;
-	v = v ^ (v >> 11);
-	v = v * 65;
-	v = v ^ (v >> 22);
-	uint32_t h = uint32_t(v);
+	uint32_t h = hash_one_uint64((names_hash << 32) | subnames_hash);
 	if (!data->absolute) {
 		h = ~h;
 	}

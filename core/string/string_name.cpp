@@ -2,91 +2,53 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
-#include "core/os/mutex.h"
 #include "core/string/print_string.h"
+#include "core/templates/hashfuncs.h"
 
 #include <atomic>
-#include <typeinfo>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
-
-// Records in pages of 4096; a freed record is the next one handed out.
-// Guarded by the table lock. Built before the program starts, so at exit it
-// is destroyed after the static names, which are made at run time.
-class StringName::RecordPool {
-	static constexpr uint32_t PAGE_SIZE = 4096;
-
-	union Slot {
-		Slot *next_free;
-		alignas(_Data) unsigned char bytes[sizeof(_Data)];
-	};
-
-	Slot **pages = nullptr;
-	uint32_t page_count = 0;
-	uint32_t used_in_last_page = PAGE_SIZE;
-	Slot *free_list = nullptr;
-	uint32_t in_use = 0;
-
-public:
-	constexpr RecordPool() {}
-
-	void *alloc() {
-		in_use++;
-		if (free_list) {
-			Slot *slot = free_list;
-			free_list = slot->next_free;
-			return slot;
-		}
-		if (used_in_last_page == PAGE_SIZE) {
-			Slot **grown = static_cast<Slot **>(Memory::realloc_static(pages, sizeof(Slot *) * (page_count + 1)));
-			Slot *page = static_cast<Slot *>(Memory::alloc_static(sizeof(Slot) * PAGE_SIZE));
-			// Nothing sensible is left to do without memory for names.
-			CRASH_COND(!grown || !page);
-			pages = grown;
-			pages[page_count++] = page;
-			used_in_last_page = 0;
-		}
-		return &pages[page_count - 1][used_in_last_page++];
-	}
-
-	void free(void *p_record) {
-		Slot *slot = static_cast<Slot *>(p_record);
-		slot->next_free = free_list;
-		free_list = slot;
-		in_use--;
-	}
-
-	~RecordPool() {
-		if (in_use > 0) {
-			// Records still held: keep the pages, their handles may read them.
-			if (leak_reports_enabled) {
-				String text = String("Pages in use exist at exit in PagedAllocator: ") + String(typeid(_Data).name());
-				_report_text("~PagedAllocator", __FILE__, __LINE__, text, false, ERR_HANDLER_ERROR);
-			}
-			return;
-		}
-		for (uint32_t i = 0; i < page_count; i++) {
-			Memory::free_static(pages[i]);
-		}
-		if (pages) {
-			Memory::free_static(pages);
-		}
-	}
-};
-
-// Constant-initialised, so names may be made from any static initialiser.
+// Constant-initialised, so names may be made from any static initialiser,
+// and destroyed after every other static object (see the definition), so
+// the pool's exit report names only records nobody ever released.
 struct StringName::Table {
 	static constexpr uint32_t SIZE = 1 << 16;
 	static constexpr uint32_t MASK = SIZE - 1;
+	static constexpr uint32_t SHARDS = 64;
 
-	// One lock, taken exclusively for every lookup, insertion and removal.
-	// Never held while reporting or printing, so a handler may make names.
-	BinaryMutex mutex;
+	// Bucket i is guarded by shard i % SHARDS: lookups of existing names
+	// take it shared, insertion and removal exclusively. Each lock has its
+	// own cache line so threads on different shards never touch one line.
+	// Locks are taken in shard order, then orphan_mutex, then the pool's.
+	// None is held while reporting or printing, so a handler may make names.
+	struct alignas(64) Shard {
+		std::shared_mutex mutex;
+	};
+	Shard shards[SHARDS];
 	_Data *buckets[SIZE] = {};
 	// Records clean-up took out of the buckets while handles still held them,
 	// chained through prev/next; the next set-up takes the living ones back.
+	std::mutex orphan_mutex;
 	_Data *orphans = nullptr;
-	RecordPool pool;
+	PagedAllocator<_Data> pool;
+
+	std::shared_mutex &lock_of(uint32_t p_bucket) { return shards[p_bucket % SHARDS].mutex; }
+
+	// Set-up and clean-up move records between every bucket and the orphans.
+	void lock_all() {
+		for (Shard &shard : shards) {
+			shard.mutex.lock();
+		}
+		orphan_mutex.lock();
+	}
+	void unlock_all() {
+		orphan_mutex.unlock();
+		for (Shard &shard : shards) {
+			shard.mutex.unlock();
+		}
+	}
 
 	void link_at_head(_Data *&r_head, _Data *p_data) {
 		p_data->prev = nullptr;
@@ -110,14 +72,6 @@ struct StringName::Table {
 
 	constexpr Table() {}
 
-	static uint32_t hash_bytes(const char *p_chars, uint32_t p_length) {
-		uint32_t hash = 5381;
-		for (uint32_t i = 0; i < p_length; i++) {
-			hash = hash * 33 + uint8_t(p_chars[i]);
-		}
-		return hash;
-	}
-
 	template <typename CharT>
 	static bool same_text(const String &p_name, const CharT *p_chars, uint32_t p_length) {
 		if (uint32_t(p_name.length()) != p_length) {
@@ -131,31 +85,53 @@ struct StringName::Table {
 		}
 		return true;
 	}
+
+	// The living record of the text in its bucket, with a reference taken;
+	// null when there is none (or only one already being freed).
+	template <typename CharT>
+	_Data *find_and_ref(uint32_t p_bucket, const CharT *p_chars, uint32_t p_length, uint32_t p_hash, bool p_static) {
+		for (_Data *d = buckets[p_bucket]; d; d = d->next) {
+			if (d->hash != p_hash || !same_text(d->name, p_chars, p_length)) {
+				continue;
+			}
+			if (!d->refcount.ref()) {
+				return nullptr; // its count dropped to 0: it is on its way out
+			}
+			if (p_static) {
+				d->static_count.increment();
+			}
+			return d;
+		}
+		return nullptr;
+	}
 };
 
-constinit StringName::Table StringName::table;
+// Priority 101 (the first one open to programs): constructed before and
+// destroyed after every static object of default priority, in any file, so
+// static handles release their records before the pool checks for leaks.
+constinit StringName::Table StringName::table __attribute__((init_priority(101)));
 constinit std::atomic<bool> StringName::configured{false};
 
 void StringName::setup() {
-	{
-		MutexLock lock(table.mutex);
-		if (!configured) {
-			// Names that outlived a clean-up stay the names of their texts.
-			_Data *d = table.orphans;
-			while (d) {
-				_Data *next = d->next;
-				if (d->refcount.get() > 0) { // else its last release is under way
-					table.unlink(table.orphans, d);
-					d->orphaned = false;
-					table.link_at_head(table.buckets[d->hash & Table::MASK], d);
-				}
-				d = next;
+	table.lock_all();
+	if (!configured) {
+		// Names that outlived a clean-up stay the names of their texts.
+		_Data *d = table.orphans;
+		while (d) {
+			_Data *next = d->next;
+			if (d->refcount.get() > 0) { // else its last release is under way
+				table.unlink(table.orphans, d);
+				d->orphaned = false;
+				table.link_at_head(table.buckets[d->hash & Table::MASK], d);
 			}
-			configured = true;
-			return;
+			d = next;
 		}
+		configured = true;
+		table.unlock_all();
+		return;
 	}
-	// Reported outside the lock: a report handler may make names.
+	table.unlock_all();
+	// Reported outside the locks: a report handler may make names.
 	ERR_FAIL_COND(configured);
 }
 
@@ -166,7 +142,7 @@ bool StringName::is_configured() {
 std::vector<String> StringName::_cleanup(bool p_verbose) {
 	std::vector<String> lines;
 	int unclaimed = 0;
-	MutexLock lock(table.mutex);
+	table.lock_all();
 	for (uint32_t i = 0; i < Table::SIZE; i++) {
 		while (_Data *d = table.buckets[i]) {
 			table.buckets[i] = d->next;
@@ -179,15 +155,17 @@ std::vector<String> StringName::_cleanup(bool p_verbose) {
 				}
 			}
 			// Handles still hold the record (or a release waits for the
-			// lock); freeing it here would leave them dangling.
+			// lock); freeing it here would leave them dangling. The last of
+			// them frees it.
 			d->orphaned = true;
 			table.link_at_head(table.orphans, d);
 		}
 	}
+	configured = false;
+	table.unlock_all();
 	if (unclaimed > 0 && p_verbose) {
 		lines.push_back("StringName: " + String::num_int64(unclaimed) + " unclaimed string names at exit.");
 	}
-	configured = false;
 	return lines;
 }
 
@@ -205,18 +183,20 @@ void StringName::_release(_Data *p_data) {
 	}
 	String static_leak;
 	{
-		MutexLock lock(table.mutex);
+		const uint32_t idx = p_data->hash & Table::MASK;
+		std::unique_lock lock(table.lock_of(idx));
 		if (p_data->orphaned) {
+			std::lock_guard orphan_lock(table.orphan_mutex);
 			table.unlink(table.orphans, p_data);
 		} else {
 			if (leak_reports_enabled && p_data->static_count.get() != 0) {
 				static_leak = p_data->name;
 			}
-			table.unlink(table.buckets[p_data->hash & Table::MASK], p_data);
+			table.unlink(table.buckets[idx], p_data);
 		}
-		p_data->~_Data();
-		table.pool.free(p_data);
 	}
+	// Out of every list: nobody can reach the record any more.
+	table.pool.delete_allocation(p_data);
 	if (!static_leak.is_empty()) {
 		_report_text("unref", __FILE__, __LINE__, String("BUG: Unreferenced static string to 0: ") + static_leak, false, ERR_HANDLER_ERROR);
 	}
@@ -230,30 +210,33 @@ void StringName::unref() {
 	}
 }
 
-// Looks the text up under the lock and takes a reference on its record, or
-// makes a record when there is none (or only one already being freed).
+// Looks the text up under its shard's shared lock and takes a reference on
+// its record; only a missing name takes the lock exclusively, to add one.
 template <typename CharT>
 void StringName::_intern(const CharT *p_chars, uint32_t p_length, uint32_t p_hash, bool p_static, const String *p_source) {
 	const uint32_t idx = p_hash & Table::MASK;
-	MutexLock lock(table.mutex);
-	if (unlikely(!configured)) {
-		return; // clean-up ran since the caller checked
-	}
-	for (_Data *d = table.buckets[idx]; d; d = d->next) {
-		if (d->hash != p_hash || !Table::same_text(d->name, p_chars, p_length)) {
-			continue;
+	std::shared_mutex &mutex = table.lock_of(idx);
+	{
+		std::shared_lock lock(mutex);
+		if (unlikely(!configured)) {
+			return; // clean-up ran since the caller checked
 		}
-		if (d->refcount.ref()) {
-			if (p_static) {
-				d->static_count.increment();
-			}
-			_data = d;
+		_data = table.find_and_ref(idx, p_chars, p_length, p_hash, p_static);
+		if (likely(_data != nullptr)) {
 			return;
 		}
-		break; // its count dropped to 0: it is on its way out
 	}
 
-	_Data *d = new (table.pool.alloc()) _Data;
+	std::unique_lock lock(mutex);
+	if (unlikely(!configured)) {
+		return;
+	}
+	// Another thread may have added it between the two locks.
+	_data = table.find_and_ref(idx, p_chars, p_length, p_hash, p_static);
+	if (_data) {
+		return;
+	}
+	_Data *d = table.pool.new_allocation();
 	if constexpr (std::is_same_v<CharT, char>) {
 		d->name = String(p_chars); // bytes as Latin-1 code points
 	} else {
@@ -271,7 +254,7 @@ StringName::StringName(const char *p_name, bool p_static) {
 		return;
 	}
 	const uint32_t length = uint32_t(strlen(p_name));
-	_intern(p_name, length, Table::hash_bytes(p_name, length), p_static, nullptr);
+	_intern(p_name, length, hash_djb2(p_name, length), p_static, nullptr);
 }
 
 StringName::StringName(const String &p_name, bool p_static) {

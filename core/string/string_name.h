@@ -25,7 +25,6 @@ class StringName {
 	// 4 + 4 count words, the String pointer, hash + flag in one word, two links.
 	static_assert(sizeof(_Data) == 40, "a name record is five words");
 
-	class RecordPool;
 	struct Table;
 	static Table table;
 	// False until setup and again after clean-up.

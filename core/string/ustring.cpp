@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
+#include "core/templates/hashfuncs.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -27,12 +28,6 @@ void print_unicode_error(const String &p_message, bool p_critical) {
 }
 
 /* Storage and construction */
-
-char32_t *String::_grow_for_append(int64_t p_extra) {
-	const Size len = length();
-	resize_unfilled(len + p_extra + 1);
-	return ptrw() + len;
-}
 
 // Text measured by strlen holds no 0 byte: a plain widening loop, which the
 // compiler vectorises.
@@ -147,14 +142,10 @@ String &String::operator+=(const String &p_str) {
 	if (other_len == 0) {
 		return *this;
 	}
-	// s += s: hold the old buffer so the content before the call stays readable.
-	String keep;
-	if (p_str.ptr() == ptr()) {
-		keep = p_str;
-	}
-	const char32_t *src = p_str.ptr();
 	char32_t *dst = _grow_for_append(other_len);
-	memcpy(dst, src, size_t(other_len) * sizeof(char32_t));
+	// Read after growing: for s += s the grown buffer still starts with the
+	// old text, and another String sharing the old buffer keeps it alive.
+	memcpy(dst, p_str.ptr(), size_t(other_len) * sizeof(char32_t));
 	dst[other_len] = 0;
 	return *this;
 }
@@ -326,19 +317,11 @@ uint32_t String::hash(const char32_t *p_cstr, Size p_len) {
 }
 
 uint32_t String::hash(const char *p_cstr) {
-	uint32_t hashv = 5381;
-	for (uint32_t c = uint8_t(*p_cstr); c; c = uint8_t(*++p_cstr)) {
-		hashv = ((hashv << 5) + hashv) + c;
-	}
-	return hashv;
+	return hash_djb2(p_cstr);
 }
 
 uint32_t String::hash(const char *p_cstr, Size p_len) {
-	uint32_t hashv = 5381;
-	for (Size i = 0; i < p_len; i++) {
-		hashv = ((hashv << 5) + hashv) + uint8_t(p_cstr[i]);
-	}
-	return hashv;
+	return hash_djb2(p_cstr, p_len);
 }
 
 uint32_t String::hash() const {
@@ -368,8 +351,7 @@ String String::substr(Size p_from, Size p_chars) const {
 		return *this;
 	}
 	String s;
-	s.resize_unfilled(count + 1);
-	char32_t *dst = s.ptrw();
+	char32_t *dst = s._grow_for_append(count);
 	memcpy(dst, ptr() + p_from, size_t(count) * sizeof(char32_t));
 	dst[count] = 0;
 	return s;

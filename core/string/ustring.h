@@ -108,7 +108,10 @@ class String {
 	void copy_from(const char *p_cstr);
 	void copy_from(const char32_t *p_cstr);
 	// Grows to p_extra more code points plus the terminator; returns where to write.
-	char32_t *_grow_for_append(int64_t p_extra);
+	_FORCE_INLINE_ char32_t *_grow_for_append(int64_t p_extra) {
+		// The old terminator becomes the first new code point.
+		return _cowdata.size() == 0 ? _cowdata.append_unfilled(uint64_t(p_extra) + 1) : _cowdata.append_unfilled(uint64_t(p_extra)) - 1;
+	}
 	void _append_latin1_without_nul(const char *p_cstr, int64_t p_len);
 
 public:
@@ -463,14 +466,18 @@ typedef Vector<String> PackedStringArray;
 
 // -- free functions: numbers --
 
-// Decimal text (optional sign, digits with at most one '.', optional
-// exponent) to a double; r_end receives where reading stopped. No "inf",
-// "nan" or hexadecimal forms.
+// Decimal text (leading blanks, optional sign, digits with at most one '.',
+// optional exponent) to the nearest double; r_end receives where reading
+// stopped. No "inf", "nan" or hexadecimal forms. The first form reads up to
+// a 0 code, the second at most up to p_end.
 template <typename C>
 double built_in_strtod(const C *p_string, const C **r_end = nullptr);
+template <typename C>
+double built_in_strtod(const C *p_begin, const C *p_end, const C **r_end);
 extern template double built_in_strtod<char>(const char *, const char **);
 extern template double built_in_strtod<char32_t>(const char32_t *, const char32_t **);
-
+extern template double built_in_strtod<char>(const char *, const char *, const char **);
+extern template double built_in_strtod<char32_t>(const char32_t *, const char32_t *, const char32_t **);
 
 // -- free functions: formatting --
 

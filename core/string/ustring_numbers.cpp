@@ -3,8 +3,10 @@
 #include "core/error/error_macros.h"
 #include "core/string/char_utils.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -663,42 +665,60 @@ bool String::is_numeric() const {
 
 /* Decimal text to double */
 
+namespace {
+
+// The decision between two neighbouring doubles never needs more than 767
+// significant digits; digits past the kept ones only tell whether the value
+// lies above the kept digits, which one sticky '1' records.
+constexpr int KEPT_DIGITS = 780;
+// Exponents past this are 0 or infinity for any kept digits.
+constexpr int64_t TEXT_EXPONENT_LIMIT = 100000;
+
+// Collects the grammar's digits; from_chars rounds them.
 template <typename C>
-double built_in_strtod(const C *p_string, const C **r_end) {
+double read_decimal(const C *p_begin, const C *p_end, const C **r_end) {
 	// Larger decimal exponents overflow or underflow a double anyway.
 	constexpr int64_t MAX_EXPONENT = 511;
 	// Bounds the exponent digits read, far above MAX_EXPONENT.
 	constexpr int64_t EXPONENT_SATURATION = int64_t(1) << 40;
-	constexpr int MAX_DIGITS = 18;
-	static const double powers_of_10[] = { 10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
+	// The exponent report counts the mantissa as this many digits at most.
+	constexpr int64_t REPORT_DIGITS = 18;
 
-	const C *p = p_string;
-	while (*p == ' ' || *p == '\t' || *p == '\n') {
+	// p_end is nullptr for text that ends with a 0.
+	const auto at = [p_end](const C *p_at) -> C { return p_at != p_end ? *p_at : C(0); };
+	const auto is_digit_char = [](C p_c) { return p_c >= '0' && p_c <= '9'; };
+
+	const C *p = p_begin;
+	while (at(p) == ' ' || at(p) == '\t' || at(p) == '\n') {
 		p++;
 	}
 	bool negative = false;
-	if (*p == '-') {
+	if (at(p) == '-') {
 		negative = true;
 		p++;
-	} else if (*p == '+') {
+	} else if (at(p) == '+') {
 		p++;
 	}
 
 	// Mantissa: digits with at most one '.'. Leading zeros only place the
-	// point; they do not use up the digits that are kept.
+	// point. Room for the kept digits, a sticky digit and "e-100000".
+	char text[KEPT_DIGITS + 16];
+	int kept = 0;
+	bool sticky = false;
 	int64_t digit_count = 0;
 	int64_t leading_zeros = 0;
 	int64_t point = -1; // digits before the '.'
-	int used = 0;
-	uint64_t kept = 0; // the first MAX_DIGITS significant digits
+	uint64_t mantissa = 0; // the kept digits; only read when there are at most 15
 	for (;; p++) {
-		const C c = *p;
-		if (c >= '0' && c <= '9') {
-			if (c == '0' && digit_count == leading_zeros) {
+		const C c = at(p);
+		if (is_digit_char(c)) {
+			if (c == '0' && kept == 0) {
 				leading_zeros++;
-			} else if (used < MAX_DIGITS) {
-				kept = kept * 10 + uint64_t(c - '0');
-				used++;
+			} else if (kept < KEPT_DIGITS) {
+				text[kept++] = char(c);
+				mantissa = mantissa * 10 + uint64_t(c - '0');
+			} else if (c != '0') {
+				sticky = true;
 			}
 			digit_count++;
 		} else if (c == '.' && point < 0) {
@@ -709,7 +729,7 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 	}
 	if (digit_count == 0) {
 		if (r_end) {
-			*r_end = p_string;
+			*r_end = p_begin;
 		}
 		return 0.0;
 	}
@@ -717,30 +737,22 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 		point = digit_count;
 	}
 
-	// value = kept * 10^frac_exp. The high part holds all but the last (at
-	// most) nine digits; each part is exact in a double.
-	const int64_t frac_exp = point - leading_zeros - used;
-	const uint32_t high = uint32_t(kept / 1000000000);
-	const uint32_t low = uint32_t(kept % 1000000000);
-	double fraction = 1.0e9 * high + low;
-
 	// An exponent counts only when a digit follows its 'e' and sign.
 	int64_t exp = 0;
-	if (*p == 'e' || *p == 'E') {
+	if (at(p) == 'e' || at(p) == 'E') {
 		const C *q = p + 1;
 		bool exp_negative = false;
-		if (*q == '-') {
+		if (at(q) == '-') {
 			exp_negative = true;
 			q++;
-		} else if (*q == '+') {
+		} else if (at(q) == '+') {
 			q++;
 		}
-		if (*q >= '0' && *q <= '9') {
-			while (*q >= '0' && *q <= '9') {
+		if (is_digit_char(at(q))) {
+			for (; is_digit_char(at(q)); q++) {
 				if (exp < EXPONENT_SATURATION) {
-					exp = exp * 10 + (*q - '0');
+					exp = exp * 10 + (at(q) - '0');
 				}
-				q++;
 			}
 			if (exp_negative) {
 				exp = -exp;
@@ -748,35 +760,72 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 			p = q;
 		}
 	}
-
-	exp += frac_exp;
-	const bool divide = exp < 0;
-	if (divide) {
-		exp = -exp;
-	}
-	if (exp > MAX_EXPONENT) {
-		exp = MAX_EXPONENT;
-		WARN_PRINT("Exponent too high");
-	}
-	// A zero mantissa stays zero: scaling it by an infinite power would give NaN.
-	if (fraction != 0.0) {
-		double scale = 1.0;
-		for (const double *d = powers_of_10; exp != 0; exp >>= 1, d++) {
-			if (exp & 1) {
-				scale *= *d;
-			}
-		}
-		fraction = divide ? fraction / scale : fraction * scale;
-	}
-
 	if (r_end) {
 		*r_end = p;
 	}
-	return negative ? -fraction : fraction;
+
+	const int64_t significant = digit_count - leading_zeros;
+	const int64_t report_exp = exp + point - leading_zeros - std::min(significant, REPORT_DIGITS);
+	if (report_exp > MAX_EXPONENT || report_exp < -MAX_EXPONENT) {
+		WARN_PRINT("Exponent too high");
+	}
+	if (kept == 0) {
+		return negative ? -0.0 : 0.0;
+	}
+
+	// value = text * 10^text_exp, the text an integer of kept (+ sticky) digits.
+	if (sticky) {
+		text[kept++] = '1';
+	}
+	const int64_t text_exp = std::clamp<int64_t>(exp + point - leading_zeros - kept, -TEXT_EXPONENT_LIMIT, TEXT_EXPONENT_LIMIT);
+	// Short texts (as settings and scenes hold): an integer below 2^53 times
+	// or over an exact power of ten is one correctly rounded operation.
+	static constexpr double exact_powers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+	if (kept <= 15 && text_exp >= -22 && text_exp <= 22) {
+		const double value = text_exp < 0 ? double(mantissa) / exact_powers[-text_exp] : double(mantissa) * exact_powers[text_exp];
+		return negative ? -value : value;
+	}
+	int len = kept;
+	if (text_exp != 0) {
+		text[len++] = 'e';
+		if (text_exp < 0) {
+			text[len++] = '-';
+		}
+		char digits[8];
+		int n = 0;
+		for (uint64_t magnitude = uint64_t(text_exp < 0 ? -text_exp : text_exp); magnitude != 0; magnitude /= 10) {
+			digits[n++] = char('0' + magnitude % 10);
+		}
+		while (n > 0) {
+			text[len++] = digits[--n];
+		}
+	}
+
+	double value = 0.0;
+	if (std::from_chars(text, text + len, value).ec == std::errc::result_out_of_range) {
+		// Only a value beyond the double range (either way) lands here.
+		value = text_exp > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+	}
+	return negative ? -value : value;
+}
+
+} // namespace
+
+template <typename C>
+double built_in_strtod(const C *p_string, const C **r_end) {
+	return read_decimal<C>(p_string, nullptr, r_end);
+}
+
+template <typename C>
+double built_in_strtod(const C *p_begin, const C *p_end, const C **r_end) {
+	return read_decimal<C>(p_begin, p_end, r_end);
 }
 
 template double built_in_strtod<char>(const char *, const char **);
 template double built_in_strtod<char32_t>(const char32_t *, const char32_t **);
+template double built_in_strtod<char>(const char *, const char *, const char **);
+template double built_in_strtod<char32_t>(const char32_t *, const char32_t *, const char32_t **);
 
 /* Numbers from fields */
 

@@ -131,17 +131,45 @@ private:
 	}
 
 	// Drops this object's reference; the last one destroys the elements and frees the block.
-	void _unref() {
-		if (!_ptr) {
-			return;
+	_FORCE_INLINE_ void _unref() {
+		if (_ptr) {
+			_release(_ptr);
+			_ptr = nullptr;
 		}
-		Header *h = _get_header();
-		if (h->refcount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-			_destroy_elements(_ptr, 0, h->size);
+	}
+
+	static void _release(T *p_ptr) {
+		Header *h = _header_of(p_ptr);
+		// A count of 1 is the caller's own reference: no other holder exists
+		// to take one, so the sole owner frees without an atomic write.
+		if (h->refcount.load(std::memory_order_acquire) == 1 || h->refcount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+			_destroy_elements(p_ptr, 0, h->size);
 			h->~Header();
 			Memory::free_static(h, false);
 		}
-		_ptr = nullptr;
+	}
+
+	// Slow path of append_unfilled: a shared or full block.
+	T *_append_unfilled_grow(USize p_count) {
+		if (p_count == 0) {
+			return _ptr;
+		}
+		if (!_ptr) {
+			// A fresh block of exactly the size asked for, as a first resize makes.
+			_ptr = _alloc_exact(MAX(p_count, USize(2)));
+			CRASH_COND(_ptr == nullptr);
+			_get_header()->size = p_count;
+			return _ptr;
+		}
+		const USize old_size = USize(size());
+		const USize new_size = old_size + p_count;
+		const USize cap = _get_capacity();
+		// Text grows by doubling: pieces arrive one by one, and a buffer
+		// built this way is usually short-lived.
+		Error err = _prepare_block(cap < new_size ? MAX(cap * 2, new_size) : cap);
+		CRASH_COND(err);
+		_get_header()->size = new_size;
+		return _ptr + old_size;
 	}
 
 	// Shares p_from's block, unless it is being destroyed (count already 0).
@@ -250,6 +278,21 @@ public:
 	}
 
 	Error reserve(USize p_min_capacity);
+
+	// Adds p_count unwritten elements at the end and returns the first; the
+	// hot path of text building (a private block with room) only bumps the size.
+	_FORCE_INLINE_ T *append_unfilled(USize p_count) {
+		static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>, "unfilled append needs a plain element type");
+		if (likely(_ptr != nullptr)) {
+			Header *h = _get_header();
+			const USize old_size = h->size;
+			if (likely(h->capacity - old_size >= p_count && h->refcount.load(std::memory_order_acquire) == 1)) {
+				h->size = old_size + p_count;
+				return _ptr + old_size;
+			}
+		}
+		return _append_unfilled_grow(p_count);
+	}
 
 	Error insert(Size p_pos, const T &p_val);
 	Error insert(Size p_pos, T &&p_val);
@@ -383,6 +426,12 @@ template <typename T>
 Error CowData<T>::insert(Size p_pos, T &&p_val) {
 	const Size new_size = size() + 1;
 	ERR_FAIL_INDEX_V(p_pos, new_size, ERR_INVALID_PARAMETER);
+	// Appending to a private block with room: nothing moves.
+	if (p_pos == new_size - 1 && _ptr && _get_capacity() >= USize(new_size) && !_is_shared()) {
+		::new (&_ptr[p_pos]) T(std::move(p_val));
+		_get_header()->size = USize(new_size);
+		return OK;
+	}
 
 	const USize old_size = USize(size());
 	const USize cap = _get_capacity();

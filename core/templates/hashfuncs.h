@@ -138,6 +138,14 @@ inline uint32_t hash_djb2(const char *p_cstr) {
 	return hash;
 }
 
+inline uint32_t hash_djb2(const char *p_chars, int64_t p_length) {
+	uint32_t hash = 5381;
+	for (int64_t i = 0; i < p_length; i++) {
+		hash = ((hash << 5) + hash) + uint8_t(p_chars[i]);
+	}
+	return hash;
+}
+
 inline constexpr uint32_t hash_djb2_one_32(uint32_t p_in, uint32_t p_prev = 5381) {
 	return ((p_prev << 5) + p_prev) + p_in;
 }

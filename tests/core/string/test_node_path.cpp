@@ -128,21 +128,23 @@ TEST(NodePathTest, EqualityAndHashFollowContentAndAbsoluteness) {
 	EXPECT_EQ(a.get_concatenated_subnames(), StringName("x"));
 }
 
-TEST(NodePathTest, HashMixesTheJoinedNameHashes) {
-	// v = names hash << 32 | subnames hash, then the 64-bit integer mix.
-	auto mix = [](uint64_t v) {
-		v = v * 0x3FFFF - 1;
-		v ^= v >> 31;
-		v *= 21;
-		v ^= v >> 11;
-		v *= 65;
-		v ^= v >> 22;
-		return uint32_t(v);
+TEST(NodePathTest, HashIsStableAndCoversNamesAndSubnames) {
+	// Stated values: saved hashes must not change between builds.
+	struct Case {
+		const char *path;
+		uint32_t hash;
+	} cases[] = {
+		{ "/a/b:c", 1268655322u },
+		{ "a/b", 1780534522u }, // relative: the mix inverted
+		{ "/root/a:x", 1019162935u },
 	};
-	const uint64_t names = String("a/b").hash();
-	const uint64_t subnames = String("c").hash();
-	EXPECT_EQ(NodePath("/a/b:c").hash(), mix(names << 32 | subnames));
-	EXPECT_EQ(NodePath("a/b").hash(), ~mix(names << 32 | 5381));
+	for (const Case &c : cases) {
+		EXPECT_EQ(NodePath(c.path).hash(), c.hash) << c.path;
+	}
+	// Names and subnames each reach the hash.
+	EXPECT_NE(NodePath("/a/b:c").hash(), NodePath("/a/b:d").hash());
+	EXPECT_NE(NodePath("/a/b:c").hash(), NodePath("/a/e:c").hash());
+	EXPECT_NE(NodePath("/a/b:c").hash(), NodePath("/a/b").hash());
 }
 
 TEST(NodePathTest, SlicesTheNamesFollowedBySubnames) {

@@ -524,6 +524,105 @@ TEST(StringNumbersTest, StrtodStaysCloseToCorrectRounding) {
 	}
 }
 
+TEST(StringNumbersTest, ToFloatRoundsHardCasesCorrectly) {
+	// 2^53 + 1, the halfway point between 2^53 and 2^53 + 2, followed by
+	// 800 zeros: digits far past any fixed buffer decide the rounding.
+	const std::string halfway_long = "9007199254740993" + std::string(800, '0');
+	struct Case {
+		std::string text;
+		double expected;
+	} cases[] = {
+		{ "2.2250738585072014e-308", DBL_MIN },
+		{ "2.2250738585072011e-308", 0x0.fffffffffffffp-1022 }, // largest subnormal
+		{ "4.9406564584124654e-324", DBL_TRUE_MIN },
+		{ "2.4703282292062328e-324", DBL_TRUE_MIN }, // just above half of it
+		{ "2.4703282292062327e-324", 0.0 }, // just below
+		{ "1e-320", 0x0.00000000007e8p-1022 },
+		{ "1.2345678901234568e-300", 0x1.a74fe1c1e8908p-997 },
+		{ "1.7976931348623157e308", DBL_MAX },
+		{ "1.7976931348623158e308", DBL_MAX },
+		{ "1.7976931348623159e308", INF }, // past the halfway point to 2^1024
+		{ "451.76368894069356", 0x1.c3c3811e50988p+8 },
+		// Halfway cases round to the even neighbour.
+		{ "9007199254740993", 0x1p53 },
+		{ "9007199254740995", 0x1.0000000000002p53 },
+		{ "9007199254740993.0000000000000000001", 0x1.0000000000001p53 },
+		{ "0.500000000000000055511151231257827021181583404541015625", 0x1p-1 }, // 1/2 + 2^-54
+		{ "0.500000000000000055511151231257827021181583404541015626", 0x1.0000000000001p-1 },
+		{ halfway_long + "e-800", 0x1p53 },
+		{ halfway_long + "1e-801", 0x1.0000000000001p53 },
+		// Mantissas of 19 and more digits.
+		{ "1234567890123456789", 0x1.12210f47de981p60 },
+		{ "0.1000000000000000055511151231257827021181583404541015625", 0.1 },
+		{ "-3.14159265358979323846264338327950288", -0x1.921fb54442d18p1 },
+		{ "0." + std::string(400, '0') + "1e400", 0.1 },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(built_in_strtod<char>(c.text.c_str()), c.expected) << c.text;
+		EXPECT_EQ(String(c.text.c_str()).to_float(), c.expected) << c.text;
+	}
+}
+
+TEST(StringNumbersTest, ToFloatAgreesWithTheCLibrary) {
+	// Random digit strings of up to 40 digits over the whole exponent range,
+	// against glibc's correctly rounded strtod.
+	std::mt19937_64 rng(11);
+	for (int i = 0; i < 20000; i++) {
+		std::string text;
+		const int digits = 1 + int(rng() % 40);
+		for (int d = 0; d < digits; d++) {
+			text += char('0' + rng() % 10);
+		}
+		if (rng() & 1) {
+			text.insert(rng() % text.size(), ".");
+		}
+		text += "e" + std::to_string(int(rng() % 700) - 360);
+		ASSERT_EQ(built_in_strtod<char>(text.c_str()), strtod(text.c_str(), nullptr)) << text;
+	}
+}
+
+TEST(StringNumbersTest, NumScientificTextReadsBackExactly) {
+	std::mt19937_64 rng(5);
+	std::uniform_real_distribution<double> decades(-6.0, 9.0);
+	for (int i = 0; i < 40000; i++) {
+		// Half over every bit pattern, half between 1e-6 and 1e9 where
+		// scene and settings values live.
+		const double v = (i & 1) ? std::pow(10.0, decades(rng)) : std::bit_cast<double>(rng());
+		if (!std::isfinite(v)) {
+			continue;
+		}
+		const String text = String::num_scientific(v);
+		const double got = text.to_float();
+		ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(v)) << number_text(text);
+	}
+}
+
+TEST(StringNumbersTest, StrtodOnARangeStopsAtItsEnd) {
+	struct Case {
+		const char *text;
+		int length; // of the range read
+		double expected;
+		int end;
+	} cases[] = {
+		{ "1.25e3", 4, 1.25, 4 },
+		{ "12345", 3, 123.0, 3 },
+		{ "1e5", 2, 1.0, 1 }, // the 'e' is left without its digits
+		{ "-7.5e-1", 7, -0.75, 7 },
+		{ "  8", 2, 0.0, 0 },
+		{ "9", 0, 0.0, 0 },
+	};
+	for (const Case &c : cases) {
+		const char *end = nullptr;
+		EXPECT_EQ(built_in_strtod<char>(c.text, c.text + c.length, &end), c.expected) << c.text;
+		EXPECT_EQ(end - c.text, c.end) << c.text;
+
+		const String wide(c.text);
+		const char32_t *wide_end = nullptr;
+		EXPECT_EQ(built_in_strtod<char32_t>(wide.get_data(), wide.get_data() + c.length, &wide_end), c.expected) << c.text;
+		EXPECT_EQ(wide_end - wide.get_data(), c.end) << c.text;
+	}
+}
+
 // --- Syntax tests ------------------------------------------------------------------
 
 TEST(StringNumbersTest, ValidIntAndNumericSyntax) {

@@ -186,16 +186,11 @@ TEST(StringTest, HashesAreDjb2) {
 	EXPECT_EQ(String::hash(U"abc", 2), String("ab").hash());
 
 	// Many characters: the 32-bit form wraps, the 64-bit one does not.
+	// Stated values, as saved data and name tables depend on them.
 	const String long_text("the quick brown fox jumps over the lazy dog");
-	uint64_t h64 = 5381;
-	uint32_t h32 = 5381;
-	for (int64_t i = 0; i < long_text.length(); i++) {
-		h64 = h64 * 33 + long_text[i];
-		h32 = h32 * 33 + long_text[i];
-	}
-	EXPECT_EQ(long_text.hash64(), h64);
-	EXPECT_EQ(long_text.hash(), h32);
-	EXPECT_NE(uint64_t(long_text.hash()), long_text.hash64());
+	EXPECT_EQ(long_text.hash(), 2012963070u);
+	EXPECT_EQ(String::hash("the quick brown fox jumps over the lazy dog"), 2012963070u);
+	EXPECT_EQ(long_text.hash64(), 1653687373046440190u);
 }
 
 TEST(StringTest, Substr) {

@@ -48,6 +48,43 @@ TEST(CowDataTest, GrowthFollowsTheHalfRule) {
 	}
 }
 
+TEST(CowDataTest, AppendUnfilledDoublesAndUnshares) {
+	struct Case {
+		int64_t reserve_first, from;
+		uint64_t count, capacity;
+	};
+	const Case cases[] = {
+		{ 0, 0, 1, 2 }, // first block: at least 2 slots
+		{ 0, 0, 9, 9 }, // first block: exactly what is needed
+		{ 4, 4, 1, 8 }, // full: doubles
+		{ 4, 4, 9, 13 }, // more than double: exactly what is needed
+		{ 8, 3, 5, 8 }, // room left: the block stays
+	};
+	for (const Case &c : cases) {
+		CowData<int> d;
+		if (c.reserve_first) {
+			d.reserve(c.reserve_first);
+		}
+		d.resize(c.from);
+		int *added = d.append_unfilled(c.count);
+		EXPECT_EQ(added, d.ptr() + c.from) << c.from << " + " << c.count;
+		EXPECT_EQ(d.capacity(), c.capacity) << c.from << " + " << c.count;
+		EXPECT_EQ(d.size(), int64_t(c.from + c.count));
+	}
+
+	// A shared block is copied first; the other holder keeps its elements.
+	CowData<int> a;
+	a.resize(3);
+	a.ptrw()[2] = 7;
+	CowData<int> b(a);
+	b.append_unfilled(2)[0] = 9;
+	EXPECT_EQ(a.size(), 3);
+	EXPECT_EQ(a.refcount(), 1u);
+	EXPECT_EQ(b.size(), 5);
+	EXPECT_EQ(b.get(2), 7);
+	EXPECT_EQ(b.get(3), 9);
+}
+
 TEST(CowDataTest, ShrinkReallocatesOnlyBelowAQuarter) {
 	struct Case {
 		int64_t to;

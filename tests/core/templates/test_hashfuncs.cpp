@@ -80,6 +80,11 @@ TEST(HashFuncsTest, Djb2OverBytes) {
 	// Bytes are unsigned: 0xE9 adds 233, not -23.
 	EXPECT_EQ(hash_djb2("\xE9"), 5381u * 33 + 233);
 	EXPECT_EQ(hash_djb2_one_32('c', hash_djb2_one_32('b', hash_djb2_one_32('a'))), hash_djb2("abc"));
+	// The counted form reads exactly its length, a 0 byte included.
+	EXPECT_EQ(hash_djb2("abcd", 3), 193485963u);
+	EXPECT_EQ(hash_djb2("\xE9", 1), hash_djb2("\xE9"));
+	EXPECT_EQ(hash_djb2("a\0b", 3), 193482728u);
+	EXPECT_EQ(hash_djb2("abc", 0), 5381u);
 }
 
 TEST(HashFuncsTest, FastModEqualsModuloForEveryPrime) {
