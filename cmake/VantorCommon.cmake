@@ -52,6 +52,8 @@ function(vantor_add_test_suite name dir)
   if(VANTOR_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
+  # GoogleTest and the common engine headers, parsed once per suite.
+  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/tests_pch.h)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests)
 endfunction()
