@@ -50,7 +50,7 @@ function(vantor_add_test_suite name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} vantor_flags GTest::gtest GTest::gtest_main)
   if(VANTOR_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
   # GoogleTest and the common engine headers, parsed once per suite.
   target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/tests_pch.h)
