@@ -24,15 +24,18 @@ build/release/build.ninja:
 release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
-# The CI configuration: sanitizers, light optimisation, expensive checks on.
+# The CI configuration: sanitizers, expensive checks on. -Og compiles about as
+# fast as -O0 and runs the tests faster; -g1 keeps the line tables the
+# sanitizer reports need, without the cost of full debug info.
 build/ci/build.ninja:
 	cmake -S . -B build/ci $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Og -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-Og -g1" \
 		-DVANTOR_SANITIZE=ON -DVANTOR_EXPENSIVE_CHECKS=ON
 
 ci: deps build/ci/build.ninja
 	@start=$$(date +%s); cmake --build build/ci -j $(JOBS) || exit 1; \
 		echo "build wall time: $$(( $$(date +%s) - start )) s"
+	@bash scripts/build-cost build/ci
 
 test: ci
 	bash scripts/check-layers

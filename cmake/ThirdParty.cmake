@@ -4,6 +4,8 @@
 include(FetchContent)
 set(VANTOR_THIRD_PARTY_DIR "${CMAKE_SOURCE_DIR}/../shared/third_party" CACHE PATH
   "Folder of the pinned upstream releases of third-party libraries")
+# One spelling of the folder in every clone, so ccache hashes the same paths.
+get_filename_component(VANTOR_THIRD_PARTY_DIR "${VANTOR_THIRD_PARTY_DIR}" REALPATH)
 
 # vantor_third_party_source(<out_var> <folder> <git_url> <git_tag>): the source
 # root of one library, from the shared folder or fetched at the pinned tag.
