@@ -41,24 +41,24 @@ static const char *const operator_names[Variant::OP_MAX] = {
 
 // --- Entry points ----------------------------------------------------------------------
 
+// The operand types index the table directly: a Variant's type is always
+// in range, so only the operator is checked. Both refusals share one exit,
+// so the registered path is a table load and a tail call.
 void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {
-	const Type type_a = p_a.get_type();
-	const Type type_b = p_b.get_type();
-	const bool in_range = uint32_t(p_op) < uint32_t(OP_MAX) && uint32_t(type_a) < uint32_t(VARIANT_MAX) && uint32_t(type_b) < uint32_t(VARIANT_MAX);
-	const OperatorFunc evaluator = in_range ? operator_funcs[p_op][type_a][type_b] : nullptr;
-	if (evaluator == nullptr) {
-		// Callers read the flag and result even when the call is refused.
-		r_valid = false;
-		r_ret.clear();
-		memset(r_ret._data._mem, 0, sizeof(r_ret._data._mem));
-		if (!in_range) {
-			ERR_FAIL_INDEX(p_op, Variant::OP_MAX);
-			ERR_FAIL_INDEX(type_a, Variant::VARIANT_MAX);
-			ERR_FAIL_INDEX(type_b, Variant::VARIANT_MAX);
-		}
+	const OperatorFunc evaluator = likely(uint32_t(p_op) < uint32_t(OP_MAX)) ? operator_funcs[p_op][p_a.type][p_b.type] : nullptr;
+	if (likely(evaluator != nullptr)) {
+		evaluator(p_a, p_b, r_ret, r_valid);
 		return;
 	}
-	evaluator(p_a, p_b, r_ret, r_valid);
+	_evaluate_refused(r_ret, r_valid);
+	ERR_FAIL_INDEX(p_op, Variant::OP_MAX);
+}
+
+// Callers read the flag and result even when the call is refused.
+void Variant::_evaluate_refused(Variant &r_ret, bool &r_valid) {
+	r_valid = false;
+	r_ret.clear();
+	memset(r_ret._data._mem, 0, sizeof(r_ret._data._mem));
 }
 
 Variant::Type Variant::get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b) {
@@ -85,6 +85,15 @@ Variant::PtrOperatorFunc Variant::get_ptr_operator_evaluator(Operator p_operator
 String Variant::get_operator_name(Operator p_op) {
 	ERR_FAIL_INDEX_V(p_op, OP_MAX, String());
 	return String(operator_names[p_op]);
+}
+
+void op_evaluate_into_new(Variant::Type p_type, Variant::ValidatedOperatorFunc p_validated, const Variant &p_left, const Variant &p_right,
+                          Variant &r_ret, bool &r_valid) {
+	Variant result;
+	VariantInternal::initialize(&result, p_type);
+	p_validated(&p_left, &p_right, &result);
+	r_ret = std::move(result);
+	r_valid = true;
 }
 
 // --- Registration ----------------------------------------------------------------------
