@@ -10,7 +10,6 @@
 #include "core/variant/variant_internal.h"
 
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 
 // Stands for an Object operand in family templates: the general and
@@ -55,22 +54,6 @@ _FORCE_INLINE_ float op_to_real(double p_value) {
 // The low 32 bits of an int as a signed value (integer-vector scalars).
 _FORCE_INLINE_ int32_t op_low_int32(int64_t p_value) {
 	return int32_t(uint32_t(uint64_t(p_value)));
-}
-
-// Truncation toward zero, clamped at the target's bounds, NaN giving 0.
-template <typename I>
-I op_float_to_int(double p_value) {
-	if (p_value != p_value) {
-		return 0;
-	}
-	constexpr double limit = -double(std::numeric_limits<I>::min()); // 2^31 or 2^63, exact
-	if (p_value >= limit) {
-		return std::numeric_limits<I>::max();
-	}
-	if (p_value < -limit) {
-		return std::numeric_limits<I>::min();
-	}
-	return I(p_value);
 }
 
 // A StringName operand read as text: a second reference to the name's
