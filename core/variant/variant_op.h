@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 // Stands for an Object operand in family templates: the general and
 // validated forms find the object by its id, the raw form gets a pointer to
@@ -28,12 +29,18 @@ struct VariantTypeCode<ObjectOperand> {
 template <typename... T>
 struct OperandTypes {};
 
-// The payload types of all 39 Variant types, in type-code order.
-using AnyOperandType = OperandTypes<VariantNil, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3,
-                                    Vector3i, Transform2D, Vector4, Vector4i, Plane, Quaternion, AABB, Basis, Transform3D, Projection, Color, StringName,
-                                    NodePath, RID, ObjectOperand, Callable, Signal, Dictionary, Array, PackedByteArray, PackedInt32Array,
-                                    PackedInt64Array, PackedFloat32Array, PackedFloat64Array, PackedStringArray, PackedVector2Array, PackedVector3Array,
-                                    PackedColorArray, PackedVector4Array>;
+// The operand types of all Variant types, in type-code order.
+template <typename T>
+struct OperandOf {
+	typedef T Type;
+};
+template <>
+struct OperandOf<Object *> {
+	typedef ObjectOperand Type;
+};
+template <size_t... p_code>
+OperandTypes<typename OperandOf<typename VariantPayloadOf<Variant::Type(p_code)>::Type>::Type...> any_operand_types(std::index_sequence<p_code...>);
+using AnyOperandType = decltype(any_operand_types(std::make_index_sequence<Variant::VARIANT_MAX>()));
 
 template <typename T>
 struct IsPackedArray : std::false_type {};
