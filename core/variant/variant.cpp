@@ -410,35 +410,15 @@ Variant::Variant(const Vector<Face3> &p_faces) {
 
 // Copies the bytes a non-owning value uses; false for the other types.
 static _FORCE_INLINE_ bool _copy_plain_payload(Variant::Type p_type, void *r_to, const void *p_from) {
-	switch (p_type) {
-	case Variant::NIL:
-		return true;
-	case Variant::BOOL:
-		memcpy(r_to, p_from, 1);
-		return true;
-	case Variant::INT:
-	case Variant::FLOAT:
-	case Variant::VECTOR2:
-	case Variant::VECTOR2I:
-	case Variant::RID:
-		memcpy(r_to, p_from, 8);
-		return true;
-	case Variant::VECTOR3:
-	case Variant::VECTOR3I:
-		memcpy(r_to, p_from, 12);
-		return true;
-	case Variant::RECT2:
-	case Variant::RECT2I:
-	case Variant::VECTOR4:
-	case Variant::VECTOR4I:
-	case Variant::PLANE:
-	case Variant::QUATERNION:
-	case Variant::COLOR:
-		memcpy(r_to, p_from, 16);
-		return true;
-	default:
-		return false;
-	}
+	bool plain = false;
+	variant_visit_type(p_type, [&]<typename T>() {
+		constexpr VariantStorage storage = VariantPayloadStorage<T>::STORAGE;
+		if constexpr (storage == VariantStorage::INLINE) {
+			memcpy(r_to, p_from, sizeof(T));
+		}
+		plain = storage == VariantStorage::NONE || storage == VariantStorage::INLINE;
+	});
+	return plain;
 }
 
 void Variant::copy_from(const Variant &p_variant) {
