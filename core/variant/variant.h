@@ -245,8 +245,6 @@ private:
 		_data._int = p_int;
 	}
 	friend void variant_clear(Variant &p_variant);
-	// An operation evaluate() refuses: the flag false, the result Nil.
-	static void _evaluate_refused(Variant &r_ret, bool &r_valid) __attribute__((noinline, cold));
 
 	_FORCE_INLINE_ String *_string() { return reinterpret_cast<String *>(_data._mem); }
 	_FORCE_INLINE_ const String *_string() const { return reinterpret_cast<const String *>(_data._mem); }

@@ -41,24 +41,34 @@ static const char *const operator_names[Variant::OP_MAX] = {
 
 // --- Entry points ----------------------------------------------------------------------
 
-// The operand types index the table directly: a Variant's type is always
-// in range, so only the operator is checked. Both refusals share one exit,
-// so the registered path is a table load and a tail call.
-void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {
-	const OperatorFunc evaluator = likely(uint32_t(p_op) < uint32_t(OP_MAX)) ? operator_funcs[p_op][p_a.type][p_b.type] : nullptr;
-	if (likely(evaluator != nullptr)) {
-		evaluator(p_a, p_b, r_ret, r_valid);
-		return;
-	}
-	_evaluate_refused(r_ret, r_valid);
-	ERR_FAIL_INDEX(p_op, Variant::OP_MAX);
+// An operation evaluate() refuses: the flag false and the result Nil with a
+// zeroed payload, since callers read both even then.
+[[gnu::cold, gnu::noinline]] static void _evaluate_refused(Variant &r_ret, bool &r_valid) {
+	r_valid = false;
+	r_ret = Variant();
 }
 
-// Callers read the flag and result even when the call is refused.
-void Variant::_evaluate_refused(Variant &r_ret, bool &r_valid) {
-	r_valid = false;
-	r_ret.clear();
-	memset(r_ret._data._mem, 0, sizeof(r_ret._data._mem));
+// An operator code out of range. The check is evaluate()'s and is reported
+// under its name; it lives out of line so that evaluate() is left with tail
+// calls only and saves no registers.
+[[gnu::cold, gnu::noinline]] static void _evaluate_bad_operator(int64_t p_op, Variant &r_ret, bool &r_valid) {
+	_evaluate_refused(r_ret, r_valid);
+	report_index_error("evaluate", __FILE__, __LINE__, p_op, Variant::OP_MAX, "p_op", "Variant::OP_MAX");
+}
+
+// The operand types index the table directly: a Variant's type is always
+// in range, so only the operator is checked.
+void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {
+	if (unlikely(uint32_t(p_op) >= uint32_t(OP_MAX))) {
+		_evaluate_bad_operator(p_op, r_ret, r_valid);
+		return;
+	}
+	const OperatorFunc evaluator = operator_funcs[p_op][p_a.type][p_b.type];
+	if (unlikely(evaluator == nullptr)) {
+		_evaluate_refused(r_ret, r_valid);
+		return;
+	}
+	evaluator(p_a, p_b, r_ret, r_valid);
 }
 
 Variant::Type Variant::get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b) {
