@@ -52,8 +52,10 @@ void BM_VariantString(benchmark::State &p_state) {
 }
 BENCHMARK(BM_VariantString);
 
+// The standard string holds the same UTF-32 text, so the anchor is a
+// standard type throughout.
 void BM_AnyString(benchmark::State &p_state) {
-	lifecycle_any(p_state, String("a property value of typical length"));
+	lifecycle_any(p_state, std::u32string(U"a property value of typical length"));
 }
 BENCHMARK(BM_AnyString);
 

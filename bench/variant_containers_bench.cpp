@@ -50,11 +50,15 @@ const Transform3D sample_transform(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9), Vector3(1, 
 template <typename V, typename T>
 void lifecycle(benchmark::State &p_state, const T &p_value) {
 	for (auto _ : p_state) {
+		// Each step's value is opaque, so no step is folded away.
 		V value = p_value;
+		benchmark::DoNotOptimize(value);
 		V copy = value;
+		benchmark::DoNotOptimize(copy);
 		V target = V();
 		target = copy;
 		benchmark::DoNotOptimize(target);
+		benchmark::ClobberMemory();
 	}
 }
 

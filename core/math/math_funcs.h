@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Math {
 
@@ -338,34 +339,31 @@ inline T bezier_derivative(T p_start, T p_control_1, T p_control_2, T p_end, T p
 
 // --- Conversions from reals to integers -------------------------------------------
 
-// Truncates toward zero, saturates at the int32 bounds; NaN gives 0. A plain
-// cast is undefined for values out of range, so every real-to-int32
-// conversion of the value types goes through here.
-constexpr int32_t real_to_int32(double p_value) {
+// Truncates toward zero, saturates at the bounds of I; NaN gives 0. A plain
+// cast is undefined for values out of range, so every real-to-integer
+// conversion goes through here. -min (2^31 or 2^63) is exact as a double,
+// unlike max at 64 bits, so it marks the overflow.
+template <typename I>
+constexpr I real_to_int_clamped(double p_value) {
+	constexpr I min = std::numeric_limits<I>::min();
+	constexpr double limit = -double(min);
 	if (p_value != p_value) {
 		return 0;
 	}
-	if (p_value >= 2147483648.0) {
-		return INT32_MAX;
+	if (p_value >= limit) {
+		return std::numeric_limits<I>::max();
 	}
-	if (p_value <= -2147483648.0) {
-		return INT32_MIN;
+	if (p_value <= -limit) {
+		return min;
 	}
-	return int32_t(p_value);
+	return I(p_value);
 }
 
-// The same at 64 bits. 2^63 itself is out of range (INT64_MAX is not a double).
+constexpr int32_t real_to_int32(double p_value) {
+	return real_to_int_clamped<int32_t>(p_value);
+}
 constexpr int64_t real_to_int64(double p_value) {
-	if (p_value != p_value) {
-		return 0;
-	}
-	if (p_value >= 9223372036854775808.0) {
-		return INT64_MAX;
-	}
-	if (p_value <= -9223372036854775808.0) {
-		return INT64_MIN;
-	}
-	return int64_t(p_value);
+	return real_to_int_clamped<int64_t>(p_value);
 }
 
 // --- Wrapping 32-bit integer arithmetic ---------------------------------------

@@ -1,11 +1,12 @@
 #include "core/variant/variant.h"
 
+#include "core/io/json.h"
 #include "core/io/resource.h"
 #include "core/object/object.h"
-#include "core/io/json.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/array_private.h"
+#include "core/variant/variant_internal.h"
 #include "core/variant/variant_parser.h"
 #include "core/variant/variant_pools.h"
 
@@ -17,90 +18,20 @@ PagedAllocator<Variant::Pools::BucketSmall, true> Variant::Pools::_bucket_small;
 PagedAllocator<Variant::Pools::BucketMedium, true> Variant::Pools::_bucket_medium;
 PagedAllocator<Variant::Pools::BucketLarge, true> Variant::Pools::_bucket_large;
 
+// Everything but Nil and the inline values owns or shares something.
 const uint8_t Variant::needs_deinit[Variant::VARIANT_MAX] = {
-    0, // NIL
-    0, // BOOL
-    0, // INT
-    0, // FLOAT
-    1, // STRING
-    0, // VECTOR2
-    0, // VECTOR2I
-    0, // RECT2
-    0, // RECT2I
-    0, // VECTOR3
-    0, // VECTOR3I
-    1, // TRANSFORM2D
-    0, // VECTOR4
-    0, // VECTOR4I
-    0, // PLANE
-    0, // QUATERNION
-    1, // AABB
-    1, // BASIS
-    1, // TRANSFORM3D
-    1, // PROJECTION
-    0, // COLOR
-    1, // STRING_NAME
-    1, // NODE_PATH
-    0, // RID
-    1, // OBJECT
-    1, // CALLABLE
-    1, // SIGNAL
-    1, // DICTIONARY
-    1, // ARRAY
-    1, // PACKED_BYTE_ARRAY
-    1, // PACKED_INT32_ARRAY
-    1, // PACKED_INT64_ARRAY
-    1, // PACKED_FLOAT32_ARRAY
-    1, // PACKED_FLOAT64_ARRAY
-    1, // PACKED_STRING_ARRAY
-    1, // PACKED_VECTOR2_ARRAY
-    1, // PACKED_VECTOR3_ARRAY
-    1, // PACKED_COLOR_ARRAY
-    1, // PACKED_VECTOR4_ARRAY
+#define VARIANT_NEEDS_DEINIT(m_code, m_name, m_type, m_storage) \
+	(VariantStorage::m_storage != VariantStorage::NONE && VariantStorage::m_storage != VariantStorage::INLINE),
+    VARIANT_TYPE_LIST(VARIANT_NEEDS_DEINIT)
+#undef VARIANT_NEEDS_DEINIT
 };
 
 // --- Type names ---------------------------------------------------------------
 
 static const char *const variant_type_names[Variant::VARIANT_MAX] = {
-    "Nil",
-    "bool",
-    "int",
-    "float",
-    "String",
-    "Vector2",
-    "Vector2i",
-    "Rect2",
-    "Rect2i",
-    "Vector3",
-    "Vector3i",
-    "Transform2D",
-    "Vector4",
-    "Vector4i",
-    "Plane",
-    "Quaternion",
-    "AABB",
-    "Basis",
-    "Transform3D",
-    "Projection",
-    "Color",
-    "StringName",
-    "NodePath",
-    "RID",
-    "Object",
-    "Callable",
-    "Signal",
-    "Dictionary",
-    "Array",
-    "PackedByteArray",
-    "PackedInt32Array",
-    "PackedInt64Array",
-    "PackedFloat32Array",
-    "PackedFloat64Array",
-    "PackedStringArray",
-    "PackedVector2Array",
-    "PackedVector3Array",
-    "PackedColorArray",
-    "PackedVector4Array",
+#define VARIANT_TYPE_NAME(m_code, m_name, m_type, m_storage) m_name,
+    VARIANT_TYPE_LIST(VARIANT_TYPE_NAME)
+#undef VARIANT_TYPE_NAME
 };
 
 String Variant::get_type_name(Variant::Type p_type) {
@@ -210,30 +141,13 @@ Variant::PackedArrayRefBase *Variant::PackedArrayRefBase::reference_from(PackedA
 
 // A fresh empty holder of the element type of p_type.
 static Variant::PackedArrayRefBase *_create_packed_holder(Variant::Type p_type) {
-	switch (p_type) {
-	case Variant::PACKED_BYTE_ARRAY:
-		return Variant::PackedArrayRef<uint8_t>::create();
-	case Variant::PACKED_INT32_ARRAY:
-		return Variant::PackedArrayRef<int32_t>::create();
-	case Variant::PACKED_INT64_ARRAY:
-		return Variant::PackedArrayRef<int64_t>::create();
-	case Variant::PACKED_FLOAT32_ARRAY:
-		return Variant::PackedArrayRef<float>::create();
-	case Variant::PACKED_FLOAT64_ARRAY:
-		return Variant::PackedArrayRef<double>::create();
-	case Variant::PACKED_STRING_ARRAY:
-		return Variant::PackedArrayRef<String>::create();
-	case Variant::PACKED_VECTOR2_ARRAY:
-		return Variant::PackedArrayRef<Vector2>::create();
-	case Variant::PACKED_VECTOR3_ARRAY:
-		return Variant::PackedArrayRef<Vector3>::create();
-	case Variant::PACKED_COLOR_ARRAY:
-		return Variant::PackedArrayRef<Color>::create();
-	case Variant::PACKED_VECTOR4_ARRAY:
-		return Variant::PackedArrayRef<Vector4>::create();
-	default:
-		return nullptr;
-	}
+	Variant::PackedArrayRefBase *holder = nullptr;
+	variant_visit_type(p_type, [&]<typename T>() {
+		if constexpr (VariantPayloadStorage<T>::STORAGE == VariantStorage::PACKED) {
+			holder = Variant::PackedArrayRef<typename VariantPackedElement<T>::Type>::create();
+		}
+	});
+	return holder;
 }
 
 // --- Clearing -----------------------------------------------------------------------
@@ -497,35 +411,15 @@ Variant::Variant(const Vector<Face3> &p_faces) {
 
 // Copies the bytes a non-owning value uses; false for the other types.
 static _FORCE_INLINE_ bool _copy_plain_payload(Variant::Type p_type, void *r_to, const void *p_from) {
-	switch (p_type) {
-	case Variant::NIL:
-		return true;
-	case Variant::BOOL:
-		memcpy(r_to, p_from, 1);
-		return true;
-	case Variant::INT:
-	case Variant::FLOAT:
-	case Variant::VECTOR2:
-	case Variant::VECTOR2I:
-	case Variant::RID:
-		memcpy(r_to, p_from, 8);
-		return true;
-	case Variant::VECTOR3:
-	case Variant::VECTOR3I:
-		memcpy(r_to, p_from, 12);
-		return true;
-	case Variant::RECT2:
-	case Variant::RECT2I:
-	case Variant::VECTOR4:
-	case Variant::VECTOR4I:
-	case Variant::PLANE:
-	case Variant::QUATERNION:
-	case Variant::COLOR:
-		memcpy(r_to, p_from, 16);
-		return true;
-	default:
-		return false;
-	}
+	bool plain = false;
+	variant_visit_type(p_type, [&]<typename T>() {
+		constexpr VariantStorage storage = VariantPayloadStorage<T>::STORAGE;
+		if constexpr (storage == VariantStorage::INLINE) {
+			memcpy(r_to, p_from, sizeof(T));
+		}
+		plain = storage == VariantStorage::NONE || storage == VariantStorage::INLINE;
+	});
+	return plain;
 }
 
 void Variant::copy_from(const Variant &p_variant) {
@@ -730,89 +624,33 @@ Variant Variant::recursive_duplicate(bool p_deep, int p_mode, int p_recursion_co
 
 // --- Defaults ----------------------------------------------------------------------------
 
+// Each type's own default value (an identity Quaternion, an opaque black
+// Color), unlike initialize(), which zeroes inline values.
 Variant Variant::default_of(Type p_type) {
-	switch (p_type) {
-	case NIL:
-		return Variant();
-	case BOOL:
-		return Variant(false);
-	case INT:
-		return Variant(int64_t(0));
-	case FLOAT:
-		return Variant(0.0);
-	case STRING:
-		return Variant(String());
-	case VECTOR2:
-		return Variant(Vector2());
-	case VECTOR2I:
-		return Variant(Vector2i());
-	case RECT2:
-		return Variant(Rect2());
-	case RECT2I:
-		return Variant(Rect2i());
-	case VECTOR3:
-		return Variant(Vector3());
-	case VECTOR3I:
-		return Variant(Vector3i());
-	case TRANSFORM2D:
-		return Variant(Transform2D());
-	case VECTOR4:
-		return Variant(Vector4());
-	case VECTOR4I:
-		return Variant(Vector4i());
-	case PLANE:
-		return Variant(Plane());
-	case QUATERNION:
-		return Variant(Quaternion());
-	case AABB:
-		return Variant(::AABB());
-	case BASIS:
-		return Variant(Basis());
-	case TRANSFORM3D:
-		return Variant(Transform3D());
-	case PROJECTION:
-		return Variant(Projection());
-	case COLOR:
-		return Variant(Color());
-	case STRING_NAME:
-		return Variant(StringName());
-	case NODE_PATH:
-		return Variant(NodePath());
-	case RID:
-		return Variant(::RID());
-	case OBJECT:
-		return Variant(static_cast<const Object *>(nullptr));
-	case CALLABLE:
-		return Variant(Callable());
-	case SIGNAL:
-		return Variant(Signal());
-	case DICTIONARY:
-		return Variant(Dictionary());
-	case ARRAY:
-		return Variant(Array());
-	case PACKED_BYTE_ARRAY:
-		return Variant(PackedByteArray());
-	case PACKED_INT32_ARRAY:
-		return Variant(PackedInt32Array());
-	case PACKED_INT64_ARRAY:
-		return Variant(PackedInt64Array());
-	case PACKED_FLOAT32_ARRAY:
-		return Variant(PackedFloat32Array());
-	case PACKED_FLOAT64_ARRAY:
-		return Variant(PackedFloat64Array());
-	case PACKED_STRING_ARRAY:
-		return Variant(PackedStringArray());
-	case PACKED_VECTOR2_ARRAY:
-		return Variant(PackedVector2Array());
-	case PACKED_VECTOR3_ARRAY:
-		return Variant(PackedVector3Array());
-	case PACKED_COLOR_ARRAY:
-		return Variant(PackedColorArray());
-	case PACKED_VECTOR4_ARRAY:
-		return Variant(PackedVector4Array());
-	default:
-		return Variant();
-	}
+	Variant value;
+	variant_visit_type(p_type, [&]<typename T>() {
+		if constexpr (VariantPayloadStorage<T>::STORAGE != VariantStorage::NONE) {
+			value = Variant(T());
+		}
+	});
+	return value;
+}
+
+void VariantInternal::reinitialize(Variant *r_variant, Variant::Type p_type) {
+	r_variant->clear();
+	memset(r_variant->_data._mem, 0, sizeof(r_variant->_data._mem));
+	r_variant->type = p_type;
+	// Nil, inline values and Object stay zeroed.
+	variant_visit_type(p_type, [&]<typename T>() {
+		constexpr VariantStorage storage = VariantPayloadStorage<T>::STORAGE;
+		if constexpr (storage == VariantStorage::SHARED) {
+			new (r_variant->_data._mem) T;
+		} else if constexpr (storage == VariantStorage::POOLED) {
+			r_variant->_data._ptr = Variant::Pools::create<T>();
+		} else if constexpr (storage == VariantStorage::PACKED) {
+			r_variant->_data.packed_array = Variant::PackedArrayRef<typename VariantPackedElement<T>::Type>::create();
+		}
+	});
 }
 
 void Variant::zero() {

@@ -54,62 +54,79 @@ typedef Vector<Vector3> PackedVector3Array;
 typedef Vector<Color> PackedColorArray;
 typedef Vector<Vector4> PackedVector4Array;
 
+// How a Variant keeps the payload of a type.
+enum class VariantStorage : uint8_t {
+	NONE,   // Nil: no payload
+	INLINE, // the value's bytes in the payload; nothing owned
+	POOLED, // a pointer to a block from one of the paged pools
+	SHARED, // a handle object (counted or by id) constructed in the payload
+	OBJECT, // the object payload (id and pointer)
+	PACKED, // a pointer to a packed-array holder shared by copies
+};
+
+// The one list of Variant types, in type-code order: code, type name,
+// payload type, storage. The enum, the payload traits, the type visit and
+// the per-type tables are all expanded from it.
+// clang-format off
+#define VARIANT_TYPE_LIST(m_item)                                                  \
+	m_item(NIL, "Nil", VariantNil, NONE)                                           \
+	/* atomic types */                                                             \
+	m_item(BOOL, "bool", bool, INLINE)                                             \
+	m_item(INT, "int", int64_t, INLINE)                                            \
+	m_item(FLOAT, "float", double, INLINE)                                         \
+	m_item(STRING, "String", String, SHARED)                                       \
+	/* math types */                                                               \
+	m_item(VECTOR2, "Vector2", Vector2, INLINE)                                    \
+	m_item(VECTOR2I, "Vector2i", Vector2i, INLINE)                                 \
+	m_item(RECT2, "Rect2", Rect2, INLINE)                                          \
+	m_item(RECT2I, "Rect2i", Rect2i, INLINE)                                       \
+	m_item(VECTOR3, "Vector3", Vector3, INLINE)                                    \
+	m_item(VECTOR3I, "Vector3i", Vector3i, INLINE)                                 \
+	m_item(TRANSFORM2D, "Transform2D", Transform2D, POOLED)                        \
+	m_item(VECTOR4, "Vector4", Vector4, INLINE)                                    \
+	m_item(VECTOR4I, "Vector4i", Vector4i, INLINE)                                 \
+	m_item(PLANE, "Plane", Plane, INLINE)                                          \
+	m_item(QUATERNION, "Quaternion", Quaternion, INLINE)                           \
+	m_item(AABB, "AABB", ::AABB, POOLED)                                           \
+	m_item(BASIS, "Basis", Basis, POOLED)                                          \
+	m_item(TRANSFORM3D, "Transform3D", Transform3D, POOLED)                        \
+	m_item(PROJECTION, "Projection", Projection, POOLED)                           \
+	/* misc types */                                                               \
+	m_item(COLOR, "Color", Color, INLINE)                                          \
+	m_item(STRING_NAME, "StringName", StringName, SHARED)                          \
+	m_item(NODE_PATH, "NodePath", NodePath, SHARED)                                \
+	m_item(RID, "RID", ::RID, INLINE)                                              \
+	m_item(OBJECT, "Object", Object *, OBJECT)                                     \
+	m_item(CALLABLE, "Callable", Callable, SHARED)                                 \
+	m_item(SIGNAL, "Signal", Signal, SHARED)                                       \
+	m_item(DICTIONARY, "Dictionary", Dictionary, SHARED)                           \
+	m_item(ARRAY, "Array", Array, SHARED)                                          \
+	/* typed arrays */                                                             \
+	m_item(PACKED_BYTE_ARRAY, "PackedByteArray", PackedByteArray, PACKED)          \
+	m_item(PACKED_INT32_ARRAY, "PackedInt32Array", PackedInt32Array, PACKED)       \
+	m_item(PACKED_INT64_ARRAY, "PackedInt64Array", PackedInt64Array, PACKED)       \
+	m_item(PACKED_FLOAT32_ARRAY, "PackedFloat32Array", PackedFloat32Array, PACKED) \
+	m_item(PACKED_FLOAT64_ARRAY, "PackedFloat64Array", PackedFloat64Array, PACKED) \
+	m_item(PACKED_STRING_ARRAY, "PackedStringArray", PackedStringArray, PACKED)    \
+	m_item(PACKED_VECTOR2_ARRAY, "PackedVector2Array", PackedVector2Array, PACKED) \
+	m_item(PACKED_VECTOR3_ARRAY, "PackedVector3Array", PackedVector3Array, PACKED) \
+	m_item(PACKED_COLOR_ARRAY, "PackedColorArray", PackedColorArray, PACKED)       \
+	m_item(PACKED_VECTOR4_ARRAY, "PackedVector4Array", PackedVector4Array, PACKED)
+// clang-format on
+
 class Variant {
 public:
 	// The order is part of the engine's data: serialized values, script
 	// constants (TYPE_NIL ... TYPE_PACKED_VECTOR4_ARRAY) and every per-type
 	// table are indexed by it.
+	// clang-format off
 	enum Type : int32_t {
-		NIL,
-
-		// atomic types
-		BOOL,
-		INT,
-		FLOAT,
-		STRING,
-
-		// math types
-		VECTOR2,
-		VECTOR2I,
-		RECT2,
-		RECT2I,
-		VECTOR3,
-		VECTOR3I,
-		TRANSFORM2D,
-		VECTOR4,
-		VECTOR4I,
-		PLANE,
-		QUATERNION,
-		AABB,
-		BASIS,
-		TRANSFORM3D,
-		PROJECTION,
-
-		// misc types
-		COLOR,
-		STRING_NAME,
-		NODE_PATH,
-		RID,
-		OBJECT,
-		CALLABLE,
-		SIGNAL,
-		DICTIONARY,
-		ARRAY,
-
-		// typed arrays
-		PACKED_BYTE_ARRAY,
-		PACKED_INT32_ARRAY,
-		PACKED_INT64_ARRAY,
-		PACKED_FLOAT32_ARRAY,
-		PACKED_FLOAT64_ARRAY,
-		PACKED_STRING_ARRAY,
-		PACKED_VECTOR2_ARRAY,
-		PACKED_VECTOR3_ARRAY,
-		PACKED_COLOR_ARRAY,
-		PACKED_VECTOR4_ARRAY,
-
+#define VARIANT_TYPE_ENUM(m_code, m_name, m_type, m_storage) m_code,
+		VARIANT_TYPE_LIST(VARIANT_TYPE_ENUM)
+#undef VARIANT_TYPE_ENUM
 		VARIANT_MAX
 	};
+	// clang-format on
 
 	// Codes of the operator table; the comparison codes are used here.
 	enum Operator {

@@ -4,6 +4,7 @@
 #include "core/variant/variant.h"
 
 #include "core/object/object.h"
+#include "core/variant/variant_internal.h"
 
 namespace {
 
@@ -171,28 +172,16 @@ bool Variant::is_zero() const {
 		return _dictionary()->is_empty();
 	case ARRAY:
 		return _array()->is_empty();
-	case PACKED_BYTE_ARRAY:
-		return _packed<uint8_t>().is_empty();
-	case PACKED_INT32_ARRAY:
-		return _packed<int32_t>().is_empty();
-	case PACKED_INT64_ARRAY:
-		return _packed<int64_t>().is_empty();
-	case PACKED_FLOAT32_ARRAY:
-		return _packed<float>().is_empty();
-	case PACKED_FLOAT64_ARRAY:
-		return _packed<double>().is_empty();
-	case PACKED_STRING_ARRAY:
-		return _packed<String>().is_empty();
-	case PACKED_VECTOR2_ARRAY:
-		return _packed<Vector2>().is_empty();
-	case PACKED_VECTOR3_ARRAY:
-		return _packed<Vector3>().is_empty();
-	case PACKED_COLOR_ARRAY:
-		return _packed<Color>().is_empty();
-	case PACKED_VECTOR4_ARRAY:
-		return _packed<Vector4>().is_empty();
-	default:
-		return false;
+	default: {
+		// Packed arrays: zero when empty.
+		bool empty = false;
+		variant_visit_type(type, [&]<typename T>() {
+			if constexpr (VariantPayloadStorage<T>::STORAGE == VariantStorage::PACKED) {
+				empty = VariantInternal::get<T>(*this).is_empty();
+			}
+		});
+		return empty;
+	}
 	}
 }
 

@@ -41,138 +41,84 @@ public:
 	// it already holds that type; otherwise the old payload is released and
 	// a new one set up (zeroed inline values, empty handles, a pooled block,
 	// a fresh packed-array holder).
-	static void initialize(Variant *r_variant, Variant::Type p_type) {
-		if (r_variant->type == p_type) {
-			return;
-		}
-		r_variant->clear();
-		memset(r_variant->_data._mem, 0, sizeof(r_variant->_data._mem));
-		r_variant->type = p_type;
-		switch (p_type) {
-			case Variant::STRING:
-				new (r_variant->_data._mem) String;
-				break;
-			case Variant::TRANSFORM2D:
-				r_variant->_data._transform2d = new (Variant::Pools::_bucket_small.alloc()) Transform2D;
-				break;
-			case Variant::AABB:
-				r_variant->_data._aabb = new (Variant::Pools::_bucket_small.alloc())::AABB;
-				break;
-			case Variant::BASIS:
-				r_variant->_data._basis = new (Variant::Pools::_bucket_medium.alloc()) Basis;
-				break;
-			case Variant::TRANSFORM3D:
-				r_variant->_data._transform3d = new (Variant::Pools::_bucket_medium.alloc()) Transform3D;
-				break;
-			case Variant::PROJECTION:
-				r_variant->_data._projection = new (Variant::Pools::_bucket_large.alloc()) Projection;
-				break;
-			case Variant::STRING_NAME:
-				new (r_variant->_data._mem) StringName;
-				break;
-			case Variant::NODE_PATH:
-				new (r_variant->_data._mem) NodePath;
-				break;
-			case Variant::CALLABLE:
-				new (r_variant->_data._mem) Callable;
-				break;
-			case Variant::SIGNAL:
-				new (r_variant->_data._mem) Signal;
-				break;
-			case Variant::DICTIONARY:
-				new (r_variant->_data._mem) Dictionary;
-				break;
-			case Variant::ARRAY:
-				new (r_variant->_data._mem) Array;
-				break;
-			case Variant::PACKED_BYTE_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<uint8_t>::create();
-				break;
-			case Variant::PACKED_INT32_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<int32_t>::create();
-				break;
-			case Variant::PACKED_INT64_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<int64_t>::create();
-				break;
-			case Variant::PACKED_FLOAT32_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<float>::create();
-				break;
-			case Variant::PACKED_FLOAT64_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<double>::create();
-				break;
-			case Variant::PACKED_STRING_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<String>::create();
-				break;
-			case Variant::PACKED_VECTOR2_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<Vector2>::create();
-				break;
-			case Variant::PACKED_VECTOR3_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<Vector3>::create();
-				break;
-			case Variant::PACKED_COLOR_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<Color>::create();
-				break;
-			case Variant::PACKED_VECTOR4_ARRAY:
-				r_variant->_data.packed_array = Variant::PackedArrayRef<Vector4>::create();
-				break;
-			default:
-				// Nil, numbers, inline math values, RID and Object stay zeroed.
-				break;
+	static _FORCE_INLINE_ void initialize(Variant *r_variant, Variant::Type p_type) {
+		if (r_variant->type != p_type) {
+			reinitialize(r_variant, p_type);
 		}
 	}
+	// The part of initialize() that changes the type, out of line.
+	static void reinitialize(Variant *r_variant, Variant::Type p_type);
 };
 
-#define VARIANT_INTERNAL_INLINE(m_type, m_expr)                                           \
-	template <>                                                                           \
-	_FORCE_INLINE_ const m_type &VariantInternal::get<m_type>(const Variant &p_variant) { \
-		return m_expr;                                                                    \
-	}
+// --- Payload traits from the type list -------------------------------------
 
-template <>
-_FORCE_INLINE_ const VariantNil &VariantInternal::get<VariantNil>(const Variant &) {
-	static const VariantNil nil;
-	return nil;
+// The type code and storage of each payload type, and the payload type of
+// each code.
+template <typename T>
+struct VariantTypeCode;
+template <typename T>
+struct VariantPayloadStorage;
+template <Variant::Type p_type>
+struct VariantPayloadOf;
+
+#define VARIANT_PAYLOAD_TRAITS(m_code, m_name, m_type, m_storage)            \
+	template <>                                                              \
+	struct VariantTypeCode<m_type> {                                         \
+		static constexpr Variant::Type TYPE = Variant::m_code;               \
+	};                                                                       \
+	template <>                                                              \
+	struct VariantPayloadStorage<m_type> {                                   \
+		static constexpr VariantStorage STORAGE = VariantStorage::m_storage; \
+	};                                                                       \
+	template <>                                                              \
+	struct VariantPayloadOf<Variant::m_code> {                               \
+		typedef m_type Type;                                                 \
+	};
+VARIANT_TYPE_LIST(VARIANT_PAYLOAD_TRAITS)
+#undef VARIANT_PAYLOAD_TRAITS
+
+template <typename T>
+struct VariantPackedElement;
+template <typename E>
+struct VariantPackedElement<Vector<E>> {
+	typedef E Type;
+};
+
+// Calls p_visitor.template operator()<T>() with the payload type T of
+// p_type; nothing happens for a code out of range. Instantiate it in .cpp
+// files: each call expands to one case per type.
+template <typename F>
+_FORCE_INLINE_ void variant_visit_type(Variant::Type p_type, F &&p_visitor) {
+	switch (p_type) {
+#define VARIANT_VISIT_CASE(m_code, m_name, m_type, m_storage) \
+	case Variant::m_code:                                     \
+		p_visitor.template operator()<m_type>();              \
+		return;
+		VARIANT_TYPE_LIST(VARIANT_VISIT_CASE)
+#undef VARIANT_VISIT_CASE
+	default:
+		return;
+	}
 }
 
-VARIANT_INTERNAL_INLINE(bool, p_variant._data._bool)
-VARIANT_INTERNAL_INLINE(int64_t, p_variant._data._int)
-VARIANT_INTERNAL_INLINE(double, p_variant._data._float)
-VARIANT_INTERNAL_INLINE(String, *p_variant._string())
-VARIANT_INTERNAL_INLINE(Vector2, *p_variant._inline<Vector2>())
-VARIANT_INTERNAL_INLINE(Vector2i, *p_variant._inline<Vector2i>())
-VARIANT_INTERNAL_INLINE(Rect2, *p_variant._inline<Rect2>())
-VARIANT_INTERNAL_INLINE(Rect2i, *p_variant._inline<Rect2i>())
-VARIANT_INTERNAL_INLINE(Vector3, *p_variant._inline<Vector3>())
-VARIANT_INTERNAL_INLINE(Vector3i, *p_variant._inline<Vector3i>())
-VARIANT_INTERNAL_INLINE(Transform2D, *p_variant._data._transform2d)
-VARIANT_INTERNAL_INLINE(Vector4, *p_variant._inline<Vector4>())
-VARIANT_INTERNAL_INLINE(Vector4i, *p_variant._inline<Vector4i>())
-VARIANT_INTERNAL_INLINE(Plane, *p_variant._inline<Plane>())
-VARIANT_INTERNAL_INLINE(Quaternion, *p_variant._inline<Quaternion>())
-VARIANT_INTERNAL_INLINE(AABB, *p_variant._data._aabb)
-VARIANT_INTERNAL_INLINE(Basis, *p_variant._data._basis)
-VARIANT_INTERNAL_INLINE(Transform3D, *p_variant._data._transform3d)
-VARIANT_INTERNAL_INLINE(Projection, *p_variant._data._projection)
-VARIANT_INTERNAL_INLINE(Color, *p_variant._inline<Color>())
-VARIANT_INTERNAL_INLINE(StringName, *p_variant._string_name())
-VARIANT_INTERNAL_INLINE(NodePath, *p_variant._node_path())
-VARIANT_INTERNAL_INLINE(RID, *p_variant._inline<RID>())
-VARIANT_INTERNAL_INLINE(Callable, *p_variant._callable())
-VARIANT_INTERNAL_INLINE(Signal, *p_variant._signal())
-VARIANT_INTERNAL_INLINE(Dictionary, *p_variant._dictionary())
-VARIANT_INTERNAL_INLINE(Array, *p_variant._array())
-VARIANT_INTERNAL_INLINE(PackedByteArray, p_variant._packed<uint8_t>())
-VARIANT_INTERNAL_INLINE(PackedInt32Array, p_variant._packed<int32_t>())
-VARIANT_INTERNAL_INLINE(PackedInt64Array, p_variant._packed<int64_t>())
-VARIANT_INTERNAL_INLINE(PackedFloat32Array, p_variant._packed<float>())
-VARIANT_INTERNAL_INLINE(PackedFloat64Array, p_variant._packed<double>())
-VARIANT_INTERNAL_INLINE(PackedStringArray, p_variant._packed<String>())
-VARIANT_INTERNAL_INLINE(PackedVector2Array, p_variant._packed<Vector2>())
-VARIANT_INTERNAL_INLINE(PackedVector3Array, p_variant._packed<Vector3>())
-VARIANT_INTERNAL_INLINE(PackedColorArray, p_variant._packed<Color>())
-VARIANT_INTERNAL_INLINE(PackedVector4Array, p_variant._packed<Vector4>())
-
-#undef VARIANT_INTERNAL_INLINE
+// Inline and shared payloads sit at the start of the payload bytes, pooled
+// ones behind the block pointer, packed arrays in their holder. Objects are
+// reached through get_obj().
+template <typename T>
+_FORCE_INLINE_ const T &VariantInternal::get(const Variant &p_variant) {
+	constexpr VariantStorage storage = VariantPayloadStorage<T>::STORAGE;
+	static_assert(storage != VariantStorage::OBJECT, "Objects are read through get_obj()");
+	if constexpr (storage == VariantStorage::NONE) {
+		static const T nil;
+		return nil;
+	} else if constexpr (storage == VariantStorage::POOLED) {
+		return *static_cast<const T *>(p_variant._data._ptr);
+	} else if constexpr (storage == VariantStorage::PACKED) {
+		return p_variant._packed<typename VariantPackedElement<T>::Type>();
+	} else {
+		return *reinterpret_cast<const T *>(p_variant._data._mem);
+	}
+}
 
 // --- Type codes and argument casting shared by the generated call forms -----
 //
@@ -184,59 +130,20 @@ VARIANT_INTERNAL_INLINE(PackedVector4Array, p_variant._packed<Vector4>())
 // for T being a Variant payload type or one of the narrowed component types
 // (float and int32_t) that the math values store.
 
-template <typename T>
-struct VariantTypeCode;
-
-#define VARIANT_TYPE_CODE(m_type, m_code)                             \
-	template <>                                                     \
-	struct VariantTypeCode<m_type> {                                  \
-		static constexpr Variant::Type TYPE = Variant::m_code;      \
-	};
-
-VARIANT_TYPE_CODE(VariantNil, NIL)
-VARIANT_TYPE_CODE(Variant, NIL)
-VARIANT_TYPE_CODE(bool, BOOL)
-VARIANT_TYPE_CODE(int64_t, INT)
-VARIANT_TYPE_CODE(int32_t, INT)
-VARIANT_TYPE_CODE(double, FLOAT)
-VARIANT_TYPE_CODE(float, FLOAT)
-VARIANT_TYPE_CODE(String, STRING)
-VARIANT_TYPE_CODE(Vector2, VECTOR2)
-VARIANT_TYPE_CODE(Vector2i, VECTOR2I)
-VARIANT_TYPE_CODE(Rect2, RECT2)
-VARIANT_TYPE_CODE(Rect2i, RECT2I)
-VARIANT_TYPE_CODE(Vector3, VECTOR3)
-VARIANT_TYPE_CODE(Vector3i, VECTOR3I)
-VARIANT_TYPE_CODE(Transform2D, TRANSFORM2D)
-VARIANT_TYPE_CODE(Vector4, VECTOR4)
-VARIANT_TYPE_CODE(Vector4i, VECTOR4I)
-VARIANT_TYPE_CODE(Plane, PLANE)
-VARIANT_TYPE_CODE(Quaternion, QUATERNION)
-VARIANT_TYPE_CODE(::AABB, AABB)
-VARIANT_TYPE_CODE(Basis, BASIS)
-VARIANT_TYPE_CODE(Transform3D, TRANSFORM3D)
-VARIANT_TYPE_CODE(Projection, PROJECTION)
-VARIANT_TYPE_CODE(Color, COLOR)
-VARIANT_TYPE_CODE(StringName, STRING_NAME)
-VARIANT_TYPE_CODE(NodePath, NODE_PATH)
-VARIANT_TYPE_CODE(::RID, RID)
-VARIANT_TYPE_CODE(Object *, OBJECT)
-VARIANT_TYPE_CODE(Callable, CALLABLE)
-VARIANT_TYPE_CODE(Signal, SIGNAL)
-VARIANT_TYPE_CODE(Dictionary, DICTIONARY)
-VARIANT_TYPE_CODE(Array, ARRAY)
-VARIANT_TYPE_CODE(PackedByteArray, PACKED_BYTE_ARRAY)
-VARIANT_TYPE_CODE(PackedInt32Array, PACKED_INT32_ARRAY)
-VARIANT_TYPE_CODE(PackedInt64Array, PACKED_INT64_ARRAY)
-VARIANT_TYPE_CODE(PackedFloat32Array, PACKED_FLOAT32_ARRAY)
-VARIANT_TYPE_CODE(PackedFloat64Array, PACKED_FLOAT64_ARRAY)
-VARIANT_TYPE_CODE(PackedStringArray, PACKED_STRING_ARRAY)
-VARIANT_TYPE_CODE(PackedVector2Array, PACKED_VECTOR2_ARRAY)
-VARIANT_TYPE_CODE(PackedVector3Array, PACKED_VECTOR3_ARRAY)
-VARIANT_TYPE_CODE(PackedColorArray, PACKED_COLOR_ARRAY)
-VARIANT_TYPE_CODE(PackedVector4Array, PACKED_VECTOR4_ARRAY)
-
-#undef VARIANT_TYPE_CODE
+// The narrowed component types and a declared Variant argument travel as
+// the Variant types they widen to.
+template <>
+struct VariantTypeCode<Variant> {
+	static constexpr Variant::Type TYPE = Variant::NIL;
+};
+template <>
+struct VariantTypeCode<int32_t> {
+	static constexpr Variant::Type TYPE = Variant::INT;
+};
+template <>
+struct VariantTypeCode<float> {
+	static constexpr Variant::Type TYPE = Variant::FLOAT;
+};
 
 // Payload types: the value is stored as itself.
 template <typename T>

@@ -253,26 +253,6 @@ Variant Variant::iter_get(const Variant &r_iter, bool &r_valid) const {
 		}
 		return _array()->get(index);
 	}
-	case PACKED_BYTE_ARRAY:
-		return packed_element<PackedByteArray>(*this, iter_int32(r_iter), r_valid);
-	case PACKED_INT32_ARRAY:
-		return packed_element<PackedInt32Array>(*this, iter_int32(r_iter), r_valid);
-	case PACKED_INT64_ARRAY:
-		return packed_element<PackedInt64Array>(*this, iter_int64(r_iter), r_valid);
-	case PACKED_FLOAT32_ARRAY:
-		return packed_element<PackedFloat32Array>(*this, iter_int32(r_iter), r_valid);
-	case PACKED_FLOAT64_ARRAY:
-		return packed_element<PackedFloat64Array>(*this, iter_int32(r_iter), r_valid);
-	case PACKED_STRING_ARRAY:
-		return packed_element<PackedStringArray>(*this, iter_int32(r_iter), r_valid);
-	case PACKED_VECTOR2_ARRAY:
-		return packed_element<PackedVector2Array>(*this, iter_int32(r_iter), r_valid);
-	case PACKED_VECTOR3_ARRAY:
-		return packed_element<PackedVector3Array>(*this, iter_int32(r_iter), r_valid);
-	case PACKED_COLOR_ARRAY:
-		return packed_element<PackedColorArray>(*this, iter_int32(r_iter), r_valid);
-	case PACKED_VECTOR4_ARRAY:
-		return packed_element<PackedVector4Array>(*this, iter_int32(r_iter), r_valid);
 	case OBJECT: {
 		Object *object = ObjectDB::get_instance(_get_obj().id);
 		if (!object) {
@@ -289,8 +269,18 @@ Variant Variant::iter_get(const Variant &r_iter, bool &r_valid) const {
 		return ret;
 	}
 	default: {
+		// Packed arrays: the element at the position, a 64-bit one for
+		// int64 elements.
+		Variant element;
 		r_valid = false;
-		return Variant();
+		variant_visit_type(type, [&]<typename T>() {
+			if constexpr (VariantPayloadStorage<T>::STORAGE == VariantStorage::PACKED) {
+				r_valid = true;
+				const int64_t index = std::is_same_v<T, PackedInt64Array> ? iter_int64(r_iter) : int64_t(iter_int32(r_iter));
+				element = packed_element<T>(*this, index, r_valid);
+			}
+		});
+		return element;
 	}
 	}
 }

@@ -41,21 +41,31 @@ static const char *const operator_names[Variant::OP_MAX] = {
 
 // --- Entry points ----------------------------------------------------------------------
 
+// An operation evaluate() refuses: the flag false and the result Nil with a
+// zeroed payload, since callers read both even then.
+[[gnu::cold, gnu::noinline]] static void _evaluate_refused(Variant &r_ret, bool &r_valid) {
+	r_valid = false;
+	r_ret = Variant();
+}
+
+// An operator code out of range. The check is evaluate()'s and is reported
+// under its name; it lives out of line so that evaluate() is left with tail
+// calls only and saves no registers.
+[[gnu::cold, gnu::noinline]] static void _evaluate_bad_operator(int64_t p_op, Variant &r_ret, bool &r_valid) {
+	_evaluate_refused(r_ret, r_valid);
+	report_index_error("evaluate", __FILE__, __LINE__, p_op, Variant::OP_MAX, "p_op", "Variant::OP_MAX");
+}
+
+// The operand types index the table directly: a Variant's type is always
+// in range, so only the operator is checked.
 void Variant::evaluate(const Operator &p_op, const Variant &p_a, const Variant &p_b, Variant &r_ret, bool &r_valid) {
-	const Type type_a = p_a.get_type();
-	const Type type_b = p_b.get_type();
-	const bool in_range = uint32_t(p_op) < uint32_t(OP_MAX) && uint32_t(type_a) < uint32_t(VARIANT_MAX) && uint32_t(type_b) < uint32_t(VARIANT_MAX);
-	const OperatorFunc evaluator = in_range ? operator_funcs[p_op][type_a][type_b] : nullptr;
-	if (evaluator == nullptr) {
-		// Callers read the flag and result even when the call is refused.
-		r_valid = false;
-		r_ret.clear();
-		memset(r_ret._data._mem, 0, sizeof(r_ret._data._mem));
-		if (!in_range) {
-			ERR_FAIL_INDEX(p_op, Variant::OP_MAX);
-			ERR_FAIL_INDEX(type_a, Variant::VARIANT_MAX);
-			ERR_FAIL_INDEX(type_b, Variant::VARIANT_MAX);
-		}
+	if (unlikely(uint32_t(p_op) >= uint32_t(OP_MAX))) {
+		_evaluate_bad_operator(p_op, r_ret, r_valid);
+		return;
+	}
+	const OperatorFunc evaluator = operator_funcs[p_op][p_a.type][p_b.type];
+	if (unlikely(evaluator == nullptr)) {
+		_evaluate_refused(r_ret, r_valid);
 		return;
 	}
 	evaluator(p_a, p_b, r_ret, r_valid);
@@ -85,6 +95,15 @@ Variant::PtrOperatorFunc Variant::get_ptr_operator_evaluator(Operator p_operator
 String Variant::get_operator_name(Operator p_op) {
 	ERR_FAIL_INDEX_V(p_op, OP_MAX, String());
 	return String(operator_names[p_op]);
+}
+
+void op_evaluate_into_new(Variant::Type p_type, Variant::ValidatedOperatorFunc p_validated, const Variant &p_left, const Variant &p_right,
+                          Variant &r_ret, bool &r_valid) {
+	Variant result;
+	VariantInternal::initialize(&result, p_type);
+	p_validated(&p_left, &p_right, &result);
+	r_ret = std::move(result);
+	r_valid = true;
 }
 
 // --- Registration ----------------------------------------------------------------------

@@ -10,8 +10,8 @@
 #include "core/variant/variant_internal.h"
 
 #include <cstdint>
-#include <limits>
 #include <type_traits>
+#include <utility>
 
 // Stands for an Object operand in family templates: the general and
 // validated forms find the object by its id, the raw form gets a pointer to
@@ -29,12 +29,18 @@ struct VariantTypeCode<ObjectOperand> {
 template <typename... T>
 struct OperandTypes {};
 
-// The payload types of all 39 Variant types, in type-code order.
-using AnyOperandType = OperandTypes<VariantNil, bool, int64_t, double, String, Vector2, Vector2i, Rect2, Rect2i, Vector3,
-                                    Vector3i, Transform2D, Vector4, Vector4i, Plane, Quaternion, AABB, Basis, Transform3D, Projection, Color, StringName,
-                                    NodePath, RID, ObjectOperand, Callable, Signal, Dictionary, Array, PackedByteArray, PackedInt32Array,
-                                    PackedInt64Array, PackedFloat32Array, PackedFloat64Array, PackedStringArray, PackedVector2Array, PackedVector3Array,
-                                    PackedColorArray, PackedVector4Array>;
+// The operand types of all Variant types, in type-code order.
+template <typename T>
+struct OperandOf {
+	typedef T Type;
+};
+template <>
+struct OperandOf<Object *> {
+	typedef ObjectOperand Type;
+};
+template <size_t... p_code>
+OperandTypes<typename OperandOf<typename VariantPayloadOf<Variant::Type(p_code)>::Type>::Type...> any_operand_types(std::index_sequence<p_code...>);
+using AnyOperandType = decltype(any_operand_types(std::make_index_sequence<Variant::VARIANT_MAX>()));
 
 template <typename T>
 struct IsPackedArray : std::false_type {};
@@ -55,22 +61,6 @@ _FORCE_INLINE_ float op_to_real(double p_value) {
 // The low 32 bits of an int as a signed value (integer-vector scalars).
 _FORCE_INLINE_ int32_t op_low_int32(int64_t p_value) {
 	return int32_t(uint32_t(uint64_t(p_value)));
-}
-
-// Truncation toward zero, clamped at the target's bounds, NaN giving 0.
-template <typename I>
-I op_float_to_int(double p_value) {
-	if (p_value != p_value) {
-		return 0;
-	}
-	constexpr double limit = -double(std::numeric_limits<I>::min()); // 2^31 or 2^63, exact
-	if (p_value >= limit) {
-		return std::numeric_limits<I>::max();
-	}
-	if (p_value < -limit) {
-		return std::numeric_limits<I>::min();
-	}
-	return I(p_value);
 }
 
 // A StringName operand read as text: a second reference to the name's
@@ -118,28 +108,22 @@ _FORCE_INLINE_ Object *op_ptr_object(const void *p_ptr) {
 	return p_ptr ? *static_cast<Object *const *>(p_ptr) : nullptr;
 }
 
-// --- Result preparation -------------------------------------------------------------
-
-// Step one of every general evaluator: the result becomes a value of the
-// return type. A result already of that type keeps its payload (a pooled
-// block is reused), except a packed array, which always gets a holder of its
-// own so that Variants sharing the old holder keep their elements.
-template <typename T>
-_FORCE_INLINE_ void op_prepare_result(Variant &r_ret) {
-	if constexpr (IsPackedArray<T>::value) {
-		r_ret = Variant(T());
-	} else {
-		if (r_ret.get_type() != VariantTypeCode<T>::TYPE) {
-			r_ret = Variant(T());
-		}
-	}
-}
-
 // --- Evaluator wrapper --------------------------------------------------------------
 
-// Derives the three forms from Op::compute(const A &, const B &) -> R. The
-// validated and raw forms read both operands before they write the result,
-// so the result may share storage with an operand of the return type.
+// The general form's slow path: the result computed into a fresh value of
+// p_type and then moved into r_ret. Out of line, so the common case (a
+// destination register reused for the same type) needs no release or
+// construction code; the operands are read before r_ret changes, so r_ret
+// may be one of them.
+void op_evaluate_into_new(Variant::Type p_type, Variant::ValidatedOperatorFunc p_validated, const Variant &p_left, const Variant &p_right,
+                          Variant &r_ret, bool &r_valid);
+
+// Derives the three forms from Op::compute(const A &, const B &) -> R. Each
+// form reads both operands before it writes the result, so the result may
+// share storage with an operand. A result already of the return type keeps
+// its payload (a pooled block is reused), except a packed array, which
+// always gets a holder of its own so that Variants sharing the old holder
+// keep their elements.
 template <typename Op, typename R, typename A, typename B>
 struct OperatorEvaluator {
 	static constexpr Variant::Type return_type = VariantTypeCode<R>::TYPE;
@@ -148,9 +132,14 @@ struct OperatorEvaluator {
 		VariantInternal::get<R>(*r_ret) = Op::template compute<R>(VariantInternal::get<A>(*p_left), VariantInternal::get<B>(*p_right));
 	}
 	static void evaluate(const Variant &p_left, const Variant &p_right, Variant &r_ret, bool &r_valid) {
-		op_prepare_result<R>(r_ret);
-		validated_evaluate(&p_left, &p_right, &r_ret);
-		r_valid = true;
+		if constexpr (!IsPackedArray<R>::value) {
+			if (likely(r_ret.get_type() == return_type)) {
+				validated_evaluate(&p_left, &p_right, &r_ret);
+				r_valid = true;
+				return;
+			}
+		}
+		op_evaluate_into_new(return_type, validated_evaluate, p_left, p_right, r_ret, r_valid);
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
 		*static_cast<R *>(r_ret) = Op::template compute<R>(op_ptr_arg<A>(p_left), op_ptr_arg<B>(p_right));

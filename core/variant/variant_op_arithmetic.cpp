@@ -105,7 +105,7 @@ struct OpPower {
 	static R compute(const A &p_a, const B &p_b) {
 		const double result = std::pow(double(p_a), double(p_b));
 		if constexpr (std::is_same_v<R, int64_t>) {
-			return op_float_to_int<int64_t>(result);
+			return Math::real_to_int64(result);
 		} else {
 			return result;
 		}

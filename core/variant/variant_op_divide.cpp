@@ -126,7 +126,7 @@ struct CheckedDivisionEvaluator {
 	}
 	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
 		if constexpr (p_prepare_validated) {
-			op_prepare_result<R>(*r_ret);
+			VariantInternal::initialize(r_ret, return_type);
 		}
 		Unchecked::validated_evaluate(p_left, p_right, r_ret);
 	}

@@ -24,19 +24,19 @@ static _FORCE_INLINE_ uint8_t _element_key(int64_t p_value, const uint8_t *) {
 	return uint8_t(uint64_t(p_value));
 }
 static _FORCE_INLINE_ int32_t _element_key(double p_value, const uint8_t *) {
-	return op_float_to_int<int32_t>(p_value);
+	return Math::real_to_int32(p_value);
 }
 static _FORCE_INLINE_ int32_t _element_key(int64_t p_value, const int32_t *) {
 	return op_low_int32(p_value);
 }
 static _FORCE_INLINE_ int32_t _element_key(double p_value, const int32_t *) {
-	return op_float_to_int<int32_t>(p_value);
+	return Math::real_to_int32(p_value);
 }
 static _FORCE_INLINE_ int64_t _element_key(int64_t p_value, const int64_t *) {
 	return p_value;
 }
 static _FORCE_INLINE_ int64_t _element_key(double p_value, const int64_t *) {
-	return op_float_to_int<int64_t>(p_value);
+	return Math::real_to_int64(p_value);
 }
 static _FORCE_INLINE_ float _element_key(int64_t p_value, const float *) {
 	return float(p_value);

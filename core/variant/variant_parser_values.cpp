@@ -42,23 +42,6 @@ bool element_value(const Token &p_token, Variant &r_value) {
 	return false;
 }
 
-// Truncation toward zero, clamped to the range of T; NaN gives 0.
-template <typename T>
-T truncate_clamped(double p_value) {
-	if (std::isnan(p_value)) {
-		return 0;
-	}
-	// Both bounds are powers of two, exact as doubles.
-	constexpr double upper = -double(std::numeric_limits<T>::min());
-	if (p_value >= upper) {
-		return std::numeric_limits<T>::max();
-	}
-	if (p_value <= double(std::numeric_limits<T>::min())) {
-		return std::numeric_limits<T>::min();
-	}
-	return T(p_value);
-}
-
 template <typename T>
 T number_to(const Variant &p_number);
 
@@ -75,17 +58,17 @@ double number_to<double>(const Variant &p_number) {
 template <>
 int32_t number_to<int32_t>(const Variant &p_number) {
 	// An int keeps its low 32 bits (two's complement wrap).
-	return p_number.get_type() == Variant::INT ? int32_t(uint32_t(uint64_t(int64_t(p_number)))) : truncate_clamped<int32_t>(double(p_number));
+	return p_number.get_type() == Variant::INT ? int32_t(uint32_t(uint64_t(int64_t(p_number)))) : Math::real_to_int32(double(p_number));
 }
 
 template <>
 int64_t number_to<int64_t>(const Variant &p_number) {
-	return p_number.get_type() == Variant::INT ? int64_t(p_number) : truncate_clamped<int64_t>(double(p_number));
+	return p_number.get_type() == Variant::INT ? int64_t(p_number) : Math::real_to_int64(double(p_number));
 }
 
 template <>
 uint8_t number_to<uint8_t>(const Variant &p_number) {
-	return p_number.get_type() == Variant::INT ? uint8_t(uint64_t(int64_t(p_number))) : uint8_t(uint32_t(truncate_clamped<int32_t>(double(p_number))));
+	return p_number.get_type() == Variant::INT ? uint8_t(uint64_t(int64_t(p_number))) : uint8_t(uint32_t(Math::real_to_int32(double(p_number))));
 }
 
 // Numbers separated by ',' up to ')', the first in p_token; each is

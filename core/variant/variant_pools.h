@@ -29,4 +29,17 @@ struct Variant::Pools {
 	static PagedAllocator<BucketSmall, true> _bucket_small;
 	static PagedAllocator<BucketMedium, true> _bucket_medium;
 	static PagedAllocator<BucketLarge, true> _bucket_large;
+
+	// A new default value of pooled type T in the smallest slot that fits.
+	template <typename T>
+	static T *create() {
+		if constexpr (sizeof(T) <= sizeof(BucketSmall)) {
+			return new (_bucket_small.alloc()) T;
+		} else if constexpr (sizeof(T) <= sizeof(BucketMedium)) {
+			return new (_bucket_medium.alloc()) T;
+		} else {
+			static_assert(sizeof(T) <= sizeof(BucketLarge));
+			return new (_bucket_large.alloc()) T;
+		}
+	}
 };

@@ -151,4 +151,36 @@ TEST(VariantOperatorTableTest, FormsAgreeOnEveryNumericPair) {
 	}
 }
 
+// A script writes a result over one of its own operands (a = a + b). The
+// general form must read the operands before it replaces the result's
+// payload, also when the result changes type or needs a holder of its own.
+TEST(VariantOperatorTableTest, GeneralFormMayWriteOverAnOperand) {
+	struct AliasCase {
+		Variant::Operator op;
+		Variant left, right, expected;
+	};
+	const AliasCase cases[] = {
+	    {Variant::OP_ADD, 2, 1.5, 3.5},
+	    {Variant::OP_MULTIPLY, 3, 0.5, 1.5},
+	    {Variant::OP_MULTIPLY, Vector2i(2, 3), 0.5, Vector2(1, 1.5)},
+	    {Variant::OP_ADD, 2, 5, 7},
+	    {Variant::OP_ADD, String("ab"), StringName("cd"), String("abcd")},
+	    {Variant::OP_ADD, PackedInt32Array({1, 2}), PackedInt32Array({3}), PackedInt32Array({1, 2, 3})},
+	    {Variant::OP_MULTIPLY, PackedVector2Array({Vector2(1, 2)}), Transform2D(), PackedVector2Array({Vector2(1, 2)})},
+	};
+	for (const AliasCase &c : cases) {
+		SCOPED_TRACE(describe(c.op, c.left, c.right));
+		Variant left = c.left;
+		bool valid = false;
+		Variant::evaluate(c.op, left, c.right, left, valid);
+		EXPECT_TRUE(valid);
+		EXPECT_TRUE(same(left, c.expected));
+
+		Variant right = c.right;
+		Variant::evaluate(c.op, c.left, right, right, valid);
+		EXPECT_TRUE(valid);
+		EXPECT_TRUE(same(right, c.expected));
+	}
+}
+
 } // namespace test_variant_op

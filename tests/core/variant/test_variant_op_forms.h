@@ -15,53 +15,15 @@ namespace variant_op_forms {
 
 // The bare payload of a Variant, as the raw-pointer evaluators take it.
 inline const void *payload(const Variant &p_value) {
-	switch (p_value.get_type()) {
-#define PAYLOAD_CASE(m_code, m_type) \
-	case Variant::m_code:            \
-		return &VariantInternal::get<m_type>(p_value);
-		PAYLOAD_CASE(BOOL, bool)
-		PAYLOAD_CASE(INT, int64_t)
-		PAYLOAD_CASE(FLOAT, double)
-		PAYLOAD_CASE(STRING, String)
-		PAYLOAD_CASE(VECTOR2, Vector2)
-		PAYLOAD_CASE(VECTOR2I, Vector2i)
-		PAYLOAD_CASE(RECT2, Rect2)
-		PAYLOAD_CASE(RECT2I, Rect2i)
-		PAYLOAD_CASE(VECTOR3, Vector3)
-		PAYLOAD_CASE(VECTOR3I, Vector3i)
-		PAYLOAD_CASE(TRANSFORM2D, Transform2D)
-		PAYLOAD_CASE(VECTOR4, Vector4)
-		PAYLOAD_CASE(VECTOR4I, Vector4i)
-		PAYLOAD_CASE(PLANE, Plane)
-		PAYLOAD_CASE(QUATERNION, Quaternion)
-		PAYLOAD_CASE(AABB, AABB)
-		PAYLOAD_CASE(BASIS, Basis)
-		PAYLOAD_CASE(TRANSFORM3D, Transform3D)
-		PAYLOAD_CASE(PROJECTION, Projection)
-		PAYLOAD_CASE(COLOR, Color)
-		PAYLOAD_CASE(STRING_NAME, StringName)
-		PAYLOAD_CASE(NODE_PATH, NodePath)
-		PAYLOAD_CASE(RID, RID)
-		PAYLOAD_CASE(CALLABLE, Callable)
-		PAYLOAD_CASE(SIGNAL, Signal)
-		PAYLOAD_CASE(DICTIONARY, Dictionary)
-		PAYLOAD_CASE(ARRAY, Array)
-		PAYLOAD_CASE(PACKED_BYTE_ARRAY, PackedByteArray)
-		PAYLOAD_CASE(PACKED_INT32_ARRAY, PackedInt32Array)
-		PAYLOAD_CASE(PACKED_INT64_ARRAY, PackedInt64Array)
-		PAYLOAD_CASE(PACKED_FLOAT32_ARRAY, PackedFloat32Array)
-		PAYLOAD_CASE(PACKED_FLOAT64_ARRAY, PackedFloat64Array)
-		PAYLOAD_CASE(PACKED_STRING_ARRAY, PackedStringArray)
-		PAYLOAD_CASE(PACKED_VECTOR2_ARRAY, PackedVector2Array)
-		PAYLOAD_CASE(PACKED_VECTOR3_ARRAY, PackedVector3Array)
-		PAYLOAD_CASE(PACKED_COLOR_ARRAY, PackedColorArray)
-		PAYLOAD_CASE(PACKED_VECTOR4_ARRAY, PackedVector4Array)
-#undef PAYLOAD_CASE
-	case Variant::OBJECT:
-		return &VariantInternal::get_obj(p_value).obj;
-	default:
-		return nullptr;
-	}
+	const void *result = nullptr;
+	variant_visit_type(p_value.get_type(), [&]<typename T>() {
+		if constexpr (std::is_same_v<T, Object *>) {
+			result = &VariantInternal::get_obj(p_value).obj;
+		} else if constexpr (!std::is_same_v<T, VariantNil>) {
+			result = &VariantInternal::get<T>(p_value);
+		}
+	});
+	return result;
 }
 
 struct Outcome {
