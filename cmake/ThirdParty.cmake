@@ -24,8 +24,9 @@ function(vantor_third_party_source out folder url tag)
 endfunction()
 
 # vantor_third_party_library(<name> SOURCES ... [INCLUDES ...] [DEFINES ...]):
-# a static library of outside code, built with our sanitizer flags but none of
-# our warnings (it is not ours to fix).
+# a static library of outside code, built without our warnings (it is not ours
+# to fix) and, like a system library, without sanitizer instrumentation: the
+# engine's own instrumented code still checks every buffer it hands over.
 function(vantor_third_party_library name)
   cmake_parse_arguments(T "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
   add_library(${name} STATIC ${T_SOURCES})
@@ -33,7 +34,6 @@ function(vantor_third_party_library name)
   if(T_DEFINES)
     target_compile_definitions(${name} PUBLIC ${T_DEFINES})
   endif()
-  target_link_libraries(${name} PRIVATE vantor_flags)
   target_compile_options(${name} PRIVATE -w)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
 endfunction()
