@@ -198,6 +198,28 @@ void BM_ReadJsonDocument(benchmark::State &p_state) {
 }
 BENCHMARK(BM_ReadJsonDocument)->Unit(benchmark::kMillisecond);
 
+// The same read with the result freed outside the timing: the difference
+// to the case above is the cost of freeing the values.
+void BM_ReadJsonDocumentNoFree(benchmark::State &p_state) {
+	for (auto _ : p_state) {
+		VariantParser::StreamString stream;
+		stream.text = json_string;
+		Variant value;
+		String error_text;
+		int line = 1;
+		if (VariantParser::read_stream_value(&stream, value, error_text, line) != OK || value.get_type() != Variant::ARRAY) {
+			p_state.SkipWithError("the document did not parse");
+			break;
+		}
+		benchmark::DoNotOptimize(value);
+		p_state.PauseTiming();
+		value = Variant();
+		p_state.ResumeTiming();
+	}
+	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * int64_t(json.size()));
+}
+BENCHMARK(BM_ReadJsonDocumentNoFree)->Unit(benchmark::kMillisecond);
+
 void BM_RapidJsonDom(benchmark::State &p_state) {
 	for (auto _ : p_state) {
 		rapidjson::Document document;

@@ -92,13 +92,20 @@ Error VariantParser::read_dictionary_body(Dictionary &r_dictionary, Stream *p_st
 		}
 
 		if (!expecting_key) {
-			Variant value;
+			// Read in place: the value is not copied into its entry.
+			const int old_size = r_dictionary.size();
+			Variant &value = r_dictionary[key];
 			err = read_value(token, value, p_stream, r_line, r_err_str, p_resolver, p_depth);
-			// A missing dependency is stored as Nil and reading goes on.
-			if (err != OK && err != ERR_FILE_MISSING_DEPENDENCIES) {
-				return err;
+			if (err != OK) {
+				// A missing dependency is stored as Nil and reading goes on.
+				value = Variant();
+				if (err != ERR_FILE_MISSING_DEPENDENCIES) {
+					if (r_dictionary.size() > old_size) {
+						r_dictionary.erase(key);
+					}
+					return err;
+				}
 			}
-			r_dictionary[key] = value;
 			entry_complete = true;
 			expecting_key = true;
 			continue;
@@ -160,12 +167,24 @@ Error VariantParser::read_array_body(Array &r_array, Stream *p_stream, int &r_li
 			comma_due = false;
 			continue;
 		}
-		Variant element;
-		err = read_value(token, element, p_stream, r_line, r_err_str, p_resolver, p_depth);
-		if (err != OK) {
-			return err;
+		if (r_array.is_typed()) {
+			// Each element is checked against the type as it is added.
+			Variant element;
+			err = read_value(token, element, p_stream, r_line, r_err_str, p_resolver, p_depth);
+			if (err != OK) {
+				return err;
+			}
+			r_array.push_back(element);
+		} else {
+			// Read in place: the element is not copied into the array.
+			const int index = r_array.size();
+			r_array.push_back(Variant());
+			err = read_value(token, r_array[index], p_stream, r_line, r_err_str, p_resolver, p_depth);
+			if (err != OK) {
+				r_array.resize(index);
+				return err;
+			}
 		}
-		r_array.push_back(element);
 		comma_due = true;
 	}
 }

@@ -2,6 +2,7 @@
 
 #include "core/string/char_utils.h"
 #include "core/string/string_buffer.h"
+#include "core/variant/variant_internal.h"
 
 #include <charconv>
 
@@ -26,6 +27,13 @@ const char *VariantParser::token_kind_names[TOKEN_MAX] = {
 };
 
 namespace variant_tokenizer {
+
+// The String payload of r_value, made a String first: texts are read
+// straight into the token, so no share of their buffer is counted.
+String &string_payload(Variant &r_value) {
+	VariantInternal::initialize(&r_value, Variant::STRING);
+	return VariantInternal::get<String>(r_value);
+}
 
 Error tokenizer_fail(VariantParser::Token &r_token, String &r_err_str, const char *p_message) {
 	r_err_str = p_message;
@@ -137,7 +145,7 @@ public:
 			return;
 		}
 		_flush_chars();
-		r_text = text;
+		r_text = std::move(text);
 	}
 };
 
@@ -424,13 +432,21 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &r_line, St
 			if (is_name && p_stream->read_char() != '"') {
 				return variant_tokenizer::tokenizer_fail(r_token, r_err_str, "Expected '\"' after '&'");
 			}
-			String text;
-			const Error err = variant_tokenizer::read_quoted(p_stream, r_token, r_line, r_err_str, text);
+			if (is_name) {
+				String text;
+				const Error err = variant_tokenizer::read_quoted(p_stream, r_token, r_line, r_err_str, text);
+				if (err != OK) {
+					return err;
+				}
+				r_token.kind = TOKEN_STRING_NAME;
+				r_token.value = StringName(text);
+				return OK;
+			}
+			const Error err = variant_tokenizer::read_quoted(p_stream, r_token, r_line, r_err_str, variant_tokenizer::string_payload(r_token.value));
 			if (err != OK) {
 				return err;
 			}
-			r_token.kind = is_name ? TOKEN_STRING_NAME : TOKEN_STRING;
-			r_token.value = is_name ? Variant(StringName(text)) : Variant(text);
+			r_token.kind = TOKEN_STRING;
 			return OK;
 		}
 		case '#': {
@@ -474,11 +490,10 @@ Error VariantParser::get_token(Stream *p_stream, Token &r_token, int &r_line, St
 			}
 			p_stream->pushed_back = c;
 			r_token.kind = TOKEN_IDENTIFIER;
-			String word;
+			String &word = variant_tokenizer::string_payload(r_token.value);
 			if (!variant_tokenizer::recent_text(p_stream, token_text.get_data(), uint32_t(token_text.get_length()), word)) {
 				word = token_text.get_text();
 			}
-			r_token.value = word;
 			return OK;
 		}
 		return variant_tokenizer::tokenizer_fail(r_token, r_err_str, "Unexpected character");

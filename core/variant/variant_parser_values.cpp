@@ -401,7 +401,8 @@ Error VariantParser::read_value(Token &p_token, Variant &r_value, Stream *p_stre
 	case TOKEN_STRING_NAME:
 	case TOKEN_NUMBER:
 	case TOKEN_COLOR:
-		r_value = p_token.value;
+		// The token is spent: its value moves, no share is counted.
+		r_value = std::move(p_token.value);
 		return OK;
 	default:
 		break;
