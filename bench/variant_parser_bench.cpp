@@ -181,15 +181,24 @@ std::string json_document() {
 const std::string json = json_document();
 const String json_string = String::utf8(json.c_str(), int64_t(json.size()));
 
+// One read of the document into r_value; false (the case skipped) when it
+// fails.
+bool read_json(benchmark::State &p_state, Variant &r_value) {
+	VariantParser::StreamString stream;
+	stream.text = json_string;
+	String error_text;
+	int line = 1;
+	if (VariantParser::read_stream_value(&stream, r_value, error_text, line) != OK || r_value.get_type() != Variant::ARRAY) {
+		p_state.SkipWithError("the document did not parse");
+		return false;
+	}
+	return true;
+}
+
 void BM_ReadJsonDocument(benchmark::State &p_state) {
 	for (auto _ : p_state) {
-		VariantParser::StreamString stream;
-		stream.text = json_string;
 		Variant value;
-		String error_text;
-		int line = 1;
-		if (VariantParser::read_stream_value(&stream, value, error_text, line) != OK || value.get_type() != Variant::ARRAY) {
-			p_state.SkipWithError("the document did not parse");
+		if (!read_json(p_state, value)) {
 			break;
 		}
 		benchmark::DoNotOptimize(value);
@@ -202,13 +211,8 @@ BENCHMARK(BM_ReadJsonDocument)->Unit(benchmark::kMillisecond);
 // to the case above is the cost of freeing the values.
 void BM_ReadJsonDocumentNoFree(benchmark::State &p_state) {
 	for (auto _ : p_state) {
-		VariantParser::StreamString stream;
-		stream.text = json_string;
 		Variant value;
-		String error_text;
-		int line = 1;
-		if (VariantParser::read_stream_value(&stream, value, error_text, line) != OK || value.get_type() != Variant::ARRAY) {
-			p_state.SkipWithError("the document did not parse");
+		if (!read_json(p_state, value)) {
 			break;
 		}
 		benchmark::DoNotOptimize(value);

@@ -35,12 +35,21 @@ public:
 
 		enum {
 			RECENT_TEXTS = 64,
+			// A long text repeats more values than the inline table holds
+			// (names, tags): after this many misses the table moves to the
+			// heap with room for LARGE_RECENT_TEXTS.
+			RECENT_TEXT_MISSES_TO_GROW = 1024,
+			LARGE_RECENT_TEXTS = 4096,
 			RECENT_TEXT_MAX_LENGTH = 32,
 		};
 		// Short ASCII strings and words read lately, by a hash of their
 		// characters: a key or word that comes back shares the buffer of
 		// its first reading instead of allocating one of its own.
 		String recent_texts[RECENT_TEXTS];
+		// The table in use: recent_texts, or the heap one once grown.
+		String *recent_table = recent_texts;
+		uint32_t recent_mask = RECENT_TEXTS - 1;
+		uint32_t recent_misses = 0;
 
 	private:
 		char32_t _refill();
@@ -72,14 +81,22 @@ public:
 			return read_char();
 		}
 
-		virtual ~Stream() {}
+		Stream() = default;
+		// The recent-text table may point into the stream itself.
+		Stream(const Stream &) = delete;
+		Stream &operator=(const Stream &) = delete;
+		virtual ~Stream() {
+			if (recent_table != recent_texts) {
+				memdelete_arr(recent_table);
+			}
+		}
 	};
 
 	// The read-ahead buffer makes a stream a large object (vtable pointer,
-	// 8 KiB of characters, 16 bytes of state, 512 bytes of recent texts):
-	// keep it on the caller's stack or in the object that parses, never one
-	// per value.
-	static_assert(sizeof(Stream) == 8 + Stream::READAHEAD_SIZE * sizeof(char32_t) + 16 + Stream::RECENT_TEXTS * sizeof(String));
+	// 8 KiB of characters, 16 bytes of state, 512 bytes of recent texts and
+	// 16 of their table's state): keep it on the caller's stack or in the
+	// object that parses, never one per value.
+	static_assert(sizeof(Stream) == 8 + Stream::READAHEAD_SIZE * sizeof(char32_t) + 16 + Stream::RECENT_TEXTS * sizeof(String) + 16);
 
 	// Bytes of an open file, one per character.
 	struct StreamFile : public Stream {

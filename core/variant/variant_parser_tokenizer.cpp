@@ -56,7 +56,7 @@ bool recent_text(VariantParser::Stream *p_stream, const char32_t *p_chars, uint3
 		}
 		hash = (hash ^ p_chars[i]) * 16777619u;
 	}
-	String &recent = p_stream->recent_texts[hash % VariantParser::Stream::RECENT_TEXTS];
+	String &recent = p_stream->recent_table[hash & p_stream->recent_mask];
 	if (recent.length() == p_count && memcmp(recent.get_data(), p_chars, p_count * sizeof(char32_t)) == 0) {
 		r_text = recent;
 		return true;
@@ -64,6 +64,11 @@ bool recent_text(VariantParser::Stream *p_stream, const char32_t *p_chars, uint3
 	r_text = String();
 	r_text.append_utf32(p_chars, p_count);
 	recent = r_text;
+	if (unlikely(++p_stream->recent_misses == VariantParser::Stream::RECENT_TEXT_MISSES_TO_GROW && p_stream->recent_table == p_stream->recent_texts)) {
+		// The texts met so far stay with the values that hold them.
+		p_stream->recent_table = memnew_arr(String, VariantParser::Stream::LARGE_RECENT_TEXTS);
+		p_stream->recent_mask = VariantParser::Stream::LARGE_RECENT_TEXTS - 1;
+	}
 	return true;
 }
 

@@ -25,6 +25,18 @@ void expect_fails(const FailCase &p_case, const VP::ResourceResolver *p_resolver
 	EXPECT_EQ(result.value.get_type(), Variant::NIL) << p_case.text;
 }
 
+// The array a text holds, read from either kind of stream; empty when the
+// read fails.
+Array read_array(const std::string &p_text, bool p_from_file) {
+	TestStream stream(p_text, p_from_file);
+	Variant value;
+	String error_text;
+	int line = 1;
+	EXPECT_EQ(VP::read_stream_value(stream.get(), value, error_text, line), OK) << utf8(error_text);
+	EXPECT_EQ(value.get_type(), Variant::ARRAY);
+	return value.get_type() == Variant::ARRAY ? Array(value) : Array();
+}
+
 Variant read_ok(const String &p_text, const VP::ResourceResolver *p_resolver = nullptr) {
 	const ReadResult result = read_text(p_text, p_resolver);
 	EXPECT_EQ(result.error, OK) << utf8(p_text) << ": " << utf8(result.error_text);
@@ -87,24 +99,50 @@ TEST(VariantParserContainersTest, RepeatedTextsShareABufferAndNeverMixUp) {
 	}
 	text += "]";
 	for (bool from_file : {false, true}) {
-		TestStream stream(text, from_file);
-		Variant value;
-		String error_text;
-		int line = 1;
-		ASSERT_EQ(VP::read_stream_value(stream.get(), value, error_text, line), OK) << utf8(error_text);
-		const Array array = value;
+		const Array array = read_array(text, from_file);
 		ASSERT_EQ(array.size(), int64_t(expected.size()));
 		for (int64_t i = 0; i < array.size(); i++) {
 			EXPECT_EQ(array[i].get_type(), i % 5 == 3 ? Variant::STRING_NAME : Variant::STRING) << i;
 			EXPECT_EQ(String(array[i]), expected[size_t(i)]) << i;
 		}
 		// A text read again right after shares the first one's buffer.
-		TestStream pair("[\"same\", \"same\"]", from_file);
-		ASSERT_EQ(VP::read_stream_value(pair.get(), value, error_text, line), OK);
-		const String first = Array(value)[0];
-		const String second = Array(value)[1];
+		const Array pair = read_array("[\"same\", \"same\"]", from_file);
+		ASSERT_EQ(pair.size(), 2);
+		const String first = pair[0];
+		const String second = pair[1];
 		EXPECT_EQ(first, "same");
 		EXPECT_EQ(first.ptr(), second.ptr());
+	}
+}
+
+TEST(VariantParserContainersTest, LongTextsKeepSharingRepeatsPastManyDistinctTexts) {
+	// Enough distinct words that a stream moves its table of recent texts
+	// to a larger one, then pairs of new texts: the second of each pair
+	// shares the first one's buffer whichever table is in use.
+	const int distinct = VP::Stream::RECENT_TEXT_MISSES_TO_GROW + 100;
+	const int pairs = 300;
+	std::string text = "[";
+	for (int i = 0; i < distinct; i++) {
+		text += "\"d" + std::to_string(i) + "\", ";
+	}
+	for (int i = 0; i < pairs; i++) {
+		const std::string pair_text = "\"p" + std::to_string(i) + "\"";
+		text += pair_text + ", " + pair_text + ", ";
+	}
+	text += "]";
+	for (bool from_file : {false, true}) {
+		const Array array = read_array(text, from_file);
+		ASSERT_EQ(array.size(), distinct + 2 * pairs);
+		for (int i = 0; i < distinct; i++) {
+			EXPECT_EQ(String(array[i]), "d" + String::num_int64(i)) << i;
+		}
+		for (int i = 0; i < pairs; i++) {
+			const String first = array[distinct + 2 * i];
+			const String second = array[distinct + 2 * i + 1];
+			EXPECT_EQ(first, "p" + String::num_int64(i)) << i;
+			EXPECT_EQ(second, first) << i;
+			EXPECT_EQ(second.ptr(), first.ptr()) << i;
+		}
 	}
 }
 
