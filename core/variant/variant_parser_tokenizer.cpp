@@ -176,6 +176,24 @@ Error read_hex_escape(VariantParser::Stream *p_stream, int p_digits, char32_t &r
 // closing one.
 Error read_quoted(VariantParser::Stream *p_stream, VariantParser::Token &r_token, int &r_line, String &r_err_str, String &r_text) {
 	static const char *UNPAIRED_LEAD = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+
+	// Most texts are short, plain and whole in the read-ahead buffer: they
+	// are looked up (or copied) from there, without a copy on the way.
+	const uint32_t start = p_stream->ahead_pos;
+	const uint32_t limit = MIN(p_stream->ahead_count, start + VariantParser::Stream::RECENT_TEXT_MAX_LENGTH + 1);
+	uint32_t end = start;
+	while (end < limit) {
+		const char32_t ch = p_stream->ahead[end];
+		if (ch == '"' || ch == '\\' || ch == 0 || ch == '\n') {
+			break;
+		}
+		end++;
+	}
+	if (end < limit && p_stream->ahead[end] == '"' && recent_text(p_stream, p_stream->ahead + start, end - start, r_text)) {
+		p_stream->ahead_pos = end + 1;
+		return OK;
+	}
+
 	QuotedText text(p_stream->has_utf8_bytes());
 	char32_t lead = 0;
 
