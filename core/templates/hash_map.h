@@ -139,11 +139,7 @@ private:
 	[[no_unique_address]] ElementStore _store;
 
 	static _FORCE_INLINE_ uint32_t _hash(const TKey &p_key) {
-		uint32_t hash = Hasher::hash(p_key);
-		if (unlikely(hash == EMPTY_HASH)) {
-			hash = EMPTY_HASH + 1;
-		}
-		return hash;
+		return _stored_hash(Hasher::hash(p_key));
 	}
 
 	// A key hashed by contents its holders may change while it is stored (a
@@ -166,7 +162,9 @@ private:
 		return p_pos >= home ? p_pos - home : p_pos + hash_table_size_primes[p_capacity_idx] - home;
 	}
 
-	bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
+	// p_match tells whether a resident key is the one sought.
+	template <typename Match>
+	_FORCE_INLINE_ bool _find_pos(uint32_t p_hash, const Match &p_match, uint32_t &r_pos) const {
 		if (_elements == nullptr || _size == 0) {
 			return false;
 		}
@@ -177,7 +175,7 @@ private:
 			// A match first: the hit at the first probe then costs no
 			// probe-length arithmetic. p_hash is never the empty mark.
 			const uint32_t resident = _hashes[pos];
-			if (resident == p_hash && Comparator::compare(_elements[pos]->data.key, p_key)) {
+			if (resident == p_hash && p_match(_elements[pos]->data.key)) {
 				r_pos = pos;
 				return true;
 			}
@@ -190,6 +188,10 @@ private:
 			}
 			distance++;
 		}
+	}
+
+	bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
+		return _find_pos(p_hash, [&p_key](const TKey &p_resident) { return Comparator::compare(p_resident, p_key); }, r_pos);
 	}
 
 	// Displacement placement: the pair in hand takes the slot of a resident
@@ -357,6 +359,28 @@ public:
 			return &_elements[pos]->data.value;
 		}
 		return nullptr;
+	}
+
+	// A hash from Hasher as the slots store it (never the empty mark).
+	static _FORCE_INLINE_ uint32_t _stored_hash(uint32_t p_hash) {
+		return unlikely(p_hash == EMPTY_HASH) ? EMPTY_HASH + 1 : p_hash;
+	}
+
+	// The value of the key of hash p_hash (as Hasher gives it) that p_match
+	// accepts, where p_match agrees with Comparator for the sought key: lets
+	// a caller compare one kind of key inline, without the general compare.
+	template <typename Match>
+	_FORCE_INLINE_ TValue *getptr_matching(uint32_t p_hash, const Match &p_match) {
+		uint32_t pos = 0;
+		if (_find_pos(_stored_hash(p_hash), p_match, pos)) {
+			return &_elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+
+	template <typename Match>
+	_FORCE_INLINE_ const TValue *getptr_matching(uint32_t p_hash, const Match &p_match) const {
+		return const_cast<HashMap *>(this)->getptr_matching(p_hash, p_match);
 	}
 
 	const TValue &get(const TKey &p_key) const {

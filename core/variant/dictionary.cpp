@@ -19,10 +19,13 @@
 // numbers into the halves still spread. Other keys hash as Variant::hash
 // does.
 struct DictionaryKeyHasher {
+	static _FORCE_INLINE_ uint32_t hash_int(int64_t p_key) {
+		const uint64_t value = uint64_t(p_key);
+		return uint32_t(value) + uint32_t(value >> 32) * 0x9E3779B1u;
+	}
 	static _FORCE_INLINE_ uint32_t hash(const Variant &p_key) {
 		if (p_key.get_type() == Variant::INT) {
-			const uint64_t value = uint64_t(VariantInternal::get<int64_t>(p_key));
-			return uint32_t(value) + uint32_t(value >> 32) * 0x9E3779B1u;
+			return hash_int(VariantInternal::get<int64_t>(p_key));
 		}
 		return p_key.hash();
 	}
@@ -253,30 +256,44 @@ const Variant &Dictionary::operator[](const Variant &p_key) const {
 	return *value;
 }
 
-const Variant *Dictionary::getptr(const Variant &p_key) const {
+// An int key equals only an int of the same value, so its lookup compares
+// inline and makes no call. The common read stays short that way: lookups
+// of a large map overlap their cache misses only while each takes few
+// instructions.
+static _FORCE_INLINE_ Variant *_dictionary_find_int(DictionaryPrivate *p_data, const Variant &p_key) {
+	const int64_t key = VariantInternal::get<int64_t>(p_key);
+	return p_data->variant_map.getptr_matching(DictionaryKeyHasher::hash_int(key), [key](const Variant &p_resident) {
+		return p_resident.get_type() == Variant::INT && VariantInternal::get<int64_t>(p_resident) == key;
+	});
+}
+
+// The reads of other keys and of typed or read-only dictionaries.
+static _NO_INLINE_ Variant *_dictionary_getptr_checked(DictionaryPrivate *p_data, const Variant &p_key, bool p_copy_read_only) {
 	Variant key;
-	const Variant &lookup = _lookup_key(_p, p_key, key);
-	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
+	const Variant &lookup = _lookup_key(p_data, p_key, key);
+	if (unlikely(!p_data->typed_key.validate(key, "getptr"))) {
 		return nullptr;
 	}
-	return _p->variant_map.getptr(lookup);
+	Variant *value = p_data->variant_map.getptr(lookup);
+	if (value == nullptr || p_data->read_only == nullptr || !p_copy_read_only) {
+		return value;
+	}
+	*p_data->read_only = *value;
+	return p_data->read_only;
+}
+
+const Variant *Dictionary::getptr(const Variant &p_key) const {
+	if (likely(p_key.get_type() == Variant::INT && _p->typed_key.type == Variant::NIL)) {
+		return _dictionary_find_int(_p, p_key);
+	}
+	return _dictionary_getptr_checked(_p, p_key, false);
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {
-	Variant key;
-	const Variant &lookup = _lookup_key(_p, p_key, key);
-	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
-		return nullptr;
+	if (likely(p_key.get_type() == Variant::INT && _p->typed_key.type == Variant::NIL && _p->read_only == nullptr)) {
+		return _dictionary_find_int(_p, p_key);
 	}
-	Variant *value = _p->variant_map.getptr(lookup);
-	if (value == nullptr) {
-		return nullptr;
-	}
-	if (unlikely(_p->read_only)) {
-		*_p->read_only = *value;
-		return _p->read_only;
-	}
-	return value;
+	return _dictionary_getptr_checked(_p, p_key, true);
 }
 
 Variant Dictionary::get_valid(const Variant &p_key) const {

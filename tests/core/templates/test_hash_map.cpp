@@ -93,6 +93,26 @@ TEST(HashMapTest, KeyHashingToZeroIsStoredAndFound) {
 	EXPECT_TRUE(map._validate());
 }
 
+// A lookup with its own match finds what getptr finds, along long probe
+// chains and for a hash of zero, and misses when the match refuses.
+TEST(HashMapTest, GetptrMatchingAgreesWithGetptr) {
+	HashMap<int, int, CollidingHasher> map;
+	for (int i = 0; i < 30; i++) {
+		map.insert(i, i * 10);
+	}
+	map.erase(4);
+	for (int key = -1; key < 32; key++) {
+		const uint32_t hash = CollidingHasher::hash(key);
+		const int *matched = map.getptr_matching(hash, [key](int p_resident) { return p_resident == key; });
+		EXPECT_EQ(matched, map.getptr(key)) << key;
+		const HashMap<int, int, CollidingHasher> &const_map = map;
+		EXPECT_EQ(const_map.getptr_matching(hash, [key](int p_resident) { return p_resident == key; }), map.getptr(key)) << key;
+		EXPECT_EQ(map.getptr_matching(hash, [](int) { return false; }), nullptr) << key;
+	}
+	const HashMap<int, int> empty;
+	EXPECT_EQ(empty.getptr_matching(0, [](int) { return true; }), nullptr);
+}
+
 TEST(HashMapTest, ErasureUpdatesListEndsAndKeepsChainsFindable) {
 	HashMap<int, int, CollidingHasher> map;
 	for (int i = 0; i < 15; i++) {

@@ -180,6 +180,9 @@ TEST(DictionaryTest, IntKeysSharingAHashStayDistinct) {
 	for (size_t i = 0; i < keys.size(); i++) {
 		ASSERT_TRUE(d.has(keys[i])) << keys[i];
 		EXPECT_EQ(int64_t(d[keys[i]]), int64_t(i)) << keys[i];
+		const Variant *found = d.getptr(keys[i]);
+		ASSERT_NE(found, nullptr) << keys[i];
+		EXPECT_EQ(int64_t(*found), int64_t(i)) << keys[i];
 	}
 	EXPECT_FALSE(d.has(1.0));
 	EXPECT_FALSE(d.has(2));
@@ -187,6 +190,64 @@ TEST(DictionaryTest, IntKeysSharingAHashStayDistinct) {
 	EXPECT_EQ(int64_t(d[0x9E3779B1]), 5);
 	EXPECT_EQ(int64_t(d[high + 1]), 4);
 	EXPECT_FALSE(d.has(high));
+}
+
+// getptr by an int key finds only the int entry of that value, through
+// every kind of dictionary: plain, typed (the key converted first),
+// read-only (answered through the scratch value) and empty.
+TEST(DictionaryTest, GetptrByIntKeyFindsOnlyTheIntEntry) {
+	Dictionary plain;
+	plain[1.0] = "float";
+	plain["1"] = "string";
+	plain[true] = "bool";
+	plain[1] = "int";
+	plain[0] = "zero";
+	Dictionary typed = typed_dictionary(Variant::INT, Variant::NIL);
+	typed[1] = "int";
+	typed[0] = "zero";
+	Dictionary read_only = plain.duplicate();
+	read_only.make_read_only();
+
+	struct Case {
+		const char *name;
+		Dictionary dictionary;
+		Variant key;
+		const char *expected; // Null: absent.
+	};
+	const Case cases[] = {
+		{ "plain int", plain, 1, "int" },
+		{ "plain zero", plain, 0, "zero" },
+		{ "plain float", plain, 1.0, "float" },
+		{ "plain string", plain, "1", "string" },
+		{ "plain bool", plain, true, "bool" },
+		{ "plain absent int", plain, 2, nullptr },
+		{ "plain absent negative", plain, -1, nullptr },
+		{ "typed int", typed, 1, "int" },
+		{ "typed float converted", typed, 0.0, "zero" },
+		{ "typed absent", typed, 5, nullptr },
+		{ "read-only int", read_only, 1, "int" },
+		{ "read-only absent", read_only, 7, nullptr },
+		{ "empty", Dictionary(), 0, nullptr },
+	};
+	for (const Case &c : cases) {
+		Dictionary dictionary = c.dictionary;
+		const Dictionary &const_view = dictionary;
+		const Variant *const_found = const_view.getptr(c.key);
+		Variant *found = dictionary.getptr(c.key);
+		if (c.expected == nullptr) {
+			EXPECT_EQ(const_found, nullptr) << c.name;
+			EXPECT_EQ(found, nullptr) << c.name;
+			continue;
+		}
+		ASSERT_NE(const_found, nullptr) << c.name;
+		ASSERT_NE(found, nullptr) << c.name;
+		EXPECT_EQ(String(*const_found), String(c.expected)) << c.name;
+		EXPECT_EQ(String(*found), String(c.expected)) << c.name;
+	}
+	// The read-only answer is a copy: writing it leaves the entry alone.
+	*read_only.getptr(1) = "changed";
+	EXPECT_EQ(String(read_only[1]), String("int"));
+	EXPECT_EQ(read_only.size(), plain.size());
 }
 
 TEST(DictionaryTest, OrderEraseAndNext) {
