@@ -15,12 +15,6 @@ struct ConvertRule {
 	std::initializer_list<Variant::Type> strict;
 };
 
-#define PACKED_TYPES                                                                                \
-	Variant::PACKED_BYTE_ARRAY, Variant::PACKED_INT32_ARRAY, Variant::PACKED_INT64_ARRAY,           \
-	    Variant::PACKED_FLOAT32_ARRAY, Variant::PACKED_FLOAT64_ARRAY, Variant::PACKED_STRING_ARRAY, \
-	    Variant::PACKED_VECTOR2_ARRAY, Variant::PACKED_VECTOR3_ARRAY, Variant::PACKED_COLOR_ARRAY,  \
-	    Variant::PACKED_VECTOR4_ARRAY
-
 const ConvertRule convert_rules[] = {
     {Variant::BOOL, {Variant::INT, Variant::FLOAT, Variant::STRING}, {Variant::INT, Variant::FLOAT}},
     {Variant::INT, {Variant::BOOL, Variant::FLOAT, Variant::STRING}, {Variant::BOOL, Variant::FLOAT}},
@@ -44,20 +38,7 @@ const ConvertRule convert_rules[] = {
     {Variant::STRING_NAME, {Variant::STRING}, {Variant::STRING}},
     {Variant::NODE_PATH, {Variant::STRING}, {Variant::STRING}},
     {Variant::RID, {Variant::OBJECT}, {Variant::OBJECT}},
-    {Variant::ARRAY, {PACKED_TYPES}, {PACKED_TYPES}},
-    {Variant::PACKED_BYTE_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_INT32_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_INT64_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_FLOAT32_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_FLOAT64_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_STRING_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_VECTOR2_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_VECTOR3_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_COLOR_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
-    {Variant::PACKED_VECTOR4_ARRAY, {Variant::ARRAY}, {Variant::ARRAY}},
 };
-
-#undef PACKED_TYPES
 
 // [strict][from][to], built once from the rules.
 struct ConvertTables {
@@ -71,6 +52,13 @@ struct ConvertTables {
 				allowed[strict][from][Variant::NIL] = true;
 			}
 			allowed[strict][Variant::NIL][Variant::OBJECT] = true;
+			// Every packed array converts to and from Array.
+			for (int packed = 0; packed < Variant::VARIANT_MAX; packed++) {
+				if (variant_is_packed(Variant::Type(packed))) {
+					allowed[strict][packed][Variant::ARRAY] = true;
+					allowed[strict][Variant::ARRAY][packed] = true;
+				}
+			}
 			for (const ConvertRule &rule : convert_rules) {
 				for (Variant::Type from : strict ? rule.strict : rule.loose) {
 					allowed[strict][from][rule.target] = true;

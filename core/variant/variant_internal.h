@@ -77,6 +77,17 @@ struct VariantPayloadOf;
 VARIANT_TYPE_LIST(VARIANT_PAYLOAD_TRAITS)
 #undef VARIANT_PAYLOAD_TRAITS
 
+// The storage kind of each type code, for switches that treat a whole kind
+// alike. Valid codes only.
+inline constexpr VariantStorage variant_storage_table[Variant::VARIANT_MAX] = {
+#define VARIANT_STORAGE_ITEM(m_code, m_name, m_type, m_storage) VariantStorage::m_storage,
+    VARIANT_TYPE_LIST(VARIANT_STORAGE_ITEM)
+#undef VARIANT_STORAGE_ITEM
+};
+_FORCE_INLINE_ constexpr bool variant_is_packed(Variant::Type p_type) {
+	return variant_storage_table[p_type] == VariantStorage::PACKED;
+}
+
 template <typename T>
 struct VariantPackedElement;
 template <typename E>

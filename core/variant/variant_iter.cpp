@@ -150,26 +150,18 @@ bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
 		r_iter = int64_t(0);
 		return true;
 	}
-	case PACKED_BYTE_ARRAY:
-	case PACKED_INT32_ARRAY:
-	case PACKED_INT64_ARRAY:
-	case PACKED_FLOAT32_ARRAY:
-	case PACKED_FLOAT64_ARRAY:
-	case PACKED_STRING_ARRAY:
-	case PACKED_VECTOR2_ARRAY:
-	case PACKED_VECTOR3_ARRAY:
-	case PACKED_COLOR_ARRAY:
-	case PACKED_VECTOR4_ARRAY: {
-		if (get_indexed_size() == 0) {
-			return false;
-		}
-		r_iter = int64_t(0);
-		return true;
-	}
 	case OBJECT: {
 		return object_iter_step(*this, "_iter_init", r_iter, r_valid);
 	}
 	default: {
+		// Every packed array starts at position 0.
+		if (variant_is_packed(type)) {
+			if (get_indexed_size() == 0) {
+				return false;
+			}
+			r_iter = int64_t(0);
+			return true;
+		}
 		r_valid = false;
 		return false;
 	}
@@ -209,20 +201,14 @@ bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 		return iter_advance(r_iter, iter_next_index(r_iter), _array()->size());
 	case PACKED_INT64_ARRAY:
 		return iter_advance(r_iter, int64_t(uint64_t(iter_int64(r_iter)) + 1u), int64_t(_packed<int64_t>().size()));
-	case PACKED_BYTE_ARRAY:
-	case PACKED_INT32_ARRAY:
-	case PACKED_FLOAT32_ARRAY:
-	case PACKED_FLOAT64_ARRAY:
-	case PACKED_STRING_ARRAY:
-	case PACKED_VECTOR2_ARRAY:
-	case PACKED_VECTOR3_ARRAY:
-	case PACKED_COLOR_ARRAY:
-	case PACKED_VECTOR4_ARRAY:
-		return iter_advance(r_iter, iter_next_index(r_iter), int64_t(get_indexed_size()));
 	case OBJECT: {
 		return object_iter_step(*this, "_iter_next", r_iter, r_valid);
 	}
 	default: {
+		// The other packed arrays step a 32-bit position.
+		if (variant_is_packed(type)) {
+			return iter_advance(r_iter, iter_next_index(r_iter), int64_t(get_indexed_size()));
+		}
 		r_valid = false;
 		return false;
 	}
