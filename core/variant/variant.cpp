@@ -409,6 +409,18 @@ Variant::Variant(const Vector<Face3> &p_faces) {
 
 // --- Copy and assignment --------------------------------------------------------------
 
+// A copy of a pooled value in the slot size Pools::create() gives its type.
+template <typename T>
+static _FORCE_INLINE_ T *_pool_new_of(const T &p_value) {
+	if constexpr (sizeof(T) <= sizeof(Variant::Pools::BucketSmall)) {
+		return _pool_new(Variant::Pools::_bucket_small, p_value);
+	} else if constexpr (sizeof(T) <= sizeof(Variant::Pools::BucketMedium)) {
+		return _pool_new(Variant::Pools::_bucket_medium, p_value);
+	} else {
+		return _pool_new(Variant::Pools::_bucket_large, p_value);
+	}
+}
+
 // Copies the bytes a non-owning value uses; false for the other types.
 static _FORCE_INLINE_ bool _copy_plain_payload(Variant::Type p_type, void *r_to, const void *p_from) {
 	bool plain = false;
@@ -435,71 +447,27 @@ void Variant::copy_from(const Variant &p_variant) {
 		return;
 	}
 
-	switch (p_variant.type) {
-	case STRING: {
-		_data._ptr = nullptr;
-		new (_data._mem) String(*p_variant._string());
-	} break;
-	case TRANSFORM2D: {
-		_data._transform2d = _pool_new(Pools::_bucket_small, *p_variant._data._transform2d);
-	} break;
-	case AABB: {
-		_data._aabb = _pool_new(Pools::_bucket_small, *p_variant._data._aabb);
-	} break;
-	case BASIS: {
-		_data._basis = _pool_new(Pools::_bucket_medium, *p_variant._data._basis);
-	} break;
-	case TRANSFORM3D: {
-		_data._transform3d = _pool_new(Pools::_bucket_medium, *p_variant._data._transform3d);
-	} break;
-	case PROJECTION: {
-		_data._projection = _pool_new(Pools::_bucket_large, *p_variant._data._projection);
-	} break;
-	case STRING_NAME: {
-		new (_data._mem) StringName(*p_variant._string_name());
-	} break;
-	case NODE_PATH: {
-		_data._ptr = nullptr;
-		new (_data._mem) NodePath(*p_variant._node_path());
-	} break;
-	case OBJECT: {
-		_get_obj().id = ObjectID();
-		_get_obj().obj = nullptr;
-		_get_obj().copy_ref(p_variant._get_obj());
-	} break;
-	case CALLABLE: {
-		new (_data._mem) Callable(*p_variant._callable());
-	} break;
-	case SIGNAL: {
-		new (_data._mem) Signal(*p_variant._signal());
-	} break;
-	case DICTIONARY: {
-		new (_data._mem) Dictionary(*p_variant._dictionary());
-	} break;
-	case ARRAY: {
-		_data._ptr = nullptr;
-		new (_data._mem) Array(*p_variant._array());
-	} break;
-	case PACKED_BYTE_ARRAY:
-	case PACKED_INT32_ARRAY:
-	case PACKED_INT64_ARRAY:
-	case PACKED_FLOAT32_ARRAY:
-	case PACKED_FLOAT64_ARRAY:
-	case PACKED_STRING_ARRAY:
-	case PACKED_VECTOR2_ARRAY:
-	case PACKED_VECTOR3_ARRAY:
-	case PACKED_COLOR_ARRAY:
-	case PACKED_VECTOR4_ARRAY: {
-		// A holder being destroyed cannot be shared: take a fresh one.
-		if (p_variant._data.packed_array->reference()) {
-			_data.packed_array = p_variant._data.packed_array;
-		} else {
-			_data.packed_array = _create_packed_holder(p_variant.type);
+	variant_visit_type(p_variant.type, [&]<typename T>() {
+		constexpr VariantStorage storage = VariantPayloadStorage<T>::STORAGE;
+		if constexpr (storage == VariantStorage::SHARED) {
+			// Some handles read their own pointer while copying.
+			_data._ptr = nullptr;
+			new (_data._mem) T(VariantInternal::get<T>(p_variant));
+		} else if constexpr (storage == VariantStorage::POOLED) {
+			_data._ptr = _pool_new_of(VariantInternal::get<T>(p_variant));
+		} else if constexpr (storage == VariantStorage::OBJECT) {
+			_get_obj().id = ObjectID();
+			_get_obj().obj = nullptr;
+			_get_obj().copy_ref(p_variant._get_obj());
+		} else if constexpr (storage == VariantStorage::PACKED) {
+			// A holder being destroyed cannot be shared: take a fresh one.
+			if (p_variant._data.packed_array->reference()) {
+				_data.packed_array = p_variant._data.packed_array;
+			} else {
+				_data.packed_array = _create_packed_holder(p_variant.type);
+			}
 		}
-	} break;
-	default: {
-	}
-	}
+	});
 }
 
 void Variant::_assign(const Variant &p_variant) {
@@ -514,62 +482,17 @@ void Variant::_assign(const Variant &p_variant) {
 		return;
 	}
 
-	switch (p_variant.type) {
-	// Pooled values are overwritten in their own block.
-	case TRANSFORM2D: {
-		*_data._transform2d = *p_variant._data._transform2d;
-	} break;
-	case AABB: {
-		*_data._aabb = *p_variant._data._aabb;
-	} break;
-	case BASIS: {
-		*_data._basis = *p_variant._data._basis;
-	} break;
-	case TRANSFORM3D: {
-		*_data._transform3d = *p_variant._data._transform3d;
-	} break;
-	case PROJECTION: {
-		*_data._projection = *p_variant._data._projection;
-	} break;
-	case STRING: {
-		*_string() = *p_variant._string();
-	} break;
-	case STRING_NAME: {
-		*_string_name() = *p_variant._string_name();
-	} break;
-	case NODE_PATH: {
-		*_node_path() = *p_variant._node_path();
-	} break;
-	case OBJECT: {
-		_get_obj().copy_ref(p_variant._get_obj());
-	} break;
-	case CALLABLE: {
-		*_callable() = *p_variant._callable();
-	} break;
-	case SIGNAL: {
-		*_signal() = *p_variant._signal();
-	} break;
-	case DICTIONARY: {
-		*_dictionary() = *p_variant._dictionary();
-	} break;
-	case ARRAY: {
-		*_array() = *p_variant._array();
-	} break;
-	case PACKED_BYTE_ARRAY:
-	case PACKED_INT32_ARRAY:
-	case PACKED_INT64_ARRAY:
-	case PACKED_FLOAT32_ARRAY:
-	case PACKED_FLOAT64_ARRAY:
-	case PACKED_STRING_ARRAY:
-	case PACKED_VECTOR2_ARRAY:
-	case PACKED_VECTOR3_ARRAY:
-	case PACKED_COLOR_ARRAY:
-	case PACKED_VECTOR4_ARRAY: {
-		_data.packed_array = _data.packed_array->reference_from(p_variant._data.packed_array);
-	} break;
-	default: {
-	}
-	}
+	variant_visit_type(type, [&]<typename T>() {
+		constexpr VariantStorage storage = VariantPayloadStorage<T>::STORAGE;
+		if constexpr (storage == VariantStorage::SHARED || storage == VariantStorage::POOLED) {
+			// Pooled values are overwritten in their own block.
+			VariantInternal::get<T>(*this) = VariantInternal::get<T>(p_variant);
+		} else if constexpr (storage == VariantStorage::OBJECT) {
+			_get_obj().copy_ref(p_variant._get_obj());
+		} else if constexpr (storage == VariantStorage::PACKED) {
+			_data.packed_array = _data.packed_array->reference_from(p_variant._data.packed_array);
+		}
+	});
 }
 
 // --- Duplication ---------------------------------------------------------------------------
