@@ -6,6 +6,7 @@
 
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/variant_internal.h"
 
 // Component chain: seed, one block step per word, finaliser.
 static _FORCE_INLINE_ uint32_t _hash_real_chain(const real_t *p_values, int p_count, uint32_t p_hash = HASH_MURMUR3_SEED) {
@@ -51,6 +52,49 @@ static uint32_t _hash_packed_bytes(const Vector<T> &p_array) {
 		return hash_murmur3_one_64(0);
 	}
 	return hash_murmur3_buffer(p_array.ptr(), int(p_array.size() * int64_t(sizeof(T))));
+}
+
+// One element's step in the chain of a packed array.
+static _FORCE_INLINE_ uint32_t _hash_element(float p_value, uint32_t p_hash) {
+	return hash_murmur3_one_float(p_value, p_hash);
+}
+static _FORCE_INLINE_ uint32_t _hash_element(double p_value, uint32_t p_hash) {
+	return hash_murmur3_one_double(p_value, p_hash);
+}
+static _FORCE_INLINE_ uint32_t _hash_element(const String &p_value, uint32_t p_hash) {
+	return hash_murmur3_one_32(p_value.hash(), p_hash);
+}
+static _FORCE_INLINE_ uint32_t _hash_element(const Vector2 &p_value, uint32_t p_hash) {
+	return _hash_vector2(p_value, p_hash);
+}
+static _FORCE_INLINE_ uint32_t _hash_element(const Vector3 &p_value, uint32_t p_hash) {
+	return _hash_vector3(p_value, p_hash);
+}
+static _FORCE_INLINE_ uint32_t _hash_element(const Color &p_value, uint32_t p_hash) {
+	return _hash_color(p_value, p_hash);
+}
+static _FORCE_INLINE_ uint32_t _hash_element(const Vector4 &p_value, uint32_t p_hash) {
+	return _hash_vector4(p_value, p_hash);
+}
+
+// Packed arrays hashed element by element. An empty one hashes like a zero
+// of its element's width for floats, as the bare seed otherwise.
+template <typename T>
+static uint32_t _hash_packed_elements(const Vector<T> &p_array) {
+	if (p_array.is_empty()) {
+		if constexpr (std::is_same_v<T, float>) {
+			return hash_murmur3_one_32(0);
+		} else if constexpr (std::is_same_v<T, double>) {
+			return hash_murmur3_one_64(0);
+		} else {
+			return HASH_MURMUR3_SEED;
+		}
+	}
+	uint32_t h = HASH_MURMUR3_SEED;
+	for (const T &value : p_array) {
+		h = _hash_element(value, h);
+	}
+	return hash_fmix32(h);
 }
 
 uint32_t Variant::hash() const {
@@ -164,91 +208,21 @@ uint32_t Variant::recursive_hash(int p_recursion_count) const {
 		return _dictionary()->recursive_hash(p_recursion_count);
 	case ARRAY:
 		return _array()->recursive_hash(p_recursion_count);
-	case PACKED_BYTE_ARRAY:
-		return _hash_packed_bytes(_packed<uint8_t>());
-	case PACKED_INT32_ARRAY:
-		return _hash_packed_bytes(_packed<int32_t>());
-	case PACKED_INT64_ARRAY:
-		return _hash_packed_bytes(_packed<int64_t>());
-	case PACKED_FLOAT32_ARRAY: {
-		const Vector<float> &array = _packed<float>();
-		if (array.is_empty()) {
-			return hash_murmur3_one_32(0);
-		}
-		uint32_t h = HASH_MURMUR3_SEED;
-		for (const float value : array) {
-			h = hash_murmur3_one_float(value, h);
-		}
-		return hash_fmix32(h);
+	default: {
+		// Packed arrays: integers as raw bytes, other elements one by one.
+		uint32_t h = 0;
+		variant_visit_type(type, [&]<typename T>() {
+			if constexpr (VariantPayloadStorage<T>::STORAGE == VariantStorage::PACKED) {
+				typedef typename VariantPackedElement<T>::Type E;
+				if constexpr (std::is_integral_v<E>) {
+					h = _hash_packed_bytes(_packed<E>());
+				} else {
+					h = _hash_packed_elements(_packed<E>());
+				}
+			}
+		});
+		return h;
 	}
-	case PACKED_FLOAT64_ARRAY: {
-		const Vector<double> &array = _packed<double>();
-		if (array.is_empty()) {
-			return hash_murmur3_one_64(0);
-		}
-		uint32_t h = HASH_MURMUR3_SEED;
-		for (const double value : array) {
-			h = hash_murmur3_one_double(value, h);
-		}
-		return hash_fmix32(h);
-	}
-	case PACKED_STRING_ARRAY: {
-		const Vector<String> &array = _packed<String>();
-		if (array.is_empty()) {
-			return HASH_MURMUR3_SEED;
-		}
-		uint32_t h = HASH_MURMUR3_SEED;
-		for (const String &value : array) {
-			h = hash_murmur3_one_32(value.hash(), h);
-		}
-		return hash_fmix32(h);
-	}
-	case PACKED_VECTOR2_ARRAY: {
-		const Vector<Vector2> &array = _packed<Vector2>();
-		if (array.is_empty()) {
-			return HASH_MURMUR3_SEED;
-		}
-		uint32_t h = HASH_MURMUR3_SEED;
-		for (const Vector2 &value : array) {
-			h = _hash_vector2(value, h);
-		}
-		return hash_fmix32(h);
-	}
-	case PACKED_VECTOR3_ARRAY: {
-		const Vector<Vector3> &array = _packed<Vector3>();
-		if (array.is_empty()) {
-			return HASH_MURMUR3_SEED;
-		}
-		uint32_t h = HASH_MURMUR3_SEED;
-		for (const Vector3 &value : array) {
-			h = _hash_vector3(value, h);
-		}
-		return hash_fmix32(h);
-	}
-	case PACKED_COLOR_ARRAY: {
-		const Vector<Color> &array = _packed<Color>();
-		if (array.is_empty()) {
-			return HASH_MURMUR3_SEED;
-		}
-		uint32_t h = HASH_MURMUR3_SEED;
-		for (const Color &value : array) {
-			h = _hash_color(value, h);
-		}
-		return hash_fmix32(h);
-	}
-	case PACKED_VECTOR4_ARRAY: {
-		const Vector<Vector4> &array = _packed<Vector4>();
-		if (array.is_empty()) {
-			return HASH_MURMUR3_SEED;
-		}
-		uint32_t h = HASH_MURMUR3_SEED;
-		for (const Vector4 &value : array) {
-			h = _hash_vector4(value, h);
-		}
-		return hash_fmix32(h);
-	}
-	default:
-		return 0;
 	}
 }
 
