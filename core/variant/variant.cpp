@@ -577,41 +577,22 @@ void VariantInternal::reinitialize(Variant *r_variant, Variant::Type p_type) {
 }
 
 void Variant::zero() {
-	switch (type) {
-	case NIL: {
-	} break;
-	case BOOL: {
-		_data._bool = false;
-	} break;
-	case INT:
-	case FLOAT:
-	case VECTOR2:
-	case VECTOR2I: {
-		memset(_data._mem, 0, 8);
-	} break;
-	case VECTOR3:
-	case VECTOR3I: {
-		memset(_data._mem, 0, 12);
-	} break;
-	case RECT2:
-	case RECT2I:
-	case VECTOR4:
-	case VECTOR4I:
-	case PLANE: {
-		memset(_data._mem, 0, 16);
-	} break;
-	case QUATERNION: {
-		*_inline<Quaternion>() = Quaternion();
-	} break;
-	case COLOR: {
-		*_inline<Color>() = Color(0, 0, 0, 1);
-	} break;
-	default: {
-		// Shared and pooled types get a fresh default of their own.
+	// Inline values become their type's default in place (all zero but the
+	// identity Quaternion and opaque black Color); shared and pooled types
+	// get a fresh default of their own.
+	bool done = true;
+	variant_visit_type(type, [&]<typename T>() {
+		constexpr VariantStorage storage = VariantPayloadStorage<T>::STORAGE;
+		if constexpr (storage == VariantStorage::INLINE) {
+			VariantInternal::get<T>(*this) = T();
+		} else if constexpr (storage != VariantStorage::NONE) {
+			done = false;
+		}
+	});
+	if (!done) {
 		const Type old_type = type;
 		clear();
 		*this = default_of(old_type);
-	} break;
 	}
 }
 
