@@ -318,14 +318,17 @@ BENCHMARK(BM_UnorderedMapIntInsert)->Unit(benchmark::kMillisecond);
 // --- Lookups of every key in shuffled order. --------------------------------------------------
 
 void BM_DictionaryIntLookup(benchmark::State &p_state) {
-	const std::vector<int64_t> keys = shuffled_keys();
+	// Keys of the map's own key type, as the unordered_map loop below uses
+	// its own: the loop then times the lookup, not a Variant built per key.
+	const std::vector<int64_t> int_keys = shuffled_keys();
+	const std::vector<Variant> keys(int_keys.begin(), int_keys.end());
 	Dictionary dictionary;
 	for (int i = 0; i < COUNT; i++) {
 		dictionary[i] = i;
 	}
 	for (auto _ : p_state) {
 		int64_t sum = 0;
-		for (const int64_t key : keys) {
+		for (const Variant &key : keys) {
 			sum += int64_t(*dictionary.getptr(key));
 		}
 		benchmark::DoNotOptimize(sum);

@@ -20,8 +20,11 @@
 // does.
 struct DictionaryKeyHasher {
 	static _FORCE_INLINE_ uint32_t hash_int(int64_t p_key) {
+		// The offset keeps dense keys off hash 0, which the table moves onto
+		// 1: key 0 would share key 1's home and push every following dense
+		// key one slot past its own, so each lookup would probe twice.
 		const uint64_t value = uint64_t(p_key);
-		return uint32_t(value) + uint32_t(value >> 32) * 0x9E3779B1u;
+		return uint32_t(value) + uint32_t(value >> 32) * 0x9E3779B1u + 0x80000000u;
 	}
 	static _FORCE_INLINE_ uint32_t hash(const Variant &p_key) {
 		if (p_key.get_type() == Variant::INT) {
