@@ -128,12 +128,7 @@ int real_chars(float p_value, bool p_compat_forms, char *r_out) {
 
 String ascii_string(const char *p_chars, int p_length) {
 	String text;
-	text.resize_unfilled(p_length + 1);
-	char32_t *dst = text.ptrw();
-	for (int i = 0; i < p_length; i++) {
-		dst[i] = char32_t(p_chars[i]);
-	}
-	dst[p_length] = 0;
+	text.append_latin1(p_chars, p_length);
 	return text;
 }
 
