@@ -167,9 +167,9 @@ bool IPAddress::parse_ipv6(const char32_t *p_text, int64_t p_len, uint8_t r_byte
 	return true;
 }
 
-bool IPAddress::is_valid_ip_address(const String &p_text) {
+bool IPAddress::is_valid_ip_address(const String &p_text, int64_t p_max_length) {
 	const int64_t len = p_text.length();
-	if (len > MAX_TEXT_LENGTH) {
+	if (len > p_max_length) {
 		return false;
 	}
 	const char32_t *text = p_text.get_data();

@@ -26,7 +26,8 @@ public:
 
 	// True when the text is a dotted IPv4 address or, when it holds ":", an
 	// IPv6 address. Nothing is reported.
-	static bool is_valid_ip_address(const String &p_text);
+	// Texts longer than p_max_length are refused before parsing.
+	static bool is_valid_ip_address(const String &p_text, int64_t p_max_length = MAX_TEXT_LENGTH);
 
 	bool is_valid() const { return valid; }
 	bool is_wildcard() const { return wildcard; }

@@ -18,6 +18,7 @@ TEST(StringMethodTest, HashingAndContainment) {
 	    {"a", "hash", {}, 177670},
 	    {"abc", "hash", {}, 193485963},
 	    {"abcdef", "hash", {}, int64_t(4048079738u)}, // never negative
+	    {String(U"\U0001F600"), "hash", {}, 306085}, // the code point, not its UTF-8 bytes
 	    {"", "md5_text", {}, "d41d8cd98f00b204e9800998ecf8427e"},
 	    {"", "sha1_text", {}, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
 	    {"abc", "sha256_text", {}, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
@@ -28,6 +29,13 @@ TEST(StringMethodTest, HashingAndContainment) {
 	    {"abc", "contains", {"B"}, false},
 	    {"abc", "containsn", {"B"}, true},
 	    {"a5", "contains", {5}, true},
+	    {"Hello", "contains", {"ell"}, true},
+	    {"Hello", "contains", {"ELL"}, false},
+	    {"Hello", "containsn", {"ELL"}, true},
+	    {"", "contains", {""}, false},
+	    {"", "containsn", {""}, false},
+	    {"abc", "containsn", {""}, false},
+	    {String(U"\u00e9"), "md5_text", {}, "66ddcd97cfdeabb2f6fb8a999b4bc76f"},
 	});
 	EXPECT_EQ(PackedByteArray(call("x", "md5_buffer", {})).size(), 16);
 	EXPECT_EQ(PackedByteArray(call("x", "sha1_buffer", {})).size(), 20);
@@ -35,6 +43,23 @@ TEST(StringMethodTest, HashingAndContainment) {
 	ASSERT_EQ(sha256.size(), 32);
 	EXPECT_EQ(sha256[0], 0xba);
 	EXPECT_EQ(sha256[31], 0xad);
+
+	// Each buffer is its text form's bytes.
+	const String text = String(U"d\u00e9j\u00e0");
+	for (const char *kind : {"md5", "sha1", "sha256"}) {
+		const String hex = call(text, String(kind) + "_text", {});
+		const PackedByteArray bytes = call(text, String(kind) + "_buffer", {});
+		EXPECT_EQ(hex.length(), bytes.size() * 2) << kind;
+		EXPECT_TRUE(same_value(hex.hex_decode(), bytes)) << kind;
+	}
+
+	// Hashing stops at a NUL inside the text; a StringName keeps the same hash.
+	String with_nul = "ab";
+	with_nul.ptrw()[1] = 0;
+	EXPECT_TRUE(same_value(call(with_nul, "hash", {}), 177670));
+	for (const char *t : {"", "a", "abcdef"}) {
+		EXPECT_TRUE(same_value(call(StringName(t), "hash", {}), call(String(t), "hash", {}))) << t;
+	}
 }
 
 TEST(StringMethodTest, Paths) {
@@ -47,6 +72,11 @@ TEST(StringMethodTest, Paths) {
 	    {"a/b", "is_relative_path", {}, true},
 	    {"", "is_relative_path", {}, true},
 	    {"/a", "is_relative_path", {}, false},
+	    {"\\x", "is_absolute_path", {}, true},
+	    {"C:\\dir", "is_absolute_path", {}, true},
+	    {"\\x", "is_relative_path", {}, false},
+	    {"C:\\dir", "is_relative_path", {}, false},
+	    {"res://a", "is_relative_path", {}, false},
 	    {"a/./b/../c", "simplify_path", {}, "a/c"},
 	    {"a\\b//c", "simplify_path", {}, "a/b/c"},
 	    {"/a/b/", "simplify_path", {}, "/a/b"},
@@ -57,6 +87,10 @@ TEST(StringMethodTest, Paths) {
 	    {"a/b/c.txt", "get_file", {}, "c.txt"},
 	    {"c.txt", "get_file", {}, "c.txt"},
 	    {"a/", "get_file", {}, ""},
+	    {"res://", "get_file", {}, ""},
+	    {"a\\b", "get_file", {}, "b"},
+	    {"C:/x", "get_file", {}, "x"},
+	    {"", "get_file", {}, ""},
 	});
 }
 
@@ -67,6 +101,17 @@ TEST(StringMethodTest, EscapesAndValidation) {
 	    {"'\"", "xml_escape", {true}, "&apos;&quot;"},
 	    {"&lt;&#65;&#x42;&amp;lt;", "xml_unescape", {}, "<AB&lt;"},
 	    {"&#0;&#;&#65", "xml_unescape", {}, "&#0;&#;&#65"},
+	    {"&lt;", "xml_escape", {}, "&amp;lt;"},
+	    {"&amp;lt;", "xml_unescape", {}, "&lt;"},
+	    {"&#65;&#x41;", "xml_unescape", {}, "AA"},
+	    {"&bogus;", "xml_unescape", {}, "&bogus;"},
+	    // Surrogates and values past U+10FFFF name no character.
+	    {"&#xD800;&#55296;&#x110000;&#1114112;&#99999999999;", "xml_unescape", {}, "&#xD800;&#55296;&#x110000;&#1114112;&#99999999999;"},
+	    {"&#x10FFFF;", "xml_unescape", {}, String(U"\U0010FFFF")},
+	    {String(U" /\u00fc-._~"), "uri_encode", {}, "%20%2F%C3%BC-._~"},
+	    {"a+b%20c", "uri_decode", {}, "a b c"},
+	    {"a+b%20c", "uri_file_decode", {}, "a+b c"},
+	    {"\n\v'\a", "json_escape", {}, "\\n\\v'\a"},
 	    {String(U"a b/\u00e9"), "uri_encode", {}, "a%20b%2F%C3%A9"},
 	    {"a+b%2Fc", "uri_decode", {}, "a b/c"},
 	    {"a+b%2Fc", "uri_file_decode", {}, "a+b/c"},
@@ -88,6 +133,17 @@ TEST(StringMethodTest, EscapesAndValidation) {
 	    {"1a", "is_valid_ascii_identifier", {}, false},
 	    {String(U"\u00e9"), "is_valid_ascii_identifier", {}, false},
 	    {"", "is_valid_ascii_identifier", {}, false},
+	    {"9a", "is_valid_ascii_identifier", {}, false},
+	    {"a-b", "is_valid_ascii_identifier", {}, false},
+	    {"_", "is_valid_ascii_identifier", {}, true},
+	    {"a9", "is_valid_ascii_identifier", {}, true},
+	    {"__init", "is_valid_ascii_identifier", {}, true},
+	    {"9a", "is_valid_identifier", {}, false},
+	    {"__init", "is_valid_identifier", {}, true},
+	    {"_x", "is_valid_unicode_identifier", {}, true},
+	    {String(U"x\u00b7"), "is_valid_unicode_identifier", {}, true},
+	    {String(U"\u00b7x"), "is_valid_unicode_identifier", {}, false},
+	    {"", "is_valid_unicode_identifier", {}, false},
 	    {"_a1", "is_valid_identifier", {}, true},
 	    {String(U"\u00e9"), "is_valid_identifier", {}, false},
 	    {String(U"\u00e9"), "is_valid_unicode_identifier", {}, true},
@@ -108,6 +164,9 @@ TEST(StringMethodTest, EscapesAndValidation) {
 	    {"0xff", "is_valid_hex_number", {true}, true},
 	    {"0x", "is_valid_hex_number", {true}, false},
 	    {"0Xff", "is_valid_hex_number", {true}, false},
+	    {"ff", "is_valid_hex_number", {true}, false},
+	    {"0X1F", "is_valid_hex_number", {true}, false},
+	    {"-0x1f", "is_valid_hex_number", {true}, true},
 	    {"#fff", "is_valid_html_color", {}, true},
 	    {"FFFF", "is_valid_html_color", {}, true},
 	    {"#12345678", "is_valid_html_color", {}, true},
@@ -115,7 +174,15 @@ TEST(StringMethodTest, EscapesAndValidation) {
 	    {"192.168.0.1", "is_valid_ip_address", {}, true},
 	    {"256.1.1.1", "is_valid_ip_address", {}, false},
 	    {"::1", "is_valid_ip_address", {}, true},
+	    // Longer than 40 characters is never an address; 40 may be one.
+	    {"0000:0000:0000:00:0:ffff:255.255.255.255", "is_valid_ip_address", {}, true},
+	    {"0000:0000:0000:000:0:ffff:255.255.255.255", "is_valid_ip_address", {}, false},
+	    {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", "is_valid_ip_address", {}, true},
 	});
+
+	// Escaping then unescaping gives back any text without a backslash.
+	const String controls = "a'\"\a\b\f\n\r\t\vz";
+	EXPECT_TRUE(same_value(call(call(controls, "c_escape", {}), "c_unescape", {}), controls));
 }
 
 TEST(StringMethodTest, NumberParsing) {
@@ -132,6 +199,10 @@ TEST(StringMethodTest, NumberParsing) {
 	    {"", "to_float", {}, 0.0},
 	    {" 1.5e2x", "to_float", {}, 150.0},
 	    {"abc", "to_float", {}, 0.0},
+	    {"  1.5e3xyz", "to_float", {}, 1500.0},
+	    {"-.5", "to_float", {}, -0.5},
+	    {"12.7", "to_int", {}, 12},
+	    {"0xff", "hex_to_int", {}, 255},
 	    {"ff", "hex_to_int", {}, 255},
 	    {"0xFF", "hex_to_int", {}, 255},
 	    {"-0x10", "hex_to_int", {}, -16},
@@ -148,11 +219,20 @@ TEST(StringMethodTest, NumberParsing) {
 	call("9223372036854775808", "to_int", {});
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].message, "Cannot represent 9223372036854775808 as a 64-bit signed integer, since the value is too large.");
+	call("-99999999999999999999", "to_int", {});
+	call("0x1g", "hex_to_int", {});
+	ASSERT_EQ(capture.count(), 3u);
+	EXPECT_EQ(capture.reports[1].message, "Cannot represent -99999999999999999999 as a 64-bit signed integer, since the value is too small.");
+	EXPECT_EQ(capture.reports[2].message, "Invalid hexadecimal notation character \"g\" (U+0067) in string \"0x1g\".");
 }
 
 TEST(StringMethodTest, PaddingAndAffixes) {
 	run_string_cases({
 	    {"ab", "lpad", {5}, "   ab"},
+	    {"7", "lpad", {3}, "  7"},
+	    {"ab", "rpad", {5, "xy"}, "abxyxyxy"}, // the whole fill text, three times
+	    {"ab", "lpad", {2, "x"}, "ab"},
+	    {"ab", "rpad", {-3, "x"}, "ab"},
 	    {"ab", "lpad", {5, "0"}, "000ab"},
 	    {"ab", "lpad", {1}, "ab"},
 	    {"ab", "lpad", {(int64_t(1) << 32) + 5}, "   ab"},
@@ -208,7 +288,16 @@ TEST(StringMethodTest, ByteBuffers) {
 	    {"abc", "hex_decode", {}, PackedByteArray(), 1},
 	    {"zz", "hex_decode", {}, PackedByteArray(), 1},
 	    {"", "hex_decode", {}, PackedByteArray()},
+	    {"", "to_wchar_buffer", {}, PackedByteArray()},
+	    {"0g", "hex_decode", {}, PackedByteArray(), 1},
+	    {"ab", "to_utf32_buffer", {}, PackedByteArray({97, 0, 0, 0, 98, 0, 0, 0})},
 	});
+	ErrorCapture capture;
+	call("abc", "hex_decode", {});
+	call("0aFg", "hex_decode", {});
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "Hexadecimal string of uneven length.");
+	EXPECT_EQ(capture.reports[1].message, "Invalid hexadecimal character \"g\" at index 3.");
 	// Without an OS layer there is no code page to convert to.
 	if (OS::get_singleton() == nullptr) {
 		EXPECT_TRUE(same_value(call("abc", "to_multibyte_char_buffer", {}), PackedByteArray()));
@@ -216,11 +305,50 @@ TEST(StringMethodTest, ByteBuffers) {
 	EXPECT_EQ(Variant::get_builtin_method_argument_type(Variant::STRING, "to_multibyte_char_buffer", 0), Variant::STRING);
 }
 
+// Characters that a conversion cannot represent are printed as Unicode
+// errors, and the call still gives its result.
+TEST(StringMethodTest, UnrepresentableCharactersArePrinted) {
+	struct Case {
+		Variant (*run)();
+		const char *ends_with;
+	};
+	const Case cases[] = {
+	    {[] { return call_static(Variant::STRING, "chr", {0}); }, "Unexpected NUL character"},
+	    {[] { return call_static(Variant::STRING, "chr", {0xD800}); }, "Unpaired surrogate (d800)"},
+	    {[] { return call_static(Variant::STRING, "chr", {0x110000}); }, "Invalid unicode codepoint (110000)"},
+	    {[] { return call_static(Variant::STRING, "chr", {-1}); }, "Invalid unicode codepoint (ffffffff)"},
+	    {[] { return call(String(U"\u00e9"), "to_ascii_buffer", {}); }, "Invalid unicode codepoint (e9), cannot represent as ASCII/Latin-1"},
+	};
+	for (const Case &c : cases) {
+		PrintLineCapture capture;
+		c.run();
+		ASSERT_EQ(capture.lines.size(), 1u) << c.ends_with;
+		EXPECT_TRUE(capture.lines[0].error) << c.ends_with;
+		EXPECT_TRUE(String::utf8(capture.lines[0].text.c_str()).ends_with(c.ends_with)) << capture.lines[0].text;
+	}
+	EXPECT_TRUE(same_value(call(String(U"\u00e9"), "to_ascii_buffer", {}), PackedByteArray({0x20})));
+}
+
 TEST(StringMethodTest, StaticConstructors) {
 	const double nan = std::numeric_limits<double>::quiet_NaN();
 	const double inf = std::numeric_limits<double>::infinity();
 	std::vector<StringMethodCase> cases = {
 	    {"", "num_scientific", {0.1}, "0.1"},
+	    {"", "num_scientific", {0.0}, "0"},
+	    {"", "num_scientific", {1.0}, "1"},
+	    {"", "num_scientific", {1.5e-7}, "1.5e-07"},
+	    {"", "num_scientific", {123.456}, "123.456"},
+	    {"", "num_scientific", {inf}, "inf"},
+	    {"", "num_scientific", {-inf}, "-inf"},
+	    {"", "num", {5.0}, "5.0"},
+	    {"", "num", {5.0, 0}, "5"},
+	    {"", "num", {3.14159, 2}, "3.14"},
+	    {"", "num_int64", {-255, 16}, "-ff"},
+	    {"", "num_int64", {-255, 16, true}, "-FF"},
+	    {"", "num_int64", {0}, "0"},
+	    {"", "num_int64", {INT64_MIN}, "-9223372036854775808"},
+	    {"", "num_uint64", {255, 37}, "", 1},
+	    {"", "chr", {-1}, String(U"\uFFFD")},
 	    {"", "num_scientific", {100000000000000.0}, "100000000000000"},
 	    {"", "num_scientific", {1e15}, "1e+15"},
 	    {"", "num_scientific", {0.0001}, "0.0001"},
@@ -264,6 +392,13 @@ TEST(StringMethodTest, StaticConstructors) {
 	}
 	EXPECT_EQ(Variant::get_builtin_method_argument_type(Variant::STRING, "num_int64", 2), Variant::BOOL);
 	EXPECT_EQ(Variant::get_builtin_method_argument_type(Variant::STRING, "num_scientific", 0), Variant::FLOAT);
+
+	ErrorCapture capture;
+	call_static(Variant::STRING, "num_int64", {5, 1});
+	call_static(Variant::STRING, "num_uint64", {5, 37});
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "Cannot convert to base 1, since the value is less than 2.");
+	EXPECT_EQ(capture.reports[1].message, "Cannot convert to base 37, since the value is greater than 36.");
 }
 
 } // namespace test_variant_call
