@@ -101,6 +101,8 @@ TEST(StringMethodTest, SearchAndMatching) {
 	    {"ABC", "matchn", {"a*"}, true},
 	    {"ABC", "match", {"a*"}, false},
 	    {"abcabd", "match", {"*ab?"}, true},
+	    // The matcher does not recurse per star, so no pattern is too long.
+	    {"abc", "match", {String("*").repeat(200000) + "c"}, true},
 	    {"", "begins_with", {""}, true},
 	    {"abc", "begins_with", {"ab"}, true},
 	    {"abc", "begins_with", {"abcd"}, false},
@@ -144,12 +146,15 @@ TEST(StringMethodTest, FormatFillsPlaceholders) {
 	    {"{name}", "format", {Array({Array({"name", "Ann"})})}, "Ann"},
 	    {"{a}{b}", "format", {Array({Array({"a", 1, 2}), Array({"b", 2})})}, "{a}2", 1},
 	    {"{0}", "format", {5}, "{0}", 1},
+	    {"{0}", "format", {Variant((Object *)nullptr)}, "{0}", 1},
 	});
 
 	ErrorCapture capture;
 	call("{0}", "format", {Array({Array({1})})});
 	call("{0}", "format", {5});
-	ASSERT_EQ(capture.count(), 2u);
+	call("{0}", "format", {Variant((Object *)nullptr)});
+	ASSERT_EQ(capture.count(), 3u);
+	EXPECT_EQ(capture.reports[2].error, "Parameter \"obj\" is null.");
 	EXPECT_EQ(capture.reports[0].error, "Invalid format: the inner Array at index 0 needs to contain only 2 elements, as a key-value pair.");
 	EXPECT_EQ(capture.reports[1].error, "Invalid type: use Array, Dictionary or Object.");
 }
@@ -345,6 +350,46 @@ TEST(StringMethodTest, SplittingJoiningAndTrimming) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Index p_idx = 3 is out of bounds (length() = 3).");
 	EXPECT_EQ(capture.reports[0].function, "unicode_at");
+}
+
+// A call that leaves the text as it is gives back the receiver's own
+// storage, not a copy.
+TEST(StringMethodTest, UnchangedResultsShareTheReceiver) {
+	struct Case {
+		const char *text, *method;
+		std::vector<Variant> args;
+	};
+	const Case cases[] = {
+	    {"hello", "replace", {"z", "y"}},
+	    {"hello", "replacen", {"Z", "y"}},
+	    {"hello", "replace_char", {122, 121}},
+	    {"hello", "replace_chars", {"", 121}},
+	    {"hello", "remove_char", {122}},
+	    {"hello", "remove_chars", {""}},
+	    {"hello", "repeat", {1}},
+	    {"h", "reverse", {}},
+	    {"hello", "insert", {2, ""}},
+	    {"hello", "insert", {-1, "x"}},
+	    {"hello", "erase", {9}},
+	    {"hello", "left", {9}},
+	    {"hello", "right", {5}},
+	    {"hello", "strip_edges", {}},
+	    {"hello", "lstrip", {"xyz"}},
+	    {"hello", "rstrip", {""}},
+	    {"a.b/hello", "get_basename", {}},
+	    {"hello", "get_file", {}},
+	    {"hello", "lpad", {3}},
+	    {"hello", "rpad", {5, "x"}},
+	    {"hello", "trim_prefix", {"x"}},
+	    {"hello", "trim_suffix", {"x"}},
+	};
+	for (const Case &c : cases) {
+		const String text = c.text;
+		Callable::CallError error;
+		const String result = call_with(text, c.method, c.args, error);
+		EXPECT_EQ(result, text) << c.method;
+		EXPECT_EQ(result.ptr(), text.ptr()) << c.method;
+	}
 }
 
 TEST(StringMethodTest, MissingRequiredArgumentsAreRefused) {

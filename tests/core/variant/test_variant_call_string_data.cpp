@@ -4,6 +4,7 @@
 #include "tests/core/variant/test_variant_call.h"
 
 #include "core/os/os.h"
+#include "tests/core/os/test_os_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -298,11 +299,31 @@ TEST(StringMethodTest, ByteBuffers) {
 	ASSERT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.reports[0].message, "Hexadecimal string of uneven length.");
 	EXPECT_EQ(capture.reports[1].message, "Invalid hexadecimal character \"g\" at index 3.");
-	// Without an OS layer there is no code page to convert to.
-	if (OS::get_singleton() == nullptr) {
-		EXPECT_TRUE(same_value(call("abc", "to_multibyte_char_buffer", {}), PackedByteArray()));
-	}
 	EXPECT_EQ(Variant::get_builtin_method_argument_type(Variant::STRING, "to_multibyte_char_buffer", 0), Variant::STRING);
+}
+
+// The code-page conversion is the OS layer's: the method hands it the
+// encoding (empty by default) and the text, and returns its bytes as given.
+TEST(StringMethodTest, MultibyteBufferComesFromTheOSLayer) {
+	struct CodePageOS : TestOS {
+		mutable std::vector<std::pair<String, String>> requests;
+		PackedByteArray string_to_multibyte(const String &p_encoding, const String &p_string) const override {
+			requests.push_back({p_encoding, p_string});
+			return p_encoding == "CP_ACP" ? PackedByteArray({0x61, 0x00}) : PackedByteArray();
+		}
+	};
+	{
+		CodePageOS os;
+		run_string_cases({
+		    {"a", "to_multibyte_char_buffer", {}, PackedByteArray()},
+		    {"a", "to_multibyte_char_buffer", {"CP_ACP"}, PackedByteArray({0x61, 0x00})},
+		});
+		ASSERT_EQ(os.requests.size(), 4u); // String and StringName forms
+		EXPECT_EQ(os.requests[0], std::make_pair(String(), String("a")));
+		EXPECT_EQ(os.requests[3], std::make_pair(String("CP_ACP"), String("a")));
+	}
+	// Without an OS layer there is nothing to convert with.
+	EXPECT_TRUE(same_value(call("abc", "to_multibyte_char_buffer", {}), PackedByteArray()));
 }
 
 // Characters that a conversion cannot represent are printed as Unicode
