@@ -112,6 +112,7 @@ TEST(StringMethodTest, EscapesAndValidation) {
 	    {String(U" /\u00fc-._~"), "uri_encode", {}, "%20%2F%C3%BC-._~"},
 	    {"a+b%20c", "uri_decode", {}, "a b c"},
 	    {"a+b%20c", "uri_file_decode", {}, "a+b c"},
+	    {"%GZ%4", "uri_decode", {}, "%GZ%4"}, // only hexadecimal pairs name a byte
 	    {"\n\v'\a", "json_escape", {}, "\\n\\v'\a"},
 	    {String(U"a b/\u00e9"), "uri_encode", {}, "a%20b%2F%C3%A9"},
 	    {"a+b%2Fc", "uri_decode", {}, "a b/c"},
@@ -126,6 +127,7 @@ TEST(StringMethodTest, EscapesAndValidation) {
 	    {"a\"\n", "json_escape", {}, "a\\\"\\n"},
 	    {"a.b:c@d/e%f\"g", "validate_node_name", {}, "a_b_c_d_e_f_g"},
 	    {" a:b ", "validate_filename", {}, "a_b"},
+	    {"a:/\\?*\"|%<>b", "validate_filename", {}, "a__________b"},
 	    {" a", "is_valid_filename", {}, false},
 	    {"a", "is_valid_filename", {}, true},
 	    {"", "is_valid_filename", {}, false},
@@ -202,6 +204,8 @@ TEST(StringMethodTest, NumberParsing) {
 	    {"abc", "to_float", {}, 0.0},
 	    {"  1.5e3xyz", "to_float", {}, 1500.0},
 	    {"-.5", "to_float", {}, -0.5},
+	    {"\t\n 2", "to_float", {}, 2.0},
+	    {"\r2", "to_float", {}, 0.0}, // only blanks, tabs and line feeds lead
 	    {"12.7", "to_int", {}, 12},
 	    {"0xff", "hex_to_int", {}, 255},
 	    {"ff", "hex_to_int", {}, 255},
