@@ -354,6 +354,34 @@ TEST(StringMethodTest, UnrepresentableCharactersArePrinted) {
 	EXPECT_TRUE(same_value(call(String(U"\u00e9"), "to_ascii_buffer", {}), PackedByteArray({0x20})));
 }
 
+// A float given for an integer parameter truncates toward zero and
+// saturates at the parameter's range; NaN reads as 0.
+TEST(StringMethodTest, FloatArgumentsSaturateAtTheIntegerRange) {
+	const double nan = std::numeric_limits<double>::quiet_NaN();
+	run_string_cases({
+	    {"hello", "left", {2.9}, "he"},
+	    {"hello", "left", {-2.9}, "hel"},
+	    {"hello", "left", {1e20}, "hello"},
+	    {"hello", "left", {-1e20}, ""},
+	    {"hello", "substr", {nan, 2.5}, "he"},
+	    {"ab", "repeat", {1e300}, "", 1},
+	    {"ab", "lpad", {1e300, "xy"}, "", 1},
+	    {"ab", "unicode_at", {nan}, 97},
+	});
+	std::vector<StringMethodCase> statics = {
+	    {"", "num_int64", {1e300}, "9223372036854775807"},
+	    {"", "num_int64", {-1e300}, "-9223372036854775808"},
+	    {"", "num_uint64", {-5.0}, "0"},
+	    {"", "num_uint64", {1e300}, "18446744073709551615"},
+	    {"", "humanize_size", {1e300}, "16.00 EiB"},
+	    {"", "num", {1.5, 1e300}, "1.5"},
+	};
+	for (StringMethodCase &c : statics) {
+		c.string_only = true;
+	}
+	run_string_cases(statics);
+}
+
 TEST(StringMethodTest, StaticConstructors) {
 	const double nan = std::numeric_limits<double>::quiet_NaN();
 	const double inf = std::numeric_limits<double>::infinity();
