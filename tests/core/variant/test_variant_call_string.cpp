@@ -347,6 +347,9 @@ TEST(StringMethodTest, SplittingJoiningAndTrimming) {
 	    {"    a\n  b", "dedent", {}, "a\nb"},
 	    {"  a\n    b", "dedent", {}, "a\n  b"},
 	    {"    a\n    \n  b", "dedent", {}, "a\n\nb"},
+	    {"  a\n\tb\n b", "dedent", {}, "a\n\tb\nb"}, // removed only where the indentation matches
+	    {"a\n", "indent", {">"}, ">a\n"},
+	    {"a\n  \nb", "indent", {">"}, ">a\n>  \n>b"},
 	});
 
 	ErrorCapture capture;
