@@ -38,6 +38,7 @@ TEST(StringMethodTest, ComparisonLengthAndSlicing) {
 	    {"a,b,c", "get_slice", {",", 1}, "b"},
 	    {"a,b,c", "get_slice", {",", 5}, ""},
 	    {"abc", "get_slice", {",", 3}, "abc"},
+	    {"a,b", "get_slice", {",", -1}, ""},
 	    {"abc", "get_slice", {"", 0}, ""},
 	    {"abc", "get_slicec", {44, 0}, "abc"},
 	    {"abc", "get_slicec", {44, 1}, ""},
@@ -263,7 +264,7 @@ TEST(StringMethodTest, SplittingJoiningAndTrimming) {
 	    {"a,b,c", "split", {",", true, 1}, PackedStringArray({"a", "b,c"})},
 	    {"a,b,c", "rsplit", {",", true, 1}, PackedStringArray({"a,b", "c"})},
 	    {"a,,b", "split", {",", false, 1}, PackedStringArray({"a", "b"})}, // skipped fields do not count
-	    {"a,,b", "split", {",", ""}, PackedStringArray({"a", "b"})},        // an empty String is false
+	    {"a,,b", "split", {",", ""}, PackedStringArray({"a", "b"})},       // an empty String is false
 	    {"a,,b", "split", {",", Array()}, PackedStringArray({"a", "b"})},
 	    {"a,,b", "split", {",", 0.0}, PackedStringArray({"a", "b"})},
 	    {"a,b,c", "rsplit", {","}, PackedStringArray({"a", "b", "c"})},

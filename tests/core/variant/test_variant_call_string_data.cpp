@@ -19,7 +19,7 @@ TEST(StringMethodTest, HashingAndContainment) {
 	    {"a", "hash", {}, 177670},
 	    {"abc", "hash", {}, 193485963},
 	    {"abcdef", "hash", {}, int64_t(4048079738u)}, // never negative
-	    {String(U"\U0001F600"), "hash", {}, 306085}, // the code point, not its UTF-8 bytes
+	    {String(U"\U0001F600"), "hash", {}, 306085},  // the code point, not its UTF-8 bytes
 	    {"", "md5_text", {}, "d41d8cd98f00b204e9800998ecf8427e"},
 	    {"", "sha1_text", {}, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
 	    {"abc", "sha256_text", {}, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
