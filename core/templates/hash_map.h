@@ -220,10 +220,13 @@ private:
 		_size++;
 	}
 
+	// Both arrays in one block, the hashes after the pointers: one
+	// allocation and one free per table instead of two.
 	void _allocate_arrays() {
 		const uint32_t capacity = hash_table_size_primes[_capacity_idx];
-		_elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
-		_hashes = static_cast<uint32_t *>(Memory::alloc_static_zeroed(sizeof(uint32_t) * capacity));
+		_elements = static_cast<Element **>(Memory::alloc_static((sizeof(Element *) + sizeof(uint32_t)) * capacity));
+		_hashes = reinterpret_cast<uint32_t *>(_elements + capacity);
+		memset(_hashes, 0, sizeof(uint32_t) * capacity);
 	}
 
 	void _resize_and_rehash(uint32_t p_new_capacity_idx) {
@@ -241,7 +244,6 @@ private:
 			_place(old_hashes[i], old_elements[i]);
 		}
 		Memory::free_static(old_elements);
-		Memory::free_static(old_hashes);
 	}
 
 	void _destroy_elements() {
@@ -646,7 +648,6 @@ public:
 		_store.release();
 		if (_elements != nullptr) {
 			Memory::free_static(_elements);
-			Memory::free_static(_hashes);
 		}
 	}
 };

@@ -54,6 +54,29 @@ int real_chars(float p_value, bool p_compat_forms, char *r_out) {
 	if (std::isinf(p_value)) {
 		return copy_chars(p_value > 0.0f ? "inf" : (p_compat_forms ? "inf_neg" : "-inf"), r_out);
 	}
+	// Where to_chars' shortest text is fixed notation it is already the
+	// layout below: floats with 16 or more places before the point, or 5 or
+	// more zeros after it, are shorter in scientific notation, so fixed
+	// notation only ever comes out for the exponents laid out as fixed.
+	{
+		const char *end = std::to_chars(r_out, r_out + REAL_CHARS, p_value).ptr;
+		const int length = int(end - r_out);
+		const char *point = static_cast<const char *>(memchr(r_out, '.', size_t(length)));
+		if (memchr(r_out, 'e', size_t(length)) == nullptr) {
+			// The scale that makes the shortest digits a whole number.
+			int scale = 1;
+			if (point != nullptr) {
+				scale += int(end - point) - 1;
+			} else {
+				for (const char *c = end - 1; c > r_out && *c == '0'; c--) {
+					scale--;
+				}
+			}
+			if (!may_be_tie(p_value, scale)) {
+				return length;
+			}
+		}
+	}
 	// "-d.ddde-XX" from to_chars, split into sign, digits and exponent.
 	char scientific[REAL_CHARS];
 	const char *end = std::to_chars(scientific, scientific + sizeof(scientific), p_value, std::chars_format::scientific).ptr;

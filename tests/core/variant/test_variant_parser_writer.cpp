@@ -556,6 +556,11 @@ TEST(VariantParserWriterTest, RealTextsMatchTheShortestDigitsOfBefore) {
 	for (uint32_t high = 0; high < (1u << 17); high++) {
 		reals.push_back(std::bit_cast<float>(high << 15));
 	}
+	// Values written in fixed notation, from 1e-4 up to 1e15.
+	std::uniform_real_distribution<float> exponent(-4.5f, 15.5f);
+	for (int i = 0; i < 30000; i++) {
+		reals.push_back(std::pow(10.0f, exponent(rng)) * (i % 2 ? 1.0f : -1.0f));
+	}
 	for (bool compat : {true, false}) {
 		String expected = "PackedFloat32Array(";
 		for (size_t i = 0; i < reals.size(); i++) {
