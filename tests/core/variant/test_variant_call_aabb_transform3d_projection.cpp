@@ -385,8 +385,7 @@ TEST(ProjectionMethodTest, ReadBackAndDerivedMatrices) {
 	    {Projection::create_depth_correction(true), "determinant", {}, 0.5},
 	    {Projection(), "determinant", {}, 1.0},
 	    {RIGHT_ANGLE_VIEW, "get_pixels_per_meter", {1000}, 500},
-	    {projection(Vector4(2, 0, 0, 0), Vector4(0, 4, 0, 0), Vector4(0, 0, 8, 0), Vector4(0, 0, 0, 1)), "inverse", {},
-	     projection(Vector4(0.5f, 0, 0, 0), Vector4(0, 0.25f, 0, 0), Vector4(0, 0, 0.125f, 0), Vector4(0, 0, 0, 1))},
+	    {projection(Vector4(2, 0, 0, 0), Vector4(0, 4, 0, 0), Vector4(0, 0, 8, 0), Vector4(0, 0, 0, 1)), "inverse", {}, projection(Vector4(0.5f, 0, 0, 0), Vector4(0, 0.25f, 0, 0), Vector4(0, 0, 0.125f, 0), Vector4(0, 0, 0, 1))},
 	    {RIGHT_ANGLE_VIEW, "flipped_y", {}, projection(Vector4(1, 0, 0, 0), Vector4(0, -1, 0, 0), Vector4(0, 0, -3, -1), Vector4(0, 0, -4, 0))},
 	});
 
@@ -437,6 +436,21 @@ TEST(ProjectionMethodTest, PixelsPerMeterSaturates) {
 	    {RIGHT_ANGLE_VIEW, "get_pixels_per_meter", {-1000}, -500},
 	    {RIGHT_ANGLE_VIEW, "get_pixels_per_meter", {3}, 1},
 	});
+}
+
+TEST(ProjectionMethodTest, BuildersAreCalledOnTheTypeAndQueriesOnAValue) {
+	const std::vector<Variant> view_args = {90, 1, 1, 2};
+	std::vector<const Variant *> pointers = pointers_to(view_args);
+	Variant ret;
+	Callable::CallError error;
+	// A builder is not const: a constant value cannot reach it.
+	Variant(Projection()).call_const("create_perspective", pointers.data(), int(pointers.size()), ret, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
+	Variant::call_static(Variant::PROJECTION, "get_z_near", nullptr, 0, ret, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL);
+	Variant::call_static(Variant::PROJECTION, "create_perspective", pointers.data(), int(pointers.size()), ret, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_TRUE(close_value(ret, RIGHT_ANGLE_VIEW, 1e-6));
 }
 
 TEST(ProjectionMethodTest, DirectFormsAgreeWithTheGeneralCall) {

@@ -208,6 +208,8 @@ TEST(BasisMethodTest, MatrixAlgebra) {
 	    {counting, "tdotx", {Vector3(1, 1, 1)}, 12.0},
 	    {counting, "tdoty", {Vector3(1, 1, 1)}, 15.0},
 	    {counting, "tdotz", {Vector3i(1, 1, 1)}, 18.0},
+	    // A vector argument of another kind is the zero vector.
+	    {counting, "tdotx", {"1, 1, 1"}, 0.0},
 	    {Basis(), "rotated", {Vector3(0, 0, 1), Math::PI / 2}, Basis(0, -1, 0, 1, 0, 0, 0, 0, 1), 1e-6},
 	    {Basis::from_scale(Vector3(-2, 3, 4)), "get_scale", {}, Vector3(-2, -3, -4)},
 	    {Basis(1, 0, 0, 0, 0, 0, 0, 0, 1), "get_scale", {}, Vector3(0, 0, 0)},
