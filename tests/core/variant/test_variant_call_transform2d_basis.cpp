@@ -100,6 +100,12 @@ TEST(Transform2DMethodTest, InversesReadBackAndPredicates) {
 	    {stretch, "is_equal_approx", {Transform2D(2, 0, 0, 3.001f, 4, 6)}, false},
 	});
 
+	// The origin is the negated transformed origin: zero becomes -0.
+	for (const char *method : {"inverse", "affine_inverse"}) {
+		const Transform2D inverse = call(identity, method, {});
+		EXPECT_TRUE(std::signbit(inverse.origin.x) && std::signbit(inverse.origin.y)) << method;
+	}
+
 	// A singular basis gives non-finite components, without a report.
 	ErrorCapture capture;
 	const Transform2D inverted = call(singular, "affine_inverse", {});
