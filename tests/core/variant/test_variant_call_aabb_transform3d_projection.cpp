@@ -321,6 +321,33 @@ TEST(ProjectionMethodTest, PerspectiveBuilders) {
 	});
 }
 
+// Only the tangent and the three lens ratios are taken in double
+// precision; every other step rounds to a 32-bit real.
+TEST(ProjectionMethodTest, HeadMountedBuildersRoundEachStepAsAReal) {
+	const double deg_to_rad = 0.017453292519943295;
+	const float fovy = 30, aspect = 1.5f, near = 0.55f, far = 10, eye_distance = 0.001f, convergence = 4.5f;
+	const float ymax = float(std::tan(fovy * 0.5 * deg_to_rad)) * near;
+	const float xmax = aspect * ymax;
+	const float shift = ((eye_distance * 0.5f) * near) / convergence;
+	Projection eye_move;
+	eye_move.columns[3].x = eye_distance * 0.5f;
+	const Projection left_eye = Projection::create_frustum(-xmax + shift, xmax + shift, -ymax, ymax, near, far) * eye_move;
+	const Variant view = call_static(Variant::PROJECTION, "create_perspective_hmd", {fovy, aspect, near, far, false, 1, eye_distance, convergence});
+	EXPECT_TRUE(Projection(view).is_identical(left_eye)) << describe(view);
+
+	const float display_width = 0.099999994f, to_lens = 0.039f, oversample = 1.5f, lens_near = 0.1f, lens_far = 100;
+	float f1 = float(eye_distance * 0.5 / to_lens);
+	float f2 = float((double(display_width) - eye_distance) * 0.5 / to_lens);
+	const float f3 = float(display_width * 0.25 / to_lens);
+	const float add = ((oversample - 1.0f) * (f1 + f2)) * 0.5f;
+	f1 += add;
+	f2 += add;
+	const float top = ((oversample * f3) / aspect) * lens_near;
+	const Projection lens = Projection::create_frustum(-f2 * lens_near, f1 * lens_near, -top, top, lens_near, lens_far);
+	const Variant hmd = call_static(Variant::PROJECTION, "create_for_hmd", {1, aspect, eye_distance, display_width, to_lens, oversample, lens_near, lens_far});
+	EXPECT_TRUE(Projection(hmd).is_identical(lens)) << describe(hmd);
+}
+
 TEST(ProjectionMethodTest, DegenerateFrustaReportAndGiveTheIdentity) {
 	struct Degenerate {
 		const char *method;
