@@ -252,6 +252,22 @@ TEST(Transform3DMethodTest, InterpolationAndComparison) {
 	});
 }
 
+// The interpolated rotation is normalized by multiplying with the
+// reciprocal of its length, and the scale put back column by column.
+TEST(Transform3DMethodTest, InterpolatedRotationIsScaledByItsReciprocalLength) {
+	const Transform3D from(Basis::from_euler(Vector3(0.3f, -1.1f, 0.4f)).scaled_local(Vector3(1, 2, 3)), Vector3(1, 2, 3));
+	const Transform3D to(Basis::from_euler(Vector3(-0.8f, 0.5f, 2.0f)), Vector3(-4, 0, 5));
+	for (const float weight : {0.1f, 0.35f, 0.6f, 0.9f}) {
+		const Quaternion q = from.basis.get_rotation_quaternion().slerp(to.basis.get_rotation_quaternion(), weight);
+		const float inverse_length = 1.0f / std::sqrt(q.w * q.w + (q.z * q.z + (q.x * q.x + q.y * q.y)));
+		Basis basis(Quaternion(q.x * inverse_length, q.y * inverse_length, q.z * inverse_length, q.w * inverse_length));
+		basis.scale_local(from.basis.get_scale().lerp(to.basis.get_scale(), weight));
+		const Transform3D expected(basis, from.origin.lerp(to.origin, weight));
+		const Variant result = call(from, "interpolate_with", {to, weight});
+		EXPECT_TRUE(Transform3D(result).is_identical(expected)) << weight << " " << describe(result);
+	}
+}
+
 TEST(Transform3DMethodTest, DirectFormsAgreeWithTheGeneralCall) {
 	const Transform3D t(Basis::from_euler(Vector3(0.3f, -0.2f, 0.5f)), Vector3(1, -2, 3));
 	check_direct_forms<Transform3D, Transform3D>(t, "rotated", Variant(Transform3D()), Vector3(0, 1, 0), 0.75);
