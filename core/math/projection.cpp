@@ -135,9 +135,10 @@ void Projection::set_perspective(real_t p_fovy_degrees, real_t p_aspect, real_t 
 	if (p_flip_fov) {
 		p_fovy_degrees = get_fovy(p_fovy_degrees, 1.0f / p_aspect);
 	}
-	const real_t ymax = real_t(double(p_z_near) * Math::tan(double(p_fovy_degrees) * 0.5 * Math::DEG_TO_RAD_D));
+	// Only the tangent is taken in double precision; the rest rounds as reals.
+	const real_t ymax = real_t(Math::tan(double(p_fovy_degrees) * 0.5 * Math::DEG_TO_RAD_D)) * p_z_near;
 	const real_t xmax = p_aspect * ymax;
-	const real_t frustum_shift = real_t(double(p_intraocular_dist) * 0.5 * double(p_z_near) / double(p_convergence_dist));
+	const real_t frustum_shift = ((p_intraocular_dist * 0.5f) * p_z_near) / p_convergence_dist;
 	real_t left, right, model_translation;
 	switch (p_eye) {
 	case 1: // Left eye.
@@ -166,13 +167,13 @@ void Projection::set_perspective(real_t p_fovy_degrees, real_t p_aspect, real_t 
 
 void Projection::set_for_hmd(int p_eye, real_t p_aspect, real_t p_intraocular_dist, real_t p_display_width, real_t p_display_to_lens, real_t p_oversample, real_t p_z_near, real_t p_z_far) {
 	// Lens-relative extents of the screen halves (the display's distances
-	// divided by the distance to the lens).
+	// divided by the distance to the lens), each in double precision.
 	real_t f1 = real_t(double(p_intraocular_dist) * 0.5 / double(p_display_to_lens));
-	real_t f2 = real_t(double(p_display_width - p_intraocular_dist) * 0.5 / double(p_display_to_lens));
+	real_t f2 = real_t((double(p_display_width) - double(p_intraocular_dist)) * 0.5 / double(p_display_to_lens));
 	const real_t f3 = real_t(double(p_display_width) * 0.25 / double(p_display_to_lens));
 
 	// Oversampling widens both halves equally.
-	const real_t add = real_t((double(p_oversample) - 1.0) * double(f1 + f2) * 0.5);
+	const real_t add = ((p_oversample - 1.0f) * (f1 + f2)) * 0.5f;
 	f1 += add;
 	f2 += add;
 

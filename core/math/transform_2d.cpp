@@ -18,9 +18,12 @@ Transform2D::Transform2D(real_t p_rotation, const Size2 &p_scale, real_t p_skew,
 	origin = p_position;
 }
 
+// Both inverses negate the transformed origin rather than transforming the
+// negated one, as the 3D inverses do: a zero origin comes out as -0, which
+// the printed form shows.
 void Transform2D::invert() {
 	SWAP(x.y, y.x);
-	origin = basis_xform(-origin);
+	origin = -basis_xform(origin);
 }
 
 Transform2D Transform2D::inverse() const {
@@ -34,7 +37,7 @@ void Transform2D::invert_affine() {
 	const real_t xx = x.x;
 	x = Vector2(y.y * idet, -x.y * idet);
 	y = Vector2(-y.x * idet, xx * idet);
-	origin = basis_xform(-origin);
+	origin = -basis_xform(origin);
 }
 
 Transform2D Transform2D::affine_inverse() const {

@@ -32,8 +32,9 @@ Transform3D Transform3D::rotated(const Vector3 &p_axis, real_t p_angle) const {
 
 Transform3D Transform3D::interpolate_with(const Transform3D &p_transform, real_t p_weight) const {
 	const Quaternion q = basis.get_rotation_quaternion().slerp(p_transform.basis.get_rotation_quaternion(), p_weight);
-	const real_t q_length = q.length();
-	const Quaternion rotation(q.x / q_length, q.y / q_length, q.z / q_length, q.w / q_length);
+	// Normalized by one reciprocal and four products.
+	const real_t inv_length = 1.0f / q.length();
+	const Quaternion rotation(q.x * inv_length, q.y * inv_length, q.z * inv_length, q.w * inv_length);
 	Transform3D interp;
 	interp.basis.set_quaternion_scale(rotation, basis.get_scale().lerp(p_transform.basis.get_scale(), p_weight));
 	interp.origin = origin.lerp(p_transform.origin, p_weight);

@@ -308,6 +308,10 @@ void register_builtin_vector3_methods();
 void register_builtin_vector4_methods();
 void register_builtin_plane_quaternion_methods();
 void register_builtin_color_methods();
+// Transform2D and Basis, then (from a second unit) AABB, Transform3D and
+// Projection.
+void register_builtin_transform_methods();
+void register_builtin_aabb_transform3d_projection_methods();
 void register_builtin_constants();
 
 // The constant and enum tables: made before the method tables, freed after.
