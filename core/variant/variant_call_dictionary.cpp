@@ -11,8 +11,8 @@ void register_builtin_dictionary_methods() {
 	bind_builtin_method<&Dictionary::clear>("clear");
 	bind_builtin_method<&Dictionary::assign>("assign");
 	bind_builtin_method<&Dictionary::sort>("sort");
-	bind_builtin_method<&Dictionary::merge>("merge", { false });
-	bind_builtin_method<&Dictionary::merged>("merged", { false });
+	bind_builtin_method<&Dictionary::merge>("merge", {false});
+	bind_builtin_method<&Dictionary::merged>("merged", {false});
 	bind_builtin_method<&Dictionary::has>("has");
 	bind_builtin_method<&Dictionary::has_all>("has_all");
 	bind_builtin_method<&Dictionary::find_key>("find_key");
@@ -20,10 +20,10 @@ void register_builtin_dictionary_methods() {
 	bind_builtin_method<&Dictionary::hash>("hash");
 	bind_builtin_method<&Dictionary::keys>("keys");
 	bind_builtin_method<&Dictionary::values>("values");
-	bind_builtin_method<&Dictionary::duplicate>("duplicate", { false });
-	bind_builtin_method<&Dictionary::duplicate_deep>("duplicate_deep", { 1 });
-	bind_builtin_method<&Dictionary::get>("get", { Variant() });
-	bind_builtin_method<&Dictionary::get_or_add>("get_or_add", { Variant() });
+	bind_builtin_method<&Dictionary::duplicate>("duplicate", {false});
+	bind_builtin_method<&Dictionary::duplicate_deep>("duplicate_deep", {1});
+	bind_builtin_method<&Dictionary::get>("get", {Variant()});
+	bind_builtin_method<&Dictionary::get_or_add>("get_or_add", {Variant()});
 	bind_builtin_method<&Dictionary::set>("set");
 	bind_builtin_method<&Dictionary::is_typed>("is_typed");
 	bind_builtin_method<&Dictionary::is_typed_key>("is_typed_key");
