@@ -97,6 +97,33 @@ TEST(SortArrayTest, AnInconsistentOrderingStaysInsideTheArray) {
 	}
 }
 
+// 99 claims to go before everything, while everything else also goes
+// before 99: no strict weak ordering.
+struct NinetyNineFirst {
+	bool operator()(int p_a, int p_b) const { return p_a == 99 ? true : p_a < p_b; }
+};
+
+TEST(SortArrayTest, FinalInsertionPassStopsAtTheFirstElement) {
+	// The first 16 are sorted, as the quicksort leaves them; 99 sits past
+	// them and would be shifted below index 0 by an unguarded scan.
+	std::vector<int> values;
+	for (int i = 0; i < 20; i++) {
+		values.push_back(i);
+	}
+	values.push_back(99);
+	ErrorCapture capture;
+	SortArray<int, NinetyNineFirst>().final_insertion_sort(0, int64_t(values.size()), values.data());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "bad comparison function; sorting will be broken");
+	EXPECT_EQ(capture.reports[0].function, "unguarded_linear_insert");
+	// 99 stops right after the first element; nothing is lost.
+	EXPECT_EQ(values[0], 0);
+	EXPECT_EQ(values[1], 99);
+	for (int i = 2; i < 21; i++) {
+		EXPECT_EQ(values[size_t(i)], i - 1);
+	}
+}
+
 // --- Array sorting ------------------------------------------------------------------------------
 
 class ArraySortTest : public CallTargetTest {};
