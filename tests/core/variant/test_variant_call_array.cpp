@@ -183,6 +183,8 @@ TEST(ArrayMethodTest, SearchesOrderAndCopiesReachTheirOperations) {
 	    {Array({1, 2, 3}), "find", {3}, 2},
 	    {Array({1, 2, 3}), "find", {3, -1}, -1},
 	    {Array({a_name}), "find", {"a"}, 0},
+	    // erase compares by hash equality: a String is no StringName.
+	    {Array({a_name}), "erase", {"a"}, Variant(), Array({a_name})},
 	    {Array({1, 2, 3}), "rfind", {1}, 0},
 	    {Array({3, 2, 3}), "rfind", {3, -2}, 0},
 	    {Array({1, 2, 3}), "rfind", {3, 99}, 2},
