@@ -152,6 +152,9 @@ TEST(ArrayMethodTest, AccessAndGrowthReachTheirOperations) {
 	    {Array(), "pop_at", {0}, Variant(), Array()},
 	    // assign replaces the contents, converting to the element type.
 	    {typed_ints({9}), "assign", {Array({1.5, 2})}, Variant(), Array({1, 2})},
+	    {Array({9}), "assign", {PackedInt32Array({4, 5})}, Variant(), Array({4, 5})},
+	    // Any other value is taken as an empty Array.
+	    {Array({9}), "assign", {7}, Variant(), Array()},
 	    // Arguments past the declared ones are ignored.
 	    {Array({1, 2}), "size", {5, 6}, 2},
 	});

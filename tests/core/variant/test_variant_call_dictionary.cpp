@@ -112,6 +112,9 @@ TEST(DictionaryMethodTest, EveryMethodReachesItsOperation) {
 	    {ab(), "has_all", {Array({"a", "b"})}, true},
 	    {ab(), "has_all", {Array({"a", "c"})}, false},
 	    {ab(), "has_all", {Array()}, true},
+	    // A packed array argument becomes an Array of its elements.
+	    {ab(), "has_all", {PackedStringArray({"a", "b"})}, true},
+	    {ab(), "has_all", {PackedStringArray({"a", "c"})}, false},
 	    {twice, "find_key", {7}, "first"},
 	    // The float 1.0 is not the int 1 here.
 	    {ab(), "find_key", {1.0}, Variant()},
