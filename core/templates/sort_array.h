@@ -2,10 +2,11 @@
 
 // Introsort over a plain array: quicksort with median-of-three pivots, heap
 // sort once the depth limit is spent, and a closing insertion sort over the
-// small ranges the quicksort leaves. Every scan is guarded, so an
+// small ranges the quicksort leaves. Every scan is bounded, so an
 // inconsistent ordering (a compare function that contradicts itself, or
-// values without a mutual order) reports and ends with every element still
-// present instead of running off the array.
+// values without a mutual order, such as NaN floats) ends with every element
+// still present instead of running off the array; Validate only decides
+// whether that is reported.
 
 #include "core/error/error_macros.h"
 #include "core/typedefs.h"
@@ -48,27 +49,27 @@ public:
 	// is followed through the exchanges so the scans always compare against
 	// the same value.
 	int64_t partitioner(int64_t p_first, int64_t p_last, int64_t p_pivot, T *p_array) const {
-		[[maybe_unused]] const int64_t unmodified_first = p_first;
-		[[maybe_unused]] const int64_t unmodified_last = p_last;
+		const int64_t unmodified_first = p_first;
+		const int64_t unmodified_last = p_last;
 		const T *pivot = &p_array[p_pivot];
 
 		while (true) {
 			while (p_first != p_pivot && compare(p_array[p_first], *pivot)) {
-				if constexpr (Validate) {
-					if (p_first == unmodified_last - 1) {
+				if (unlikely(p_first == unmodified_last - 1)) {
+					if constexpr (Validate) {
 						ERR_PRINT("bad comparison function; sorting will be broken");
-						break;
 					}
+					break;
 				}
 				p_first++;
 			}
 			p_last--;
 			while (p_last != p_pivot && compare(*pivot, p_array[p_last])) {
-				if constexpr (Validate) {
-					if (p_last == unmodified_first) {
+				if (unlikely(p_last == unmodified_first)) {
+					if constexpr (Validate) {
 						ERR_PRINT("bad comparison function; sorting will be broken");
-						break;
 					}
+					break;
 				}
 				p_last--;
 			}
@@ -162,11 +163,11 @@ public:
 	void unguarded_linear_insert(int64_t p_last, T p_value, T *p_array) const {
 		int64_t next = p_last - 1;
 		while (compare(p_value, p_array[next])) {
-			if constexpr (Validate) {
-				if (next == 0) {
+			if (unlikely(next == 0)) {
+				if constexpr (Validate) {
 					ERR_PRINT("bad comparison function; sorting will be broken");
-					break;
 				}
+				break;
 			}
 			p_array[p_last] = std::move(p_array[next]);
 			p_last = next;

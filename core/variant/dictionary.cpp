@@ -323,6 +323,8 @@ Variant Dictionary::get_or_add(const Variant &p_key, const Variant &p_default) {
 	if (stored) {
 		return *stored;
 	}
+	// Adding is a write: a read-only dictionary refuses it out loud.
+	ERR_FAIL_COND_V_MSG(_p->read_only, p_default, "Dictionary is in read-only state.");
 	Variant value = p_default;
 	ERR_FAIL_COND_V(!_p->typed_value.validate(value, "add"), value);
 	operator[](lookup) = value;

@@ -79,6 +79,10 @@ void Variant::_register_variant_methods() {
 	register_builtin_plane_quaternion_methods();
 	register_builtin_color_methods();
 	register_builtin_transform_methods();
+	// The handle, transform and container types: Dictionary closes the first
+	// run, Array opens the second (the packed arrays follow it).
+	register_builtin_dictionary_methods();
+	register_builtin_array_methods();
 
 	register_builtin_constants();
 }

@@ -312,6 +312,8 @@ void register_builtin_color_methods();
 // Projection.
 void register_builtin_transform_methods();
 void register_builtin_aabb_transform3d_projection_methods();
+void register_builtin_dictionary_methods();
+void register_builtin_array_methods();
 void register_builtin_constants();
 
 // The constant and enum tables: made before the method tables, freed after.

@@ -97,6 +97,58 @@ TEST(SortArrayTest, AnInconsistentOrderingStaysInsideTheArray) {
 	}
 }
 
+// 99 claims to go before everything, while everything else also goes
+// before 99: no strict weak ordering.
+struct NinetyNineFirst {
+	bool operator()(int p_a, int p_b) const { return p_a == 99 ? true : p_a < p_b; }
+};
+
+// The first 16 are sorted, as the quicksort leaves them; 99 sits past them
+// and an unbounded scan would shift it below index 0. Unvalidated sorts
+// stay inside the array too, they only do not report.
+template <bool Validate>
+void check_final_insertion_stops_at_the_first_element() {
+	SCOPED_TRACE(Validate ? "validated" : "unvalidated");
+	std::vector<int> values;
+	for (int i = 0; i < 20; i++) {
+		values.push_back(i);
+	}
+	values.push_back(99);
+	ErrorCapture capture;
+	SortArray<int, NinetyNineFirst, Validate>().final_insertion_sort(0, int64_t(values.size()), values.data());
+	if (Validate) {
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].error, "bad comparison function; sorting will be broken");
+		EXPECT_EQ(capture.reports[0].function, "unguarded_linear_insert");
+	} else {
+		EXPECT_EQ(capture.count(), 0u);
+	}
+	// 99 stops right after the first element; nothing is lost.
+	EXPECT_EQ(values[0], 0);
+	EXPECT_EQ(values[1], 99);
+	for (int i = 2; i < 21; i++) {
+		EXPECT_EQ(values[size_t(i)], i - 1);
+	}
+}
+
+TEST(SortArrayTest, FinalInsertionPassStopsAtTheFirstElement) {
+	check_final_insertion_stops_at_the_first_element<true>();
+	check_final_insertion_stops_at_the_first_element<false>();
+}
+
+// Unvalidated, an ordering that holds for no pair still ends inside the
+// array with every element present.
+TEST(SortArrayTest, UnvalidatedSortStaysInsideTheArray) {
+	std::vector<int> values = scrambled(200, 5);
+	std::vector<int> expected = values;
+	ErrorCapture capture;
+	SortArray<int, AlwaysLess, false>().sort(values.data(), int64_t(values.size()));
+	EXPECT_EQ(capture.count(), 0u);
+	std::sort(values.begin(), values.end());
+	std::sort(expected.begin(), expected.end());
+	EXPECT_EQ(values, expected);
+}
+
 // --- Array sorting ------------------------------------------------------------------------------
 
 class ArraySortTest : public CallTargetTest {};
