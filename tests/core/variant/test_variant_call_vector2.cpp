@@ -424,6 +424,13 @@ TEST(Vector2MethodTest, Vector2iReferenceEdgeCases) {
 	    {Vector2i(5, 3), "clampi", {int64_t(5), int64_t(2)}, Vector2i(2, 5)},
 	    // Results past the 32-bit range saturate instead of overflowing.
 	    {Vector2i(2147483647, min), "snappedi", {int64_t(2)}, Vector2i(2147483647, min)},
+	    // So do float arguments for int parameters; NaN gives 0.
+	    {Vector2i(5, -5), "mini", {1e20}, Vector2i(5, -5)},
+	    {Vector2i(5, -5), "maxi", {-1e20}, Vector2i(5, -5)},
+	    {Vector2i(5, -5), "mini", {double(MATH_NAN)}, Vector2i(0, -5)},
+	    {Vector2i(-5, -5), "max", {Vector2(1e20f, MATH_NAN)}, Vector2i(2147483647, 0)},
+	    // An integer vector for a Vector2i parameter passes through 32-bit floats.
+	    {Vector2i(0, 0), "max", {Vector3i(16777217, -16777217, 5)}, Vector2i(16777216, 0)},
 	});
 }
 
