@@ -100,6 +100,8 @@ TEST(ColorMethodTest, ColorArgumentsConvertFromIntsAndTexts) {
 	call(Color(), "is_equal_approx", {"no such colour"});
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].message, "Invalid color name: no such colour.");
+	EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Color()");
+	EXPECT_EQ(capture.reports[0].function, "named");
 }
 
 TEST(ColorMethodTest, StaticConstructorsFromIntegers) {
@@ -175,6 +177,7 @@ TEST(ColorMethodTest, InvalidCodesReportWhileTheCallSucceeds) {
 		ASSERT_EQ(capture.count(), 1u) << c.code;
 		EXPECT_EQ(capture.reports[0].error, c.error) << c.code;
 		EXPECT_EQ(capture.reports[0].message, std::string("Invalid color code: ") + c.code + ".") << c.code;
+		EXPECT_EQ(capture.reports[0].function, "html") << c.code;
 	}
 }
 

@@ -120,7 +120,7 @@ TEST(QuaternionMethodTest, EulerOrderIsAnIntDefaultingToYXZ) {
 
 TEST(QuaternionMethodTest, UnknownEulerOrderReportsAndGivesZero) {
 	const Quaternion q = Quaternion::from_euler(Vector3(0.3f, -0.5f, 0.9f));
-	for (int64_t order : {int64_t(6), int64_t(-1), (int64_t(1) << 32) + 6}) {
+	for (int64_t order : {int64_t(6), int64_t(7), int64_t(-1), (int64_t(1) << 32) + 6}) {
 		ErrorCapture capture;
 		Callable::CallError error;
 		const Variant result = call_with(q, "get_euler", {order}, error);
@@ -129,6 +129,7 @@ TEST(QuaternionMethodTest, UnknownEulerOrderReportsAndGivesZero) {
 		ASSERT_EQ(capture.count(), 1u) << order;
 		EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Vector3()");
 		EXPECT_EQ(capture.reports[0].message, "Invalid parameter for get_euler(order)");
+		EXPECT_EQ(capture.reports[0].function, "get_euler");
 	}
 }
 
