@@ -31,26 +31,9 @@ void Rect2::expand_to(const Vector2 &p_vector) {
 }
 
 Rect2 Rect2::grow_side(int p_side, real_t p_amount) const {
-	Rect2 g = *this;
-	switch (p_side) {
-	case SIDE_LEFT:
-		g.position.x -= p_amount;
-		g.size.x += p_amount;
-		break;
-	case SIDE_TOP:
-		g.position.y -= p_amount;
-		g.size.y += p_amount;
-		break;
-	case SIDE_RIGHT:
-		g.size.x += p_amount;
-		break;
-	case SIDE_BOTTOM:
-		g.size.y += p_amount;
-		break;
-	default:
-		break;
-	}
-	return g;
+	// The other three sides still take a zero amount (a -0 size becomes +0).
+	return grow_individual(p_side == SIDE_LEFT ? p_amount : 0.0f, p_side == SIDE_TOP ? p_amount : 0.0f,
+	                       p_side == SIDE_RIGHT ? p_amount : 0.0f, p_side == SIDE_BOTTOM ? p_amount : 0.0f);
 }
 
 bool Rect2::intersects_segment(const Point2 &p_from, const Point2 &p_to, Point2 *r_pos, Point2 *r_normal) const {

@@ -65,26 +65,8 @@ struct [[nodiscard]] Rect2i {
 
 	Rect2i grow(int32_t p_amount) const { return grow_individual(p_amount, p_amount, p_amount, p_amount); }
 	Rect2i grow_side(int p_side, int32_t p_amount) const {
-		Rect2i g = *this;
-		switch (p_side) {
-		case 0:
-			g.position.x = Math::wrap_sub(g.position.x, p_amount);
-			g.size.x = Math::wrap_add(g.size.x, p_amount);
-			break;
-		case 1:
-			g.position.y = Math::wrap_sub(g.position.y, p_amount);
-			g.size.y = Math::wrap_add(g.size.y, p_amount);
-			break;
-		case 2:
-			g.size.x = Math::wrap_add(g.size.x, p_amount);
-			break;
-		case 3:
-			g.size.y = Math::wrap_add(g.size.y, p_amount);
-			break;
-		default:
-			break;
-		}
-		return g;
+		return grow_individual(p_side == SIDE_LEFT ? p_amount : 0, p_side == SIDE_TOP ? p_amount : 0,
+		                       p_side == SIDE_RIGHT ? p_amount : 0, p_side == SIDE_BOTTOM ? p_amount : 0);
 	}
 	Rect2i grow_individual(int32_t p_left, int32_t p_top, int32_t p_right, int32_t p_bottom) const {
 		return Rect2i(position - Point2i(p_left, p_top), Size2i(p_right, p_bottom) + Size2i(p_left, p_top) + size);

@@ -1,5 +1,6 @@
 #include "core/math/vector2.h"
 
+#include "core/math/vector_curves.h"
 #include "core/string/ustring.h"
 
 void Vector2::normalize() {
@@ -47,18 +48,18 @@ Vector2 Vector2::cubic_interpolate(const Vector2 &p_b, const Vector2 &p_pre_a, c
 }
 
 Vector2 Vector2::cubic_interpolate_in_time(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
-	return Vector2(Math::cubic_interpolate_in_time(x, p_b.x, p_pre_a.x, p_post_b.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-	               Math::cubic_interpolate_in_time(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t));
+	return Vector2(VectorCurves::cubic_in_time(x, p_b.x, p_pre_a.x, p_post_b.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+	               VectorCurves::cubic_in_time(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t));
 }
 
 Vector2 Vector2::bezier_interpolate(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const {
-	return Vector2(Math::bezier_interpolate(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
-	               Math::bezier_interpolate(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
+	return Vector2(VectorCurves::bezier(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
+	               VectorCurves::bezier(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
 }
 
 Vector2 Vector2::bezier_derivative(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const {
-	return Vector2(Math::bezier_derivative(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
-	               Math::bezier_derivative(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
+	return Vector2(VectorCurves::bezier_derivative(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
+	               VectorCurves::bezier_derivative(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
 }
 
 Vector2::operator String() const {

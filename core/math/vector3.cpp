@@ -1,6 +1,7 @@
 #include "core/math/vector3.h"
 
 #include "core/math/basis.h"
+#include "core/math/vector_curves.h"
 #include "core/string/ustring.h"
 
 Basis Vector3::outer(const Vector3 &p_with) const {
@@ -10,11 +11,20 @@ Basis Vector3::outer(const Vector3 &p_with) const {
 }
 
 void Vector3::rotate(const Vector3 &p_axis, real_t p_angle) {
-	*this = Basis(p_axis, p_angle).xform(*this);
+	*this = rotated(p_axis, p_angle);
 }
 
 Vector3 Vector3::rotated(const Vector3 &p_axis, real_t p_angle) const {
-	return Basis(p_axis, p_angle).xform(*this);
+	// The axis-angle matrix with each product in a fixed order, so the
+	// result does not depend on how a Basis would group them.
+	const real_t c = Math::cos(p_angle);
+	const real_t s = Math::sin(p_angle);
+	const real_t t = 1.0f - c;
+	const Vector3 &a = p_axis;
+	const Vector3 row0(a.x * a.x + (1.0f - a.x * a.x) * c, (a.x * a.y) * t - a.z * s, (a.x * a.z) * t + a.y * s);
+	const Vector3 row1((a.x * a.y) * t + a.z * s, a.y * a.y + (1.0f - a.y * a.y) * c, (a.y * a.z) * t - a.x * s);
+	const Vector3 row2((a.x * a.z) * t - a.y * s, (a.y * a.z) * t + a.x * s, a.z * a.z + (1.0f - a.z * a.z) * c);
+	return Vector3(row0.dot(*this), row1.dot(*this), row2.dot(*this));
 }
 
 Vector3 Vector3::slerp(const Vector3 &p_to, real_t p_weight) const {
@@ -49,7 +59,7 @@ Vector3 Vector3::cubic_interpolate(const Vector3 &p_b, const Vector3 &p_pre_a, c
 Vector3 Vector3::cubic_interpolate_in_time(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
 	Vector3 res;
 	for (int i = 0; i < 3; i++) {
-		res[i] = Math::cubic_interpolate_in_time((*this)[i], p_b[i], p_pre_a[i], p_post_b[i], p_weight, p_b_t, p_pre_a_t, p_post_b_t);
+		res[i] = VectorCurves::cubic_in_time((*this)[i], p_b[i], p_pre_a[i], p_post_b[i], p_weight, p_b_t, p_pre_a_t, p_post_b_t);
 	}
 	return res;
 }
@@ -57,7 +67,7 @@ Vector3 Vector3::cubic_interpolate_in_time(const Vector3 &p_b, const Vector3 &p_
 Vector3 Vector3::bezier_interpolate(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const {
 	Vector3 res;
 	for (int i = 0; i < 3; i++) {
-		res[i] = Math::bezier_interpolate((*this)[i], p_control_1[i], p_control_2[i], p_end[i], p_t);
+		res[i] = VectorCurves::bezier((*this)[i], p_control_1[i], p_control_2[i], p_end[i], p_t);
 	}
 	return res;
 }
@@ -65,7 +75,7 @@ Vector3 Vector3::bezier_interpolate(const Vector3 &p_control_1, const Vector3 &p
 Vector3 Vector3::bezier_derivative(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const {
 	Vector3 res;
 	for (int i = 0; i < 3; i++) {
-		res[i] = Math::bezier_derivative((*this)[i], p_control_1[i], p_control_2[i], p_end[i], p_t);
+		res[i] = VectorCurves::bezier_derivative((*this)[i], p_control_1[i], p_control_2[i], p_end[i], p_t);
 	}
 	return res;
 }

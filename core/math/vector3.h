@@ -55,14 +55,13 @@ struct [[nodiscard]] Vector3 {
 	}
 
 	// Ties: the last of equal smallest, the first of equal largest.
+	// z wins unless it is above the smaller of x and y, so a NaN z gives AXIS_Z.
 	Axis min_axis_index() const {
-		Axis axis = AXIS_X;
-		real_t least = x;
-		if (y <= least) {
-			axis = AXIS_Y;
-			least = y;
+		const real_t least = x < y ? x : y;
+		if (least < z) {
+			return x < y ? AXIS_X : AXIS_Y;
 		}
-		return z <= least ? AXIS_Z : axis;
+		return AXIS_Z;
 	}
 	Axis max_axis_index() const {
 		Axis axis = AXIS_X;

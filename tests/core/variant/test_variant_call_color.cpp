@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace test_variant_call {
 
 TEST(ColorMethodTest, TableMatchesTheScriptInterface) {
@@ -98,6 +100,8 @@ TEST(ColorMethodTest, ColorArgumentsConvertFromIntsAndTexts) {
 	call(Color(), "is_equal_approx", {"no such colour"});
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].message, "Invalid color name: no such colour.");
+	EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Color()");
+	EXPECT_EQ(capture.reports[0].function, "named");
 }
 
 TEST(ColorMethodTest, StaticConstructorsFromIntegers) {
@@ -149,18 +153,31 @@ TEST(ColorMethodTest, StaticConstructorsTakeAnyValueAsText) {
 	});
 }
 
+// A code of the wrong length, or with a non-hex digit, reports once (naming
+// the first failing channel) and gives Color() while the call succeeds.
 TEST(ColorMethodTest, InvalidCodesReportWhileTheCallSucceeds) {
-	const char *codes[] = {"#ff800", "#1g0000"};
-	const char *errors[] = {"Method/function failed. Returning: Color()", "Condition \"r < 0.0f\" is true. Returning: Color()"};
-	for (int i = 0; i < 2; i++) {
+	const struct {
+		const char *code;
+		const char *error;
+	} cases[] = {
+	    {"#ff800", "Method/function failed. Returning: Color()"},
+	    {"#12", "Method/function failed. Returning: Color()"},
+	    {"#1g0000", "Condition \"r < 0.0f\" is true. Returning: Color()"},
+	    {"#1g2", "Condition \"g < 0.0f\" is true. Returning: Color()"},
+	    {"12z4", "Condition \"b < 0.0f\" is true. Returning: Color()"},
+	    {"#11223x4z", "Condition \"b < 0.0f\" is true. Returning: Color()"},
+	    {"#112233zz", "Condition \"a < 0.0f\" is true. Returning: Color()"},
+	};
+	for (const auto &c : cases) {
 		ErrorCapture capture;
 		Callable::CallError error;
-		const Variant result = call_any(Color(), "html", {codes[i]}, error);
-		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << codes[i];
-		EXPECT_TRUE(same_value(result, Color(0, 0, 0, 1))) << codes[i];
-		ASSERT_EQ(capture.count(), 1u) << codes[i];
-		EXPECT_EQ(capture.reports[0].error, errors[i]);
-		EXPECT_EQ(capture.reports[0].message, std::string("Invalid color code: ") + codes[i] + ".");
+		const Variant result = call_any(Color(), "html", {c.code}, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << c.code;
+		EXPECT_TRUE(same_value(result, Color(0, 0, 0, 1))) << c.code;
+		ASSERT_EQ(capture.count(), 1u) << c.code;
+		EXPECT_EQ(capture.reports[0].error, c.error) << c.code;
+		EXPECT_EQ(capture.reports[0].message, std::string("Invalid color code: ") + c.code + ".") << c.code;
+		EXPECT_EQ(capture.reports[0].function, "html") << c.code;
 	}
 }
 
@@ -171,6 +188,50 @@ TEST(ColorMethodTest, DirectFormsAgreeWithTheGeneralCall) {
 	check_direct_forms<Color, Color>(orange, "lerp", Variant(Color()), Color(0, 0, 1, 0), 0.25);
 	check_direct_forms<Color, Color>(Color(), "hex", Variant(Color()), int64_t(0x1'12345678));
 	check_direct_forms<Color, Color>(Color(), "from_hsv", Variant(Color()), 0.6, 0.5, 0.9, 0.3);
+}
+
+// The reference cases of the Color methods.
+TEST(ColorMethodTest, ReferenceEdgeCases) {
+	const Color orange(1, 0.5f, 0, 1);
+	const Color any;
+	const float edge_in = 0.04045f;
+	const float edge_out = 0.0031308f;
+	const float decoded = std::pow(float((double(edge_in) + 0.055) * 0.9478672985781991), 2.4f);
+	const float encoded = float(1.055 * double(std::pow(edge_out, 0.41666666f)) - 0.055);
+	run_cases({
+	    {orange, "to_argb32", {}, int64_t(4294934528)},
+	    {orange, "to_abgr32", {}, int64_t(0xFF0080FF)},
+	    {orange, "to_rgba32", {}, int64_t(0xFF8000FF)},
+	    {orange, "to_rgba64", {}, int64_t(-140737488289793)},
+	    {Color(1, 1, 1, 1), "to_rgba32", {}, int64_t(4294967295)},
+	    {Color(1, 1, 1, 1), "to_rgba64", {}, int64_t(-1)},
+	    {orange, "to_html", {true}, "ff8000ff"},
+	    {orange, "to_html", {false}, "ff8000"},
+	    {Color(2, -1, 0, 1), "to_html", {}, "ff0000ff"},
+	    {Color(0.25f, 0.5f, 0.75f, 0.5f), "lerp", {Color(0.5f, 0.25f, 1, 1), 2.0}, Color(0.75f, 0, 1.25f, 1.5f)},
+	    {Color(0.25f, 0.5f, 0.75f, 0.5f), "lightened", {1.0}, Color(1, 1, 1, 0.5f)},
+	    {Color(0.25f, 0.5f, 0.75f, 0.5f), "darkened", {1.0}, Color(0, 0, 0, 0.5f)},
+	    {Color(0.5f, 0.5f, 0.5f, 0.5f), "lightened", {-1.0}, Color(0, 0, 0, 0.5f)},
+	    {Color(0.5f, 0.5f, 0.5f, 0.5f), "darkened", {-1.0}, Color(1, 1, 1, 0.5f)},
+	    {Color(0.3f, 0.6f, 0.9f, 0), "blend", {Color(0.1f, 0.2f, 0.4f, 0)}, Color(0, 0, 0, 0)},
+	    {Color(0.3f, 0.6f, 0.9f, 0.5f), "blend", {Color(0.25f, 0.5f, 0.75f, 1)}, Color(0.25f, 0.5f, 0.75f, 1)},
+	    {Color(edge_in, 0, 1, 0.5f), "srgb_to_linear", {}, Color(decoded, 0, std::pow(float((1.0 + 0.055) * 0.9478672985781991), 2.4f), 0.5f)},
+	    {Color(edge_out, -1, 0, 0.5f), "linear_to_srgb", {}, Color(encoded, -12.92f, 0, 0.5f)},
+	    {Color(0, 0, 0, 1), "is_equal_approx", {Color(0.000009f, 0, 0, 1)}, true},
+	    {Color(1000, 0, 0, 1), "is_equal_approx", {Color(1000.009f, 0, 0, 1)}, true},
+	    {Color(0, 0, 0, 1), "is_equal_approx", {Color(0.00002f, 0, 0, 1)}, false},
+	    {Color(0, 0, Math::NaN, 1), "is_equal_approx", {Color(0, 0, Math::NaN, 1)}, false},
+	    {any, "hex", {int64_t(0xFF8000FF)}, Color(1, 128.0f / 255.0f, 0, 1)},
+	    {any, "html", {""}, Color(0, 0, 0, 1)},
+	    {any, "html", {"#f80"}, Color(1, 8.0f / 15.0f, 0, 1)},
+	    {any, "html_is_valid", {"#12345"}, false},
+	    {any, "html_is_valid", {"#"}, false},
+	    {any, "html_is_valid", {"#AbCdEf"}, true},
+	    {any, "from_rgbe9995", {int64_t(0x78000100)}, Color(0.5f, 0, 0, 1)},
+	    {any, "from_rgba8", {255, 0, 0}, Color(1, 0, 0, 1)},
+	    {any, "from_rgba8", {510, 0, 0, 255}, Color(2, 0, 0, 1)},
+	    {any, "from_hsv", {0.0, 0.0, 0.25, 0.5}, Color(0.25f, 0.25f, 0.25f, 0.5f)},
+	});
 }
 
 } // namespace test_variant_call

@@ -7,6 +7,9 @@
 #include "tests/core/variant/test_variant_call.h"
 
 #include "core/math/basis.h"
+#include "core/math/color.h"
+#include "core/math/plane.h"
+#include "core/math/quaternion.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,20 @@ inline std::vector<double> math_components(const Variant &p_value) {
 		const Vector4i v = p_value;
 		return {double(v.x), double(v.y), double(v.z), double(v.w)};
 	}
+	case Variant::PLANE: {
+		const Plane p = p_value;
+		return {p.normal.x, p.normal.y, p.normal.z, p.d};
+	}
+	case Variant::QUATERNION: {
+		const Quaternion q = p_value;
+		return {q.x, q.y, q.z, q.w};
+	}
+	case Variant::COLOR: {
+		const Color c = p_value;
+		return {c.r, c.g, c.b, c.a};
+	}
+	case Variant::NIL:
+		return {};
 	case Variant::BASIS: {
 		const Basis b = p_value;
 		std::vector<double> values;
@@ -189,8 +206,10 @@ inline ::testing::AssertionResult same_components(const Variant &p_actual, const
 	return ::testing::AssertionSuccess();
 }
 
-// One call of a math method through Variant::callp: it succeeds, reports
-// nothing and gives the expected result.
+// One call of a math method: the general call (on the type for a static
+// method) succeeds, reports nothing and gives the expected result; when
+// every argument already has its declared type and none is left out, the
+// validated and pointer forms give that result too.
 struct MathMethodCase {
 	Variant receiver;
 	const char *method;
@@ -199,14 +218,52 @@ struct MathMethodCase {
 	double tolerance = 0;
 };
 
+inline bool math_args_are_declared(const BuiltinMethodInfo &p_method, const std::vector<Variant> &p_args) {
+	if (int(p_args.size()) != p_method.argument_count) {
+		return false;
+	}
+	for (size_t i = 0; i < p_args.size(); i++) {
+		const Variant::Type declared = p_method.get_argument_type(int(i));
+		if (declared != Variant::NIL && p_args[i].get_type() != declared) {
+			return false;
+		}
+	}
+	return true;
+}
+
+inline void check_math_direct_forms(const MathMethodCase &p_case, const BuiltinMethodInfo &p_method, const std::string &p_where) {
+	std::vector<Variant> args = p_case.args;
+	std::vector<const Variant *> pointers;
+	std::vector<const void *> native_args;
+	for (int i = 0; i < p_method.argument_count; i++) {
+		pointers.push_back(&args[i]);
+		native_args.push_back(native_pointer(args[i], p_method.get_argument_type(i)));
+	}
+	Variant base = p_case.receiver;
+
+	Variant validated = Variant::default_of(p_method.return_type);
+	p_method.validated_call(p_method.is_static ? nullptr : &base, pointers.data(), int(args.size()), &validated);
+	EXPECT_TRUE(same_components(validated, p_case.expected, p_case.tolerance)) << p_where << " (validated)";
+
+	Variant pointed = Variant::default_of(p_method.return_type);
+	void *native_base = p_method.is_static ? nullptr : native_pointer(base, base.get_type());
+	p_method.ptrcall(native_base, native_args.data(), native_pointer(pointed, p_method.return_type), int(args.size()));
+	EXPECT_TRUE(same_components(pointed, p_case.expected, p_case.tolerance)) << p_where << " (pointer)";
+}
+
 inline void run_math_cases(const std::vector<MathMethodCase> &p_cases) {
 	for (const MathMethodCase &c : p_cases) {
 		const std::string where = describe(c.receiver) + "." + c.method + " case " + std::to_string(&c - p_cases.data());
+		const BuiltinMethodInfo *method = builtin_method_info[c.receiver.get_type()].getptr(c.method);
+		ASSERT_NE(method, nullptr) << where;
 		ErrorCapture capture;
 		Callable::CallError error;
-		const Variant result = call_with(c.receiver, c.method, c.args, error);
+		const Variant result = method->is_static ? call_static_with(c.receiver.get_type(), c.method, c.args, error) : call_with(c.receiver, c.method, c.args, error);
 		EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << where;
 		EXPECT_TRUE(same_components(result, c.expected, c.tolerance)) << where;
+		if (math_args_are_declared(*method, c.args)) {
+			check_math_direct_forms(c, *method, where);
+		}
 		EXPECT_EQ(capture.count(), 0u) << where;
 	}
 }

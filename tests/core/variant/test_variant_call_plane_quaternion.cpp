@@ -120,7 +120,7 @@ TEST(QuaternionMethodTest, EulerOrderIsAnIntDefaultingToYXZ) {
 
 TEST(QuaternionMethodTest, UnknownEulerOrderReportsAndGivesZero) {
 	const Quaternion q = Quaternion::from_euler(Vector3(0.3f, -0.5f, 0.9f));
-	for (int64_t order : {int64_t(6), int64_t(-1), (int64_t(1) << 32) + 6}) {
+	for (int64_t order : {int64_t(6), int64_t(7), int64_t(-1), (int64_t(1) << 32) + 6}) {
 		ErrorCapture capture;
 		Callable::CallError error;
 		const Variant result = call_with(q, "get_euler", {order}, error);
@@ -129,6 +129,7 @@ TEST(QuaternionMethodTest, UnknownEulerOrderReportsAndGivesZero) {
 		ASSERT_EQ(capture.count(), 1u) << order;
 		EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Vector3()");
 		EXPECT_EQ(capture.reports[0].message, "Invalid parameter for get_euler(order)");
+		EXPECT_EQ(capture.reports[0].function, "get_euler");
 	}
 }
 
@@ -164,6 +165,77 @@ TEST(QuaternionMethodTest, DirectFormsAgreeWithTheGeneralCall) {
 	const Quaternion to = Quaternion::from_euler(Vector3(-1.0f, 0.5f, 2.0f));
 	check_direct_forms<Quaternion, Quaternion>(from, "slerp", Variant(Quaternion()), to, 0.3);
 	check_direct_forms<Quaternion, Vector3>(from, "get_euler", Variant(Vector3()), int64_t(EULER_ORDER_XZY));
+}
+
+// The reference cases of the Plane methods.
+TEST(PlaneMethodTest, ReferenceEdgeCases) {
+	const Plane ground(0, 1, 0, 0);
+	run_cases({
+	    {Plane(0, 0, 0, 5), "normalized", {}, Plane(0, 0, 0, 0)},
+	    {Plane(0, 2, 0, 4), "normalized", {}, Plane(0, 1, 0, 2)},
+	    {Plane(0, 1, 0, 3), "get_center", {}, Vector3(0, 3, 0)},
+	    {Plane(0, 1, 0, 3), "is_point_over", {Vector3(7, 3, -2)}, false},
+	    {Plane(0, 1, 0, 3), "is_point_over", {Vector3(7, 3.5f, -2)}, true},
+	    {Plane(0, 2, 0, 0), "distance_to", {Vector3(1, 3, 1)}, 6.0},
+	    {Plane(0, 2, 0, 0), "distance_to", {Vector3(1, -3, 1)}, -6.0},
+	    {ground, "has_point", {Vector3(0, 0.00001f, 0)}, true},
+	    {ground, "project", {Vector3(2, 5, -1)}, Vector3(2, 0, -1)},
+	    {Plane(0, 0, 0, 0), "project", {Vector3(2, 5, -1)}, Vector3(2, 5, -1)},
+	    {Plane(1, 0, 0, 1), "is_equal_approx", {Plane(1, 0, 0, 1.000001f)}, true},
+	    {Plane(1, 0, 0, Math::NaN), "is_equal_approx", {Plane(1, 0, 0, Math::NaN)}, false},
+	    {Plane(1, 0, 0, Math::INF), "is_finite", {}, false},
+	    {ground, "intersects_ray", {Vector3(0, 5, 0), Vector3(0, -1, 0)}, Vector3(0, 0, 0)},
+	    {ground, "intersects_ray", {Vector3(0, 5, 0), Vector3(0, 1, 0)}, Variant()},
+	    {ground, "intersects_ray", {Vector3(0, 5, 0), Vector3(1, 0, 0)}, Variant()},
+	    {ground, "intersects_ray", {Vector3(3, 0, 2), Vector3(0, -1, 0)}, Vector3(3, 0, 2)},
+	    {ground, "intersects_segment", {Vector3(0, 5, 0), Vector3(0, -5, 0)}, Vector3(0, 0, 0)},
+	    {ground, "intersects_segment", {Vector3(0, 5, 0), Vector3(0, 0, 0)}, Vector3(0, 0, 0)},
+	    {ground, "intersects_segment", {Vector3(0, 5, 0), Vector3(0, 1, 0)}, Variant()},
+	    {Plane(0, 0, 0, 0), "intersects_segment", {Vector3(0, 5, 0), Vector3(0, -5, 0)}, Variant()},
+	    {Plane(1, 0, 0, 1), "intersect_3", {Plane(0, 1, 0, 2), Plane(0, 0, 1, 3)}, Vector3(1, 2, 3)},
+	    {Plane(1, 0, 0, 1), "intersect_3", {Plane(0, 1, 0, 2), Plane(0, 1, 0, 3)}, Variant()},
+	});
+}
+
+// The reference cases of the Quaternion methods.
+TEST(QuaternionMethodTest, ReferenceEdgeCases) {
+	const Quaternion identity;
+	const Quaternion half_turn(0, 0, 1, 0);
+	const float near_w = 0.9999995f;
+	run_cases({
+	    {Quaternion(0, 0, 0, 0), "length", {}, 0.0},
+	    {Quaternion(0, 0, 0, 0), "is_normalized", {}, false},
+	    {Quaternion(0, 0, 0, 2), "inverse", {}, Quaternion(0, 0, 0, 2)},
+	    {Quaternion(1, 2, 3, 4), "inverse", {}, Quaternion(-1, -2, -3, 4)},
+	    {identity, "log", {}, Quaternion(0, 0, 0, 0)},
+	    {identity, "get_axis", {}, Vector3(0, 0, 0)},
+	    {identity, "get_angle", {}, 0.0},
+	    {Quaternion(0, 0, 0, 0), "exp", {}, identity},
+	    {Quaternion(0, 0, 0, 5), "exp", {}, identity},
+	    {Quaternion(0.5f, 0, 0, 0), "exp", {}, Quaternion(std::sin(0.25f), 0, 0, std::cos(0.25f))},
+	    {Quaternion(0, 0, 0, -1.5f), "get_angle", {}, double(6.2831855f)},
+	    {Quaternion(0, 0, 0, 1.5f), "get_angle", {}, 0.0},
+	    {Quaternion(0.25f, 0.5f, 2, 0.999995f), "get_axis", {}, Vector3(0.25f, 0.5f, 2)},
+	    {Quaternion(0, 0.6f, 0, 0.8f), "angle_to", {Quaternion(0, -0.6f, 0, -0.8f)}, 0.0},
+	    {identity, "angle_to", {half_turn}, double(std::acos(-1.0f))},
+	    {identity, "slerp", {half_turn, 0.0}, identity},
+	    {identity, "slerp", {half_turn, 1.0}, half_turn},
+	    // The target on the longer arc is negated first.
+	    {identity, "slerp", {Quaternion(0, 0, -0.6f, -0.8f), 1.0}, Quaternion(0, 0, 0.6f, 0.8f)},
+	    // Nearly equal rotations blend linearly, without renormalising.
+	    {identity, "slerp", {Quaternion(0, 0, 0.001f, near_w), 0.5}, Quaternion(0, 0, 0.5f * 0.001f, 0.5f + 0.5f * near_w)},
+	    {Quaternion(0, 0.6f, 0, 0.8f), "slerpni", {Quaternion(0, -0.6f, 0, -0.8f), 0.3}, Quaternion(0, 0.6f, 0, 0.8f)},
+	    {Quaternion(0, 0.6f, 0, 0.8f), "slerpni", {Quaternion(0, 0.6f, 0, 0.8f), 0.7}, Quaternion(0, 0.6f, 0, 0.8f)},
+	    {identity, "from_euler", {Vector3(0, 0, 0)}, identity},
+	});
+
+	// The zero quaternion normalises to NaN everywhere, without a report.
+	ErrorCapture capture;
+	const Quaternion nan = call(Quaternion(0, 0, 0, 0), "normalized", {});
+	EXPECT_TRUE(std::isnan(nan.x) && std::isnan(nan.y) && std::isnan(nan.z) && std::isnan(nan.w));
+	EXPECT_EQ(capture.count(), 0u);
+	const Quaternion turn(0.1f, 0.7f, -0.1f, 0.7f);
+	EXPECT_TRUE(same_value(call(turn, "get_euler", {}), call(turn, "get_euler", {2})));
 }
 
 } // namespace test_variant_call

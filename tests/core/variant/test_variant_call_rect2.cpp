@@ -184,4 +184,62 @@ TEST(Rect2MethodTest, FloatsAreNarrowedAndIntegerAreasWiden) {
 	EXPECT_TRUE(same_value(result, int64_t(1) << 32));
 }
 
+// The reference cases of both rectangle types, each through every call form
+// its arguments allow.
+TEST(Rect2MethodTest, ReferenceEdgeCases) {
+	const Rect2 square(0.0f, 0.0f, 10.0f, 10.0f);
+	run_math_cases({
+	    {square, "has_point", {Vector2(0.0f, 0.0f)}, true},
+	    {square, "has_point", {Vector2(9.99f, 9.99f)}, true},
+	    {square, "has_point", {Vector2(10.0f, 5.0f)}, false},
+	    {square, "has_point", {Vector2(MATH_NAN, MATH_NAN)}, true},
+	    {Rect2(0.0f, 0.0f, -5.0f, 10.0f), "has_point", {Vector2(-1.0f, 1.0f)}, false},
+	    {square, "get_center", {}, Vector2(5.0f, 5.0f)},
+	    {square, "get_area", {}, 100.0},
+	    {square, "intersects", {Rect2(10.0f, 0.0f, 5.0f, 5.0f)}, false},
+	    {square, "intersects", {Rect2(10.0f, 0.0f, 5.0f, 5.0f), false}, false},
+	    {square, "intersects", {Rect2(10.0f, 0.0f, 5.0f, 5.0f), true}, true},
+	    {square, "intersects", {Rect2(10.0f, 10.0f, 5.0f, 5.0f), true}, true},
+	    {square, "intersection", {Rect2(10.0f, 0.0f, 5.0f, 5.0f)}, Rect2()},
+	    {Rect2(0.0f, 0.0f, 1.0f, 1.0f), "merge", {Rect2(5.0f, 5.0f, 1.0f, 1.0f)}, Rect2(0.0f, 0.0f, 6.0f, 6.0f)},
+	    {Rect2(0.0f, 0.0f, 1.0f, 1.0f), "expand", {Vector2(-2.0f, 3.0f)}, Rect2(-2.0f, 0.0f, 3.0f, 3.0f)},
+	    {square, "grow_side", {int64_t(SIDE_RIGHT), 5.0}, Rect2(0.0f, 0.0f, 15.0f, 10.0f)},
+	    {square, "grow_side", {int64_t(SIDE_TOP), 5.0}, Rect2(0.0f, -5.0f, 10.0f, 15.0f)},
+	    {square, "grow_side", {int64_t(7), 5.0}, square},
+	    {square, "grow_side", {int64_t(-1), 5.0}, square},
+	    // The sides left alone still get 0 added: a -0 size becomes +0.
+	    {Rect2(0.0f, 0.0f, 10.0f, -0.0f), "grow_side", {int64_t(SIDE_RIGHT), 5.0}, Rect2(0.0f, 0.0f, 15.0f, 0.0f)},
+	    {square, "grow_individual", {1.0, 2.0, 3.0, 4.0}, Rect2(-1.0f, -2.0f, 14.0f, 16.0f)},
+	    {square, "grow", {-6.0}, Rect2(6.0f, 6.0f, -2.0f, -2.0f)},
+	    {Rect2(6.0f, 6.0f, -2.0f, -2.0f), "has_area", {}, false},
+	    {Rect2(0.0f, 0.0f, 0.0f, 5.0f), "has_area", {}, false},
+	    {Rect2(10.0f, 10.0f, -4.0f, -6.0f), "abs", {}, Rect2(6.0f, 4.0f, 4.0f, 6.0f)},
+	    {Rect2(10.0f, 10.0f, MATH_NAN, -6.0f), "abs", {}, Rect2(10.0f, 4.0f, MATH_NAN, 6.0f)},
+	    {Rect2(1.0f, 2.0f, 3.0f, 4.0f), "get_support", {Vector2(0.0f, 1.0f)}, Vector2(1.0f, 6.0f)},
+	    {Rect2(1.0f, 2.0f, 3.0f, 4.0f), "get_support", {Vector2(0.0f, 0.0f)}, Vector2(1.0f, 2.0f)},
+	    {square, "encloses", {square}, true},
+	});
+	const Rect2i square_i(0, 0, 10, 10);
+	const int32_t min = -2147483647 - 1;
+	run_math_cases({
+	    {Rect2i(0, 0, 3, 3), "get_center", {}, Vector2i(1, 1)},
+	    {Rect2i(0, 0, -3, -3), "get_center", {}, Vector2i(-1, -1)},
+	    {Rect2i(0, 0, 65536, 65536), "get_area", {}, int64_t(4294967296)},
+	    {square_i, "has_point", {Vector2i(9, 9)}, true},
+	    {square_i, "has_point", {Vector2i(10, 0)}, false},
+	    {square_i, "intersects", {Rect2i(9, 9, 5, 5)}, true},
+	    {square_i, "intersects", {Rect2i(10, 0, 5, 5)}, false},
+	    {square_i, "encloses", {square_i}, true},
+	    {Rect2i(0, 0, 0, 5), "has_area", {}, false},
+	    {square_i, "grow_side", {int64_t(SIDE_BOTTOM), int64_t(5)}, Rect2i(0, 0, 10, 15)},
+	    {square_i, "grow_side", {int64_t(4), int64_t(5)}, square_i},
+	    {square_i, "grow", {int64_t(-6)}, Rect2i(6, 6, -2, -2)},
+	    {Rect2i(10, 10, -4, -6), "abs", {}, Rect2i(6, 4, 4, 6)},
+	    {Rect2i(0, 0, min, 1), "abs", {}, Rect2i(min, 0, min, 1)},
+	    // Sums past the 32-bit range wrap instead of overflowing.
+	    {Rect2i(2147483647, 0, 1, 1), "grow_individual", {int64_t(1), int64_t(0), int64_t(2147483647), int64_t(0)}, Rect2i(2147483646, 0, -2147483647, 1)},
+	    {Rect2i(2147483647, 0, 1, 1), "has_point", {Vector2i(2147483647, 0)}, false},
+	});
+}
+
 } // namespace test_variant_call

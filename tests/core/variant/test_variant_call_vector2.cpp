@@ -325,4 +325,113 @@ TEST(Vector2MethodTest, PointerCallsNarrowTheirEncodedArguments) {
 	EXPECT_TRUE(same_value(result, 1));
 }
 
+// The reference cases of the Vector2 methods, each through every call form
+// its arguments allow.
+TEST(Vector2MethodTest, ReferenceEdgeCases) {
+	const float quarter = std::atan2(1.0f, 0.0f);
+	const float eighth = float(Math::PI / 4.0);
+	run_math_cases({
+	    {Vector2(3.0f, 4.0f), "length", {}, 5.0},
+	    {Vector2(3.0f, 4.0f), "length_squared", {}, 25.0},
+	    {Vector2(3.0f, 4.0f), "normalized", {}, Vector2(0.6f, 0.8f)},
+	    {Vector2(3.0f, 4.0f), "limit_length", {}, Vector2(0.6f, 0.8f)},
+	    {Vector2(3.0f, 4.0f), "limit_length", {10.0}, Vector2(3.0f, 4.0f)},
+	    {Vector2(3.0f, 4.0f), "limit_length", {-1.0}, Vector2(-0.6f, -0.8f)},
+	    {Vector2(0.0f, 0.0f), "normalized", {}, Vector2(0.0f, 0.0f)},
+	    {Vector2(2.0f, -7.0f), "direction_to", {Vector2(2.0f, -7.0f)}, Vector2(0.0f, 0.0f)},
+	    {Vector2(1.0f, 0.0f), "is_normalized", {}, true},
+	    {Vector2(1.0004f, 0.0f), "is_normalized", {}, true},
+	    {Vector2(0.0f, 0.0f), "is_normalized", {}, false},
+	    {Vector2(100000.0f, 0.0f), "is_equal_approx", {Vector2(100000.5f, 0.0f)}, true},
+	    {Vector2(0.0f, 0.0f), "is_equal_approx", {Vector2(0.00002f, 0.0f)}, false},
+	    {Vector2(2.0f, 2.0f), "max_axis_index", {}, 0},
+	    {Vector2(2.0f, 2.0f), "min_axis_index", {}, 1},
+	    {Vector2(-0.0f, MATH_NAN), "sign", {}, Vector2(0.0f, 0.0f)},
+	    {Vector2(-0.0f, -3.0f), "abs", {}, Vector2(0.0f, 3.0f)},
+	    {Vector2(0.5f, -2.5f), "round", {}, Vector2(1.0f, -3.0f)},
+	    {Vector2(-0.5f, 1.5f), "floor", {}, Vector2(-1.0f, 1.0f)},
+	    {Vector2(-0.5f, 1.5f), "ceil", {}, Vector2(-0.0f, 2.0f)},
+	    {Vector2(-1.5f, 3.5f), "posmod", {1.0}, Vector2(0.5f, 0.5f)},
+	    {Vector2(-1.5f, 3.5f), "posmod", {-1.0}, Vector2(-0.5f, -0.5f)},
+	    {Vector2(-2.0f, 2.0f), "posmod", {1.0}, Vector2(0.0f, 0.0f)},
+	    {Vector2(7.0f, 3.0f), "snapped", {Vector2(5.0f, 0.0f)}, Vector2(5.0f, 3.0f)},
+	    {Vector2(2.5f, -2.5f), "snappedf", {1.0}, Vector2(3.0f, -2.0f)},
+	    {Vector2(7.0f, 3.0f), "snappedf", {0.0}, Vector2(7.0f, 3.0f)},
+	    {Vector2(5.0f, 20.0f), "clamp", {Vector2(10.0f, 10.0f), Vector2(0.0f, 0.0f)}, Vector2(10.0f, 0.0f)},
+	    {Vector2(1.0f, -1.0f), "reflect", {Vector2(0.0f, 1.0f)}, Vector2(-1.0f, -1.0f)},
+	    {Vector2(1.0f, -1.0f), "bounce", {Vector2(0.0f, 1.0f)}, Vector2(1.0f, 1.0f)},
+	    {Vector2(1.0f, -1.0f), "slide", {Vector2(0.0f, 1.0f)}, Vector2(1.0f, 0.0f)},
+	    {Vector2(0.0f, 0.0f), "move_toward", {Vector2(10.0f, 0.0f), 3.0}, Vector2(3.0f, 0.0f)},
+	    {Vector2(0.0f, 0.0f), "move_toward", {Vector2(10.0f, 0.0f), 20.0}, Vector2(10.0f, 0.0f)},
+	    {Vector2(0.0f, 0.0f), "move_toward", {Vector2(10.0f, 0.0f), -3.0}, Vector2(-3.0f, 0.0f)},
+	    {Vector2(1.0f, 1.0f), "move_toward", {Vector2(1.000001f, 1.0f), 0.0}, Vector2(1.000001f, 1.0f)},
+	    {Vector2(0.0f, 0.0f), "slerp", {Vector2(4.0f, 8.0f), 0.25}, Vector2(1.0f, 2.0f)},
+	    {Vector2(1.0f, 0.0f), "slerp", {Vector2(0.0f, 2.0f), 0.5}, Vector2(1.5f * std::cos(eighth), 1.5f * std::sin(eighth)), 1e-6},
+	    // All times 0: the midpoint of the points before and after.
+	    {Vector2(0.0f, 0.0f), "cubic_interpolate_in_time", {Vector2(1.0f, 1.0f), Vector2(2.0f, 4.0f), Vector2(6.0f, 8.0f), 0.7, 0.0, 0.0, 0.0}, Vector2(4.0f, 6.0f)},
+	    {Vector2(1.0f, 0.0f), "angle_to", {Vector2(0.0f, 1.0f)}, double(quarter)},
+	    {Vector2(0.0f, 1.0f), "angle_to", {Vector2(1.0f, 0.0f)}, double(-quarter)},
+	    {Vector2(1.0f, 0.0f), "cross", {Vector2(0.0f, 1.0f)}, 1.0},
+	    {Vector2(1.0f, 2.0f), "orthogonal", {}, Vector2(2.0f, -1.0f)},
+	    {Vector2(0.0f, 1.0f), "orthogonal", {}, Vector2(1.0f, -0.0f)},
+	    {Vector2(5.0f, 5.0f), "from_angle", {0.0}, Vector2(1.0f, 0.0f)},
+	    {Vector2(1.0f, 1.0f), "project", {Vector2(0.0f, 0.0f)}, Vector2(MATH_NAN, MATH_NAN)},
+	    {Vector2(1.0f, 1.0f), "posmod", {0.0}, Vector2(MATH_NAN, MATH_NAN)},
+	    {Vector2(1.0f, 0.0f), "aspect", {}, double(MATH_INF)},
+	});
+}
+
+// The curves form each product in its written order: these inputs tell
+// other groupings apart in the last bit. A weight of -0 runs the timed cubic
+// as +0 does.
+TEST(Vector2MethodTest, CurvesRoundInTheirWrittenOrder) {
+	const Vector2 zero(-0.0f, -0.0f);
+	run_math_cases({
+	    {Vector2(-0x1.53e0cp-2f, 0), "bezier_interpolate", {Vector2(0x1.fd1e04p+0f, 0), Vector2(0x1.c3398p-1f, 0), Vector2(0x1.baf05p+0f, 0), double(-0x1.ffc408p-2f)}, Vector2(-0x1.c35666p+2f, 0)},
+	    {Vector2(0x1.5ba3dp-1f, 0), "bezier_interpolate", {Vector2(-0x1.a6d728p-2f, 0), Vector2(0x1.bdfdf4p+0f, 0), Vector2(0x1.3dfcap-3f, 0), double(0x1.314faap+0f)}, Vector2(-0x1.3a6bdcp+0f, 0)},
+	    {Vector2(-0x1.4afabp-2f, 0), "bezier_derivative", {Vector2(-0x1.7e6a74p-1f, 0), Vector2(0x1.7b546p-1f, 0), Vector2(0x1.92328p-4f, 0), double(-0x1.75209p-4f)}, Vector2(-0x1.354db2p+1f, 0)},
+	    {Vector2(0x1.33f664p+0f, 0), "bezier_derivative", {Vector2(0x1.ba4ecp-1f, 0), Vector2(0x1.df7ff8p+0f, 0), Vector2(0x1.36061p+0f, 0), double(0x1.03c91p-3f)}, Vector2(-0x1.185bfcp-3f, 0)},
+	    {Vector2(-1, -1), "cubic_interpolate_in_time", {zero, zero, zero, -0.0, 1.0, -0.0, -0.0}, Vector2(0, 0)},
+	});
+}
+
+// The reference cases of the Vector2i methods; lengths and distances at the
+// ends of the 32-bit range neither wrap nor overflow.
+TEST(Vector2MethodTest, Vector2iReferenceEdgeCases) {
+	const int32_t min = -2147483647 - 1;
+	run_math_cases({
+	    {Vector2i(3, 2), "aspect", {}, 1.5},
+	    {Vector2i(1, 0), "aspect", {}, double(MATH_INF)},
+	    {Vector2i(0, 0), "aspect", {}, double(MATH_NAN)},
+	    {Vector2i(3, 3), "max_axis_index", {}, 0},
+	    {Vector2i(3, 3), "min_axis_index", {}, 1},
+	    {Vector2i(1, 2), "max_axis_index", {}, 1},
+	    {Vector2i(3, 4), "length", {}, 5.0},
+	    {Vector2i(3, 4), "length_squared", {}, 25},
+	    {Vector2i(-9, 4), "distance_to", {Vector2i(-9, 4)}, 0.0},
+	    {Vector2i(46341, 0), "length_squared", {}, int64_t(46341) * 46341},
+	    {Vector2i(min, 0), "distance_to", {Vector2i(2147483647, 0)}, 4294967295.0},
+	    {Vector2i(min, min), "length", {}, std::sqrt(9223372036854775808.0)},
+	    {Vector2i(min, 2147483647), "length", {}, std::sqrt(double(uint64_t(9223372032559808513u)))},
+	    {Vector2i(min, -1), "abs", {}, Vector2i(min, 1)},
+	    {Vector2i(-5, 7), "sign", {}, Vector2i(-1, 1)},
+	    {Vector2i(0, 0), "sign", {}, Vector2i(0, 0)},
+	    {Vector2i(7, -7), "snapped", {Vector2i(2, 2)}, Vector2i(8, -6)},
+	    {Vector2i(7, -7), "snapped", {Vector2i(0, 2)}, Vector2i(7, -6)},
+	    {Vector2i(7, 7), "snapped", {Vector2i(-2, 2)}, Vector2i(6, 8)},
+	    {Vector2i(7, -7), "snappedi", {int64_t(0)}, Vector2i(7, -7)},
+	    {Vector2i(4, 9), "clampi", {int64_t(5), int64_t(2)}, Vector2i(5, 2)},
+	    {Vector2i(5, 3), "clampi", {int64_t(5), int64_t(2)}, Vector2i(2, 5)},
+	    // Results past the 32-bit range saturate instead of overflowing.
+	    {Vector2i(2147483647, min), "snappedi", {int64_t(2)}, Vector2i(2147483647, min)},
+	    // So do float arguments for int parameters; NaN gives 0.
+	    {Vector2i(5, -5), "mini", {1e20}, Vector2i(5, -5)},
+	    {Vector2i(5, -5), "maxi", {-1e20}, Vector2i(5, -5)},
+	    {Vector2i(5, -5), "mini", {double(MATH_NAN)}, Vector2i(0, -5)},
+	    {Vector2i(-5, -5), "max", {Vector2(1e20f, MATH_NAN)}, Vector2i(2147483647, 0)},
+	    // An integer vector for a Vector2i parameter passes through 32-bit floats.
+	    {Vector2i(0, 0), "max", {Vector3i(16777217, -16777217, 5)}, Vector2i(16777216, 0)},
+	});
+}
+
 } // namespace test_variant_call

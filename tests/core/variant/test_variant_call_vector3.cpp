@@ -279,4 +279,95 @@ TEST(Vector3MethodTest, IntegerScalarsUseTheirLow32Bits) {
 	});
 }
 
+// The reference cases of the Vector3 methods, each through every call form
+// its arguments allow.
+TEST(Vector3MethodTest, ReferenceEdgeCases) {
+	const double quarter = double(std::atan2(1.0f, 0.0f));
+	run_math_cases({
+	    {Vector3(1, 1, 1), "min_axis_index", {}, 2},
+	    {Vector3(1, 1, 2), "min_axis_index", {}, 1},
+	    {Vector3(0, 1, 0), "min_axis_index", {}, 2},
+	    // A NaN fails every comparison: z wins the minimum, x or y never do.
+	    {Vector3(1, 2, MATH_NAN), "min_axis_index", {}, 2},
+	    {Vector3(MATH_NAN, 1, 2), "min_axis_index", {}, 1},
+	    {Vector3(1, 1, 1), "max_axis_index", {}, 0},
+	    {Vector3(2, 2, 1), "max_axis_index", {}, 0},
+	    {Vector3(1, 2, 2), "max_axis_index", {}, 1},
+	    {Vector3(1, 2, MATH_NAN), "max_axis_index", {}, 1},
+	    {Vector3(0, 0, 0), "normalized", {}, Vector3(0, 0, 0)},
+	    {Vector3(4, 5, 6), "direction_to", {Vector3(4, 5, 6)}, Vector3(0, 0, 0)},
+	    {Vector3(0, 0, 0), "is_normalized", {}, false},
+	    {Vector3(3, 4, 0), "limit_length", {}, Vector3(0.6f, 0.8f, 0)},
+	    {Vector3(0.3f, 0.4f, 0), "limit_length", {}, Vector3(0.3f, 0.4f, 0)},
+	    {Vector3(3, 4, 0), "limit_length", {-1.0}, Vector3(-0.6f, -0.8f, -0.0f)},
+	    {Vector3(1, 0, 0), "angle_to", {Vector3(0, 1, 0)}, quarter},
+	    {Vector3(1, 0, 0), "signed_angle_to", {Vector3(0, 1, 0), Vector3(0, 0, -1)}, -quarter},
+	    {Vector3(1, 0, 0), "signed_angle_to", {Vector3(0, 1, 0), Vector3(0, 0, 1)}, quarter},
+	    {Vector3(1.26f, 2.5f, -2.5f), "snapped", {Vector3(0.5f, 1, 1)}, Vector3(1.5f, 3, -2)},
+	    {Vector3(1.26f, 2.5f, -2.5f), "snapped", {Vector3(0, 1, 0)}, Vector3(1.26f, 3, -2.5f)},
+	    {Vector3(1.26f, 2.5f, -2.5f), "snappedf", {0.0}, Vector3(1.26f, 2.5f, -2.5f)},
+	    {Vector3(2.5f, -2.5f, 0.49999997f), "round", {}, Vector3(3, -3, 0)},
+	    {Vector3(-1, 4, -0.0f), "posmod", {3.0}, Vector3(2, 1, 0)},
+	    {Vector3(5, 0, 0), "posmod", {-3.0}, Vector3(-1, 0, 0)},
+	    {Vector3(0, 0, 0), "move_toward", {Vector3(0, 3, 4), 6.0}, Vector3(0, 3, 4)},
+	    {Vector3(0, 0, 0), "move_toward", {Vector3(0, 3, 4), -5.0}, Vector3(0, -3, -4), 1e-6},
+	    {Vector3(1, 2, 3), "move_toward", {Vector3(1, 2, 3.000001f), 0.0}, Vector3(1, 2, 3.000001f)},
+	    {Vector3(1, 0, 0), "slerp", {Vector3(3, 0, 0), 0.5}, Vector3(2, 0, 0)},
+	    {Vector3(1, 0, 0), "slerp", {Vector3(-3, 0, 0), 0.5}, Vector3(-1, 0, 0)},
+	    {Vector3(2, 0, 0), "slerp", {Vector3(0, 4, 0), 0.5}, Vector3(3.0f * std::sqrt(0.5f), 3.0f * std::sqrt(0.5f), 0), 1e-6},
+	    {Vector3(0, 0, 1), "octahedron_encode", {}, Vector2(0.5f, 0.5f)},
+	    {Vector3(0, 0, -1), "octahedron_encode", {}, Vector2(1, 1)},
+	    {Vector3(7, 7, 7), "octahedron_decode", {Vector2(1, 1)}, Vector3(0, 0, -1)},
+	    {Vector3(7, 7, 7), "octahedron_decode", {Vector2(0.5f, 0.5f)}, Vector3(0, 0, 1)},
+	    {Vector3(0, 5, 20), "clamp", {Vector3(10, 10, 10), Vector3(0, 0, 0)}, Vector3(10, 10, 0)},
+	    {Vector3(MATH_NAN, 0, 0), "clampf", {0.0, 1.0}, Vector3(MATH_NAN, 0, 0)},
+	    {Vector3(100000, 0, 0), "is_equal_approx", {Vector3(100000.5f, 0, 0)}, true},
+	    {Vector3(0, 0, 0), "is_equal_approx", {Vector3(0.00002f, 0, 0)}, false},
+	    {Vector3(1, -1, 0), "reflect", {Vector3(0, 1, 0)}, Vector3(-1, -1, -0.0f)},
+	    {Vector3(1, -1, 0), "bounce", {Vector3(0, 1, 0)}, Vector3(1, 1, 0)},
+	    {Vector3(1, -1, 0), "slide", {Vector3(0, 1, 0)}, Vector3(1, 0, 0)},
+	    {Vector3(1, 2, 3), "outer", {Vector3(4, 5, 6)}, Basis(Vector3(4, 5, 6), Vector3(8, 10, 12), Vector3(12, 15, 18))},
+	    {Vector3(0, 0, 0), "cubic_interpolate_in_time", {Vector3(1, 1, 1), Vector3(2, 4, -2), Vector3(6, 8, 2), 0.3, 0.0, 0.0, 0.0}, Vector3(4, 6, 0)},
+	});
+}
+
+// Each product of the rotation matrix and of the curves is formed in its
+// written order: these inputs tell every other grouping apart in the last
+// bit. A weight of -0 runs the timed cubic as +0 does.
+TEST(Vector3MethodTest, RotationAndCurvesRoundInTheirWrittenOrder) {
+	const Vector3 axis(0x1.5f6838p-3f, 0x1.f20ef6p-1f, -0x1.3f1846p-3f);
+	const Vector3 zero(-0.0f, -0.0f, -0.0f);
+	run_math_cases({
+	    {Vector3(0x1.95cddcp+1f, -0x1.eccd52p+1f, -0x1.7f669p+1f), "rotated", {axis, double(-0x1.60cbacp+1f)}, Vector3(-0x1.42b07ap+1f, -0x1.909a96p+0f, 0x1.4043bcp+2f)},
+	    {Vector3(-0x1.53e0cp-2f, 0, 0), "bezier_interpolate", {Vector3(0x1.fd1e04p+0f, 0, 0), Vector3(0x1.c3398p-1f, 0, 0), Vector3(0x1.baf05p+0f, 0, 0), double(-0x1.ffc408p-2f)}, Vector3(-0x1.c35666p+2f, 0, 0)},
+	    {Vector3(-0x1.4afabp-2f, 0, 0), "bezier_derivative", {Vector3(-0x1.7e6a74p-1f, 0, 0), Vector3(0x1.7b546p-1f, 0, 0), Vector3(0x1.92328p-4f, 0, 0), double(-0x1.75209p-4f)}, Vector3(-0x1.354db2p+1f, 0, 0)},
+	    {Vector3(-1, -1, -1), "cubic_interpolate_in_time", {zero, zero, zero, -0.0, 1.0, -0.0, -0.0}, Vector3(0, 0, 0)},
+	});
+}
+
+// The reference cases of the Vector3i methods; lengths and distances at the
+// ends of the 32-bit range neither wrap nor overflow.
+TEST(Vector3MethodTest, Vector3iReferenceEdgeCases) {
+	const int32_t min = -2147483647 - 1;
+	run_math_cases({
+	    {Vector3i(1, 1, 1), "min_axis_index", {}, 2},
+	    {Vector3i(1, 1, 1), "max_axis_index", {}, 0},
+	    {Vector3i(3, 4, 0), "length", {}, 5.0},
+	    {Vector3i(3, 4, 0), "length_squared", {}, 25},
+	    {Vector3i(-3, 8, 1), "distance_to", {Vector3i(-3, 8, 1)}, 0.0},
+	    {Vector3i(46341, 0, 0), "length_squared", {}, int64_t(46341) * 46341},
+	    {Vector3i(min, 0, 0), "distance_to", {Vector3i(2147483647, 0, 0)}, 4294967295.0},
+	    {Vector3i(min, min, 0), "length", {}, std::sqrt(9223372036854775808.0)},
+	    // 3 * 2^62 passes the signed 64-bit range but not the unsigned one.
+	    {Vector3i(min, min, min), "length", {}, std::sqrt(13835058055282163712.0)},
+	    {Vector3i(min, -1, 0), "abs", {}, Vector3i(min, 1, 0)},
+	    {Vector3i(-5, 0, 7), "sign", {}, Vector3i(-1, 0, 1)},
+	    {Vector3i(7, -7, 5), "snapped", {Vector3i(2, 2, 0)}, Vector3i(8, -6, 5)},
+	    {Vector3i(7, -7, 5), "snappedi", {int64_t(0)}, Vector3i(7, -7, 5)},
+	    {Vector3i(7, 0, 0), "snappedi", {int64_t(-2)}, Vector3i(6, 0, 0)},
+	    {Vector3i(4, 5, 9), "clampi", {int64_t(5), int64_t(2)}, Vector3i(5, 2, 2)},
+	    {Vector3i(2147483647, min, 0), "snappedi", {int64_t(2)}, Vector3i(2147483647, min, 0)},
+	});
+}
+
 } // namespace test_variant_call

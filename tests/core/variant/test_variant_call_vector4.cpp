@@ -181,4 +181,54 @@ TEST(Vector4MethodTest, IntegerScalarsUseTheirLow32Bits) {
 	});
 }
 
+// The reference cases of both four-component types, each through every call
+// form its arguments allow.
+TEST(Vector4MethodTest, ReferenceEdgeCases) {
+	run_math_cases({
+	    {Vector4(2, 1, 1, 5), "min_axis_index", {}, 2},
+	    {Vector4(0, 1, 0, 1), "min_axis_index", {}, 2},
+	    {Vector4(MATH_NAN, 1, 0, 1), "min_axis_index", {}, 0},
+	    {Vector4(3, MATH_NAN, 0, 1), "min_axis_index", {}, 2},
+	    {Vector4(1, 3, 3, 3), "max_axis_index", {}, 1},
+	    {Vector4(0, 2, 2, 1), "max_axis_index", {}, 1},
+	    {Vector4(0, 0, 0, 0), "normalized", {}, Vector4(0, 0, 0, 0)},
+	    {Vector4(1, 2, 3, 4), "direction_to", {Vector4(1, 2, 3, 4)}, Vector4(0, 0, 0, 0)},
+	    {Vector4(0.5f, 0.5f, 0.5f, 0.5f), "is_normalized", {}, true},
+	    {Vector4(1.26f, 2.5f, -2.5f, 7), "snapped", {Vector4(0.5f, 1, 1, 0)}, Vector4(1.5f, 3, -2, 7)},
+	    {Vector4(1.26f, 2.5f, -2.5f, 7), "snappedf", {0.0}, Vector4(1.26f, 2.5f, -2.5f, 7)},
+	    {Vector4(2.5f, -2.5f, 0.5f, -0.5f), "round", {}, Vector4(3, -3, 1, -1)},
+	    {Vector4(-1, 4, -0.0f, 5), "posmod", {3.0}, Vector4(2, 1, 0, 2)},
+	    {Vector4(-1, 4, -0.0f, 5), "posmodv", {Vector4(3, -3, 1, 0)}, Vector4(2, -2, 0, MATH_NAN)},
+	    {Vector4(MATH_NAN, -1, 2, 0.5f), "clampf", {0.0, 1.0}, Vector4(MATH_NAN, 0, 1, 0.5f)},
+	    {Vector4(0, 0, 0, MATH_NAN), "is_equal_approx", {Vector4(1, 0, 0, MATH_NAN)}, false},
+	    {Vector4(0, 0, 0, MATH_NAN), "is_equal_approx", {Vector4(0, 0, 0, MATH_NAN)}, false},
+	    {Vector4(100000, 0, 0, 1), "is_equal_approx", {Vector4(100000.5f, 0, 0, 1)}, true},
+	    {Vector4(0, -0.0f, 2, -4), "inverse", {}, Vector4(MATH_INF, -MATH_INF, 0.5f, -0.25f)},
+	    {Vector4(-0.0f, MATH_NAN, -3, 3), "sign", {}, Vector4(0, 0, -1, 1)},
+	    // All times 0: the midpoint of the points before and after.
+	    {Vector4(0, 0, 0, 0), "cubic_interpolate_in_time", {Vector4(1, 1, 1, 1), Vector4(2, 4, -2, 0), Vector4(6, 8, 2, 4), 0.3, 0.0, 0.0, 0.0}, Vector4(4, 6, 0, 2)},
+	    // A weight of -0 runs the curve as +0 does.
+	    {Vector4(-1, -1, -1, -1), "cubic_interpolate_in_time", {Vector4(-0.0f, -0.0f, -0.0f, -0.0f), Vector4(-0.0f, -0.0f, -0.0f, -0.0f), Vector4(-0.0f, -0.0f, -0.0f, -0.0f), -0.0, 1.0, -0.0, -0.0}, Vector4(0, 0, 0, 0)},
+	});
+	const int32_t min = -2147483647 - 1;
+	run_math_cases({
+	    {Vector4i(3, 3, 3, 3), "min_axis_index", {}, 3},
+	    {Vector4i(3, 3, 3, 3), "max_axis_index", {}, 0},
+	    {Vector4i(2, 1, 1, 5), "min_axis_index", {}, 2},
+	    {Vector4i(1, 3, 3, 3), "max_axis_index", {}, 1},
+	    {Vector4i(1, 1, 1, 1), "length", {}, 2.0},
+	    {Vector4i(1, 1, 1, 1), "length_squared", {}, 4},
+	    {Vector4i(0, 0, 0, 0), "distance_squared_to", {Vector4i(1, 2, 3, 4)}, 30},
+	    {Vector4i(0, 0, 0, 0), "distance_to", {Vector4i(1, 2, 3, 4)}, std::sqrt(30.0)},
+	    {Vector4i(min, 0, 0, 0), "distance_to", {Vector4i(2147483647, 0, 0, 0)}, 4294967295.0},
+	    {Vector4i(min, min, min, 0), "length", {}, std::sqrt(13835058055282163712.0)},
+	    {Vector4i(min, -3, 0, 3), "abs", {}, Vector4i(min, 3, 0, 3)},
+	    {Vector4i(-9, 0, 9, 1), "sign", {}, Vector4i(-1, 0, 1, 1)},
+	    {Vector4i(7, -7, 5, 9), "snapped", {Vector4i(2, 2, 0, 4)}, Vector4i(8, -6, 5, 8)},
+	    {Vector4i(7, -7, 5, 9), "snappedi", {int64_t(0)}, Vector4i(7, -7, 5, 9)},
+	    {Vector4i(-5, 5, 15, 10), "clampi", {int64_t(0), int64_t(10)}, Vector4i(0, 5, 10, 10)},
+	    {Vector4i(2147483647, min, 0, 1), "snappedi", {int64_t(2)}, Vector4i(2147483647, min, 0, 2)},
+	});
+}
+
 } // namespace test_variant_call
