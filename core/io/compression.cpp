@@ -100,6 +100,7 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 	}
 	case MODE_ZSTD: {
 		ZSTD_CCtx *context = ZSTD_createCCtx();
+		ERR_FAIL_NULL_V(context, -1);
 		ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, zstd_level);
 		if (zstd_long_distance_matching) {
 			ZSTD_CCtx_setParameter(context, ZSTD_c_enableLongDistanceMatching, 1);
@@ -195,6 +196,7 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 				ZSTD_freeDCtx(compression_zstd_dctx);
 			}
 			compression_zstd_dctx = ZSTD_createDCtx();
+			ERR_FAIL_NULL_V(compression_zstd_dctx, -1);
 			if (zstd_long_distance_matching) {
 				ZSTD_DCtx_setParameter(compression_zstd_dctx, ZSTD_d_windowLogMax, zstd_window_log_size);
 			}
