@@ -148,6 +148,19 @@ int64_t Compression::get_max_compressed_buffer_size(int64_t p_src_size, Mode p_m
 	ERR_FAIL_V(-1);
 }
 
+int64_t Compression::get_max_decompressed_buffer_size(Mode p_mode) {
+	switch (p_mode) {
+	case MODE_FASTLZ:
+	case MODE_DEFLATE:
+	case MODE_GZIP:
+		return COMPRESSION_INT_MAX;
+	case MODE_ZSTD:
+	case MODE_BROTLI:
+		return INT64_MAX;
+	}
+	return -1;
+}
+
 int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const uint8_t *p_src, int64_t p_src_size, Mode p_mode) {
 	// A negative capacity would be taken as a huge one by the libraries.
 	ERR_FAIL_COND_V(p_dst_max_size < 0 || p_src_size < 0, -1);

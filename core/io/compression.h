@@ -28,6 +28,9 @@ public:
 	// Bytes written to p_dst, which holds get_max_compressed_buffer_size().
 	static int64_t compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_src_size, Mode p_mode = MODE_ZSTD);
 	static int64_t get_max_compressed_buffer_size(int64_t p_src_size, Mode p_mode = MODE_ZSTD);
+	// The largest output buffer decompress accepts in p_mode (-1: none, the
+	// mode is unknown), so callers can refuse before allocating one.
+	static int64_t get_max_decompressed_buffer_size(Mode p_mode);
 	// Bytes written to p_dst (at most p_dst_max_size); the caller knows the size.
 	static int64_t decompress(uint8_t *p_dst, int64_t p_dst_max_size, const uint8_t *p_src, int64_t p_src_size, Mode p_mode = MODE_ZSTD);
 	// Deflate, GZip or Brotli of unknown size: 0 with r_dst holding exactly the

@@ -280,10 +280,17 @@ PackedByteArray func_PackedByteArray_decompress(const PackedByteArray &p_self, i
 	if (p_self.is_empty()) {
 		ERR_FAIL_V_MSG(decompressed, "Compressed buffer size must be greater than zero.");
 	}
+	const Compression::Mode mode = Compression::Mode(p_mode);
+	if (p_buffer_size > Compression::get_max_decompressed_buffer_size(mode)) {
+		// The service refuses this size before touching any output; let it
+		// say so without a buffer that large being made first.
+		Compression::decompress(nullptr, p_buffer_size, p_self.ptr(), p_self.size(), mode);
+		return decompressed;
+	}
 	if (!pba_size_output(decompressed, p_buffer_size)) {
 		return PackedByteArray();
 	}
-	const int64_t written = Compression::decompress(decompressed.ptrw(), p_buffer_size, p_self.ptr(), p_self.size(), Compression::Mode(p_mode));
+	const int64_t written = Compression::decompress(decompressed.ptrw(), p_buffer_size, p_self.ptr(), p_self.size(), mode);
 	decompressed.resize(MAX(written, int64_t(0)));
 	return decompressed;
 }

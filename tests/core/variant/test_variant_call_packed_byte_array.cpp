@@ -521,6 +521,10 @@ TEST(PackedByteArrayMethodTest, CompressionRefusalsReportAndGiveNothing) {
 	         // never asked to write into missing storage.
 	         {some, "compress", {4}, {"Only brotli decompression is supported."}},
 	         {some, "compress", {7}, {""}},
+	         // Sizes the mode cannot decode into are refused before a buffer of
+	         // that size is made (a terabyte here).
+	         {some, "decompress", {int64_t(1) << 40}, {"Cannot decompress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead."}},
+	         {some, "decompress", {int64_t(1) << 40, 7}, {""}},
 	         // The default FastLZ mode cannot grow its output: two reports.
 	         {some, "decompress_dynamic", {-1}, {"", "Decompression failed."}},
 	         {PackedByteArray(), "decompress_dynamic", {-1, 1}, {"", "Decompression failed."}},
