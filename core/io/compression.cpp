@@ -65,6 +65,8 @@ int compression_zstd_dctx_window_log = 0;
 #define DEFLATE_DECOMPRESS_LIMIT_MSG "Cannot decompress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead."
 
 int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_src_size, Mode p_mode) {
+	// zlib and zstd would take a negative size as a huge one.
+	ERR_FAIL_COND_V(p_src_size < 0, -1);
 	switch (p_mode) {
 	case MODE_FASTLZ: {
 		ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, FASTLZ_COMPRESS_LIMIT_MSG);
@@ -120,6 +122,7 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 }
 
 int64_t Compression::get_max_compressed_buffer_size(int64_t p_src_size, Mode p_mode) {
+	ERR_FAIL_COND_V(p_src_size < 0, -1);
 	switch (p_mode) {
 	case MODE_FASTLZ: {
 		ERR_FAIL_COND_V_MSG(p_src_size > 2147483647, -1, FASTLZ_COMPRESS_LIMIT_MSG);

@@ -110,6 +110,8 @@ TEST(CompressionTest, RefusedModesAndSizesReportAndFail) {
 	    {"compress brotli", Compression::compress(buffer, buffer, 16, Compression::MODE_BROTLI), "Method/function failed. Returning: -1", brotli_message},
 	    {"bound brotli", Compression::get_max_compressed_buffer_size(16, Compression::MODE_BROTLI), "Method/function failed. Returning: -1", brotli_message},
 	    {"compress mode 7", Compression::compress(buffer, buffer, 16, Compression::Mode(7)), "Method/function failed. Returning: -1", ""},
+	    {"compress negative size", Compression::compress(buffer, buffer, -1, Compression::MODE_DEFLATE), "Condition \"p_src_size < 0\" is true. Returning: -1", ""},
+	    {"decompress negative capacity", Compression::decompress(buffer, -1, buffer, 16, Compression::MODE_ZSTD), "Condition \"p_dst_max_size < 0 || p_src_size < 0\" is true. Returning: -1", ""},
 	    {"decompress mode 7", Compression::decompress(buffer, 16, buffer, 16, Compression::Mode(7)), "Method/function failed. Returning: -1", ""},
 	    {"bound 2 GiB fastlz", Compression::get_max_compressed_buffer_size(int64_t(1) << 31, Compression::MODE_FASTLZ), "Condition \"p_src_size > 2147483647\" is true. Returning: -1", "Cannot compress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead."},
 	    {"bound 2 GiB gzip", Compression::get_max_compressed_buffer_size(int64_t(1) << 31, Compression::MODE_GZIP), "Condition \"p_src_size > 2147483647\" is true. Returning: -1", "Cannot compress a Deflate or GZip file 2 GiB or larger. Deflate and GZip are both limited to 4 GiB, and ZLib's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead."},
