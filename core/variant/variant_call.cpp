@@ -83,6 +83,7 @@ void Variant::_register_variant_methods() {
 	// run, Array opens the second (the packed arrays follow it).
 	register_builtin_dictionary_methods();
 	register_builtin_array_methods();
+	register_builtin_packed_byte_array_methods();
 
 	register_builtin_constants();
 }

@@ -1,0 +1,619 @@
+// The method table of PackedByteArray: element access and the methods every
+// packed array has, then its own, which treat the bytes as encoded data
+// (text, compressed streams, little-endian numbers at byte offsets, other
+// packed arrays). Every method is one function; the three call forms run it.
+
+#include "core/variant/variant_call_packed_byte_array.h"
+
+#include "core/io/compression.h"
+#include "core/os/os.h"
+#include "core/variant/variant_call.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "byte arrays are read and written in the platform's (little-endian) order");
+
+int64_t packed_byte_array_hex_length(int64_t p_size) {
+	// Two digits per byte and the terminator, as code points of 4 bytes.
+	constexpr int64_t max_bytes = (INT64_MAX / int64_t(sizeof(char32_t)) - 1) / 2;
+	return p_size < 0 || p_size > max_bytes ? -1 : p_size * 2;
+}
+
+float packed_byte_array_half_to_float(uint16_t p_half) {
+	const uint32_t sign = uint32_t(p_half & 0x8000u) << 16;
+	const uint32_t exponent = (p_half >> 10) & 0x1Fu;
+	uint32_t mantissa = p_half & 0x3FFu;
+	uint32_t bits;
+	if (exponent == 31) {
+		bits = sign | 0x7F800000u | (mantissa << 13);
+	} else if (exponent != 0) {
+		bits = sign | ((uint32_t(p_half & 0x7FFFu) << 13) + 0x38000000u);
+	} else if (mantissa == 0) {
+		bits = sign;
+	} else {
+		// Subnormal: normalise into binary32's wider exponent range.
+		uint32_t shifts = 0;
+		while ((mantissa & 0x400u) == 0) {
+			mantissa <<= 1;
+			shifts++;
+		}
+		bits = sign | ((113u - shifts) << 23) | ((mantissa & 0x3FFu) << 13);
+	}
+	return std::bit_cast<float>(bits);
+}
+
+uint16_t packed_byte_array_float_to_half(float p_value) {
+	const uint32_t bits = std::bit_cast<uint32_t>(p_value);
+	const uint16_t sign = uint16_t((bits >> 16) & 0x8000u);
+	const uint32_t exponent = (bits >> 23) & 0xFFu;
+	if (exponent >= 143) {
+		const bool nan = exponent == 255 && (bits & 0x7FFFFFu) != 0;
+		return uint16_t(sign | (nan ? 0x7FFFu : 0x7C00u));
+	}
+	if (exponent <= 112) {
+		return 0; // no subnormal halves; the sign goes too
+	}
+	return uint16_t(sign | ((exponent - 112) << 10) | ((bits & 0x7FFFFFu) >> 13));
+}
+
+// Named, not anonymous: in a unity batch the other packed arrays' tables
+// may share the translation unit.
+namespace packed_byte_array_call {
+
+// -- Methods every packed array has --------------------------------------------
+// The simplest bindings for the byte array alone.
+
+int64_t func_PackedByteArray_get(const PackedByteArray &p_self, int64_t p_index) {
+	const PackedByteArray *p_instance = &p_self;
+	ERR_FAIL_INDEX_V(p_index, p_instance->size(), 0);
+	return p_self[p_index];
+}
+void func_PackedByteArray_set(PackedByteArray &p_self, int64_t p_index, uint8_t p_value) {
+	const PackedByteArray *p_instance = &p_self;
+	ERR_FAIL_INDEX(p_index, p_instance->size());
+	p_self.set(p_index, p_value);
+}
+int64_t pba_size(const PackedByteArray &p_self) {
+	return p_self.size();
+}
+bool pba_is_empty(const PackedByteArray &p_self) {
+	return p_self.is_empty();
+}
+bool pba_push_back(PackedByteArray &p_self, uint8_t p_value) {
+	return p_self.push_back(p_value);
+}
+void pba_append_array(PackedByteArray &p_self, const PackedByteArray &p_other) {
+	p_self.append_array(p_other);
+}
+void pba_remove_at(PackedByteArray &p_self, int64_t p_index) {
+	p_self.remove_at(p_index);
+}
+int64_t pba_insert(PackedByteArray &p_self, int64_t p_position, uint8_t p_value) {
+	return p_self.insert(p_position, p_value);
+}
+void pba_fill(PackedByteArray &p_self, uint8_t p_value) {
+	p_self.fill(p_value);
+}
+int64_t pba_resize(PackedByteArray &p_self, int64_t p_size) {
+	return p_self.resize(p_size);
+}
+void pba_clear(PackedByteArray &p_self) {
+	p_self.clear();
+}
+bool pba_has(const PackedByteArray &p_self, uint8_t p_value) {
+	return p_self.has(p_value);
+}
+void pba_reverse(PackedByteArray &p_self) {
+	p_self.reverse();
+}
+PackedByteArray pba_slice(const PackedByteArray &p_self, int64_t p_begin, int64_t p_end) {
+	PackedByteArray result;
+	const int64_t size = p_self.size();
+	int64_t begin = CLAMP(p_begin, -size, size);
+	int64_t end = CLAMP(p_end, -size, size);
+	begin += begin < 0 ? size : 0;
+	end += end < 0 ? size : 0;
+	ERR_FAIL_COND_V(begin > end, result);
+	return p_self.slice(begin, end);
+}
+void pba_sort(PackedByteArray &p_self) {
+	if (p_self.size() > 1) {
+		std::sort(p_self.ptrw(), p_self.ptrw() + p_self.size());
+	}
+}
+int64_t pba_bsearch(const PackedByteArray &p_self, uint8_t p_value, bool p_before) {
+	const uint8_t *data = p_self.ptr();
+	int64_t low = 0;
+	int64_t high = p_self.size();
+	while (low < high) {
+		const int64_t mid = (low + high) / 2;
+		if (p_before ? data[mid] < p_value : !(p_value < data[mid])) {
+			low = mid + 1;
+		} else {
+			high = mid;
+		}
+	}
+	return low;
+}
+PackedByteArray pba_duplicate(const PackedByteArray &p_self) {
+	return p_self;
+}
+// A start below 0 counts from the end; one still outside finds nothing.
+int64_t pba_find(const PackedByteArray &p_self, uint8_t p_value, int64_t p_from) {
+	const int64_t size = p_self.size();
+	const int64_t from = p_from < 0 ? p_from + size : p_from;
+	if (from < 0 || from >= size) {
+		return -1;
+	}
+	const void *found = memchr(p_self.ptr() + from, p_value, size_t(size - from));
+	return found ? static_cast<const uint8_t *>(found) - p_self.ptr() : -1;
+}
+int64_t pba_rfind(const PackedByteArray &p_self, uint8_t p_value, int64_t p_from) {
+	const int64_t size = p_self.size();
+	const int64_t from = p_from < 0 ? p_from + size : p_from;
+	if (from < 0 || from >= size) {
+		return -1;
+	}
+	for (int64_t i = from; i >= 0; i--) {
+		if (p_self[i] == p_value) {
+			return i;
+		}
+	}
+	return -1;
+}
+int64_t pba_count(const PackedByteArray &p_self, uint8_t p_value) {
+	return p_self.count(p_value);
+}
+bool pba_erase(PackedByteArray &p_self, uint8_t p_value) {
+	return p_self.erase(p_value);
+}
+
+// -- Text ---------------------------------------------------------------------
+
+String func_PackedByteArray_get_string_from_ascii(const PackedByteArray &p_self) {
+	String s;
+	if (!p_self.is_empty()) {
+		// Bytes up to the first zero, each its own code point.
+		const void *zero = memchr(p_self.ptr(), 0, size_t(p_self.size()));
+		const int64_t length = zero ? static_cast<const uint8_t *>(zero) - p_self.ptr() : p_self.size();
+		s.append_latin1(reinterpret_cast<const char *>(p_self.ptr()), length);
+	}
+	return s;
+}
+String func_PackedByteArray_get_string_from_utf8(const PackedByteArray &p_self) {
+	String s;
+	if (!p_self.is_empty()) {
+		s.append_utf8(reinterpret_cast<const char *>(p_self.ptr()), p_self.size());
+	}
+	return s;
+}
+// Wide characters are UTF-16 units on the engine's platform.
+String func_PackedByteArray_get_string_from_utf16(const PackedByteArray &p_self) {
+	String s;
+	if (!p_self.is_empty()) {
+		s.parse_utf16(reinterpret_cast<const char16_t *>(p_self.ptr()), p_self.size() / 2, true);
+	}
+	return s;
+}
+String func_PackedByteArray_get_string_from_utf32(const PackedByteArray &p_self) {
+	String s;
+	if (!p_self.is_empty()) {
+		s.append_utf32(reinterpret_cast<const char32_t *>(p_self.ptr()), p_self.size() / 4);
+	}
+	return s;
+}
+String func_PackedByteArray_get_string_from_multibyte_char(const PackedByteArray &p_self, const String &p_encoding) {
+	if (p_self.is_empty()) {
+		return String();
+	}
+	const OS *os = OS::get_singleton();
+	ERR_FAIL_NULL_V(os, String());
+	return os->multibyte_to_string(p_encoding, p_self);
+}
+
+// Two lower-case digits per byte, written as one 8-byte pair from a table.
+struct HexPairs {
+	uint64_t pairs[256];
+	constexpr HexPairs()
+	    : pairs() {
+		constexpr char digits[] = "0123456789abcdef";
+		for (int i = 0; i < 256; i++) {
+			pairs[i] = uint64_t(uint8_t(digits[i >> 4])) | (uint64_t(uint8_t(digits[i & 15])) << 32);
+		}
+	}
+};
+constexpr HexPairs HEX_PAIRS;
+
+String func_PackedByteArray_hex_encode(const PackedByteArray &p_self) {
+	const int64_t size = p_self.size();
+	if (size == 0) {
+		return String();
+	}
+	const int64_t length = packed_byte_array_hex_length(size);
+	ERR_FAIL_COND_V_MSG(length < 0, String(), "Hexadecimal text of this many bytes does not fit in a String.");
+	String result;
+	result.resize_unfilled(length + 1);
+	char32_t *out = result.ptrw();
+	const uint8_t *in = p_self.ptr();
+	for (int64_t i = 0; i < size; i++) {
+		memcpy(out + 2 * i, &HEX_PAIRS.pairs[in[i]], sizeof(uint64_t));
+	}
+	out[length] = 0;
+	return result;
+}
+
+// -- Compression ----------------------------------------------------------------
+
+// Sizes r_buffer for the service to write into; false (reported) when it
+// could not be given that many bytes, so nothing writes through no storage.
+bool pba_size_output(PackedByteArray &r_buffer, int64_t p_size) {
+	r_buffer.resize_unfilled(p_size);
+	ERR_FAIL_COND_V_MSG(r_buffer.size() != p_size || r_buffer.ptrw() == nullptr, false, "No output buffer of the requested size.");
+	return true;
+}
+
+PackedByteArray func_PackedByteArray_compress(const PackedByteArray &p_self, int p_mode) {
+	PackedByteArray compressed;
+	if (p_self.is_empty()) {
+		return compressed;
+	}
+	const Compression::Mode mode = Compression::Mode(p_mode);
+	const int64_t bound = Compression::get_max_compressed_buffer_size(p_self.size(), mode);
+	if (bound < 0) {
+		return compressed; // the service has said why
+	}
+	if (!pba_size_output(compressed, bound)) {
+		return PackedByteArray();
+	}
+	const int64_t written = Compression::compress(compressed.ptrw(), p_self.ptr(), p_self.size(), mode);
+	compressed.resize(MAX(written, int64_t(0)));
+	return compressed;
+}
+
+PackedByteArray func_PackedByteArray_decompress(const PackedByteArray &p_self, int64_t p_buffer_size, int p_mode) {
+	PackedByteArray decompressed;
+	if (p_buffer_size <= 0) {
+		ERR_FAIL_V_MSG(decompressed, "Decompression buffer size must be greater than zero.");
+	}
+	if (p_self.is_empty()) {
+		ERR_FAIL_V_MSG(decompressed, "Compressed buffer size must be greater than zero.");
+	}
+	const Compression::Mode mode = Compression::Mode(p_mode);
+	if (p_buffer_size > Compression::get_max_decompressed_buffer_size(mode)) {
+		// The service refuses this size before touching any output; let it
+		// say so without a buffer that large being made first.
+		Compression::decompress(nullptr, p_buffer_size, p_self.ptr(), p_self.size(), mode);
+		return decompressed;
+	}
+	if (!pba_size_output(decompressed, p_buffer_size)) {
+		return PackedByteArray();
+	}
+	const int64_t written = Compression::decompress(decompressed.ptrw(), p_buffer_size, p_self.ptr(), p_self.size(), mode);
+	decompressed.resize(MAX(written, int64_t(0)));
+	return decompressed;
+}
+
+PackedByteArray func_PackedByteArray_decompress_dynamic(const PackedByteArray &p_self, int64_t p_max_output_size, int p_mode) {
+	PackedByteArray decompressed;
+	const int result = Compression::decompress_dynamic(&decompressed, p_max_output_size, p_self.ptr(), p_self.size(), Compression::Mode(p_mode));
+	if (result != 0) {
+		decompressed.clear();
+		ERR_FAIL_V_MSG(decompressed, "Decompression failed.");
+	}
+	return decompressed;
+}
+
+// -- Numbers at byte offsets ------------------------------------------------------
+// Offsets are 64-bit all the way: a large offset never wraps into range.
+
+const char *pba_read_condition(int p_width) {
+	switch (p_width) {
+	case 1:
+		return "Condition \"p_offset < 0 || p_offset > int64_t(size) - 1\" is true. Returning: 0";
+	case 2:
+		return "Condition \"p_offset < 0 || p_offset > (int64_t(size) - 2)\" is true. Returning: 0";
+	case 4:
+		return "Condition \"p_offset < 0 || p_offset > (int64_t(size) - 4)\" is true. Returning: 0";
+	default:
+		return "Condition \"p_offset < 0 || p_offset > (int64_t(size) - 8)\" is true. Returning: 0";
+	}
+}
+const char *pba_write_condition(int p_width) {
+	switch (p_width) {
+	case 1:
+		return "Condition \"p_offset < 0 || p_offset > int64_t(size) - 1\" is true.";
+	case 2:
+		return "Condition \"p_offset < 0 || p_offset > int64_t(size) - 2\" is true.";
+	case 4:
+		return "Condition \"p_offset < 0 || p_offset > int64_t(size) - 4\" is true.";
+	default:
+		return "Condition \"p_offset < 0 || p_offset > int64_t(size) - 8\" is true.";
+	}
+}
+
+// The W bytes at p_offset, little-endian; 0 (reported) when they are not
+// all inside the array.
+template <typename T>
+T pba_read(const PackedByteArray &p_self, int64_t p_offset, const char *p_function) {
+	const int64_t size = p_self.size();
+	if (unlikely(p_offset < 0 || p_offset > size - int64_t(sizeof(T)))) {
+		report_error_brief(p_function, __FILE__, __LINE__, pba_read_condition(sizeof(T)));
+		return T(0);
+	}
+	T value;
+	memcpy(&value, p_self.ptr() + p_offset, sizeof(T));
+	return value;
+}
+
+template <typename T>
+void pba_write(PackedByteArray &p_self, int64_t p_offset, T p_value, const char *p_function) {
+	const int64_t size = p_self.size();
+	if (unlikely(p_offset < 0 || p_offset > size - int64_t(sizeof(T)))) {
+		report_error_brief(p_function, __FILE__, __LINE__, pba_write_condition(sizeof(T)));
+		return;
+	}
+	memcpy(p_self.ptrw() + p_offset, &p_value, sizeof(T));
+}
+
+#define PBA_DECODE(m_name, m_type, m_result)                                                  \
+	m_result func_PackedByteArray_##m_name(const PackedByteArray &p_self, int64_t p_offset) { \
+		return m_result(pba_read<m_type>(p_self, p_offset, FUNCTION_STR));                    \
+	}
+#define PBA_ENCODE(m_name, m_type, m_value)                                                          \
+	void func_PackedByteArray_##m_name(PackedByteArray &p_self, int64_t p_offset, m_value p_value) { \
+		pba_write<m_type>(p_self, p_offset, m_type(p_value), FUNCTION_STR);                          \
+	}
+
+PBA_DECODE(decode_u8, uint8_t, int64_t)
+PBA_DECODE(decode_s8, int8_t, int64_t)
+PBA_DECODE(decode_u16, uint16_t, int64_t)
+PBA_DECODE(decode_s16, int16_t, int64_t)
+PBA_DECODE(decode_u32, uint32_t, int64_t)
+PBA_DECODE(decode_s32, int32_t, int64_t)
+PBA_DECODE(decode_u64, uint64_t, int64_t)
+PBA_DECODE(decode_s64, int64_t, int64_t)
+PBA_DECODE(decode_float, float, double)
+PBA_DECODE(decode_double, double, double)
+
+double func_PackedByteArray_decode_half(const PackedByteArray &p_self, int64_t p_offset) {
+	const uint16_t half = pba_read<uint16_t>(p_self, p_offset, FUNCTION_STR);
+	return packed_byte_array_half_to_float(half);
+}
+
+// Integers keep their low bits, unsigned and signed alike.
+PBA_ENCODE(encode_u8, uint8_t, int64_t)
+PBA_ENCODE(encode_s8, uint8_t, int64_t)
+PBA_ENCODE(encode_u16, uint16_t, int64_t)
+PBA_ENCODE(encode_s16, uint16_t, int64_t)
+PBA_ENCODE(encode_u32, uint32_t, int64_t)
+PBA_ENCODE(encode_s32, uint32_t, int64_t)
+PBA_ENCODE(encode_u64, uint64_t, int64_t)
+PBA_ENCODE(encode_s64, uint64_t, int64_t)
+PBA_ENCODE(encode_float, float, double)
+PBA_ENCODE(encode_double, double, double)
+
+void func_PackedByteArray_encode_half(PackedByteArray &p_self, int64_t p_offset, double p_value) {
+	pba_write<uint16_t>(p_self, p_offset, packed_byte_array_float_to_half(float(p_value)), FUNCTION_STR);
+}
+
+#undef PBA_DECODE
+#undef PBA_ENCODE
+
+// -- Reinterpretation --------------------------------------------------------------
+
+// Plain elements are left unwritten: the bytes overwrite them at once.
+template <typename T>
+void pba_size_elements(Vector<T> &r_dest, int64_t p_count) {
+	if constexpr (std::is_trivially_default_constructible_v<T>) {
+		r_dest.resize_unfilled(p_count);
+	} else {
+		r_dest.resize(p_count);
+	}
+}
+
+#define PBA_REINTERPRET(m_name, m_type, m_message)                                \
+	Vector<m_type> func_PackedByteArray_##m_name(const PackedByteArray &p_self) { \
+		Vector<m_type> dest;                                                      \
+		const int64_t size = p_self.size();                                       \
+		if (size == 0) {                                                          \
+			return dest;                                                          \
+		}                                                                         \
+		ERR_FAIL_COND_V_MSG(size % sizeof(m_type), dest, m_message);              \
+		pba_size_elements(dest, size / int64_t(sizeof(m_type)));                  \
+		ERR_FAIL_COND_V(dest.is_empty(), dest);                                   \
+		memcpy(static_cast<void *>(dest.ptrw()), p_self.ptr(), size_t(size));     \
+		return dest;                                                              \
+	}
+#define PBA_VECTOR_MESSAGE(m_type, m_tail) String("PackedByteArray size must be a multiple of ") + String::num_int64(sizeof(m_type)) + m_tail
+
+PBA_REINTERPRET(decode_s32_array, int32_t, "PackedByteArray size must be a multiple of 4 (size of 32-bit integer) to convert to PackedInt32Array.")
+PBA_REINTERPRET(decode_s64_array, int64_t, "PackedByteArray size must be a multiple of 8 (size of 64-bit integer) to convert to PackedInt64Array.")
+PBA_REINTERPRET(decode_float_array, float, "PackedByteArray size must be a multiple of 4 (size of 32-bit float) to convert to PackedFloat32Array.")
+PBA_REINTERPRET(decode_double_array, double, "PackedByteArray size must be a multiple of 8 (size of 64-bit double) to convert to PackedFloat64Array.")
+PBA_REINTERPRET(decode_vector2_array, Vector2, PBA_VECTOR_MESSAGE(Vector2, " (size of Vector2) to convert to PackedVector2Array."))
+PBA_REINTERPRET(decode_vector3_array, Vector3, PBA_VECTOR_MESSAGE(Vector3, " (size of Vector3) to convert to PackedVector3Array."))
+PBA_REINTERPRET(decode_vector4_array, Vector4, PBA_VECTOR_MESSAGE(Vector4, " (size of Vector4) to convert to PackedVector4Array."))
+PBA_REINTERPRET(decode_color_array, Color, PBA_VECTOR_MESSAGE(Color, " (size of Color variant) to convert to PackedColorArray."))
+
+#undef PBA_REINTERPRET
+#undef PBA_VECTOR_MESSAGE
+
+// -- Byte swaps ----------------------------------------------------------------------
+
+template <typename U>
+U pba_swap_unit(U p_unit) {
+	if constexpr (sizeof(U) == 2) {
+		return __builtin_bswap16(p_unit);
+	} else if constexpr (sizeof(U) == 4) {
+		return __builtin_bswap32(p_unit);
+	} else {
+		return __builtin_bswap64(p_unit);
+	}
+}
+
+// Texts name the unit width; U is the unsigned type of that width.
+template <typename U>
+void pba_bswap(PackedByteArray &p_self, int64_t p_offset, int64_t p_count, const char *p_function, const char *p_offset_text, const char *p_count_text) {
+	const int64_t sz = p_self.size();
+	constexpr int64_t width = int64_t(sizeof(U));
+	if (sz == 0 || p_count == 0) {
+		return;
+	}
+	if (p_offset < 0 || p_offset > sz - width) {
+		report_error_brief(p_function, __FILE__, __LINE__, p_offset_text);
+		return;
+	}
+	const int64_t available = (sz - p_offset) / width;
+	const int64_t count = p_count < 0 ? available : p_count;
+	if (count > available) {
+		report_error_brief(p_function, __FILE__, __LINE__, p_count_text);
+		return;
+	}
+	uint8_t *w = p_self.ptrw() + p_offset;
+	for (int64_t i = 0; i < count; i++, w += width) {
+		U unit;
+		memcpy(&unit, w, sizeof(U));
+		unit = pba_swap_unit(unit);
+		memcpy(w, &unit, sizeof(U));
+	}
+}
+
+#define PBA_BSWAP(m_bits, m_bytes)                                                                                  \
+	void func_PackedByteArray_bswap##m_bits(PackedByteArray &p_self, int64_t p_offset, int64_t p_count) {           \
+		pba_bswap<uint##m_bits##_t>(p_self, p_offset, p_count, FUNCTION_STR,                                        \
+		                            "Condition \"p_offset < 0 || p_offset > int64_t(sz) - " #m_bytes "\" is true.", \
+		                            "Condition \"p_count > floor((sz - p_offset) / " #m_bytes ")\" is true.");      \
+	}
+PBA_BSWAP(16, 2)
+PBA_BSWAP(32, 4)
+PBA_BSWAP(64, 8)
+#undef PBA_BSWAP
+
+// -- Binding ---------------------------------------------------------------------------
+
+// In-place writers (set, the numeric encoders, the swaps) leave the general
+// call's result Variant as the caller had it.
+template <auto F, typename Args = typename MethodSignature<decltype(F)>::Args>
+struct ByteWriterCall;
+
+template <auto F, typename... A>
+struct ByteWriterCall<F, TypeList<A...>> {
+	typedef BuiltinMethodForms<F, PackedByteArray, PackedByteArray, void, A...> Forms;
+
+	template <size_t... I>
+	static void _call(std::index_sequence<I...>, Variant *p_base, const Variant **p_args, int p_argcount, const Vector<Variant> &p_defvals) {
+		F(VariantInternal::get<PackedByteArray>(*p_base), MethodArgOf<A>::from_variant(Forms::_select(int(I), p_args, p_argcount, p_defvals))...);
+	}
+	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+		VN_UNUSED(r_ret);
+		r_error.error = Callable::CallError::CALL_OK;
+		_call(std::index_sequence_for<A...>{}, p_base, p_args, p_argcount, p_defvals);
+	}
+};
+
+template <auto F>
+void bind_bytes_method(const char *p_name, const Vector<Variant> &p_defaults = Vector<Variant>()) {
+	bind_builtin_method<F, PackedByteArray>(p_name, p_defaults);
+}
+
+template <auto F>
+void bind_bytes_writer(const char *p_name, const Vector<Variant> &p_defaults = Vector<Variant>()) {
+	BuiltinMethodInfo info = make_builtin_method_info<F, PackedByteArray>(p_defaults);
+	info.call = &ByteWriterCall<F>::call;
+	register_builtin_method<BuiltinType<Variant::PACKED_BYTE_ARRAY>>(StringName(p_name), info);
+}
+
+// The older signature kept for extensions built against it: the same method
+// without the const flag.
+template <auto F>
+void bind_bytes_compat_non_const(const char *p_name, const Vector<Variant> &p_defaults = Vector<Variant>()) {
+	BuiltinMethodInfo info = make_builtin_method_info<F, PackedByteArray>(p_defaults);
+	info.is_const = false;
+	register_builtin_compat_method<BuiltinType<Variant::PACKED_BYTE_ARRAY>>(StringName(p_name), info);
+}
+
+} // namespace packed_byte_array_call
+
+void register_builtin_packed_byte_array_methods() {
+	using namespace packed_byte_array_call;
+
+	bind_bytes_method<&func_PackedByteArray_get>("get");
+	bind_bytes_writer<&func_PackedByteArray_set>("set");
+
+	// Shared with every packed array.
+	bind_bytes_method<&pba_size>("size");
+	bind_bytes_method<&pba_is_empty>("is_empty");
+	bind_bytes_method<&pba_push_back>("push_back");
+	bind_bytes_method<&pba_push_back>("append");
+	bind_bytes_method<&pba_append_array>("append_array");
+	bind_bytes_method<&pba_remove_at>("remove_at");
+	bind_bytes_method<&pba_insert>("insert");
+	bind_bytes_method<&pba_fill>("fill");
+	bind_bytes_method<&pba_resize>("resize");
+	bind_bytes_method<&pba_clear>("clear");
+	bind_bytes_method<&pba_has>("has");
+	bind_bytes_method<&pba_reverse>("reverse");
+	bind_bytes_method<&pba_slice>("slice", {2147483647});
+	bind_bytes_method<&pba_sort>("sort");
+	bind_bytes_method<&pba_bsearch>("bsearch", {true});
+	bind_bytes_method<&pba_duplicate>("duplicate");
+	bind_bytes_compat_non_const<&pba_duplicate>("duplicate");
+	bind_bytes_compat_non_const<&pba_bsearch>("bsearch", {true});
+	bind_bytes_method<&pba_find>("find", {0});
+	bind_bytes_method<&pba_rfind>("rfind", {-1});
+	bind_bytes_method<&pba_count>("count");
+	bind_bytes_method<&pba_erase>("erase");
+
+	// Text, compression.
+	bind_bytes_method<&func_PackedByteArray_get_string_from_ascii>("get_string_from_ascii");
+	bind_bytes_method<&func_PackedByteArray_get_string_from_utf8>("get_string_from_utf8");
+	bind_bytes_method<&func_PackedByteArray_get_string_from_utf16>("get_string_from_utf16");
+	bind_bytes_method<&func_PackedByteArray_get_string_from_utf32>("get_string_from_utf32");
+	bind_bytes_method<&func_PackedByteArray_get_string_from_utf16>("get_string_from_wchar");
+	bind_bytes_method<&func_PackedByteArray_get_string_from_multibyte_char>("get_string_from_multibyte_char", {String()});
+	bind_bytes_method<&func_PackedByteArray_hex_encode>("hex_encode");
+	bind_bytes_method<&func_PackedByteArray_compress>("compress", {0});
+	bind_bytes_method<&func_PackedByteArray_decompress>("decompress", {0});
+	bind_bytes_method<&func_PackedByteArray_decompress_dynamic>("decompress_dynamic", {0});
+
+	// Reads at byte offsets.
+	bind_bytes_method<&func_PackedByteArray_decode_u8>("decode_u8");
+	bind_bytes_method<&func_PackedByteArray_decode_s8>("decode_s8");
+	bind_bytes_method<&func_PackedByteArray_decode_u16>("decode_u16");
+	bind_bytes_method<&func_PackedByteArray_decode_s16>("decode_s16");
+	bind_bytes_method<&func_PackedByteArray_decode_u32>("decode_u32");
+	bind_bytes_method<&func_PackedByteArray_decode_s32>("decode_s32");
+	bind_bytes_method<&func_PackedByteArray_decode_u64>("decode_u64");
+	bind_bytes_method<&func_PackedByteArray_decode_s64>("decode_s64");
+	bind_bytes_method<&func_PackedByteArray_decode_half>("decode_half");
+	bind_bytes_method<&func_PackedByteArray_decode_float>("decode_float");
+	bind_bytes_method<&func_PackedByteArray_decode_double>("decode_double");
+
+	// The bytes as another packed array.
+	bind_bytes_method<&func_PackedByteArray_decode_s32_array>("to_int32_array");
+	bind_bytes_method<&func_PackedByteArray_decode_s64_array>("to_int64_array");
+	bind_bytes_method<&func_PackedByteArray_decode_float_array>("to_float32_array");
+	bind_bytes_method<&func_PackedByteArray_decode_double_array>("to_float64_array");
+	bind_bytes_method<&func_PackedByteArray_decode_vector2_array>("to_vector2_array");
+	bind_bytes_method<&func_PackedByteArray_decode_vector3_array>("to_vector3_array");
+	bind_bytes_method<&func_PackedByteArray_decode_vector4_array>("to_vector4_array");
+	bind_bytes_method<&func_PackedByteArray_decode_color_array>("to_color_array");
+
+	// Writes in place.
+	bind_bytes_writer<&func_PackedByteArray_bswap16>("bswap16", {0, -1});
+	bind_bytes_writer<&func_PackedByteArray_bswap32>("bswap32", {0, -1});
+	bind_bytes_writer<&func_PackedByteArray_bswap64>("bswap64", {0, -1});
+	bind_bytes_writer<&func_PackedByteArray_encode_u8>("encode_u8");
+	bind_bytes_writer<&func_PackedByteArray_encode_s8>("encode_s8");
+	bind_bytes_writer<&func_PackedByteArray_encode_u16>("encode_u16");
+	bind_bytes_writer<&func_PackedByteArray_encode_s16>("encode_s16");
+	bind_bytes_writer<&func_PackedByteArray_encode_u32>("encode_u32");
+	bind_bytes_writer<&func_PackedByteArray_encode_s32>("encode_s32");
+	bind_bytes_writer<&func_PackedByteArray_encode_u64>("encode_u64");
+	bind_bytes_writer<&func_PackedByteArray_encode_s64>("encode_s64");
+	bind_bytes_writer<&func_PackedByteArray_encode_half>("encode_half");
+	bind_bytes_writer<&func_PackedByteArray_encode_float>("encode_float");
+	bind_bytes_writer<&func_PackedByteArray_encode_double>("encode_double");
+}
