@@ -53,7 +53,11 @@ struct MethodArg<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T
 	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
 
 	static _FORCE_INLINE_ T from_variant(const Variant &p_v) {
-		if constexpr (std::is_enum_v<T> || sizeof(T) < 8) {
+		if constexpr (std::is_unsigned_v<T> && sizeof(T) == 4) {
+			// The low 32 bits; floats truncate and clamp to [0, UINT32_MAX]
+			// (a negative flag word is 0, not all bits set).
+			return T(static_cast<unsigned int>(p_v));
+		} else if constexpr (std::is_enum_v<T> || sizeof(T) < 8) {
 			// The low 32 bits; floats truncate and clamp to 32 bits first.
 			return T(int(p_v));
 		} else if constexpr (std::is_signed_v<T>) {

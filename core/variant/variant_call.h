@@ -9,6 +9,7 @@
 #include "core/object/property_info.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/binder_common.h"
 
 #include <functional>
@@ -225,8 +226,21 @@ struct BuiltinStaticBinder<F, BaseT, Signature, TypeList<A...>> {
 	static BuiltinMethodInfo make_info(const Vector<Variant> &p_defaults) { return Forms::make_info(p_defaults, false, true); }
 };
 
+// The arguments of a vararg pointer call, copied into Variants of their own
+// (with their pointer list) so the operation cannot see them change or go
+// away while it runs. Out of line: one copy loop for every vararg method.
+class BuiltinVarargArguments {
+	LocalVector<Variant> values;
+	LocalVector<const Variant *> pointers;
+
+public:
+	BuiltinVarargArguments(const void **p_args, int p_argcount);
+	const Variant **ptr() { return pointers.ptr(); }
+};
+
 // Vararg methods: F is R (*)(BaseT &p_self, const Variant **p_args, int
-// p_argcount, Callable::CallError &r_error), R being Variant or void. The
+// p_argcount, Callable::CallError &r_error), R being Variant, Callable or
+// void. No defaults and no conversion: the arguments reach F as given. The
 // operation reports its own call errors; one without a result leaves the
 // result untouched.
 template <auto F, typename BaseT, typename R>
@@ -235,43 +249,46 @@ struct BuiltinVarargForms {
 		VN_UNUSED(p_defvals);
 		if constexpr (std::is_void_v<R>) {
 			F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error);
-		} else {
+		} else if constexpr (std::is_same_v<R, Variant>) {
 			r_ret = F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error);
+		} else {
+			r_ret = MethodArg<R>::to_variant(F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error));
 		}
 	}
+	// The call error stays here.
 	static void validated_call(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret) {
 		Callable::CallError scratch;
-		call(p_base, p_args, p_argcount, *r_ret, Vector<Variant>(), scratch);
-	}
-	static void ptrcall(void *p_base, const void **p_args, void *r_ret, int p_argcount) {
-		Vector<const Variant *> pointers;
-		pointers.resize(p_argcount);
-		for (int i = 0; i < p_argcount; i++) {
-			pointers.write[i] = static_cast<const Variant *>(p_args[i]);
-		}
-		Callable::CallError scratch;
-		BaseT &self = *static_cast<BaseT *>(p_base);
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			F(self, pointers.ptrw(), p_argcount, scratch);
+			F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, scratch);
 		} else {
-			*static_cast<Variant *>(r_ret) = F(self, pointers.ptrw(), p_argcount, scratch);
+			MethodArg<R>::to_validated(r_ret, F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, scratch));
 		}
 	}
-	static BuiltinMethodInfo make_info(bool p_is_const) {
-		BuiltinMethodInfo info;
-		info.call = &call;
-		info.validated_call = &validated_call;
-		info.ptrcall = &ptrcall;
-		info.is_const = p_is_const;
-		info.has_return_type = !std::is_void_v<R>;
-		info.is_vararg = true;
-		info.return_type = Variant::NIL;
-		info.argument_count = 0;
-		info.get_argument_type = &BuiltinArgumentTypes<>::get;
-		return info;
+	// Runs on copies of the receiver and of the arguments (each a Variant).
+	static void ptrcall(void *p_base, const void **p_args, void *r_ret, int p_argcount) {
+		BuiltinVarargArguments args(p_args, p_argcount);
+		BaseT self = *static_cast<BaseT *>(p_base);
+		Callable::CallError scratch;
+		if constexpr (std::is_void_v<R>) {
+			VN_UNUSED(r_ret);
+			F(self, args.ptr(), p_argcount, scratch);
+		} else {
+			MethodArg<R>::to_ptr(r_ret, F(self, args.ptr(), p_argcount, scratch));
+		}
 	}
 };
+
+// How a vararg method is described beyond its entry points: the fixed
+// leading arguments (their count, types and names) and constness.
+struct BuiltinVarargShape {
+	bool is_const = true;
+	int argument_count = 0;
+	BuiltinMethodInfo::ArgumentType argument_type = &BuiltinArgumentTypes<>::get;
+	Vector<String> argument_names;
+};
+
+BuiltinMethodInfo make_builtin_vararg_info(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, bool p_has_return, Variant::Type p_return_type, const BuiltinVarargShape &p_shape);
 
 // The record of M (member function or free function taking the receiver
 // first) called on base values of type BaseT.
@@ -296,8 +313,9 @@ void bind_builtin_static_method(const char *p_name, const Vector<Variant> &p_def
 }
 
 template <typename BaseT, auto F, typename R = decltype(F(std::declval<BaseT &>(), nullptr, 0, std::declval<Callable::CallError &>()))>
-void bind_builtin_vararg_method(const char *p_name, bool p_is_const = true) {
-	register_builtin_method<BuiltinType<MethodArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), BuiltinVarargForms<F, BaseT, R>::make_info(p_is_const));
+void bind_builtin_vararg_method(const char *p_name, const BuiltinVarargShape &p_shape = BuiltinVarargShape()) {
+	typedef BuiltinVarargForms<F, BaseT, R> Forms;
+	register_builtin_method<BuiltinType<MethodArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), make_builtin_vararg_info(&Forms::call, &Forms::validated_call, &Forms::ptrcall, !std::is_void_v<R>, MethodArg<R>::VARIANT_TYPE, p_shape));
 }
 
 // Registration steps of the type groups, in start-up order.
@@ -308,6 +326,7 @@ void register_builtin_vector3_methods();
 void register_builtin_vector4_methods();
 void register_builtin_plane_quaternion_methods();
 void register_builtin_color_methods();
+void register_builtin_handle_methods();
 void register_builtin_constants();
 
 // The constant and enum tables: made before the method tables, freed after.
