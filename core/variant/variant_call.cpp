@@ -67,6 +67,8 @@ BuiltinVarargArguments::BuiltinVarargArguments(const void **p_args, int p_argcou
 	}
 }
 
+BuiltinVarargArguments::~BuiltinVarargArguments() = default;
+
 BuiltinMethodInfo make_builtin_vararg_info(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, bool p_has_return, Variant::Type p_return_type, const BuiltinVarargShape &p_shape) {
 	BuiltinMethodInfo info;
 	info.call = p_call;

@@ -156,6 +156,13 @@ struct BuiltinMethodForms {
 	}
 
 	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+		// A parameter with neither argument nor default would be read from
+		// before the defaults; refused, leaving the base and result alone.
+		if (unlikely(p_argcount < ARG_COUNT) && p_argcount + int(p_defvals.size()) < ARG_COUNT) {
+			r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+			r_error.expected = ARG_COUNT;
+			return;
+		}
 		_call(std::index_sequence_for<A...>{}, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
 	}
 
@@ -235,6 +242,7 @@ class BuiltinVarargArguments {
 
 public:
 	BuiltinVarargArguments(const void **p_args, int p_argcount);
+	~BuiltinVarargArguments();
 	const Variant **ptr() { return pointers.ptr(); }
 };
 

@@ -518,4 +518,43 @@ TEST(BuiltinHandleMethodsTest, FloatArgumentsSaturateAtTheParameterWidth) {
 	EXPECT_TRUE(same_value(call_static(Variant::STRING, "num_int64", {double(NAN)}), "0"));
 }
 
+// The call entry itself refuses a call that leaves a parameter without
+// argument or default, whoever calls it; a vararg one counts for itself.
+TEST(BuiltinHandleMethodsTest, CallEntriesRefuseMissingArgumentsWithoutDefaults) {
+	struct Case {
+		Variant base;
+		const char *method;
+		int argcount;
+		int expected;
+	};
+	const Case cases[] = {
+	    {NodePath("a/b"), "slice", 0, 2},
+	    {NodePath("a/b"), "get_name", 0, 1},
+	    {Signal(), "connect", 0, 2},
+	    {"abc", "substr", 0, 2},
+	};
+	for (const Case &c : cases) {
+		const BuiltinMethodInfo &method = *builtin_method_info[c.base.get_type()].getptr(c.method);
+		Variant base = c.base;
+		Variant ret = "untouched";
+		Callable::CallError error;
+		const Variant arg = 0;
+		const Variant *args[] = {&arg};
+		method.call(&base, args, c.argcount, ret, method.default_arguments, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS) << c.method;
+		EXPECT_EQ(error.expected, c.expected) << c.method;
+		EXPECT_TRUE(same_value(ret, "untouched")) << c.method;
+	}
+	// One argument short of the defaults' reach is still a call.
+	Variant path = NodePath("a/b");
+	Variant ret;
+	Callable::CallError error;
+	const Variant one = 1;
+	const Variant *args[] = {&one};
+	const BuiltinMethodInfo &slice = *builtin_method_info[Variant::NODE_PATH].getptr("slice");
+	slice.call(&path, args, 1, ret, slice.default_arguments, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_TRUE(same_value(ret, NodePath("b")));
+}
+
 } // namespace test_variant_call
