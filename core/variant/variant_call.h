@@ -151,7 +151,7 @@ struct BuiltinMethodForms {
 		if constexpr (std::is_void_v<R>) {
 			_invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...);
 		} else {
-			r_ret = MethodArgOf<R>::to_variant(_invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...));
+			MethodArgOf<R>::to_result(r_ret, _invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...));
 		}
 	}
 
@@ -260,7 +260,7 @@ struct BuiltinVarargForms {
 		} else if constexpr (std::is_same_v<R, Variant>) {
 			r_ret = F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error);
 		} else {
-			r_ret = MethodArg<R>::to_variant(F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error));
+			MethodArg<R>::to_result(r_ret, F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error));
 		}
 	}
 	// The call error stays here.
