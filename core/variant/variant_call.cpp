@@ -57,6 +57,21 @@ MethodInfo BuiltinMethodInfo::to_method_info(const StringName &p_name) const {
 	return info;
 }
 
+BuiltinMethodInfo make_builtin_method_record(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, const Vector<Variant> &p_defaults, bool p_is_const, bool p_is_static, bool p_has_return, Variant::Type p_return_type, int p_argument_count, BuiltinMethodInfo::ArgumentType p_argument_type) {
+	BuiltinMethodInfo info;
+	info.call = p_call;
+	info.validated_call = p_validated;
+	info.ptrcall = p_ptrcall;
+	info.default_arguments = p_defaults;
+	info.is_const = p_is_const;
+	info.is_static = p_is_static;
+	info.has_return_type = p_has_return;
+	info.return_type = p_return_type;
+	info.argument_count = p_argument_count;
+	info.get_argument_type = p_argument_type;
+	return info;
+}
+
 BuiltinVarargArguments::BuiltinVarargArguments(const void **p_args, int p_argcount) {
 	// Reserved first: the pointers must not move with a growing list.
 	values.reserve(uint32_t(MAX(p_argcount, 0)));
@@ -70,17 +85,9 @@ BuiltinVarargArguments::BuiltinVarargArguments(const void **p_args, int p_argcou
 BuiltinVarargArguments::~BuiltinVarargArguments() = default;
 
 BuiltinMethodInfo make_builtin_vararg_info(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, bool p_has_return, Variant::Type p_return_type, const BuiltinVarargShape &p_shape) {
-	BuiltinMethodInfo info;
-	info.call = p_call;
-	info.validated_call = p_validated;
-	info.ptrcall = p_ptrcall;
+	BuiltinMethodInfo info = make_builtin_method_record(p_call, p_validated, p_ptrcall, Vector<Variant>(), p_shape.is_const, false, p_has_return, p_return_type, p_shape.argument_count, p_shape.argument_type);
 	info.argument_names = p_shape.argument_names;
-	info.is_const = p_shape.is_const;
-	info.has_return_type = p_has_return;
 	info.is_vararg = true;
-	info.return_type = p_return_type;
-	info.argument_count = p_shape.argument_count;
-	info.get_argument_type = p_shape.argument_type;
 	return info;
 }
 

@@ -12,7 +12,6 @@
 #include "core/templates/local_vector.h"
 #include "core/variant/binder_common.h"
 
-#include <functional>
 #include <utility>
 
 struct BuiltinMethodInfo {
@@ -104,10 +103,17 @@ struct BuiltinArgumentTypes {
 	}
 };
 
-// The three call forms of F, a method with receiver (Receiver non-void) or
-// a static one (Receiver void), on base values of type BaseT.
-template <auto F, typename BaseT, typename Receiver, typename R, typename... A>
-struct BuiltinMethodForms {
+// A record from its parts; out of line, so that each method's registration
+// is only the call.
+BuiltinMethodInfo make_builtin_method_record(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, const Vector<Variant> &p_defaults, bool p_is_const, bool p_is_static, bool p_has_return, Variant::Type p_return_type, int p_argument_count, BuiltinMethodInfo::ArgumentType p_argument_type);
+
+// What every method of one C++ signature shares: reaching the receiver and
+// the arguments, and the general call, which takes the method as a runtime
+// pointer so that one copy serves all methods of that signature. FType is
+// a member function pointer, or a function pointer taking the receiver
+// first (Receiver non-void) or no receiver (Receiver void, static).
+template <typename FType, typename BaseT, typename Receiver, typename R, typename... A>
+struct BuiltinSignature {
 	static constexpr int ARG_COUNT = sizeof...(A);
 
 	// Parameter i from argument i, or from the defaults when not given.
@@ -115,47 +121,53 @@ struct BuiltinMethodForms {
 		return p_index < p_argcount ? *p_args[p_index] : p_defvals[p_index - (ARG_COUNT - p_defvals.size())];
 	}
 
-	// Calls F on the receiver that p_get_receiver yields (not called for a
-	// static F).
-	template <typename G, typename... P>
-	static _FORCE_INLINE_ decltype(auto) _invoke(const G &p_get_receiver, P &&...p_params) {
+	// The receiver of a call on a base Variant or a raw base value; nothing
+	// for a static method.
+	static _FORCE_INLINE_ decltype(auto) on_variant(Variant *p_base) {
 		if constexpr (std::is_void_v<Receiver>) {
-			return std::invoke(F, std::forward<P>(p_params)...);
+			VN_UNUSED(p_base);
+			return nullptr;
 		} else {
-			decltype(auto) receiver = p_get_receiver();
-			return std::invoke(F, receiver, std::forward<P>(p_params)...);
+			return BuiltinReceiver<BaseT, Receiver>::from_variant(p_base);
+		}
+	}
+	static _FORCE_INLINE_ decltype(auto) on_ptr(void *p_base) {
+		if constexpr (std::is_void_v<Receiver>) {
+			VN_UNUSED(p_base);
+			return nullptr;
+		} else {
+			return BuiltinReceiver<BaseT, Receiver>::from_ptr(p_base);
 		}
 	}
 
-	static _FORCE_INLINE_ auto _on_variant(Variant *p_base) {
-		return [p_base]() -> decltype(auto) {
-			if constexpr (!std::is_void_v<Receiver>) {
-				return BuiltinReceiver<BaseT, Receiver>::from_variant(p_base);
-			}
-		};
-	}
-	static _FORCE_INLINE_ auto _on_ptr(void *p_base) {
-		return [p_base]() -> decltype(auto) {
-			if constexpr (!std::is_void_v<Receiver>) {
-				return BuiltinReceiver<BaseT, Receiver>::from_ptr(p_base);
-			}
-		};
+	// Calls p_f. Written out rather than through std::invoke: no helper
+	// functions per method in unoptimised builds.
+	template <typename Rec, typename... P>
+	static _FORCE_INLINE_ decltype(auto) apply(FType p_f, Rec &&p_receiver, P &&...p_params) {
+		if constexpr (std::is_void_v<Receiver>) {
+			VN_UNUSED(p_receiver);
+			return p_f(static_cast<P &&>(p_params)...);
+		} else if constexpr (std::is_member_function_pointer_v<FType>) {
+			return (p_receiver.*p_f)(static_cast<P &&>(p_params)...);
+		} else {
+			return p_f(p_receiver, static_cast<P &&>(p_params)...);
+		}
 	}
 
 	template <size_t... I>
-	static _FORCE_INLINE_ void _call(std::index_sequence<I...>, Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+	static _FORCE_INLINE_ void _call(std::index_sequence<I...>, FType p_f, Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
 		if constexpr (std::is_void_v<R>) {
 			r_ret = Variant();
 		}
 		r_error.error = Callable::CallError::CALL_OK;
 		if constexpr (std::is_void_v<R>) {
-			_invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...);
+			apply(p_f, on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...);
 		} else {
-			MethodArgOf<R>::to_result(r_ret, _invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...));
+			MethodArgOf<R>::to_result(r_ret, apply(p_f, on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...));
 		}
 	}
 
-	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+	static _NO_INLINE_ void call(FType p_f, Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
 		// A parameter with neither argument nor default would be read from
 		// before the defaults; refused, leaving the base and result alone.
 		if (unlikely(p_argcount < ARG_COUNT) && p_argcount + int(p_defvals.size()) < ARG_COUNT) {
@@ -163,7 +175,19 @@ struct BuiltinMethodForms {
 			r_error.expected = ARG_COUNT;
 			return;
 		}
-		_call(std::index_sequence_for<A...>{}, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
+		_call(std::index_sequence_for<A...>{}, p_f, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
+	}
+};
+
+// The three call forms of F on base values of type BaseT. The general call
+// forwards to its signature's shared routine; the validated and pointer
+// calls, which callers that know the types use in hot code, run F inline.
+template <auto F, typename BaseT, typename Receiver, typename R, typename... A>
+struct BuiltinMethodForms {
+	typedef BuiltinSignature<decltype(F), BaseT, Receiver, R, A...> Sig;
+
+	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+		Sig::call(F, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
 	}
 
 	template <size_t... I>
@@ -171,9 +195,9 @@ struct BuiltinMethodForms {
 		VN_UNUSED(p_args);
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			_invoke(_on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...);
+			Sig::apply(F, Sig::on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...);
 		} else {
-			MethodArgOf<R>::to_validated(r_ret, _invoke(_on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...));
+			MethodArgOf<R>::to_validated(r_ret, Sig::apply(F, Sig::on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...));
 		}
 	}
 
@@ -187,9 +211,9 @@ struct BuiltinMethodForms {
 		VN_UNUSED(p_args);
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			_invoke(_on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...);
+			Sig::apply(F, Sig::on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...);
 		} else {
-			MethodArgOf<R>::to_ptr(r_ret, _invoke(_on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...));
+			MethodArgOf<R>::to_ptr(r_ret, Sig::apply(F, Sig::on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...));
 		}
 	}
 
@@ -199,19 +223,7 @@ struct BuiltinMethodForms {
 	}
 
 	static BuiltinMethodInfo make_info(const Vector<Variant> &p_defaults, bool p_is_const, bool p_is_static) {
-		BuiltinMethodInfo info;
-		info.call = &call;
-		info.validated_call = &validated_call;
-		info.ptrcall = &ptrcall;
-		info.default_arguments = p_defaults;
-		info.is_const = p_is_const;
-		info.is_static = p_is_static;
-		info.has_return_type = !std::is_void_v<R>;
-		info.is_vararg = false;
-		info.return_type = MethodArgOf<R>::VARIANT_TYPE;
-		info.argument_count = ARG_COUNT;
-		info.get_argument_type = &BuiltinArgumentTypes<A...>::get;
-		return info;
+		return make_builtin_method_record(&call, &validated_call, &ptrcall, p_defaults, p_is_const, p_is_static, !std::is_void_v<R>, MethodArg<R>::VARIANT_TYPE, Sig::ARG_COUNT, &BuiltinArgumentTypes<A...>::get);
 	}
 };
 
