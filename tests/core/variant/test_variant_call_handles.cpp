@@ -511,6 +511,37 @@ TEST_F(CallTargetTest, SignalConnectTakesUnsignedFlags) {
 
 // --- The calling frame ----------------------------------------------------------
 
+// A result replaces whatever the result Variant held, and never writes into
+// storage that Variant shares with another.
+TEST(BuiltinHandleMethodsTest, ResultsReplaceWhatTheResultVariantHeld) {
+	const Variant bound = Callable(ObjectID(), StringName("m")).bind(1, 2);
+	struct Case {
+		Variant base;
+		const char *method;
+		std::vector<Variant> args;
+		Variant expected;
+	};
+	const Case cases[] = {
+	    {"a,b", "split", {","}, PackedStringArray({"a", "b"})},
+	    {bound, "get_bound_arguments", {}, Array({1, 2})},
+	    {NodePath("a/b"), "get_name_count", {}, 2},
+	    {NodePath("a/b"), "get_name", {0}, StringName("a")},
+	};
+	const Variant previous[] = {PackedStringArray({"x"}), Array({"x"}), Transform2D(), "text", 7, Variant()};
+	for (const Case &c : cases) {
+		for (const Variant &held : previous) {
+			const Variant other = held.duplicate();
+			Variant shared = other; // shares the holder or the array with `other`
+			Variant base = c.base;
+			Callable::CallError error;
+			std::vector<const Variant *> pointers = pointers_to(c.args);
+			base.callp(c.method, pointers.data(), int(pointers.size()), shared, error);
+			EXPECT_TRUE(same_value(shared, c.expected)) << c.method << " over " << describe(held);
+			EXPECT_TRUE(same_value(other, held)) << c.method << " wrote into " << describe(held);
+		}
+	}
+}
+
 // Floats outside an int parameter's range saturate; NaN gives 0.
 TEST(BuiltinHandleMethodsTest, FloatArgumentsSaturateAtTheParameterWidth) {
 	EXPECT_TRUE(same_value(call_static(Variant::STRING, "num_int64", {1e30}), "9223372036854775807"));
