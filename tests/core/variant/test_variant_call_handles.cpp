@@ -128,6 +128,15 @@ TEST(BuiltinHandleMethodsTest, RecordsFollowTheScriptFacingSignatures) {
 	const MethodInfo info = Variant::get_builtin_method_info(Variant::CALLABLE, "bind");
 	EXPECT_EQ(info.flags, uint32_t(METHOD_FLAG_NORMAL | METHOD_FLAG_CONST | METHOD_FLAG_VARARG));
 	EXPECT_EQ(info.return_val.type, Variant::CALLABLE);
+	// Descriptions number the arguments; only the vararg fixed one is there.
+	const MethodInfo rpc_info = Variant::get_builtin_method_info(Variant::CALLABLE, "rpc_id");
+	ASSERT_EQ(rpc_info.arguments.size(), 1);
+	EXPECT_EQ(rpc_info.arguments[0].name, "arg1");
+	EXPECT_EQ(rpc_info.arguments[0].type, Variant::INT);
+	const MethodInfo create_info = Variant::get_builtin_method_info(Variant::CALLABLE, "create");
+	EXPECT_EQ(create_info.flags, uint32_t(METHOD_FLAG_NORMAL | METHOD_FLAG_STATIC));
+	EXPECT_EQ(create_info.arguments[0].usage, uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT));
+	EXPECT_EQ(create_info.arguments[1].type, Variant::STRING_NAME);
 }
 
 TEST(BuiltinHandleMethodsTest, DefaultsAreSixtyFourBitInts) {
