@@ -16,7 +16,8 @@
 
 struct BuiltinMethodInfo {
 	// General call: converts any arguments, fills missing ones from the
-	// defaults. Callers have checked that enough arguments are given.
+	// defaults; a parameter left with neither is refused with
+	// CALL_ERROR_TOO_FEW_ARGUMENTS (vararg methods count for themselves).
 	typedef void (*Call)(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error);
 	typedef Variant::Type (*ArgumentType)(int p_arg);
 
