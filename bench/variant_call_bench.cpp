@@ -1,5 +1,6 @@
 // Built-in method calls: a call by name (Variant::callp) against the
-// validated and pointer forms fetched once and a direct C++ call; and the
+// validated and pointer forms fetched once and a direct C++ call, with the
+// heap allocations each form makes; and the
 // method-table lookup (AHashMap over interned names) against
 // std::unordered_map with the same cached hashes.
 
@@ -11,8 +12,32 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
+
+namespace variant_call_bench {
+extern std::atomic<uint64_t> allocations;
+}
+
+// glibc's own entry points, under the names the program's malloc replaces.
+extern "C" void *__libc_malloc(size_t p_size);
+extern "C" void *__libc_calloc(size_t p_count, size_t p_size);
+extern "C" void *__libc_realloc(void *p_ptr, size_t p_size);
+
+extern "C" void *malloc(size_t p_size) {
+	variant_call_bench::allocations.fetch_add(1, std::memory_order_relaxed);
+	return __libc_malloc(p_size);
+}
+extern "C" void *calloc(size_t p_count, size_t p_size) {
+	variant_call_bench::allocations.fetch_add(1, std::memory_order_relaxed);
+	return __libc_calloc(p_count, p_size);
+}
+extern "C" void *realloc(void *p_ptr, size_t p_size) {
+	variant_call_bench::allocations.fetch_add(1, std::memory_order_relaxed);
+	return __libc_realloc(p_ptr, p_size);
+}
 
 namespace variant_call_bench {
 
@@ -25,49 +50,100 @@ struct Setup {
 
 const Setup setup;
 
-void BM_CallpLength(benchmark::State &p_state) {
-	Variant text = "hello world";
-	const StringName name("length");
+// Heap allocations seen by malloc (the engine's allocator and operator new
+// both end there), reported per iteration: the validated and pointer forms
+// must make none.
+std::atomic<uint64_t> allocations{0};
+
+struct AllocationCount {
+	benchmark::State &state;
+	uint64_t start = allocations.load(std::memory_order_relaxed);
+	explicit AllocationCount(benchmark::State &p_state)
+	    : state(p_state) {}
+	~AllocationCount() {
+		const double count = double(allocations.load(std::memory_order_relaxed) - start);
+		state.counters["allocs_per_call"] = count / double(MAX(state.iterations(), benchmark::IterationCount(1)));
+	}
+};
+
+// Each form of one method without arguments, on the same value.
+void by_name(benchmark::State &p_state, Variant p_base, const char *p_method) {
+	const StringName name(p_method);
 	Variant ret;
 	Callable::CallError error;
+	AllocationCount count(p_state);
 	for (auto _ : p_state) {
-		text.callp(name, nullptr, 0, ret, error);
+		p_base.callp(name, nullptr, 0, ret, error);
 		benchmark::DoNotOptimize(ret);
 	}
 }
-BENCHMARK(BM_CallpLength);
 
-void BM_ValidatedLength(benchmark::State &p_state) {
-	Variant text = "hello world";
-	const Variant::ValidatedBuiltInMethod length = Variant::get_validated_builtin_method(Variant::STRING, "length");
-	Variant ret = 0;
+void validated(benchmark::State &p_state, Variant p_base, const char *p_method, Variant p_ret) {
+	const Variant::ValidatedBuiltInMethod method = Variant::get_validated_builtin_method(p_base.get_type(), p_method);
+	AllocationCount count(p_state);
 	for (auto _ : p_state) {
-		length(&text, nullptr, 0, &ret);
-		benchmark::DoNotOptimize(ret);
+		method(&p_base, nullptr, 0, &p_ret);
+		benchmark::DoNotOptimize(p_ret);
 	}
 }
-BENCHMARK(BM_ValidatedLength);
 
-void BM_PtrLength(benchmark::State &p_state) {
-	String text = "hello world";
-	const Variant::PTRBuiltInMethod length = Variant::get_ptr_builtin_method_with_compatibility(Variant::STRING, "length", Variant::get_builtin_method_hash(Variant::STRING, "length"));
-	int64_t ret = 0;
+template <typename T, typename R>
+void pointer(benchmark::State &p_state, T p_base, const char *p_method) {
+	const Variant::Type type = Variant(p_base).get_type();
+	const Variant::PTRBuiltInMethod method = Variant::get_ptr_builtin_method_with_compatibility(type, p_method, Variant::get_builtin_method_hash(type, p_method));
+	R ret{};
+	AllocationCount count(p_state);
 	for (auto _ : p_state) {
-		length(&text, nullptr, &ret, 0);
+		method(&p_base, nullptr, &ret, 0);
 		benchmark::DoNotOptimize(ret);
 	}
 }
-BENCHMARK(BM_PtrLength);
 
-void BM_DirectLength(benchmark::State &p_state) {
-	String text = "hello world";
+template <typename T, typename F>
+void direct(benchmark::State &p_state, T p_base, F p_method) {
 	for (auto _ : p_state) {
-		benchmark::DoNotOptimize(text);
-		int64_t ret = text.length();
+		benchmark::DoNotOptimize(p_base);
+		auto ret = p_method(p_base);
 		benchmark::DoNotOptimize(ret);
 	}
 }
-BENCHMARK(BM_DirectLength);
+
+const Vector2 vector(3, 4);
+const String text = "hello world";
+
+void BM_Vector2Length_ByName(benchmark::State &p_state) {
+	by_name(p_state, vector, "length");
+}
+void BM_Vector2Length_Validated(benchmark::State &p_state) {
+	validated(p_state, vector, "length", 0.0);
+}
+void BM_Vector2Length_Pointer(benchmark::State &p_state) {
+	pointer<Vector2, double>(p_state, vector, "length");
+}
+void BM_Vector2Length_Direct(benchmark::State &p_state) {
+	direct(p_state, vector, [](const Vector2 &p_v) { return double(p_v.length()); });
+}
+BENCHMARK(BM_Vector2Length_ByName);
+BENCHMARK(BM_Vector2Length_Validated);
+BENCHMARK(BM_Vector2Length_Pointer);
+BENCHMARK(BM_Vector2Length_Direct);
+
+void BM_StringLength_ByName(benchmark::State &p_state) {
+	by_name(p_state, text, "length");
+}
+void BM_StringLength_Validated(benchmark::State &p_state) {
+	validated(p_state, text, "length", 0);
+}
+void BM_StringLength_Pointer(benchmark::State &p_state) {
+	pointer<String, int64_t>(p_state, text, "length");
+}
+void BM_StringLength_Direct(benchmark::State &p_state) {
+	direct(p_state, text, [](const String &p_s) { return int64_t(p_s.length()); });
+}
+BENCHMARK(BM_StringLength_ByName);
+BENCHMARK(BM_StringLength_Validated);
+BENCHMARK(BM_StringLength_Pointer);
+BENCHMARK(BM_StringLength_Direct);
 
 // A call with arguments and a default: argument conversion shows here.
 void BM_CallpFind(benchmark::State &p_state) {

@@ -14,6 +14,7 @@
 //   to_validated      write into a Variant that already holds VARIANT_TYPE
 //   to_ptr            write into the pointer-call encoding
 //   to_variant        a new Variant of VARIANT_TYPE
+//   to_result         make a result Variant of any type hold the value
 // Pointer-call encoding: bool is one byte, every integer a 64-bit int (a
 // narrower parameter keeps the low bits, a narrower result is extended by
 // its own signedness), every float a double; other types are themselves.
@@ -40,6 +41,9 @@ struct MethodArg {
 		}
 	}
 	static _FORCE_INLINE_ Variant to_variant(const T &p_value) { return Variant(p_value); }
+	// Into a result Variant of any type, written in place when it already
+	// holds T (no temporary to copy back, no reallocation).
+	static _FORCE_INLINE_ void to_result(Variant &r_v, const T &p_value) { VariantArg<T>::store(&r_v, p_value); }
 };
 
 template <>
@@ -53,7 +57,11 @@ struct MethodArg<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T
 	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
 
 	static _FORCE_INLINE_ T from_variant(const Variant &p_v) {
-		if constexpr (std::is_enum_v<T> || sizeof(T) < 8) {
+		if constexpr (std::is_unsigned_v<T> && sizeof(T) == 4) {
+			// The low 32 bits; floats truncate and clamp to [0, UINT32_MAX]
+			// (a negative flag word is 0, not all bits set).
+			return T(static_cast<unsigned int>(p_v));
+		} else if constexpr (std::is_enum_v<T> || sizeof(T) < 8) {
 			// The low 32 bits; floats truncate and clamp to 32 bits first.
 			return T(int(p_v));
 		} else if constexpr (std::is_signed_v<T>) {
@@ -67,6 +75,7 @@ struct MethodArg<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T
 	static _FORCE_INLINE_ void to_validated(Variant *r_v, T p_value) { VariantInternal::get<int64_t>(*r_v) = int64_t(p_value); }
 	static _FORCE_INLINE_ void to_ptr(void *r_ptr, T p_value) { *static_cast<int64_t *>(r_ptr) = int64_t(p_value); }
 	static _FORCE_INLINE_ Variant to_variant(T p_value) { return Variant(int64_t(p_value)); }
+	static _FORCE_INLINE_ void to_result(Variant &r_v, T p_value) { VariantArg<int64_t>::store(&r_v, int64_t(p_value)); }
 };
 
 // Floats of either width travel as doubles.

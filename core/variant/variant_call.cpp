@@ -57,6 +57,40 @@ MethodInfo BuiltinMethodInfo::to_method_info(const StringName &p_name) const {
 	return info;
 }
 
+BuiltinMethodInfo make_builtin_method_record(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, const Vector<Variant> &p_defaults, bool p_is_const, bool p_is_static, bool p_has_return, Variant::Type p_return_type, int p_argument_count, BuiltinMethodInfo::ArgumentType p_argument_type) {
+	BuiltinMethodInfo info;
+	info.call = p_call;
+	info.validated_call = p_validated;
+	info.ptrcall = p_ptrcall;
+	info.default_arguments = p_defaults;
+	info.is_const = p_is_const;
+	info.is_static = p_is_static;
+	info.has_return_type = p_has_return;
+	info.return_type = p_return_type;
+	info.argument_count = p_argument_count;
+	info.get_argument_type = p_argument_type;
+	return info;
+}
+
+BuiltinVarargArguments::BuiltinVarargArguments(const void **p_args, int p_argcount) {
+	// Reserved first: the pointers must not move with a growing list.
+	values.reserve(uint32_t(MAX(p_argcount, 0)));
+	pointers.reserve(uint32_t(MAX(p_argcount, 0)));
+	for (int i = 0; i < p_argcount; i++) {
+		values.push_back(*static_cast<const Variant *>(p_args[i]));
+		pointers.push_back(&values[uint32_t(i)]);
+	}
+}
+
+BuiltinVarargArguments::~BuiltinVarargArguments() = default;
+
+BuiltinMethodInfo make_builtin_vararg_info(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, bool p_has_return, Variant::Type p_return_type, const BuiltinVarargShape &p_shape) {
+	BuiltinMethodInfo info = make_builtin_method_record(p_call, p_validated, p_ptrcall, Vector<Variant>(), p_shape.is_const, false, p_has_return, p_return_type, p_shape.argument_count, p_shape.argument_type);
+	info.argument_names = p_shape.argument_names;
+	info.is_vararg = true;
+	return info;
+}
+
 // -- Start-up and shut-down --------------------------------------------------
 
 void Variant::_register_variant_methods() {
@@ -70,21 +104,29 @@ void Variant::_register_variant_methods() {
 	ERR_FAIL_COND_MSG(builtin_method_info == nullptr || builtin_method_names == nullptr || builtin_compat_method_info == nullptr, "Out of memory for the built-in method tables.");
 	variant_enable_builtin_method_callables(true);
 
-	// Type groups, in start-up order.
+	// Type groups, in start-up order: the order of each type's names is
+	// its method list, which scripts and extensions see.
 	register_builtin_string_methods();
+
+	// Math types.
 	register_builtin_vector2_methods();
 	register_builtin_rect2_methods();
 	register_builtin_vector3_methods();
 	register_builtin_vector4_methods();
 	register_builtin_plane_quaternion_methods();
 	register_builtin_color_methods();
+
+	// First run: handles (RID, NodePath, Callable, Signal), transforms,
+	// then Dictionary.
+	register_builtin_handle_methods();
 	register_builtin_transform_methods();
-	// The handle, transform and container types: Dictionary closes the first
-	// run, Array opens the second (the packed arrays follow it).
 	register_builtin_dictionary_methods();
+
+	// Second run: Array, then the packed arrays.
 	register_builtin_array_methods();
 	register_builtin_packed_byte_array_methods();
 
+	// Constants and enums come last.
 	register_builtin_constants();
 }
 

@@ -9,14 +9,15 @@
 #include "core/object/property_info.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/binder_common.h"
 
-#include <functional>
 #include <utility>
 
 struct BuiltinMethodInfo {
 	// General call: converts any arguments, fills missing ones from the
-	// defaults. Callers have checked that enough arguments are given.
+	// defaults; a parameter left with neither is refused with
+	// CALL_ERROR_TOO_FEW_ARGUMENTS (vararg methods count for themselves).
 	typedef void (*Call)(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error);
 	typedef Variant::Type (*ArgumentType)(int p_arg);
 
@@ -103,10 +104,17 @@ struct BuiltinArgumentTypes {
 	}
 };
 
-// The three call forms of F, a method with receiver (Receiver non-void) or
-// a static one (Receiver void), on base values of type BaseT.
-template <auto F, typename BaseT, typename Receiver, typename R, typename... A>
-struct BuiltinMethodForms {
+// A record from its parts; out of line, so that each method's registration
+// is only the call.
+BuiltinMethodInfo make_builtin_method_record(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, const Vector<Variant> &p_defaults, bool p_is_const, bool p_is_static, bool p_has_return, Variant::Type p_return_type, int p_argument_count, BuiltinMethodInfo::ArgumentType p_argument_type);
+
+// What every method of one C++ signature shares: reaching the receiver and
+// the arguments, and the general call, which takes the method as a runtime
+// pointer so that one copy serves all methods of that signature. FType is
+// a member function pointer, or a function pointer taking the receiver
+// first (Receiver non-void) or no receiver (Receiver void, static).
+template <typename FType, typename BaseT, typename Receiver, typename R, typename... A>
+struct BuiltinSignature {
 	static constexpr int ARG_COUNT = sizeof...(A);
 
 	// Parameter i from argument i, or from the defaults when not given.
@@ -114,48 +122,73 @@ struct BuiltinMethodForms {
 		return p_index < p_argcount ? *p_args[p_index] : p_defvals[p_index - (ARG_COUNT - p_defvals.size())];
 	}
 
-	// Calls F on the receiver that p_get_receiver yields (not called for a
-	// static F).
-	template <typename G, typename... P>
-	static _FORCE_INLINE_ decltype(auto) _invoke(const G &p_get_receiver, P &&...p_params) {
+	// The receiver of a call on a base Variant or a raw base value; nothing
+	// for a static method.
+	static _FORCE_INLINE_ decltype(auto) on_variant(Variant *p_base) {
 		if constexpr (std::is_void_v<Receiver>) {
-			return std::invoke(F, std::forward<P>(p_params)...);
+			VN_UNUSED(p_base);
+			return nullptr;
 		} else {
-			decltype(auto) receiver = p_get_receiver();
-			return std::invoke(F, receiver, std::forward<P>(p_params)...);
+			return BuiltinReceiver<BaseT, Receiver>::from_variant(p_base);
+		}
+	}
+	static _FORCE_INLINE_ decltype(auto) on_ptr(void *p_base) {
+		if constexpr (std::is_void_v<Receiver>) {
+			VN_UNUSED(p_base);
+			return nullptr;
+		} else {
+			return BuiltinReceiver<BaseT, Receiver>::from_ptr(p_base);
 		}
 	}
 
-	static _FORCE_INLINE_ auto _on_variant(Variant *p_base) {
-		return [p_base]() -> decltype(auto) {
-			if constexpr (!std::is_void_v<Receiver>) {
-				return BuiltinReceiver<BaseT, Receiver>::from_variant(p_base);
-			}
-		};
-	}
-	static _FORCE_INLINE_ auto _on_ptr(void *p_base) {
-		return [p_base]() -> decltype(auto) {
-			if constexpr (!std::is_void_v<Receiver>) {
-				return BuiltinReceiver<BaseT, Receiver>::from_ptr(p_base);
-			}
-		};
+	// Calls p_f. Written out rather than through std::invoke: no helper
+	// functions per method in unoptimised builds.
+	template <typename Rec, typename... P>
+	static _FORCE_INLINE_ decltype(auto) apply(FType p_f, Rec &&p_receiver, P &&...p_params) {
+		if constexpr (std::is_void_v<Receiver>) {
+			VN_UNUSED(p_receiver);
+			return p_f(static_cast<P &&>(p_params)...);
+		} else if constexpr (std::is_member_function_pointer_v<FType>) {
+			return (p_receiver.*p_f)(static_cast<P &&>(p_params)...);
+		} else {
+			return p_f(p_receiver, static_cast<P &&>(p_params)...);
+		}
 	}
 
 	template <size_t... I>
-	static _FORCE_INLINE_ void _call(std::index_sequence<I...>, Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+	static _FORCE_INLINE_ void _call(std::index_sequence<I...>, FType p_f, Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
 		if constexpr (std::is_void_v<R>) {
 			r_ret = Variant();
 		}
 		r_error.error = Callable::CallError::CALL_OK;
 		if constexpr (std::is_void_v<R>) {
-			_invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...);
+			apply(p_f, on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...);
 		} else {
-			r_ret = MethodArgOf<R>::to_variant(_invoke(_on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...));
+			MethodArgOf<R>::to_result(r_ret, apply(p_f, on_variant(p_base), MethodArgOf<A>::from_variant(_select(int(I), p_args, p_argcount, p_defvals))...));
 		}
 	}
 
+	static _NO_INLINE_ void call(FType p_f, Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
+		// A parameter with neither argument nor default would be read from
+		// before the defaults; refused, leaving the base and result alone.
+		if (unlikely(p_argcount < ARG_COUNT) && p_argcount + int(p_defvals.size()) < ARG_COUNT) {
+			r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+			r_error.expected = ARG_COUNT;
+			return;
+		}
+		_call(std::index_sequence_for<A...>{}, p_f, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
+	}
+};
+
+// The three call forms of F on base values of type BaseT. The general call
+// forwards to its signature's shared routine; the validated and pointer
+// calls, which callers that know the types use in hot code, run F inline.
+template <auto F, typename BaseT, typename Receiver, typename R, typename... A>
+struct BuiltinMethodForms {
+	typedef BuiltinSignature<decltype(F), BaseT, Receiver, R, A...> Sig;
+
 	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
-		_call(std::index_sequence_for<A...>{}, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
+		Sig::call(F, p_base, p_args, p_argcount, r_ret, p_defvals, r_error);
 	}
 
 	template <size_t... I>
@@ -163,9 +196,9 @@ struct BuiltinMethodForms {
 		VN_UNUSED(p_args);
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			_invoke(_on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...);
+			Sig::apply(F, Sig::on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...);
 		} else {
-			MethodArgOf<R>::to_validated(r_ret, _invoke(_on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...));
+			MethodArgOf<R>::to_validated(r_ret, Sig::apply(F, Sig::on_variant(p_base), MethodArgOf<A>::from_validated(p_args[I])...));
 		}
 	}
 
@@ -179,9 +212,9 @@ struct BuiltinMethodForms {
 		VN_UNUSED(p_args);
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			_invoke(_on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...);
+			Sig::apply(F, Sig::on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...);
 		} else {
-			MethodArgOf<R>::to_ptr(r_ret, _invoke(_on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...));
+			MethodArgOf<R>::to_ptr(r_ret, Sig::apply(F, Sig::on_ptr(p_base), MethodArgOf<A>::from_ptr(p_args[I])...));
 		}
 	}
 
@@ -191,19 +224,7 @@ struct BuiltinMethodForms {
 	}
 
 	static BuiltinMethodInfo make_info(const Vector<Variant> &p_defaults, bool p_is_const, bool p_is_static) {
-		BuiltinMethodInfo info;
-		info.call = &call;
-		info.validated_call = &validated_call;
-		info.ptrcall = &ptrcall;
-		info.default_arguments = p_defaults;
-		info.is_const = p_is_const;
-		info.is_static = p_is_static;
-		info.has_return_type = !std::is_void_v<R>;
-		info.is_vararg = false;
-		info.return_type = MethodArgOf<R>::VARIANT_TYPE;
-		info.argument_count = ARG_COUNT;
-		info.get_argument_type = &BuiltinArgumentTypes<A...>::get;
-		return info;
+		return make_builtin_method_record(&call, &validated_call, &ptrcall, p_defaults, p_is_const, p_is_static, !std::is_void_v<R>, MethodArg<R>::VARIANT_TYPE, Sig::ARG_COUNT, &BuiltinArgumentTypes<A...>::get);
 	}
 };
 
@@ -225,8 +246,22 @@ struct BuiltinStaticBinder<F, BaseT, Signature, TypeList<A...>> {
 	static BuiltinMethodInfo make_info(const Vector<Variant> &p_defaults) { return Forms::make_info(p_defaults, false, true); }
 };
 
+// The arguments of a vararg pointer call, copied into Variants of their own
+// (with their pointer list) so the operation cannot see them change or go
+// away while it runs. Out of line: one copy loop for every vararg method.
+class BuiltinVarargArguments {
+	LocalVector<Variant> values;
+	LocalVector<const Variant *> pointers;
+
+public:
+	BuiltinVarargArguments(const void **p_args, int p_argcount);
+	~BuiltinVarargArguments();
+	const Variant **ptr() { return pointers.ptr(); }
+};
+
 // Vararg methods: F is R (*)(BaseT &p_self, const Variant **p_args, int
-// p_argcount, Callable::CallError &r_error), R being Variant or void. The
+// p_argcount, Callable::CallError &r_error), R being Variant, Callable or
+// void. No defaults and no conversion: the arguments reach F as given. The
 // operation reports its own call errors; one without a result leaves the
 // result untouched.
 template <auto F, typename BaseT, typename R>
@@ -235,43 +270,46 @@ struct BuiltinVarargForms {
 		VN_UNUSED(p_defvals);
 		if constexpr (std::is_void_v<R>) {
 			F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error);
-		} else {
+		} else if constexpr (std::is_same_v<R, Variant>) {
 			r_ret = F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error);
+		} else {
+			MethodArg<R>::to_result(r_ret, F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, r_error));
 		}
 	}
+	// The call error stays here.
 	static void validated_call(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret) {
 		Callable::CallError scratch;
-		call(p_base, p_args, p_argcount, *r_ret, Vector<Variant>(), scratch);
-	}
-	static void ptrcall(void *p_base, const void **p_args, void *r_ret, int p_argcount) {
-		Vector<const Variant *> pointers;
-		pointers.resize(p_argcount);
-		for (int i = 0; i < p_argcount; i++) {
-			pointers.write[i] = static_cast<const Variant *>(p_args[i]);
-		}
-		Callable::CallError scratch;
-		BaseT &self = *static_cast<BaseT *>(p_base);
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			F(self, pointers.ptrw(), p_argcount, scratch);
+			F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, scratch);
 		} else {
-			*static_cast<Variant *>(r_ret) = F(self, pointers.ptrw(), p_argcount, scratch);
+			MethodArg<R>::to_validated(r_ret, F(VariantInternal::get<BaseT>(*p_base), p_args, p_argcount, scratch));
 		}
 	}
-	static BuiltinMethodInfo make_info(bool p_is_const) {
-		BuiltinMethodInfo info;
-		info.call = &call;
-		info.validated_call = &validated_call;
-		info.ptrcall = &ptrcall;
-		info.is_const = p_is_const;
-		info.has_return_type = !std::is_void_v<R>;
-		info.is_vararg = true;
-		info.return_type = Variant::NIL;
-		info.argument_count = 0;
-		info.get_argument_type = &BuiltinArgumentTypes<>::get;
-		return info;
+	// Runs on copies of the receiver and of the arguments (each a Variant).
+	static void ptrcall(void *p_base, const void **p_args, void *r_ret, int p_argcount) {
+		BuiltinVarargArguments args(p_args, p_argcount);
+		BaseT self = *static_cast<BaseT *>(p_base);
+		Callable::CallError scratch;
+		if constexpr (std::is_void_v<R>) {
+			VN_UNUSED(r_ret);
+			F(self, args.ptr(), p_argcount, scratch);
+		} else {
+			MethodArg<R>::to_ptr(r_ret, F(self, args.ptr(), p_argcount, scratch));
+		}
 	}
 };
+
+// How a vararg method is described beyond its entry points: the fixed
+// leading arguments (their count, types and names) and constness.
+struct BuiltinVarargShape {
+	bool is_const = true;
+	int argument_count = 0;
+	BuiltinMethodInfo::ArgumentType argument_type = &BuiltinArgumentTypes<>::get;
+	Vector<String> argument_names;
+};
+
+BuiltinMethodInfo make_builtin_vararg_info(BuiltinMethodInfo::Call p_call, Variant::ValidatedBuiltInMethod p_validated, Variant::PTRBuiltInMethod p_ptrcall, bool p_has_return, Variant::Type p_return_type, const BuiltinVarargShape &p_shape);
 
 // The record of M (member function or free function taking the receiver
 // first) called on base values of type BaseT.
@@ -296,8 +334,9 @@ void bind_builtin_static_method(const char *p_name, const Vector<Variant> &p_def
 }
 
 template <typename BaseT, auto F, typename R = decltype(F(std::declval<BaseT &>(), nullptr, 0, std::declval<Callable::CallError &>()))>
-void bind_builtin_vararg_method(const char *p_name, bool p_is_const = true) {
-	register_builtin_method<BuiltinType<MethodArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), BuiltinVarargForms<F, BaseT, R>::make_info(p_is_const));
+void bind_builtin_vararg_method(const char *p_name, const BuiltinVarargShape &p_shape = BuiltinVarargShape()) {
+	typedef BuiltinVarargForms<F, BaseT, R> Forms;
+	register_builtin_method<BuiltinType<MethodArg<BaseT>::VARIANT_TYPE>>(StringName(p_name), make_builtin_vararg_info(&Forms::call, &Forms::validated_call, &Forms::ptrcall, !std::is_void_v<R>, MethodArg<R>::VARIANT_TYPE, p_shape));
 }
 
 // Registration steps of the type groups, in start-up order.
@@ -308,6 +347,7 @@ void register_builtin_vector3_methods();
 void register_builtin_vector4_methods();
 void register_builtin_plane_quaternion_methods();
 void register_builtin_color_methods();
+void register_builtin_handle_methods();
 // Transform2D and Basis, then (from a second unit) AABB, Transform3D and
 // Projection.
 void register_builtin_transform_methods();

@@ -151,6 +151,29 @@ TEST(BuiltinMethodRegistryTest, CompatibilityRecordNeedsTheMethodAndIsFoundOnlyB
 	builtin_compat_method_info[Variant::STRING].erase("length");
 }
 
+TEST(BuiltinMethodRegistryTest, CompatibilityRecordsOfOneNameKeepTheirOrder) {
+	BuiltinMethodInfo not_const = make_builtin_method_info<&String::length>();
+	not_const.is_const = false;
+	BuiltinMethodInfo not_const_again = not_const;
+	not_const_again.ptrcall = builtin_method_info[Variant::STRING].getptr("to_upper")->ptrcall;
+	BuiltinMethodInfo vararg = not_const;
+	vararg.is_vararg = true;
+	for (const BuiltinMethodInfo *record : {&not_const, &vararg, &not_const_again}) {
+		register_builtin_compat_method<BuiltinType<Variant::STRING>>(StringName("length"), *record);
+	}
+	const Vector<BuiltinMethodInfo> &list = *builtin_compat_method_info[Variant::STRING].getptr("length");
+	ASSERT_EQ(list.size(), 3);
+	EXPECT_FALSE(list[0].is_vararg);
+	EXPECT_TRUE(list[1].is_vararg);
+	EXPECT_EQ(list[2].ptrcall, not_const_again.ptrcall);
+	// The first record of a hash wins.
+	EXPECT_EQ(Variant::get_ptr_builtin_method_with_compatibility(Variant::STRING, "length", not_const.signature_hash()), not_const.ptrcall);
+	EXPECT_EQ(Variant::get_ptr_builtin_method_with_compatibility(Variant::STRING, "length", vararg.signature_hash()), vararg.ptrcall);
+	// Other types' tables stay apart.
+	EXPECT_EQ(Variant::get_ptr_builtin_method_with_compatibility(Variant::STRING_NAME, "length", not_const.signature_hash()), nullptr);
+	builtin_compat_method_info[Variant::STRING].erase("length");
+}
+
 TEST(BuiltinMethodRegistryTest, TablesAreRebuiltAfterTearDown) {
 	Variant::_unregister_variant_methods();
 	EXPECT_EQ(builtin_method_info, nullptr);
