@@ -224,7 +224,7 @@ struct BuiltinMethodForms {
 	}
 
 	static BuiltinMethodInfo make_info(const Vector<Variant> &p_defaults, bool p_is_const, bool p_is_static) {
-		return make_builtin_method_record(&call, &validated_call, &ptrcall, p_defaults, p_is_const, p_is_static, !std::is_void_v<R>, MethodArg<R>::VARIANT_TYPE, Sig::ARG_COUNT, &BuiltinArgumentTypes<A...>::get);
+		return make_builtin_method_record(&call, &validated_call, &ptrcall, p_defaults, p_is_const, p_is_static, !std::is_void_v<R>, MethodArgOf<R>::VARIANT_TYPE, Sig::ARG_COUNT, &BuiltinArgumentTypes<A...>::get);
 	}
 };
 

@@ -504,10 +504,15 @@ struct ByteWriterCall<F, TypeList<A...>> {
 
 	template <size_t... I>
 	static void _call(std::index_sequence<I...>, Variant *p_base, const Variant **p_args, int p_argcount, const Vector<Variant> &p_defvals) {
-		F(VariantInternal::get<PackedByteArray>(*p_base), MethodArgOf<A>::from_variant(Forms::_select(int(I), p_args, p_argcount, p_defvals))...);
+		F(VariantInternal::get<PackedByteArray>(*p_base), MethodArgOf<A>::from_variant(Forms::Sig::_select(int(I), p_args, p_argcount, p_defvals))...);
 	}
 	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defvals, Callable::CallError &r_error) {
 		VN_UNUSED(r_ret);
+		if (unlikely(p_argcount < Forms::Sig::ARG_COUNT) && p_argcount + int(p_defvals.size()) < Forms::Sig::ARG_COUNT) {
+			r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+			r_error.expected = Forms::Sig::ARG_COUNT;
+			return;
+		}
 		r_error.error = Callable::CallError::CALL_OK;
 		_call(std::index_sequence_for<A...>{}, p_base, p_args, p_argcount, p_defvals);
 	}
