@@ -224,7 +224,13 @@ struct VariantArg<bool> {
 template <>
 struct VariantArg<float> : VariantArg<double> {
 	static _FORCE_INLINE_ float validated(const Variant &p_variant) { return float(VariantInternal::get<double>(p_variant)); }
-	static _FORCE_INLINE_ float convert(const Variant &p_variant) { return float(double(p_variant)); }
+	// An int rounds once, straight to 32 bits, not through a double.
+	static _FORCE_INLINE_ float convert(const Variant &p_variant) {
+		if (p_variant.get_type() == Variant::INT) {
+			return float(VariantInternal::get<int64_t>(p_variant));
+		}
+		return float(double(p_variant));
+	}
 	static _FORCE_INLINE_ float from_ptr(const void *p_ptr) { return float(*static_cast<const double *>(p_ptr)); }
 };
 

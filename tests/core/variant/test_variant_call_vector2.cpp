@@ -219,6 +219,9 @@ TEST(Vector2MethodTest, CheckedCallsConvertArguments) {
 	    {Vector2(5.0f, -5.0f), "snappedf", {2}, Vector2(6.0f, -4.0f)},
 	    {Vector2(5.0f, -5.0f), "snappedf", {"2"}, Vector2(6.0f, -4.0f)},
 	    {Vector2(5.0f, -5.0f), "maxf", {true}, Vector2(5.0f, 1.0f)},
+	    // An int rounds once, straight to 32 bits: through a double first,
+	    // 2^60 + 2^36 + 1 would land on the midpoint and round down to 2^60.
+	    {Vector2(0.0f, 0.0f), "maxf", {int64_t((1LL << 60) + (1LL << 36) + 1)}, Vector2(0x1.000002p+60f, 0x1.000002p+60f)},
 	    {Vector2(5.0f, -5.0f), "maxf", {Vector2(9.0f, 9.0f)}, Vector2(5.0f, 0.0f)},
 	    // Vector2i: floats truncate toward zero for a Vector2i parameter...
 	    {Vector2i(0, 0), "min", {Vector2(1.9f, -1.9f)}, Vector2i(0, -1)},
