@@ -38,6 +38,7 @@ void register_core_types() {
 	ClassDB::register_class<ResourceFormatLoader>();
 	ClassDB::register_class<ResourceUID>();
 	ClassDB::register_class<EncodedObjectAsID>();
+	ClassDB::register_class<WeakRef>();
 	if (ResourceUID::get_singleton() == nullptr) {
 		resource_uid = memnew(ResourceUID);
 	}
