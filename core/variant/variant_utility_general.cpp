@@ -70,8 +70,85 @@ int64_t typeof_f(const Variant &variable) {
 	return int64_t(variable.get_type());
 }
 
+// The components of a vector of either kind, integer ones kept exact.
+struct VectorComponents {
+	bool is_int = false;
+	double reals[4] = {};
+	int32_t ints[4] = {};
+};
+
+bool vector_components(const Variant &p_variant, VectorComponents &r_components) {
+	int count = 0;
+	const real_t *reals = nullptr;
+	const int32_t *ints = nullptr;
+	switch (p_variant.get_type()) {
+	case Variant::VECTOR2:
+		count = 2;
+		reals = &VariantInternal::get<Vector2>(p_variant).x;
+		break;
+	case Variant::VECTOR3:
+		count = 3;
+		reals = &VariantInternal::get<Vector3>(p_variant).x;
+		break;
+	case Variant::VECTOR4:
+		count = 4;
+		reals = &VariantInternal::get<Vector4>(p_variant).x;
+		break;
+	case Variant::VECTOR2I:
+		count = 2;
+		ints = &VariantInternal::get<Vector2i>(p_variant).x;
+		break;
+	case Variant::VECTOR3I:
+		count = 3;
+		ints = &VariantInternal::get<Vector3i>(p_variant).x;
+		break;
+	case Variant::VECTOR4I:
+		count = 4;
+		ints = &VariantInternal::get<Vector4i>(p_variant).x;
+		break;
+	default:
+		return false;
+	}
+	r_components.is_int = ints != nullptr;
+	for (int i = 0; i < count; i++) {
+		r_components.reals[i] = ints ? double(ints[i]) : double(reals[i]);
+		r_components.ints[i] = ints ? ints[i] : Math::real_to_int32(reals[i]);
+	}
+	return true;
+}
+
+// Vector to vector: float targets take integer components by value, integer
+// targets truncate float ones; anything else gives zero.
+template <typename V, int N, bool INTEGER>
+Variant convert_vector(const Variant &p_variant) {
+	VectorComponents components;
+	V result;
+	if (vector_components(p_variant, components)) {
+		for (int i = 0; i < N; i++) {
+			if constexpr (INTEGER) {
+				result[i] = components.ints[i];
+			} else {
+				result[i] = real_t(components.reals[i]);
+			}
+		}
+	}
+	return result;
+}
+
 Variant convert_to(const Variant &p_variant, Variant::Type p_type) {
 	switch (p_type) {
+	case Variant::VECTOR2:
+		return convert_vector<Vector2, 2, false>(p_variant);
+	case Variant::VECTOR2I:
+		return convert_vector<Vector2i, 2, true>(p_variant);
+	case Variant::VECTOR3:
+		return convert_vector<Vector3, 3, false>(p_variant);
+	case Variant::VECTOR3I:
+		return convert_vector<Vector3i, 3, true>(p_variant);
+	case Variant::VECTOR4:
+		return convert_vector<Vector4, 4, false>(p_variant);
+	case Variant::VECTOR4I:
+		return convert_vector<Vector4i, 4, true>(p_variant);
 	case Variant::NIL:
 		return Variant();
 	case Variant::BOOL:
@@ -88,15 +165,9 @@ Variant convert_to(const Variant &p_variant, Variant::Type p_type) {
 		return Variant(m_type(p_variant));
 		CONVERT_TO(INT, "", int64_t, )
 		CONVERT_TO(FLOAT, "", double, )
-		CONVERT_TO(VECTOR2, "", Vector2, )
-		CONVERT_TO(VECTOR2I, "", Vector2i, )
 		CONVERT_TO(RECT2, "", Rect2, )
 		CONVERT_TO(RECT2I, "", Rect2i, )
-		CONVERT_TO(VECTOR3, "", Vector3, )
-		CONVERT_TO(VECTOR3I, "", Vector3i, )
 		CONVERT_TO(TRANSFORM2D, "", Transform2D, )
-		CONVERT_TO(VECTOR4, "", Vector4, )
-		CONVERT_TO(VECTOR4I, "", Vector4i, )
 		CONVERT_TO(PLANE, "", Plane, )
 		CONVERT_TO(QUATERNION, "", Quaternion, )
 		CONVERT_TO(AABB, "", ::AABB, )
