@@ -241,6 +241,8 @@ Error encode_value(const Variant &p_variant, Writer &r_writer, bool p_full_objec
 		}
 	} break;
 	case Variant::STRING:
+		r_writer.put_string(VariantInternal::get<String>(p_variant));
+		break;
 	case Variant::STRING_NAME:
 		r_writer.put_string(p_variant);
 		break;
@@ -474,7 +476,7 @@ Error decode_string(Reader &r_reader, String &r_string) {
 	const Error err = result.append_utf8(text, text_length);
 	ERR_FAIL_COND_V(err != OK, ERR_INVALID_DATA);
 	r_reader.position += strlen + fill;
-	r_string = result;
+	r_string = std::move(result);
 	return OK;
 }
 
@@ -520,10 +522,13 @@ Error decode_container_type(Reader &r_reader, uint32_t p_kind, bool p_allow_obje
 
 Error decode_value(Variant &r_variant, Reader &r_reader, bool p_allow_objects, int p_depth);
 
-// A nested value read in place from the same buffer.
+Error decode_into(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth);
+
+// A nested value read in place from the same buffer, straight into its
+// slot (the caller drops the slot on failure).
 Error decode_nested(Variant &r_variant, Reader &r_reader, bool p_allow_objects, int p_depth) {
 	int used = 0;
-	const Error err = decode_variant(r_variant, r_reader.buffer + r_reader.position, int(r_reader.remaining()), &used, p_allow_objects, p_depth);
+	const Error err = decode_into(r_variant, r_reader.buffer + r_reader.position, int(r_reader.remaining()), &used, p_allow_objects, p_depth);
 	ERR_FAIL_COND_V_MSG(err != OK, err, "Error when trying to decode Variant.");
 	r_reader.position += used;
 	return OK;
@@ -689,7 +694,7 @@ Error decode_value(Variant &r_variant, Reader &r_reader, bool p_allow_objects, i
 		String text;
 		const Error err = decode_string(r_reader, text);
 		ERR_FAIL_COND_V(err, err);
-		r_variant = text;
+		r_variant = std::move(text);
 		return OK;
 	}
 	case Variant::STRING_NAME: {
@@ -828,15 +833,24 @@ Error decode_value(Variant &r_variant, Reader &r_reader, bool p_allow_objects, i
 		ERR_FAIL_COND_V(int64_t(count) * 4 > r_reader.remaining(), ERR_INVALID_DATA);
 		Array array;
 		if (element_type.type != Variant::NIL) {
+			// A typed array checks each element as it is appended.
 			array.set_typed(element_type);
-		}
-		for (uint32_t i = 0; i < count; i++) {
-			Variant element;
-			err = decode_nested(element, r_reader, p_allow_objects, p_depth + 1);
-			if (err) {
-				return err;
+			for (uint32_t i = 0; i < count; i++) {
+				Variant element;
+				err = decode_nested(element, r_reader, p_allow_objects, p_depth + 1);
+				if (err) {
+					return err;
+				}
+				array.push_back(element);
 			}
-			array.push_back(element);
+		} else {
+			array.resize(int(count));
+			for (uint32_t i = 0; i < count; i++) {
+				err = decode_nested(array[int(i)], r_reader, p_allow_objects, p_depth + 1);
+				if (err) {
+					return err;
+				}
+			}
 		}
 		r_variant = array;
 		return OK;
@@ -931,7 +945,10 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 	return OK;
 }
 
-Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth) {
+namespace {
+
+// decode_variant, leaving a partial value in r_variant on failure.
+Error decode_into(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth) {
 	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Variant is too deep. Bailing.");
 	const int len = p_len;
 	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
@@ -939,13 +956,23 @@ Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int
 	ERR_FAIL_COND_V((header & 0xFF) >= Variant::VARIANT_MAX, ERR_INVALID_DATA);
 
 	Reader reader{p_buffer, len};
-	Variant result;
-	const Error err = decode_value(result, reader, p_allow_objects, p_depth);
+	const Error err = decode_value(r_variant, reader, p_allow_objects, p_depth);
 	if (err != OK) {
 		return err;
 	}
 	if (r_len) {
 		*r_len = int(reader.position);
+	}
+	return OK;
+}
+
+} // namespace
+
+Error decode_variant(Variant &r_variant, const uint8_t *p_buffer, int p_len, int *r_len, bool p_allow_objects, int p_depth) {
+	Variant result;
+	const Error err = decode_into(result, p_buffer, p_len, r_len, p_allow_objects, p_depth);
+	if (err != OK) {
+		return err;
 	}
 	r_variant = result;
 	return OK;
