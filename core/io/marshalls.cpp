@@ -102,6 +102,24 @@ struct Writer {
 		}
 	}
 	void put_string(const String &p_string) {
+		// ASCII text is its own UTF-8: copied without a temporary.
+		const char32_t *chars = p_string.ptr();
+		const int64_t count = p_string.length();
+		int64_t i = 0;
+		while (i < count && chars[i] < 0x80) {
+			i++;
+		}
+		if (i == count) {
+			put_u32(uint32_t(count));
+			if (buffer != nullptr && length + count <= capacity) {
+				for (int64_t c = 0; c < count; c++) {
+					buffer[length + c] = uint8_t(chars[c]);
+				}
+			}
+			length += count;
+			pad();
+			return;
+		}
 		const CharString utf8 = p_string.utf8();
 		put_u32(uint32_t(utf8.length()));
 		put(utf8.get_data(), utf8.length());
