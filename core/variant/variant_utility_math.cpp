@@ -68,7 +68,7 @@ double fposmod_f(double x, double y) {
 	return Math::posmod(x, y);
 }
 
-int64_t posmod_f(int64_t p_x, int64_t p_y) {
+int64_t posmod(int64_t p_x, int64_t p_y) {
 	ERR_FAIL_COND_V_MSG(p_y == 0, 0, "Division by zero in posmod is undefined. Returning 0 as fallback.");
 	// The most negative value by -1 would trap in a plain remainder.
 	int64_t value = p_y == -1 ? 0 : p_x % p_y;
@@ -742,7 +742,7 @@ void register_utility_math_functions() {
 	bind_utility<sqrt_f>("sqrt", x, M);
 	bind_utility<fmod_f>("fmod", x_y, M);
 	bind_utility<fposmod_f>("fposmod", x_y, M);
-	bind_utility<posmod_f>("posmod", x_y, M);
+	bind_utility<posmod>("posmod", x_y, M);
 
 	bind_utility<floor_v>("floor", x, M);
 	bind_utility<floorf_f>("floorf", x, M);

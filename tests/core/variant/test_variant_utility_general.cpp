@@ -570,6 +570,17 @@ TEST_F(VariantUtilityGeneralTest, InstanceLookups) {
 		EXPECT_EQ(capture.reports[0].error, "Condition \"slot >= slot_max\" is true. Returning: nullptr");
 	}
 
+	// An object whose last reference is gone but which is not freed yet is
+	// never handed out again.
+	RefCounted *dying = memnew(RefCounted);
+	const int64_t dying_id = int64_t(uint64_t(dying->get_instance_id()));
+	ASSERT_TRUE(dying->unreference());
+	const Variant revived = call_utility("instance_from_id", {dying_id}).ret;
+	EXPECT_EQ(revived.get_type(), Variant::OBJECT);
+	EXPECT_EQ(revived.get_validated_object(), nullptr);
+	EXPECT_EQ(dying->get_reference_count(), 0);
+	memdelete(dying);
+
 	// A counted object comes back holding exactly one more reference.
 	Ref<RefCounted> counted = Ref<RefCounted>::instantiate();
 	const int before = counted->get_reference_count();

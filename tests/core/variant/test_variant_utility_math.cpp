@@ -57,6 +57,7 @@ TEST(VariantUtilityMathTest, PosmodReportsAZeroDivisor) {
 		EXPECT_EQ(r.error.error, Callable::CallError::CALL_OK);
 		EXPECT_TRUE(same_result(r.ret, 0));
 		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].function, "posmod");
 		EXPECT_EQ(capture.reports[0].message, "Division by zero in posmod is undefined. Returning 0 as fallback.");
 	}
 }
