@@ -223,22 +223,36 @@ struct UtilityVarargForms {
 		call(r_ret, p_args, p_argcount, scratch);
 	}
 	static void ptrcall(void *r_ret, const void **p_args, int p_argcount) {
-		// Copies, so the body sees ordinary Variant arguments.
-		LocalVector<Variant> copies;
-		LocalVector<const Variant *> pointers;
+		// Copies, so the body sees ordinary Variant arguments; a few fit on
+		// the stack, more go to the heap.
+		constexpr int INLINE_COUNT = 8;
 		const int count = p_argcount > 0 ? p_argcount : 0;
-		copies.reserve(count);
-		pointers.reserve(count);
+		Variant inline_copies[INLINE_COUNT];
+		const Variant *inline_pointers[INLINE_COUNT];
+		LocalVector<Variant> heap_copies;
+		LocalVector<const Variant *> heap_pointers;
+		Variant *copies = inline_copies;
+		const Variant **pointers = inline_pointers;
+		if (count > INLINE_COUNT) {
+			heap_copies.reserve(count);
+			heap_pointers.reserve(count);
+			for (int i = 0; i < count; i++) {
+				heap_copies.push_back(Variant());
+				heap_pointers.push_back(nullptr);
+			}
+			copies = heap_copies.ptr();
+			pointers = heap_pointers.ptr();
+		}
 		for (int i = 0; i < count; i++) {
-			copies.push_back(*static_cast<const Variant *>(p_args[i]));
-			pointers.push_back(&copies[i]);
+			copies[i] = *static_cast<const Variant *>(p_args[i]);
+			pointers[i] = &copies[i];
 		}
 		Callable::CallError scratch;
 		if constexpr (std::is_void_v<R>) {
 			VN_UNUSED(r_ret);
-			F(pointers.ptr(), count, scratch);
+			F(pointers, count, scratch);
 		} else {
-			UtilityRet<R>::to_ptr(r_ret, F(pointers.ptr(), count, scratch));
+			UtilityRet<R>::to_ptr(r_ret, F(pointers, count, scratch));
 		}
 	}
 };

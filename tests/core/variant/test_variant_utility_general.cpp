@@ -266,6 +266,19 @@ TEST_F(VariantUtilityGeneralTest, PointerFormsTakeNativeValues) {
 	EXPECT_TRUE(same_result(max_result, 3));
 	Variant::get_ptr_utility_function("max")(&max_result, nullptr, 0);
 	EXPECT_EQ(max_result.get_type(), Variant::NIL);
+	// More arguments than the form keeps on the stack.
+	std::vector<Variant> many;
+	for (int i = 0; i < 12; i++) {
+		many.push_back(i == 7 ? Variant(99.5) : Variant(i));
+	}
+	std::vector<const void *> many_args;
+	for (const Variant &v : many) {
+		many_args.push_back(&v);
+	}
+	Variant::get_ptr_utility_function("min")(&max_result, many_args.data(), int(many_args.size()));
+	EXPECT_TRUE(same_result(max_result, 0));
+	Variant::get_ptr_utility_function("max")(&max_result, many_args.data(), int(many_args.size()));
+	EXPECT_TRUE(same_result(max_result, 99.5));
 
 	// snapped of a float by an int gives an int in every form.
 	const Variant value = 2.5, step = 1;
