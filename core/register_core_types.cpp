@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/core_constants.h"
+#include "core/io/marshalls.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/math/a_star.h"
@@ -36,6 +37,8 @@ void register_core_types() {
 	ClassDB::register_class<Resource>();
 	ClassDB::register_class<ResourceFormatLoader>();
 	ClassDB::register_class<ResourceUID>();
+	ClassDB::register_class<EncodedObjectAsID>();
+	ClassDB::register_class<WeakRef>();
 	if (ResourceUID::get_singleton() == nullptr) {
 		resource_uid = memnew(ResourceUID);
 	}

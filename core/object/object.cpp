@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/property_info.h"
+#include "core/object/ref_counted.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
 #include "core/object/vnvirtual.h"
@@ -369,6 +370,19 @@ void ObjectDB::remove_instance(ObjectID p_id) {
 	object_slots[slot].is_ref_counted = 0;
 	object_slots[slot].object = nullptr;
 	spin_lock.unlock();
+}
+
+Object *ObjectDB::get_instance_referenced(ObjectID p_instance_id) {
+	const uint64_t id = uint64_t(p_instance_id);
+	const uint32_t slot = uint32_t(id & SLOT_MASK);
+	ERR_FAIL_COND_V(slot >= slot_max, nullptr);
+	spin_lock.lock();
+	Object *object = object_slots[slot].validator == ((id >> 24) & VALIDATOR_MASK) ? object_slots[slot].object : nullptr;
+	if (object != nullptr && object_slots[slot].is_ref_counted && !static_cast<RefCounted *>(object)->reference()) {
+		object = nullptr;
+	}
+	spin_lock.unlock();
+	return object;
 }
 
 int ObjectDB::get_object_count() {

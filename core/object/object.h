@@ -389,6 +389,10 @@ public:
 		spin_lock.unlock();
 		return object;
 	}
+	// As get_instance, but a RefCounted object gains a reference, taken under
+	// the lock so an object already dying is never handed out. The caller
+	// releases it (unreference).
+	static Object *get_instance_referenced(ObjectID p_instance_id);
 	static int get_object_count();
 	static void cleanup();
 };

@@ -1,5 +1,6 @@
 #include "core/object/ref_counted.h"
 
+#include "core/object/class_db.h"
 #include "core/os/memory.h"
 
 RefCounted::RefCounted()
@@ -56,4 +57,20 @@ bool RefCounted::init_ref() {
 
 void ref_counted_delete(RefCounted *p_object) {
 	memdelete(p_object);
+}
+
+Variant WeakRef::get_ref() const {
+	Object *object = ObjectDB::get_instance_referenced(ref);
+	if (object == nullptr) {
+		return Variant();
+	}
+	Variant result = object;
+	if (object->is_ref_counted()) {
+		static_cast<RefCounted *>(object)->unreference();
+	}
+	return result;
+}
+
+void WeakRef::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_ref"), &WeakRef::get_ref);
 }

@@ -114,3 +114,18 @@ public:
 		return Ref<T>(memnew(T(std::forward<Args>(p_args)...)));
 	}
 };
+
+// Names an object without keeping it alive: get_ref gives the object while
+// it exists and Nil after it is freed.
+class WeakRef : public RefCounted {
+	VNCLASS(WeakRef, RefCounted);
+
+	ObjectID ref;
+
+protected:
+	static void _bind_methods();
+
+public:
+	Variant get_ref() const;
+	void set_obj(Object *p_object) { ref = p_object ? p_object->get_instance_id() : ObjectID(); }
+};

@@ -29,21 +29,7 @@ const char32_t *const accented_letters[52] = {
     U"\u1F75", U"\u00F4", U"\u1E55", U"q\u0301", U"\u0155", U"\u0161", U"\u0167", U"\u00FC", U"\u1E7D", U"\u0175", U"x\u0301", U"\u00FD", U"\u017A"};
 
 bool is_format_placeholder(const String &p_text, int p_index, bool p_skip_placeholders) {
-	if (!p_skip_placeholders || p_index >= p_text.length() - 1 || p_text[p_index] != '%') {
-		return false;
-	}
-	switch (p_text[p_index + 1]) {
-	case 's':
-	case 'c':
-	case 'd':
-	case 'o':
-	case 'x':
-	case 'X':
-	case 'f':
-		return true;
-	default:
-		return false;
-	}
+	return p_skip_placeholders && TranslationDomain::is_format_placeholder(p_text, p_index);
 }
 
 // Copies each format placeholder through p_placeholder and hands every other
@@ -203,6 +189,24 @@ Ref<Translation> TranslationDomain::get_translation_object(const String &p_local
 	return res;
 }
 
+bool TranslationDomain::is_format_placeholder(const String &p_text, int p_index) {
+	if (p_index >= p_text.length() - 1 || p_text[p_index] != '%') {
+		return false;
+	}
+	switch (p_text[p_index + 1]) {
+	case 's':
+	case 'c':
+	case 'd':
+	case 'o':
+	case 'x':
+	case 'X':
+	case 'f':
+		return true;
+	default:
+		return false;
+	}
+}
+
 // Exact: the same text, code point for code point; else any score above 0.
 static bool translation_matches(const Ref<Translation> &p_translation, const String &p_locale, bool p_exact) {
 	return p_exact ? p_translation->get_locale() == p_locale : compare_locales(p_locale, p_translation->get_locale()) > 0;
@@ -274,7 +278,7 @@ void TranslationDomain::_lookup(const String &p_locale, const AskFunc &p_ask) co
 	}
 }
 
-StringName TranslationDomain::lookup_message(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
+StringName TranslationDomain::find_best_message(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
 	StringName res;
 	_lookup(p_locale, [&](const Ref<Translation> &p_translation) {
 		const StringName r = p_translation->get_message(p_message, p_context);
@@ -286,7 +290,7 @@ StringName TranslationDomain::lookup_message(const String &p_locale, const Strin
 	return res;
 }
 
-StringName TranslationDomain::lookup_plural_message(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+StringName TranslationDomain::find_best_plural_message(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
 	StringName res;
 	_lookup(p_locale, [&](const Ref<Translation> &p_translation) {
 		const StringName r = p_translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
@@ -302,11 +306,11 @@ StringName TranslationDomain::translate(const StringName &p_message, const Strin
 	if (!is_enabled()) {
 		return p_message;
 	}
-	StringName res = lookup_message(_get_effective_locale(), p_message, p_context);
+	StringName res = find_best_message(_get_effective_locale(), p_message, p_context);
 	if (res.is_empty()) {
 		const String fallback = get_fallback_locale();
 		if (fallback.length() >= 2) {
-			res = lookup_message(fallback, p_message, p_context);
+			res = find_best_message(fallback, p_message, p_context);
 		}
 	}
 	if (res.is_empty()) {
@@ -321,11 +325,11 @@ StringName TranslationDomain::translate(const StringName &p_message, const Strin
 
 StringName TranslationDomain::translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
 	if (is_enabled()) {
-		StringName res = lookup_plural_message(_get_effective_locale(), p_message, p_message_plural, p_n, p_context);
+		StringName res = find_best_plural_message(_get_effective_locale(), p_message, p_message_plural, p_n, p_context);
 		if (res.is_empty()) {
 			const String fallback = get_fallback_locale();
 			if (fallback.length() >= 2) {
-				res = lookup_plural_message(fallback, p_message, p_message_plural, p_n, p_context);
+				res = find_best_plural_message(fallback, p_message, p_message_plural, p_n, p_context);
 			}
 		}
 		if (!res.is_empty()) {

@@ -52,10 +52,13 @@ protected:
 	static void _bind_methods();
 
 public:
-	StringName lookup_message(const String &p_locale, const StringName &p_message, const StringName &p_context) const;
-	StringName lookup_plural_message(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const;
+	// The best-scoring translation's text for the locale; empty when none has it.
+	StringName find_best_message(const String &p_locale, const StringName &p_message, const StringName &p_context) const;
+	StringName find_best_plural_message(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const;
 
 	Ref<Translation> get_translation_object(const String &p_locale) const;
+	// A '%' at p_index followed by one of s c d o x X f.
+	static bool is_format_placeholder(const String &p_text, int p_index);
 	void add_translation(const Ref<Translation> &p_translation);
 	void remove_translation(const Ref<Translation> &p_translation);
 	void clear();

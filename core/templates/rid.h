@@ -2,6 +2,8 @@
 
 #include "core/typedefs.h"
 
+#include <atomic>
+
 // Opaque 64-bit handle of a server-side resource; 0 is the invalid RID.
 class RID {
 	uint64_t _id = 0;
@@ -29,3 +31,11 @@ public:
 };
 
 static_assert(sizeof(RID) == 8);
+
+// The process-wide source of RID ids; starts at 1 and only grows.
+class RID_AllocBase {
+	static inline std::atomic<uint64_t> id_counter{1};
+
+public:
+	static uint64_t _gen_id() { return id_counter.fetch_add(1, std::memory_order_seq_cst) + 1; }
+};

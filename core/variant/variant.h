@@ -632,6 +632,16 @@ public:
 	static bool has_utility_function(const StringName &p_name);
 	static bool is_utility_function_vararg(const StringName &p_name);
 	static int get_utility_function_argument_count(const StringName &p_name);
+	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
+	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+	static int get_utility_function_type(const StringName &p_name);
+	static MethodInfo get_utility_function_info(const StringName &p_name);
+	static Variant::Type get_utility_function_argument_type(const StringName &p_name, int p_arg);
+	static bool has_utility_function_return_value(const StringName &p_name);
+	static Variant::Type get_utility_function_return_type(const StringName &p_name);
+	static uint32_t get_utility_function_hash(const StringName &p_name);
 	static void register_utility_functions();
 	static void unregister_utility_functions();
 };

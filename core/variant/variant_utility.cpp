@@ -1,192 +1,23 @@
 #include "core/variant/variant_utility.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/property_info.h"
 #include "core/string/vformat.h"
-#include "core/templates/hash_map.h"
-
-#include <cmath>
+#include "core/templates/a_hash_map.h"
+#include "core/templates/hashfuncs.h"
 
 namespace {
 
 struct UtilityFunctionEntry : UtilityFunctionBinding {
 	Vector<String> argnames;
+
+	Variant::Type argument_type(int p_arg) const {
+		return get_argument_type ? get_argument_type(p_arg) : Variant::NIL;
+	}
 };
 
 // Filled at start-up, only read afterwards: no lock.
-HashMap<StringName, UtilityFunctionEntry> utility_function_table;
-
-// -- Bodies ------------------------------------------------------------------
-
-// The two's-complement negation: the most negative value stays itself.
-template <typename T>
-T wrapping_abs(T p_value) {
-	typedef std::make_unsigned_t<T> U;
-	return p_value < 0 ? T(U(0) - U(p_value)) : p_value;
-}
-
-template <typename V, int N>
-V abs_float_vector(V p_vector) {
-	for (int i = 0; i < N; i++) {
-		p_vector[i] = std::fabs(p_vector[i]);
-	}
-	return p_vector;
-}
-
-template <typename V, int N>
-V abs_int_vector(V p_vector) {
-	for (int i = 0; i < N; i++) {
-		p_vector[i] = wrapping_abs<int32_t>(p_vector[i]);
-	}
-	return p_vector;
-}
-
-void abs_body(const Variant &p_x, Variant &r_ret, Callable::CallError &r_error) {
-	switch (p_x.get_type()) {
-	case Variant::INT:
-		r_ret = wrapping_abs<int64_t>(int64_t(p_x));
-		return;
-	case Variant::FLOAT:
-		r_ret = std::fabs(double(p_x));
-		return;
-	case Variant::VECTOR2:
-		r_ret = abs_float_vector<Vector2, 2>(p_x);
-		return;
-	case Variant::VECTOR3:
-		r_ret = abs_float_vector<Vector3, 3>(p_x);
-		return;
-	case Variant::VECTOR4:
-		r_ret = abs_float_vector<Vector4, 4>(p_x);
-		return;
-	case Variant::VECTOR2I:
-		r_ret = abs_int_vector<Vector2i, 2>(p_x);
-		return;
-	case Variant::VECTOR3I:
-		r_ret = abs_int_vector<Vector3i, 3>(p_x);
-		return;
-	case Variant::VECTOR4I:
-		r_ret = abs_int_vector<Vector4i, 4>(p_x);
-		return;
-	default:
-		r_error.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
-		r_error.argument = 0;
-		r_error.expected = Variant::NIL;
-		r_ret = String("Argument \"x\" must be \"int\", \"float\", \"Vector2\", \"Vector2i\", \"Vector3\", \"Vector3i\", \"Vector4\", or \"Vector4i\".");
-		return;
-	}
-}
-
-// max and min: the first of the best values wins; ints and floats keep
-// their own type.
-void extremum_body(Variant::Operator p_replace_when, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) {
-	if (p_argcount < 2) {
-		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-		r_error.expected = 2;
-		r_ret = Variant();
-		return;
-	}
-	Variant best;
-	for (int i = 0; i < p_argcount; i++) {
-		const Variant::Type type = p_args[i]->get_type();
-		if (type != Variant::INT && type != Variant::FLOAT) {
-			r_error.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
-			r_error.argument = i;
-			r_error.expected = Variant::FLOAT;
-			r_ret = Variant();
-			return;
-		}
-		if (i == 0) {
-			best.copy_from(*p_args[0]);
-			continue;
-		}
-		bool valid = true;
-		Variant replace;
-		Variant::evaluate(p_replace_when, best, *p_args[i], replace, valid);
-		if (!valid) {
-			r_error.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
-			r_error.argument = i;
-			r_error.expected = best.get_type();
-			r_ret = Variant();
-			return;
-		}
-		if (!replace.is_zero()) {
-			best = *p_args[i];
-		}
-	}
-	r_ret = best;
-}
-
-// -- Binding forms ---------------------------------------------------------------
-
-template <double (*F)(double)>
-void call_float_1(Variant *r_ret, const Variant **p_args, int, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	*r_ret = F(double(*p_args[0]));
-}
-
-template <double (*F)(double, double)>
-void call_float_2(Variant *r_ret, const Variant **p_args, int, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	*r_ret = F(double(*p_args[0]), double(*p_args[1]));
-}
-
-double lib_sin(double p_x) {
-	return std::sin(p_x);
-}
-double lib_cos(double p_x) {
-	return std::cos(p_x);
-}
-double lib_tan(double p_x) {
-	return std::tan(p_x);
-}
-double lib_sqrt(double p_x) {
-	return std::sqrt(p_x);
-}
-double lib_pow(double p_base, double p_exp) {
-	return std::pow(p_base, p_exp);
-}
-
-void call_abs(Variant *r_ret, const Variant **p_args, int, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	Variant result;
-	abs_body(*p_args[0], result, r_error);
-	*r_ret = std::move(result);
-}
-
-void call_max(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	extremum_body(Variant::OP_LESS, p_args, p_argcount, *r_ret, r_error);
-}
-
-void call_min(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	extremum_body(Variant::OP_GREATER, p_args, p_argcount, *r_ret, r_error);
-}
-
-void call_str(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-	if (p_argcount < 1) {
-		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-		r_error.expected = 1;
-		*r_ret = String();
-		return;
-	}
-	String text;
-	for (int i = 0; i < p_argcount; i++) {
-		text += p_args[i]->stringify();
-	}
-	*r_ret = text;
-}
-
-UtilityFunctionBinding binding(UtilityFunctionCall p_call, int p_argcount, Variant::Type p_return_type, UtilityFunctionCategory p_category, bool p_vararg = false) {
-	UtilityFunctionBinding b;
-	b.call = p_call;
-	b.argcount = p_argcount;
-	b.return_type = p_return_type;
-	b.returns_value = true;
-	b.category = p_category;
-	b.is_vararg = p_vararg;
-	return b;
-}
+AHashMap<StringName, UtilityFunctionEntry> utility_function_table;
 
 } // namespace
 
@@ -209,17 +40,8 @@ void register_utility_function(const char *p_name, const Vector<String> &p_argna
 }
 
 void Variant::register_utility_functions() {
-	const Vector<String> no_names;
-	const Vector<String> angle = {"angle_rad"};
-	register_utility_function("sin", angle, binding(call_float_1<lib_sin>, 1, FLOAT, CATEGORY_MATH));
-	register_utility_function("cos", angle, binding(call_float_1<lib_cos>, 1, FLOAT, CATEGORY_MATH));
-	register_utility_function("tan", angle, binding(call_float_1<lib_tan>, 1, FLOAT, CATEGORY_MATH));
-	register_utility_function("sqrt", {"x"}, binding(call_float_1<lib_sqrt>, 1, FLOAT, CATEGORY_MATH));
-	register_utility_function("abs", {"x"}, binding(call_abs, 1, NIL, CATEGORY_MATH));
-	register_utility_function("pow", {"base", "exp"}, binding(call_float_2<lib_pow>, 2, FLOAT, CATEGORY_MATH));
-	register_utility_function("max", no_names, binding(call_max, 2, NIL, CATEGORY_MATH, true));
-	register_utility_function("min", no_names, binding(call_min, 2, NIL, CATEGORY_MATH, true));
-	register_utility_function("str", no_names, binding(call_str, 1, STRING, CATEGORY_GENERAL, true));
+	register_utility_math_functions();
+	register_utility_general_functions();
 }
 
 void Variant::unregister_utility_functions() {
@@ -246,12 +68,78 @@ bool Variant::has_utility_function(const StringName &p_name) {
 	return utility_function_table.has(p_name);
 }
 
-bool Variant::is_utility_function_vararg(const StringName &p_name) {
+Variant::ValidatedUtilityFunction Variant::get_validated_utility_function(const StringName &p_name) {
 	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
-	return bfi && bfi->is_vararg;
+	return bfi ? bfi->validated_call : nullptr;
+}
+
+Variant::PTRUtilityFunction Variant::get_ptr_utility_function(const StringName &p_name) {
+	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
+	return bfi ? bfi->ptrcall : nullptr;
+}
+
+int Variant::get_utility_function_type(const StringName &p_name) {
+	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
+	return bfi ? int(bfi->category) : int(CATEGORY_MATH);
+}
+
+MethodInfo Variant::get_utility_function_info(const StringName &p_name) {
+	MethodInfo info;
+	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
+	if (!bfi) {
+		return info;
+	}
+	info.name = p_name;
+	info.return_val.type = bfi->return_type;
+	if (bfi->returns_value && bfi->return_type == Variant::NIL) {
+		info.return_val.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+	}
+	if (bfi->is_vararg) {
+		info.flags |= METHOD_FLAG_VARARG;
+	}
+	for (int i = 0; i < bfi->argnames.size(); i++) {
+		info.arguments.push_back(PropertyInfo(bfi->argument_type(i), bfi->argnames[i]));
+	}
+	return info;
 }
 
 int Variant::get_utility_function_argument_count(const StringName &p_name) {
 	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
 	return bfi ? bfi->argcount : 0;
+}
+
+Variant::Type Variant::get_utility_function_argument_type(const StringName &p_name, int p_arg) {
+	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
+	return bfi ? bfi->argument_type(p_arg) : Variant::NIL;
+}
+
+bool Variant::has_utility_function_return_value(const StringName &p_name) {
+	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
+	return bfi && bfi->returns_value;
+}
+
+Variant::Type Variant::get_utility_function_return_type(const StringName &p_name) {
+	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
+	return bfi ? bfi->return_type : Variant::NIL;
+}
+
+bool Variant::is_utility_function_vararg(const StringName &p_name) {
+	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
+	return bfi && bfi->is_vararg;
+}
+
+uint32_t Variant::get_utility_function_hash(const StringName &p_name) {
+	const UtilityFunctionEntry *bfi = utility_function_table.getptr(p_name);
+	ERR_FAIL_NULL_V(bfi, 0);
+	// The name is not hashed: functions of one signature share a hash.
+	uint32_t hash = hash_murmur3_one_32(bfi->is_vararg);
+	hash = hash_murmur3_one_32(bfi->returns_value, hash);
+	if (bfi->returns_value) {
+		hash = hash_murmur3_one_32(uint32_t(bfi->return_type), hash);
+	}
+	hash = hash_murmur3_one_32(uint32_t(bfi->argcount), hash);
+	for (int i = 0; i < bfi->argcount; i++) {
+		hash = hash_murmur3_one_32(uint32_t(bfi->argument_type(i)), hash);
+	}
+	return hash_fmix32(hash);
 }
