@@ -277,6 +277,19 @@ public:
 		return OK;
 	}
 
+	// As resize and resize_unfilled, but an allocation that fails is
+	// reported and returned, with the array unchanged: for sizes that come
+	// from scripts.
+	Error try_resize(Size p_size) {
+		ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+		return _resize<true>(p_size);
+	}
+	Error try_resize_unfilled(Size p_size) {
+		static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>, "unfilled resize needs a plain element type");
+		ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
+		return _resize<false>(p_size);
+	}
+
 	Error reserve(USize p_min_capacity);
 
 	// Adds p_count unwritten elements at the end and returns the first; the

@@ -78,6 +78,7 @@ void Variant::_register_variant_methods() {
 	register_builtin_vector4_methods();
 	register_builtin_plane_quaternion_methods();
 	register_builtin_color_methods();
+	register_builtin_packed_array_methods();
 
 	register_builtin_constants();
 }

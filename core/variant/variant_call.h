@@ -308,6 +308,7 @@ void register_builtin_vector3_methods();
 void register_builtin_vector4_methods();
 void register_builtin_plane_quaternion_methods();
 void register_builtin_color_methods();
+void register_builtin_packed_array_methods();
 void register_builtin_constants();
 
 // The constant and enum tables: made before the method tables, freed after.
