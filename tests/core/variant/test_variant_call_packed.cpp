@@ -438,6 +438,39 @@ TEST(VariantCallPackedTest, ByteViewIsTheLittleEndianImage) {
 	});
 }
 
+TEST(VariantCallPackedTest, SortingNaNStaysInsideTheArray) {
+	PackedFloat64Array values;
+	for (int i = 0; i < 40; i++) {
+		values.push_back(i % 3 == 0 ? NaN : double(40 - i));
+	}
+	Variant array = values;
+	ErrorCapture capture; // an order without NaN's place may be reported
+	call(array, "sort", {});
+	const PackedFloat64Array sorted = array;
+	ASSERT_EQ(sorted.size(), values.size());
+	std::vector<double> before(values.begin(), values.end());
+	std::vector<double> after(sorted.begin(), sorted.end());
+	const auto nan_first = [](double p_a, double p_b) { return std::isnan(p_a) ? !std::isnan(p_b) : (!std::isnan(p_b) && p_a < p_b); };
+	std::sort(before.begin(), before.end(), nan_first);
+	std::sort(after.begin(), after.end(), nan_first);
+	EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin(), [](double p_a, double p_b) { return p_a == p_b || (std::isnan(p_a) && std::isnan(p_b)); }));
+}
+
+// set keeps whatever the result held; methods without a result leave Nil.
+TEST(VariantCallPackedTest, SetLeavesTheCallResultAlone) {
+	Variant array = ints({1, 2});
+	const Variant index = 0;
+	const Variant value = 5;
+	const Variant *args[] = {&index, &value};
+	Variant result = 42;
+	Callable::CallError error;
+	array.callp("set", args, 2, result, error);
+	EXPECT_TRUE(same_value(result, 42));
+	EXPECT_TRUE(same_value(array, ints({5, 2})));
+	array.callp("clear", nullptr, 0, result, error);
+	EXPECT_EQ(result.get_type(), Variant::NIL);
+}
+
 // --- Sharing ------------------------------------------------------------------------
 
 TEST(VariantCallPackedTest, DuplicateIsIndependentWhilePlainCopiesShareTheHolder) {
