@@ -12,6 +12,9 @@
 #include "core/templates/sort_array.h"
 #include "core/variant/variant_call.h"
 
+#include <algorithm>
+#include <iterator>
+
 // Report names of the index checks of get and set.
 template <typename E>
 struct PackedArrayNames;
@@ -98,7 +101,7 @@ struct PackedMethods {
 	// A size that cannot be allocated gives ERR_OUT_OF_MEMORY, not a crash.
 	static int64_t resize(Array &p_self, int64_t p_size) { return p_self.try_resize(p_size); }
 	static void clear(Array &p_self) { p_self.clear(); }
-	static bool has(const Array &p_self, const E &p_value) { return p_self.has(p_value); }
+	static bool has(const Array &p_self, const E &p_value) { return _find_from(p_self, p_value, 0) >= 0; }
 	static void reverse(Array &p_self) { p_self.reverse(); }
 	static Array slice(const Array &p_self, int64_t p_begin, int64_t p_end) { return p_self.slice(p_begin, p_end); }
 	static PackedByteArray to_byte_array(const Array &p_self);
@@ -112,13 +115,20 @@ struct PackedMethods {
 	// Insertion index of p_value in an ascending array: before equal
 	// elements when p_before, after them otherwise.
 	static int64_t bsearch(const Array &p_self, const E &p_value, bool p_before) {
+		// The flag picks one of two loops rather than being tested per step.
+		return p_before ? _halve(p_self, [&p_value](const E &p_element) { return PackedLess<E>()(p_element, p_value); })
+		                : _halve(p_self, [&p_value](const E &p_element) { return !PackedLess<E>()(p_value, p_element); });
+	}
+	// The first index from lo = 0, hi = size whose element fails p_goes_right,
+	// halving with mid = (lo + hi) / 2 (kept free of overflow).
+	template <typename F>
+	static _FORCE_INLINE_ int64_t _halve(const Array &p_self, const F &p_goes_right) {
 		const E *a = p_self.ptr();
 		int64_t lo = 0;
 		int64_t hi = p_self.size();
-		const PackedLess<E> less;
 		while (lo < hi) {
-			const int64_t mid = lo + (hi - lo) / 2;
-			if (p_before ? less(a[mid], p_value) : !less(p_value, a[mid])) {
+			const int64_t mid = lo + ((hi - lo) >> 1); // hi > lo: a plain shift
+			if (p_goes_right(a[mid])) {
 				lo = mid + 1;
 			} else {
 				hi = mid;
@@ -127,16 +137,36 @@ struct PackedMethods {
 		return lo;
 	}
 	static Array duplicate(const Array &p_self) { return p_self; } // shared until a write
+	// The std algorithms unroll the scans, which the plain loops do not get.
+	static int64_t _find_from(const Array &p_self, const E &p_value, int64_t p_from) {
+		const E *begin = p_self.ptr();
+		const E *end = begin + p_self.size();
+		const E *found = std::find(begin + p_from, end, p_value);
+		return found == end ? -1 : found - begin;
+	}
 	static int64_t find(const Array &p_self, const E &p_value, int64_t p_from) {
 		const int64_t from = packed_search_start(p_from, p_self.size());
-		return from < 0 ? -1 : p_self.find(p_value, from);
+		return from < 0 ? -1 : _find_from(p_self, p_value, from);
 	}
 	static int64_t rfind(const Array &p_self, const E &p_value, int64_t p_from) {
 		const int64_t from = packed_search_start(p_from, p_self.size());
-		return from < 0 ? -1 : p_self.rfind(p_value, from);
+		if (from < 0) {
+			return -1;
+		}
+		const std::reverse_iterator<const E *> rbegin(p_self.ptr() + from + 1);
+		const std::reverse_iterator<const E *> rend(p_self.ptr());
+		const auto found = std::find(rbegin, rend, p_value);
+		return found == rend ? -1 : (rend - found) - 1;
 	}
-	static int64_t count(const Array &p_self, const E &p_value) { return p_self.count(p_value); }
-	static bool erase(Array &p_self, const E &p_value) { return p_self.erase(p_value); }
+	static int64_t count(const Array &p_self, const E &p_value) { return std::count(p_self.ptr(), p_self.ptr() + p_self.size(), p_value); }
+	static bool erase(Array &p_self, const E &p_value) {
+		const int64_t index = _find_from(p_self, p_value, 0);
+		if (index < 0) {
+			return false;
+		}
+		p_self.remove_at(index);
+		return true;
+	}
 
 	// The older signature of a const method: the same entry points, is_const
 	// clear.
