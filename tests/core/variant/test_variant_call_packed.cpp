@@ -258,6 +258,32 @@ TEST(VariantCallPackedTest, ElementAccessChecksIndicesWithoutCountingFromTheEnd)
 	});
 }
 
+TEST(VariantCallPackedTest, IndexReportsNameTheTypeAndMethod) {
+	struct Case {
+		Variant receiver;
+		const char *method;
+		std::vector<Variant> args;
+		const char *function;
+		const char *error;
+	};
+	const Case cases[] = {
+	    {ints({1, 2, 3}), "get", {-1}, "func_PackedInt32Array_get", "Index p_index = -1 is out of bounds (p_instance->size() = 3)."},
+	    {PackedColorArray(), "set", {0, Color()}, "func_PackedColorArray_set", "Index p_index = 0 is out of bounds (p_instance->size() = 0)."},
+	    {PackedVector4Array(), "get", {0}, "func_PackedVector4Array_get", "Index p_index = 0 is out of bounds (p_instance->size() = 0)."},
+	    {ints({1, 2, 3}), "insert", {5, 0}, "insert", "Index p_pos = 5 is out of bounds (new_size = 4)."},
+	    {ints({1, 2, 3}), "remove_at", {3}, "remove_at", "Index p_index = 3 is out of bounds (prev_size = 3)."},
+	    {ints({1, 2, 3}), "resize", {-1}, "resize", "Condition \"p_size < 0\" is true. Returning: ERR_INVALID_PARAMETER"},
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		Callable::CallError error;
+		call_with(c.receiver, c.method, c.args, error);
+		ASSERT_EQ(capture.count(), 1u) << c.method;
+		EXPECT_EQ(capture.reports[0].function, c.function);
+		EXPECT_EQ(capture.reports[0].error, c.error);
+	}
+}
+
 TEST(VariantCallPackedTest, SizeChangesFollowTheErrorCodes) {
 	const Variant abc = ints({1, 2, 3});
 	run_packed_cases({
