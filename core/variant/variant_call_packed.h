@@ -114,27 +114,13 @@ struct PackedMethods {
 	}
 	// Insertion index of p_value in an ascending array: before equal
 	// elements when p_before, after them otherwise.
+	// lower_bound and upper_bound halve [lo, hi) at lo + (hi - lo) / 2 and
+	// step as the method does, so even an unsorted array gives the same
+	// index as the plain loop would.
 	static int64_t bsearch(const Array &p_self, const E &p_value, bool p_before) {
-		// The flag picks one of two loops rather than being tested per step.
-		return p_before ? _halve(p_self, [&p_value](const E &p_element) { return PackedLess<E>()(p_element, p_value); })
-		                : _halve(p_self, [&p_value](const E &p_element) { return !PackedLess<E>()(p_value, p_element); });
-	}
-	// The first index from lo = 0, hi = size whose element fails p_goes_right,
-	// halving with mid = (lo + hi) / 2 (kept free of overflow).
-	template <typename F>
-	static _FORCE_INLINE_ int64_t _halve(const Array &p_self, const F &p_goes_right) {
-		const E *a = p_self.ptr();
-		int64_t lo = 0;
-		int64_t hi = p_self.size();
-		while (lo < hi) {
-			const int64_t mid = lo + ((hi - lo) >> 1); // hi > lo: a plain shift
-			if (p_goes_right(a[mid])) {
-				lo = mid + 1;
-			} else {
-				hi = mid;
-			}
-		}
-		return lo;
+		const E *begin = p_self.ptr();
+		const E *end = begin + p_self.size();
+		return (p_before ? std::lower_bound(begin, end, p_value, PackedLess<E>()) : std::upper_bound(begin, end, p_value, PackedLess<E>())) - begin;
 	}
 	static Array duplicate(const Array &p_self) { return p_self; } // shared until a write
 	// The std algorithms unroll the scans, which the plain loops do not get.

@@ -419,6 +419,9 @@ TEST(VariantCallPackedTest, BinarySearchFindsInsertionPoints) {
 	    {sorted, "bsearch", {2, ""}, 3},
 	    {sorted, "bsearch", {2, Variant()}, 3},
 	    {ints({}), "bsearch", {2}, 0},
+	    // Unsorted: whatever the halving gives.
+	    {ints({5, 1, 4, 2, 3}), "bsearch", {3}, 2},
+	    {ints({5, 1, 4, 2, 3}), "bsearch", {6}, 5},
 	    {PackedFloat64Array({1, 2}), "bsearch", {NaN}, 0},
 	    {PackedFloat64Array({1, 2}), "bsearch", {NaN, false}, 2},
 	    {PackedStringArray({"a", "b"}), "bsearch", {"b"}, 1},
