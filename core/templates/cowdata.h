@@ -257,13 +257,19 @@ public:
 
 	// New elements are zero bytes for plain types, default-constructed otherwise.
 	// Running out of memory is fatal: callers rely on the size they asked for.
+	// Without p_fatal (sizes that come from scripts) the failure is reported
+	// and returned instead, the array unchanged.
+	template <bool p_fatal = true>
 	Error resize(Size p_size) {
 		ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
 		Error err = _resize<true>(p_size);
-		CRASH_COND(err);
-		return OK;
+		if constexpr (p_fatal) {
+			CRASH_COND(err);
+		}
+		return err;
 	}
 	// Leaves new elements unwritten; only for types without construction.
+	template <bool p_fatal = true>
 	Error resize_unfilled(Size p_size) {
 		static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>, "unfilled resize needs a plain element type");
 		// Hot path of text building: a private block growing within its capacity.
@@ -273,8 +279,10 @@ public:
 		}
 		ERR_FAIL_COND_V(p_size < 0, ERR_INVALID_PARAMETER);
 		Error err = _resize<false>(p_size);
-		CRASH_COND(err);
-		return OK;
+		if constexpr (p_fatal) {
+			CRASH_COND(err);
+		}
+		return err;
 	}
 
 	Error reserve(USize p_min_capacity);

@@ -98,6 +98,9 @@ public:
 
 	Error resize(Size p_size) { return _cowdata.resize(p_size); }
 	Error resize_unfilled(Size p_size) { return _cowdata.resize_unfilled(p_size); }
+	// A failed allocation is returned, not fatal.
+	Error try_resize(Size p_size) { return _cowdata.template resize<false>(p_size); }
+	Error try_resize_unfilled(Size p_size) { return _cowdata.template resize_unfilled<false>(p_size); }
 	Error reserve(Size p_min_capacity) {
 		ERR_FAIL_COND_V(p_min_capacity < 0, ERR_INVALID_PARAMETER);
 		return _cowdata.reserve(typename CowData<T>::USize(p_min_capacity));
@@ -121,7 +124,8 @@ public:
 		if (end < 0) {
 			end += s;
 		}
-		if (begin >= end) {
+		ERR_FAIL_COND_V(begin > end, result);
+		if (begin == end) {
 			return result;
 		}
 		if (begin == 0 && end == s) {

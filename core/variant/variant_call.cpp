@@ -125,6 +125,7 @@ void Variant::_register_variant_methods() {
 	// Second run: Array, then the packed arrays.
 	register_builtin_array_methods();
 	register_builtin_packed_byte_array_methods();
+	register_builtin_packed_array_methods();
 
 	// Constants and enums come last.
 	register_builtin_constants();

@@ -355,6 +355,7 @@ void register_builtin_aabb_transform3d_projection_methods();
 void register_builtin_dictionary_methods();
 void register_builtin_array_methods();
 void register_builtin_packed_byte_array_methods();
+void register_builtin_packed_array_methods();
 void register_builtin_constants();
 
 // The constant and enum tables: made before the method tables, freed after.

@@ -6,8 +6,10 @@
 #include "core/variant/variant_call_packed_byte_array.h"
 
 #include "core/io/compression.h"
+#include "core/io/marshalls.h"
 #include "core/os/os.h"
 #include "core/variant/variant_call.h"
+#include "core/variant/variant_call_packed.h"
 
 #include <algorithm>
 #include <bit>
@@ -62,113 +64,6 @@ uint16_t packed_byte_array_float_to_half(float p_value) {
 // may share the translation unit.
 namespace packed_byte_array_call {
 
-// -- Methods every packed array has --------------------------------------------
-// The simplest bindings for the byte array alone.
-
-int64_t func_PackedByteArray_get(const PackedByteArray &p_self, int64_t p_index) {
-	const PackedByteArray *p_instance = &p_self;
-	ERR_FAIL_INDEX_V(p_index, p_instance->size(), 0);
-	return p_self[p_index];
-}
-void func_PackedByteArray_set(PackedByteArray &p_self, int64_t p_index, uint8_t p_value) {
-	const PackedByteArray *p_instance = &p_self;
-	ERR_FAIL_INDEX(p_index, p_instance->size());
-	p_self.set(p_index, p_value);
-}
-int64_t pba_size(const PackedByteArray &p_self) {
-	return p_self.size();
-}
-bool pba_is_empty(const PackedByteArray &p_self) {
-	return p_self.is_empty();
-}
-bool pba_push_back(PackedByteArray &p_self, uint8_t p_value) {
-	return p_self.push_back(p_value);
-}
-void pba_append_array(PackedByteArray &p_self, const PackedByteArray &p_other) {
-	p_self.append_array(p_other);
-}
-void pba_remove_at(PackedByteArray &p_self, int64_t p_index) {
-	p_self.remove_at(p_index);
-}
-int64_t pba_insert(PackedByteArray &p_self, int64_t p_position, uint8_t p_value) {
-	return p_self.insert(p_position, p_value);
-}
-void pba_fill(PackedByteArray &p_self, uint8_t p_value) {
-	p_self.fill(p_value);
-}
-int64_t pba_resize(PackedByteArray &p_self, int64_t p_size) {
-	return p_self.resize(p_size);
-}
-void pba_clear(PackedByteArray &p_self) {
-	p_self.clear();
-}
-bool pba_has(const PackedByteArray &p_self, uint8_t p_value) {
-	return p_self.has(p_value);
-}
-void pba_reverse(PackedByteArray &p_self) {
-	p_self.reverse();
-}
-PackedByteArray pba_slice(const PackedByteArray &p_self, int64_t p_begin, int64_t p_end) {
-	PackedByteArray result;
-	const int64_t size = p_self.size();
-	int64_t begin = CLAMP(p_begin, -size, size);
-	int64_t end = CLAMP(p_end, -size, size);
-	begin += begin < 0 ? size : 0;
-	end += end < 0 ? size : 0;
-	ERR_FAIL_COND_V(begin > end, result);
-	return p_self.slice(begin, end);
-}
-void pba_sort(PackedByteArray &p_self) {
-	if (p_self.size() > 1) {
-		std::sort(p_self.ptrw(), p_self.ptrw() + p_self.size());
-	}
-}
-int64_t pba_bsearch(const PackedByteArray &p_self, uint8_t p_value, bool p_before) {
-	const uint8_t *data = p_self.ptr();
-	int64_t low = 0;
-	int64_t high = p_self.size();
-	while (low < high) {
-		const int64_t mid = (low + high) / 2;
-		if (p_before ? data[mid] < p_value : !(p_value < data[mid])) {
-			low = mid + 1;
-		} else {
-			high = mid;
-		}
-	}
-	return low;
-}
-PackedByteArray pba_duplicate(const PackedByteArray &p_self) {
-	return p_self;
-}
-// A start below 0 counts from the end; one still outside finds nothing.
-int64_t pba_find(const PackedByteArray &p_self, uint8_t p_value, int64_t p_from) {
-	const int64_t size = p_self.size();
-	const int64_t from = p_from < 0 ? p_from + size : p_from;
-	if (from < 0 || from >= size) {
-		return -1;
-	}
-	const void *found = memchr(p_self.ptr() + from, p_value, size_t(size - from));
-	return found ? static_cast<const uint8_t *>(found) - p_self.ptr() : -1;
-}
-int64_t pba_rfind(const PackedByteArray &p_self, uint8_t p_value, int64_t p_from) {
-	const int64_t size = p_self.size();
-	const int64_t from = p_from < 0 ? p_from + size : p_from;
-	if (from < 0 || from >= size) {
-		return -1;
-	}
-	for (int64_t i = from; i >= 0; i--) {
-		if (p_self[i] == p_value) {
-			return i;
-		}
-	}
-	return -1;
-}
-int64_t pba_count(const PackedByteArray &p_self, uint8_t p_value) {
-	return p_self.count(p_value);
-}
-bool pba_erase(PackedByteArray &p_self, uint8_t p_value) {
-	return p_self.erase(p_value);
-}
 
 // -- Text ---------------------------------------------------------------------
 
@@ -401,6 +296,76 @@ void func_PackedByteArray_encode_half(PackedByteArray &p_self, int64_t p_offset,
 #undef PBA_DECODE
 #undef PBA_ENCODE
 
+// -- Encoded Variants at an offset ---------------------------------------------------
+
+// The bytes from p_offset on, for the decoder: a count it refuses (under 4)
+// when the offset is at or past the end, never more than it can take.
+static int pba_var_span(const PackedByteArray &p_self, int64_t p_offset) {
+	const int64_t available = p_self.size() - p_offset;
+	return available < 0 ? -1 : int(MIN(available, int64_t(INT32_MAX)));
+}
+
+static const uint8_t *pba_var_bytes(const PackedByteArray &p_self, int64_t p_offset) {
+	return p_offset < p_self.size() ? p_self.ptr() + p_offset : nullptr;
+}
+
+bool func_PackedByteArray_has_encoded_var(const PackedByteArray &p_self, int64_t p_offset, bool p_allow_objects) {
+	if (unlikely(p_offset < 0)) {
+		report_error_brief(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_offset < 0\" is true. Returning: false");
+		return false;
+	}
+	Variant value;
+	return decode_variant(value, pba_var_bytes(p_self, p_offset), pba_var_span(p_self, p_offset), nullptr, p_allow_objects) == OK;
+}
+
+Variant func_PackedByteArray_decode_var(const PackedByteArray &p_self, int64_t p_offset, bool p_allow_objects) {
+	if (unlikely(p_offset < 0)) {
+		report_error_brief(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_offset < 0\" is true. Returning: Variant()");
+		return Variant();
+	}
+	Variant value;
+	if (decode_variant(value, pba_var_bytes(p_self, p_offset), pba_var_span(p_self, p_offset), nullptr, p_allow_objects) != OK) {
+		return Variant();
+	}
+	return value;
+}
+
+int64_t func_PackedByteArray_decode_var_size(const PackedByteArray &p_self, int64_t p_offset, bool p_allow_objects) {
+	if (unlikely(p_offset < 0)) {
+		report_error_brief(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_offset < 0\" is true. Returning: 0");
+		return 0;
+	}
+	Variant value;
+	int length = 0;
+	if (decode_variant(value, pba_var_bytes(p_self, p_offset), pba_var_span(p_self, p_offset), &length, p_allow_objects) != OK) {
+		return 0;
+	}
+	return length;
+}
+
+// Measured, then written through a writer bounded by the bytes left: a
+// value that grows between the two passes cannot write past the array.
+int64_t func_PackedByteArray_encode_var(PackedByteArray &p_self, int64_t p_offset, const Variant &p_value, bool p_full_objects) {
+	if (unlikely(p_offset < 0)) {
+		report_error_brief(FUNCTION_STR, __FILE__, __LINE__, "Condition \"p_offset < 0\" is true. Returning: -1");
+		return -1;
+	}
+	const int64_t size = p_self.size();
+	uint8_t *bytes = size > 0 ? p_self.ptrw() : nullptr;
+	int length = 0;
+	if (encode_variant(p_value, nullptr, length, p_full_objects) != OK) {
+		return -1;
+	}
+	if (uint64_t(p_offset) + uint64_t(length) > uint64_t(size)) {
+		return -1;
+	}
+	int64_t written = 0;
+	if (encode_variant_bounded(p_value, bytes + p_offset, size - p_offset, written, p_full_objects) != OK || written != length) {
+		return -1;
+	}
+	return length;
+}
+
 // -- Reinterpretation --------------------------------------------------------------
 
 // Plain elements are left unwritten: the bytes overwrite them at once.
@@ -530,46 +495,15 @@ void bind_bytes_writer(const char *p_name, const Vector<Variant> &p_defaults = V
 	register_builtin_method<BuiltinType<Variant::PACKED_BYTE_ARRAY>>(StringName(p_name), info);
 }
 
-// The older signature kept for extensions built against it: the same method
-// without the const flag.
-template <auto F>
-void bind_bytes_compat_non_const(const char *p_name, const Vector<Variant> &p_defaults = Vector<Variant>()) {
-	BuiltinMethodInfo info = make_builtin_method_info<F, PackedByteArray>(p_defaults);
-	info.is_const = false;
-	register_builtin_compat_method<BuiltinType<Variant::PACKED_BYTE_ARRAY>>(StringName(p_name), info);
-}
 
 } // namespace packed_byte_array_call
 
 void register_builtin_packed_byte_array_methods() {
 	using namespace packed_byte_array_call;
 
-	bind_bytes_method<&func_PackedByteArray_get>("get");
-	bind_bytes_writer<&func_PackedByteArray_set>("set");
-
-	// Shared with every packed array.
-	bind_bytes_method<&pba_size>("size");
-	bind_bytes_method<&pba_is_empty>("is_empty");
-	bind_bytes_method<&pba_push_back>("push_back");
-	bind_bytes_method<&pba_push_back>("append");
-	bind_bytes_method<&pba_append_array>("append_array");
-	bind_bytes_method<&pba_remove_at>("remove_at");
-	bind_bytes_method<&pba_insert>("insert");
-	bind_bytes_method<&pba_fill>("fill");
-	bind_bytes_method<&pba_resize>("resize");
-	bind_bytes_method<&pba_clear>("clear");
-	bind_bytes_method<&pba_has>("has");
-	bind_bytes_method<&pba_reverse>("reverse");
-	bind_bytes_method<&pba_slice>("slice", {2147483647});
-	bind_bytes_method<&pba_sort>("sort");
-	bind_bytes_method<&pba_bsearch>("bsearch", {true});
-	bind_bytes_method<&pba_duplicate>("duplicate");
-	bind_bytes_compat_non_const<&pba_duplicate>("duplicate");
-	bind_bytes_compat_non_const<&pba_bsearch>("bsearch", {true});
-	bind_bytes_method<&pba_find>("find", {0});
-	bind_bytes_method<&pba_rfind>("rfind", {-1});
-	bind_bytes_method<&pba_count>("count");
-	bind_bytes_method<&pba_erase>("erase");
+	bind_packed_get<uint8_t>();
+	bind_packed_set<uint8_t>();
+	bind_packed_common_methods<uint8_t>();
 
 	// Text, compression.
 	bind_bytes_method<&func_PackedByteArray_get_string_from_ascii>("get_string_from_ascii");
@@ -595,6 +529,9 @@ void register_builtin_packed_byte_array_methods() {
 	bind_bytes_method<&func_PackedByteArray_decode_half>("decode_half");
 	bind_bytes_method<&func_PackedByteArray_decode_float>("decode_float");
 	bind_bytes_method<&func_PackedByteArray_decode_double>("decode_double");
+	bind_bytes_method<&func_PackedByteArray_has_encoded_var>("has_encoded_var", {false});
+	bind_bytes_method<&func_PackedByteArray_decode_var>("decode_var", {false});
+	bind_bytes_method<&func_PackedByteArray_decode_var_size>("decode_var_size", {false});
 
 	// The bytes as another packed array.
 	bind_bytes_method<&func_PackedByteArray_decode_s32_array>("to_int32_array");
@@ -621,4 +558,5 @@ void register_builtin_packed_byte_array_methods() {
 	bind_bytes_writer<&func_PackedByteArray_encode_half>("encode_half");
 	bind_bytes_writer<&func_PackedByteArray_encode_float>("encode_float");
 	bind_bytes_writer<&func_PackedByteArray_encode_double>("encode_double");
+	bind_bytes_method<&func_PackedByteArray_encode_var>("encode_var", {false});
 }

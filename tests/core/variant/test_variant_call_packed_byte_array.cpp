@@ -122,6 +122,9 @@ TEST(PackedByteArrayMethodTest, TableMatchesTheScriptInterface) {
 	    {"decode_half", {I}, {}, F},
 	    {"decode_float", {I}, {}, F},
 	    {"decode_double", {I}, {}, F},
+	    {"has_encoded_var", {I, B}, {false}, B},
+	    {"decode_var", {I, B}, {false}, Variant::NIL},
+	    {"decode_var_size", {I, B}, {false}, I},
 	    {"to_int32_array", {}, {}, Variant::PACKED_INT32_ARRAY},
 	    {"to_int64_array", {}, {}, Variant::PACKED_INT64_ARRAY},
 	    {"to_float32_array", {}, {}, Variant::PACKED_FLOAT32_ARRAY},
@@ -144,6 +147,7 @@ TEST(PackedByteArrayMethodTest, TableMatchesTheScriptInterface) {
 	    {"encode_half", {I, F}, {}, Variant::NIL, false, false},
 	    {"encode_float", {I, F}, {}, Variant::NIL, false, false},
 	    {"encode_double", {I, F}, {}, Variant::NIL, false, false},
+	    {"encode_var", {I, Variant::NIL, B}, {false}, I, true, false},
 	};
 	const Variant::Type type = Variant::PACKED_BYTE_ARRAY;
 	ASSERT_EQ(size_t(builtin_method_names[type].size()), rows.size());
@@ -308,6 +312,51 @@ TEST(PackedByteArrayMethodTest, DecodersReadLittleEndianInsideTheArrayOnly) {
 	EXPECT_EQ(capture.reports[0].function, "func_PackedByteArray_decode_u16");
 	EXPECT_EQ(capture.reports[0].error, "Condition \"p_offset < 0 || p_offset > (int64_t(size) - 2)\" is true. Returning: 0");
 	EXPECT_EQ(capture.reports[1].error, "Condition \"p_offset < 0 || p_offset > int64_t(size) - 1\" is true. Returning: 0");
+}
+
+TEST(PackedByteArrayMethodTest, EncodedVariantsAreWrittenOverExistingBytesAndReadBack) {
+	// Too small: the array never grows, nothing is written, nothing reported.
+	{
+		ErrorCapture capture;
+		PackedByteArray after;
+		EXPECT_EQ(call_on_bytes(bytes({9, 9, 9, 9}), "encode_var", {0, Variant(7)}, &after), Variant(int64_t(-1)));
+		EXPECT_EQ(to_std(after), to_std(bytes({9, 9, 9, 9})));
+		EXPECT_EQ(capture.count(), 0u);
+	}
+	PackedByteArray buffer;
+	buffer.resize(32);
+	memset(buffer.ptrw(), 0xEE, 32);
+	const Variant value = Array({ Variant("text"), Variant(2.5) });
+	const Variant length = call_on_bytes(buffer, "encode_var", {4, value}, &buffer);
+	ASSERT_EQ(length.get_type(), Variant::INT);
+	ASSERT_GT(int64_t(length), 0);
+	ASSERT_LE(int64_t(length), 28);
+	EXPECT_EQ(buffer[0], 0xEE); // bytes before the offset untouched
+	EXPECT_EQ(call_on_bytes(buffer, "decode_var_size", {4}), length);
+	EXPECT_EQ(call_on_bytes(buffer, "has_encoded_var", {4}), Variant(true));
+	EXPECT_TRUE(call_on_bytes(buffer, "decode_var", {4}).hash_compare(value, 0, true));
+	// Past the end, and offsets that must not wrap to 32 bits: the
+	// decoder's own refusal.
+	for (int64_t offset : {int64_t(30), int64_t(1) << 32, INT64_MAX}) {
+		ErrorCapture capture;
+		EXPECT_EQ(call_on_bytes(buffer, "has_encoded_var", {offset}), Variant(false)) << offset;
+		EXPECT_EQ(call_on_bytes(buffer, "decode_var", {offset}), Variant()) << offset;
+		EXPECT_EQ(call_on_bytes(buffer, "decode_var_size", {offset}), Variant(int64_t(0))) << offset;
+		EXPECT_EQ(capture.count(), 3u) << offset;
+		EXPECT_EQ(call_on_bytes(buffer, "encode_var", {offset, value}), Variant(int64_t(-1))) << offset;
+	}
+	// Negative offsets, each with its own neutral value.
+	ErrorCapture capture;
+	EXPECT_EQ(call_on_bytes(buffer, "has_encoded_var", {-1}), Variant(false));
+	EXPECT_EQ(call_on_bytes(buffer, "decode_var", {-1}), Variant());
+	EXPECT_EQ(call_on_bytes(buffer, "decode_var_size", {-1}), Variant(int64_t(0)));
+	EXPECT_EQ(call_on_bytes(buffer, "encode_var", {-1, value}), Variant(int64_t(-1)));
+	ASSERT_EQ(capture.count(), 4u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"p_offset < 0\" is true. Returning: false");
+	EXPECT_EQ(capture.reports[1].error, "Condition \"p_offset < 0\" is true. Returning: Variant()");
+	EXPECT_EQ(capture.reports[2].error, "Condition \"p_offset < 0\" is true. Returning: 0");
+	EXPECT_EQ(capture.reports[3].error, "Condition \"p_offset < 0\" is true. Returning: -1");
+	EXPECT_EQ(capture.reports[3].function, "func_PackedByteArray_encode_var");
 }
 
 TEST(PackedByteArrayMethodTest, HalfFloatsDecodeExactlyAndEncodeByTruncation) {
