@@ -22,6 +22,16 @@ static Vector<VNType *> &vntype_records() {
 	return records;
 }
 
+VNType::VNType(const VNType *p_parent, StringName &&p_name) :
+		parent(p_parent), name(std::move(p_name)) {
+	ancestry_names.push_back(name);
+	if (parent) {
+		for (const StringName &ancestor : parent->ancestry_names) {
+			ancestry_names.push_back(ancestor);
+		}
+	}
+}
+
 void free_vntype_records() {
 	std::lock_guard<std::mutex> lock(vntype_mutex);
 	for (VNType *record : vntype_records()) {
@@ -36,15 +46,7 @@ void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_s
 	if (*p_slot != nullptr) {
 		return;
 	}
-	VNType *record = memnew(VNType);
-	record->super_type = p_super;
-	record->name = StringName(p_name);
-	record->name_hierarchy.push_back(record->name);
-	if (p_super) {
-		for (const StringName &name : p_super->name_hierarchy) {
-			record->name_hierarchy.push_back(name);
-		}
-	}
+	VNType *record = memnew(VNType(p_super, StringName(p_name)));
 	record->slot = p_slot;
 	*p_slot = record;
 	vntype_records().push_back(record);
@@ -112,7 +114,7 @@ String Object::get_class() const {
 
 bool Object::is_class(const String &p_class) const {
 	const VNType *record = _type_record ? _type_record : get_type_record();
-	for (const StringName &name : record->name_hierarchy) {
+	for (const StringName &name : record->ancestry_names) {
 		if (name == p_class) {
 			return true;
 		}
@@ -467,7 +469,7 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 	}
 	// Each class below Object, base first: its category, then what it
 	// registered; then the class's own entries.
-	const Vector<StringName> &chain = (_type_record ? _type_record : get_type_record())->name_hierarchy;
+	const Vector<StringName> &chain = (_type_record ? _type_record : get_type_record())->ancestry_names;
 	for (int64_t i = chain.size() - 2; i >= 0; i--) {
 		const String name = chain[i];
 		p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));

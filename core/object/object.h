@@ -20,16 +20,19 @@ struct PropertyInfo;
 
 // Per-class type record: one per class, never copied.
 struct VNType {
-	const VNType *super_type = nullptr;
+	const VNType *parent = nullptr;
 	StringName name;
-	// Own name first, then every ancestor's up to "Object".
-	Vector<StringName> name_hierarchy;
+	// Own name first, then every ancestor's up to the root class.
+	Vector<StringName> ancestry_names;
 	// The class's static pointer to this record, cleared when the class
 	// registry frees the records at shutdown (the next use makes a new one).
 	VNType **slot = nullptr;
 	// Set once the class is in the class registry with its members bound;
 	// a fresh record (after the registry's clean-up) registers again.
 	mutable std::atomic<bool> initialized{ false };
+
+	// Takes over p_name's reference; the caller's handle is left empty.
+	VNType(const VNType *p_parent, StringName &&p_name);
 };
 
 // Creates the record in *p_slot once (thread-safe); later calls do nothing.

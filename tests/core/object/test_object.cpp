@@ -114,3 +114,21 @@ TEST(RefCountedTest, RefFromVariantKeepsOnlyLiveObjectsOfItsClass) {
 }
 
 } // namespace test_object
+
+TEST(ClassTypeRecordTest, AncestryNamesRunFromTheClassToTheRoot) {
+	StringName object_name("Object");
+	const VNType object(nullptr, std::move(object_name));
+	EXPECT_EQ(object_name, StringName()); // the reference moved into the record
+	EXPECT_EQ(object.parent, nullptr);
+	ASSERT_EQ(object.ancestry_names.size(), 1);
+	EXPECT_EQ(object.ancestry_names[0], StringName("Object"));
+
+	const VNType node(&object, StringName("Node"));
+	const VNType node3d(&node, StringName("Node3D"));
+	EXPECT_EQ(node3d.parent, &node);
+	EXPECT_EQ(node3d.name, StringName("Node3D"));
+	ASSERT_EQ(node3d.ancestry_names.size(), 3);
+	EXPECT_EQ(node3d.ancestry_names[0], StringName("Node3D"));
+	EXPECT_EQ(node3d.ancestry_names[1], StringName("Node"));
+	EXPECT_EQ(node3d.ancestry_names[2], StringName("Object"));
+}
