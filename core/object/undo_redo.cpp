@@ -38,46 +38,45 @@ static uint64_t undo_redo_ticks_msec() {
 	Object *object = object_id.is_valid() ? ObjectDB::get_instance(object_id) : nullptr; \
 	ERR_FAIL_COND(object_id.is_valid() && object == nullptr)
 
-void UndoRedo::_add_operation(Operation &&p_op, Object *p_target, bool p_undo) {
-	if (p_target != nullptr && p_target->is_ref_counted()) {
-		p_op.ref.reference_ptr(p_target);
+UndoRedo::Operation &UndoRedo::_add_operation(OperationKind p_kind, Object *p_target, bool p_undo) {
+	Action &action = actions[current_action + 1];
+	std::vector<Operation> &ops = p_undo ? action.undo_ops : action.do_ops;
+	Operation &op = ops.emplace_back();
+	op.kind = p_kind;
+	if (p_target != nullptr) {
+		op.object = p_target->get_instance_id();
+		if (p_target->is_ref_counted()) {
+			op.ref.reference_ptr(p_target);
+		}
 	}
 	// Do-operations added inside a force-keep window survive a later
 	// MERGE_ENDS merge as the undo-operations do.
-	p_op.keep_on_merge = force_keep_active;
-	Action &action = actions[current_action + 1];
-	(p_undo ? action.undo_ops : action.do_ops).push_back(std::move(p_op));
+	op.keep_on_merge = force_keep_active;
+	return op;
 }
 
 void UndoRedo::_add_method(const Callable &p_callable, Object *p_target, ObjectID p_id, bool p_undo) {
-	Operation op;
-	op.kind = OPERATION_METHOD;
+	Operation &op = _add_operation(OPERATION_METHOD, p_target, p_undo);
 	op.object = p_id;
 	op.callable = p_callable;
 	// Only a call by name has a method name; asking a custom callable for
 	// one reports an error, so it is named by its text instead.
 	const Callable *base = p_callable.get_base_comparator();
-	op.name = base->is_standard() ? base->get_method() : StringName();
-	if (op.name == StringName()) {
+	if (base->is_standard()) {
+		op.name = base->get_method();
+	} else {
 		op.name = StringName(String(p_callable));
 	}
-	_add_operation(std::move(op), p_target, p_undo);
 }
 
 void UndoRedo::_add_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool p_undo) {
-	Operation op;
-	op.kind = OPERATION_PROPERTY;
-	op.object = p_object->get_instance_id();
+	Operation &op = _add_operation(OPERATION_PROPERTY, p_object, p_undo);
 	op.name = p_property;
 	op.value = p_value;
-	_add_operation(std::move(op), p_object, p_undo);
 }
 
 void UndoRedo::_add_reference(Object *p_object, bool p_undo) {
-	Operation op;
-	op.kind = OPERATION_REFERENCE;
-	op.object = p_object->get_instance_id();
-	_add_operation(std::move(op), p_object, p_undo);
+	_add_operation(OPERATION_REFERENCE, p_object, p_undo);
 }
 
 void UndoRedo::add_do_method(const Callable &p_callable) {

@@ -58,6 +58,12 @@ private:
 		std::vector<Operation> undo_ops;
 		uint64_t last_tick = 0; // milliseconds
 		bool reverse_undo_order = false;
+
+		Action() = default;
+		// Noexcept, so a growing history moves its actions instead of
+		// copying every operation.
+		Action(Action &&) noexcept = default;
+		Action &operator=(Action &&) noexcept = default;
 	};
 
 	// Sized in int, like the indexes into it.
@@ -85,8 +91,9 @@ private:
 	PropertyNotifyCallback property_hook = nullptr;
 	void *property_hook_ud = nullptr;
 
-	// Append to the open action; the callers have checked that one is open.
-	void _add_operation(Operation &&p_op, Object *p_target, bool p_undo);
+	// A new operation at the end of the open action's list, made in place;
+	// the callers have checked that an action is open.
+	Operation &_add_operation(OperationKind p_kind, Object *p_target, bool p_undo);
 	void _add_method(const Callable &p_callable, Object *p_target, ObjectID p_id, bool p_undo);
 	void _add_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool p_undo);
 	void _add_reference(Object *p_object, bool p_undo);
