@@ -38,6 +38,7 @@ public:
 	void tick() { ticks++; }
 	void needs_two(int64_t, int64_t) {}
 	void undo_history() { history_results.push_back(history->undo()); }
+	void note_committing() { history_results.push_back(history->is_committing_action()); }
 	void clear_history() {
 		history->clear_history();
 		history->create_action("inner");
@@ -52,6 +53,7 @@ protected:
 		ClassDB::bind_method(D_METHOD("tick"), &UndoTarget::tick);
 		ClassDB::bind_method(D_METHOD("needs_two"), &UndoTarget::needs_two);
 		ClassDB::bind_method(D_METHOD("undo_history"), &UndoTarget::undo_history);
+		ClassDB::bind_method(D_METHOD("note_committing"), &UndoTarget::note_committing);
 		ClassDB::bind_method(D_METHOD("clear_history"), &UndoTarget::clear_history);
 		ClassDB::add_property(get_class_static(), PropertyInfo(Variant::INT, "value"), "set_value", "get_value");
 	}
@@ -250,12 +252,21 @@ TEST_F(UndoRedoTest, MergeByEndsWithinTheWindowKeepsTheOuterStates) {
 		ur->redo();
 		EXPECT_EQ(target->value, 3);
 	}
-	// Another name or MERGE_DISABLE never merges.
+	// Another name, MERGE_DISABLE or another undo order never merges.
 	ur->clear_history();
 	change_value("Drag", 4, UndoRedo::MERGE_ENDS);
 	change_value("Other", 5, UndoRedo::MERGE_ENDS);
 	change_value("Other", 6, UndoRedo::MERGE_DISABLE);
+	ur->create_action("Other", UndoRedo::MERGE_ENDS, true);
+	ur->commit_action();
+	EXPECT_EQ(ur->get_history_count(), 4);
+	// After an undo the undone action is gone first: the merge joins the
+	// last done one.
+	ur->undo();
+	change_value("Other", 7, UndoRedo::MERGE_ENDS);
 	EXPECT_EQ(ur->get_history_count(), 3);
+	ur->undo();
+	EXPECT_EQ(target->value, 5);
 }
 
 TEST_F(UndoRedoTest, MergeAllRunsOnlyTheNewDoOperationsAndUndoesBothParts) {
@@ -502,6 +513,17 @@ static void expect_one_report_each(UndoRedo *p_history, const std::vector<Misuse
 		EXPECT_EQ(capture.reports[0].function, c.function);
 		EXPECT_EQ(capture.reports[0].error, c.error);
 	}
+}
+
+TEST_F(UndoRedoTest, CommittingIsReportedOnlyWhileTheCommitRuns) {
+	target->history = ur;
+	ur->create_action("Note");
+	ur->add_do_method(Callable(target, "note_committing"));
+	EXPECT_FALSE(ur->is_committing_action());
+	ur->commit_action();
+	ur->undo();
+	ur->redo();
+	EXPECT_EQ(target->history_results, std::vector<bool>({true, false}));
 }
 
 TEST_F(UndoRedoTest, MisuseIsReportedUnderTheMethodThatRefused) {
