@@ -25,6 +25,8 @@ public:
 
 	// Hooks for the owning code (never reachable from scripts).
 	typedef void (*CommitNotifyCallback)(void *p_ud, const String &p_name);
+	// p_base is null for a Callable that names no object; p_args are the
+	// values a bind added to the Callable.
 	typedef void (*MethodNotifyCallback)(void *p_ud, Object *p_base, const StringName &p_name, const Variant **p_args, int p_argcount);
 	typedef void (*PropertyNotifyCallback)(void *p_ud, Object *p_base, const StringName &p_property, const Variant &p_value);
 
