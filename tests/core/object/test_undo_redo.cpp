@@ -560,6 +560,29 @@ TEST_F(UndoRedoTest, MisuseIsReportedUnderTheMethodThatRefused) {
 	EXPECT_EQ(ur->get_history_count(), 2);
 }
 
+TEST_F(UndoRedoTest, ClearingTheHistoryReleasesBothEndsAndMovesTheVersionOnlyWhenAsked) {
+	TestNode *removed = memnew(TestNode);
+	TestNode *added = memnew(TestNode);
+	ur->create_action("Remove");
+	ur->add_undo_reference(removed);
+	ur->commit_action();
+	ur->create_action("Add");
+	ur->add_do_reference(added);
+	ur->commit_action();
+	ur->undo();
+	const uint64_t version = ur->get_version();
+	const int ticks = watcher->ticks;
+	ur->clear_history(false);
+	EXPECT_EQ(TestNode::destroyed, 2) << "the undone action's do reference and the done action's undo reference";
+	EXPECT_EQ(ur->get_version(), version);
+	EXPECT_EQ(watcher->ticks, ticks);
+	EXPECT_EQ(ur->get_history_count(), 0);
+	EXPECT_EQ(ur->get_current_action(), -1);
+	ur->clear_history();
+	EXPECT_EQ(ur->get_version(), version + 1);
+	EXPECT_EQ(watcher->ticks, ticks + 1);
+}
+
 TEST_F(UndoRedoTest, DestructionClearsTheHistorySignalsOnceMoreAndReleasesReferences) {
 	TestNode *removed = memnew(TestNode);
 	const ObjectID removed_id = removed->get_instance_id();
