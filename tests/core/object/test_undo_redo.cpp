@@ -176,6 +176,14 @@ TEST_F(UndoRedoTest, ScriptInterfaceIsRegisteredAndDrivesTheHistory) {
 	// Driven by name, as a script does.
 	Object *made = ClassDB::instantiate("UndoRedo");
 	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(made->get_class(), "UndoRedo");
+	EXPECT_TRUE(made->is_class("Object"));
+	List<PropertyInfo> properties;
+	made->get_property_list(&properties);
+	ASSERT_GE(properties.size(), 2);
+	EXPECT_EQ(properties.front()->get().name, "UndoRedo");
+	EXPECT_EQ(properties.front()->get().usage, uint32_t(PROPERTY_USAGE_CATEGORY));
+	EXPECT_EQ(properties.front()->next()->get().name, "max_steps");
 	call_ok(made, "create_action", {"Set"});
 	call_ok(made, "add_do_property", {Variant(target), StringName("value"), 7});
 	call_ok(made, "add_undo_property", {Variant(target), StringName("value"), 1});
