@@ -11,6 +11,7 @@
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
+#include "core/object/undo_redo.h"
 #include "core/os/main_loop.h"
 #include "core/os/time.h"
 #include "core/string/optimized_translation.h"
@@ -67,6 +68,9 @@ void register_core_types() {
 	ClassDB::register_class<Expression>();
 	// Stored data and scripts may still name the graph class by its old name.
 	ClassDB::add_compatibility_class("AStar", "AStar3D");
+
+	// Object model: the undo and redo history.
+	ClassDB::register_class<UndoRedo>();
 }
 
 void unregister_core_types() {
