@@ -104,6 +104,34 @@ TEST(BuiltinMethodRegistryTest, NameListsFollowTableEntriesForEveryType) {
 	}
 }
 
+// The handle, transform and container types register 183 methods in one
+// run; Array and the packed arrays 327 and 20 older signatures in the next.
+TEST(BuiltinMethodRegistryTest, ContainerAndHandleRunsRegisterTheirCounts) {
+	const auto names = [](std::initializer_list<Variant::Type> p_types) {
+		size_t count = 0;
+		for (Variant::Type type : p_types) {
+			count += size_t(builtin_method_names[type].size());
+		}
+		return count;
+	};
+	EXPECT_EQ(names({Variant::RID, Variant::NODE_PATH, Variant::CALLABLE, Variant::SIGNAL, Variant::TRANSFORM2D, Variant::BASIS, Variant::AABB, Variant::TRANSFORM3D, Variant::PROJECTION, Variant::DICTIONARY}), 183u);
+	const std::initializer_list<Variant::Type> second = {Variant::ARRAY, Variant::PACKED_BYTE_ARRAY, Variant::PACKED_INT32_ARRAY, Variant::PACKED_INT64_ARRAY, Variant::PACKED_FLOAT32_ARRAY, Variant::PACKED_FLOAT64_ARRAY, Variant::PACKED_STRING_ARRAY, Variant::PACKED_VECTOR2_ARRAY, Variant::PACKED_VECTOR3_ARRAY, Variant::PACKED_COLOR_ARRAY, Variant::PACKED_VECTOR4_ARRAY};
+	EXPECT_EQ(names(second), 327u);
+	size_t compat = 0;
+	for (Variant::Type type : second) {
+		for (const KeyValue<StringName, Vector<BuiltinMethodInfo>> &E : builtin_compat_method_info[type]) {
+			compat += size_t(E.value.size());
+		}
+		if (type != Variant::ARRAY) {
+			// get and set open every packed array's list.
+			ASSERT_GE(builtin_method_names[type].size(), 2);
+			EXPECT_EQ(builtin_method_names[type].front()->get(), StringName("get")) << type;
+			EXPECT_EQ(builtin_method_names[type].front()->next()->get(), StringName("set")) << type;
+		}
+	}
+	EXPECT_EQ(compat, 20u);
+}
+
 TEST(BuiltinMethodRegistryTest, ValueTypesWithoutMethodsAndTheEmptyNameFindNothing) {
 	for (Variant::Type type : {Variant::NIL, Variant::BOOL, Variant::INT, Variant::FLOAT, Variant::OBJECT}) {
 		EXPECT_EQ(builtin_method_info[type].size(), 0u) << type;
