@@ -305,13 +305,13 @@ PackedStringArray FileAccess::get_csv_line(const String &p_delim) const {
 }
 
 String FileAccess::get_as_utf8_string() const {
-	const uint64_t len = get_length();
+	const int64_t len = int64_t(get_length());
 	Vector<uint8_t> buffer;
-	buffer.resize(int64_t(len + 1));
-	const int64_t r = get_buffer(buffer.ptrw(), len);
-	ERR_FAIL_COND_V(r != int64_t(len), String());
-	buffer.write[int64_t(len)] = 0;
-	return String::utf8(reinterpret_cast<const char *>(buffer.ptr()), int64_t(len));
+	buffer.resize(len + 1);
+	const int64_t r = get_buffer(buffer.ptrw(), uint64_t(len));
+	ERR_FAIL_COND_V(r != len, String());
+	buffer.write[len] = 0;
+	return String::utf8(reinterpret_cast<const char *>(buffer.ptr()), len);
 }
 
 String FileAccess::get_as_text() const {
