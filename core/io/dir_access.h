@@ -40,6 +40,8 @@ private:
 protected:
 	AccessType get_access_type() const { return _access_type; }
 
+	static void _bind_methods();
+
 
 public:
 	// "res://" or "user://" for those kinds; implementations give their

@@ -79,6 +79,8 @@ private:
 protected:
 	AccessType get_access_type() const { return access_type; }
 
+	static void _bind_methods();
+
 public:
 	// Attributes of a path; the object need not be open.
 	virtual uint32_t _get_unix_permissions(const String &p_file) = 0;
@@ -210,6 +212,21 @@ public:
 	static Error set_extended_attribute_string(const String &p_file, const String &p_attribute_name, const String &p_data);
 	static Error remove_extended_attribute(const String &p_file, const String &p_attribute_name);
 	static PackedStringArray get_extended_attributes_list(const String &p_file);
+
+	// Script forms: they print nothing when the file cannot be opened and
+	// keep the error for get_open_error, per thread.
+	static Ref<FileAccess> _open(const String &p_path, ModeFlags p_mode_flags);
+	static Error get_open_error();
+	static Ref<FileAccess> _create_temp(int p_mode_flags, const String &p_prefix = "", const String &p_extension = "", bool p_keep = false);
+	static PackedByteArray _get_file_as_bytes(const String &p_path);
+	static String _get_file_as_string(const String &p_path);
+	// Older signatures, bound for compatibility: the store methods returned
+	// nothing, and get_as_text could drop carriage returns.
+	template <auto M, typename... A>
+	void _store_dropping_result(A... p_args) {
+		(this->*M)(p_args...);
+	}
+	String _get_as_text_compat(bool p_skip_cr) const;
 
 	~FileAccess() override;
 };
