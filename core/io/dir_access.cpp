@@ -69,42 +69,42 @@ Error DirAccess::get_open_error() {
 
 String DirAccess::get_root_prefix() const {
 	switch (_access_type) {
-		case ACCESS_RESOURCES:
-			return "res://";
-		case ACCESS_USERDATA:
-			return "user://";
-		default:
-			return String();
+	case ACCESS_RESOURCES:
+		return "res://";
+	case ACCESS_USERDATA:
+		return "user://";
+	default:
+		return String();
 	}
 }
 
 String DirAccess::get_root_dir() const {
 	switch (_access_type) {
-		case ACCESS_RESOURCES:
-			return ProjectSettings::get_singleton() ? ProjectSettings::get_singleton()->get_resource_path() : String();
-		case ACCESS_USERDATA:
-			return OS::get_singleton() ? OS::get_singleton()->get_user_data_dir() : String();
-		default:
-			return String();
+	case ACCESS_RESOURCES:
+		return ProjectSettings::get_singleton() ? ProjectSettings::get_singleton()->get_resource_path() : String();
+	case ACCESS_USERDATA:
+		return OS::get_singleton() ? OS::get_singleton()->get_user_data_dir() : String();
+	default:
+		return String();
 	}
 }
 
 String DirAccess::fix_path(const String &p_path) const {
 	switch (_access_type) {
-		case ACCESS_RESOURCES: {
-			if (ProjectSettings::get_singleton() && p_path.begins_with("res://")) {
-				const String resource_path = ProjectSettings::get_singleton()->get_resource_path();
-				return resource_path.is_empty() ? p_path.replace_first("res://", "") : p_path.replace_first("res:/", resource_path);
-			}
-		} break;
-		case ACCESS_USERDATA: {
-			if (p_path.begins_with("user://")) {
-				const String data_dir = OS::get_singleton() ? OS::get_singleton()->get_user_data_dir() : String();
-				return data_dir.is_empty() ? p_path.replace_first("user://", "") : p_path.replace_first("user:/", data_dir);
-			}
-		} break;
-		default:
-			break;
+	case ACCESS_RESOURCES: {
+		if (ProjectSettings::get_singleton() && p_path.begins_with("res://")) {
+			const String resource_path = ProjectSettings::get_singleton()->get_resource_path();
+			return resource_path.is_empty() ? p_path.replace_first("res://", "") : p_path.replace_first("res:/", resource_path);
+		}
+	} break;
+	case ACCESS_USERDATA: {
+		if (p_path.begins_with("user://")) {
+			const String data_dir = OS::get_singleton() ? OS::get_singleton()->get_user_data_dir() : String();
+			return data_dir.is_empty() ? p_path.replace_first("user://", "") : p_path.replace_first("user:/", data_dir);
+		}
+	} break;
+	default:
+		break;
 	}
 	return p_path;
 }
@@ -340,7 +340,11 @@ Error DirAccess::copy(const String &p_from, const String &p_to, int p_chmod_flag
 				err = FAILED;
 				break;
 			}
-			fdst->store_buffer(buffer.ptr(), uint64_t(read));
+			// A write that fails must not end in a copy reported as whole.
+			if (!fdst->store_buffer(buffer.ptr(), uint64_t(read))) {
+				err = ERR_FILE_CANT_WRITE;
+				break;
+			}
 			remaining -= uint64_t(read);
 		}
 	}

@@ -42,7 +42,6 @@ protected:
 
 	static void _bind_methods();
 
-
 public:
 	// "res://" or "user://" for those kinds; implementations give their
 	// current directory back in this form.

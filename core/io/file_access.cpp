@@ -39,33 +39,40 @@ void FileAccess::_set_access_type(AccessType p_access) {
 	access_type = p_access;
 }
 
+// Puts p_dir in place of every p_prefix ("res:/" and "user:/", so the second
+// slash stays as the separator); with no directory the path is left relative.
+// Refuses a path that climbs above its root.
+static String _translate_root(const String &p_path, const String &p_prefix, const String &p_dir) {
+	const String rest = p_path.substr(p_prefix.length()).simplify_path();
+	ERR_FAIL_COND_V_MSG(rest == ".." || rest.begins_with("../"), String(), vformat("Path '%s' leads outside its root directory.", p_path));
+	return p_dir.is_empty() ? p_path.replace(p_prefix, "") : p_path.replace(p_prefix.substr(0, p_prefix.length() - 1), p_dir);
+}
+
 String FileAccess::fix_path(const String &p_path) const {
 	String r_path = p_path.replace("\\", "/");
 
 	switch (access_type) {
-		case ACCESS_RESOURCES: {
-			const ProjectSettings *settings = ProjectSettings::get_singleton();
-			if (settings == nullptr) {
-				return r_path;
-			}
-			if (r_path.begins_with("uid://")) {
-				const ResourceUID::ID uid = ResourceUID::text_to_id(r_path);
-				const ResourceUID *registry = ResourceUID::get_singleton();
-				r_path = registry != nullptr && registry->has_id(uid) ? registry->get_id_path(uid) : String();
-			}
-			if (r_path.begins_with("res://")) {
-				const String resource_path = settings->get_resource_path();
-				return resource_path.is_empty() ? r_path.replace("res://", "") : r_path.replace("res:/", resource_path);
-			}
-		} break;
-		case ACCESS_USERDATA: {
-			if (r_path.begins_with("user://")) {
-				const String data_dir = OS::get_singleton() ? OS::get_singleton()->get_user_data_dir() : String();
-				return data_dir.is_empty() ? r_path.replace("user://", "") : r_path.replace("user:/", data_dir);
-			}
-		} break;
-		default:
-			break;
+	case ACCESS_RESOURCES: {
+		const ProjectSettings *settings = ProjectSettings::get_singleton();
+		if (settings == nullptr) {
+			return r_path;
+		}
+		if (r_path.begins_with("uid://")) {
+			const ResourceUID::ID uid = ResourceUID::text_to_id(r_path);
+			const ResourceUID *registry = ResourceUID::get_singleton();
+			r_path = registry != nullptr && registry->has_id(uid) ? registry->get_id_path(uid) : String();
+		}
+		if (r_path.begins_with("res://")) {
+			return _translate_root(r_path, "res://", settings->get_resource_path());
+		}
+	} break;
+	case ACCESS_USERDATA: {
+		if (r_path.begins_with("user://")) {
+			return _translate_root(r_path, "user://", OS::get_singleton() ? OS::get_singleton()->get_user_data_dir() : String());
+		}
+	} break;
+	default:
+		break;
 	}
 	return r_path;
 }

@@ -122,35 +122,35 @@ void FileAccess::_bind_methods() {
 		int64_t value;
 		bool bitfield;
 	} constants[] = {
-		{ "FileAccess.ModeFlags", "READ", READ, false },
-		{ "FileAccess.ModeFlags", "WRITE", WRITE, false },
-		{ "FileAccess.ModeFlags", "READ_WRITE", READ_WRITE, false },
-		{ "FileAccess.ModeFlags", "WRITE_READ", WRITE_READ, false },
-		{ "FileAccess.CompressionMode", "COMPRESSION_FASTLZ", COMPRESSION_FASTLZ, false },
-		{ "FileAccess.CompressionMode", "COMPRESSION_DEFLATE", COMPRESSION_DEFLATE, false },
-		{ "FileAccess.CompressionMode", "COMPRESSION_ZSTD", COMPRESSION_ZSTD, false },
-		{ "FileAccess.CompressionMode", "COMPRESSION_GZIP", COMPRESSION_GZIP, false },
-		{ "FileAccess.CompressionMode", "COMPRESSION_BROTLI", COMPRESSION_BROTLI, false },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_READ_OWNER", UNIX_READ_OWNER, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_WRITE_OWNER", UNIX_WRITE_OWNER, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_EXECUTE_OWNER", UNIX_EXECUTE_OWNER, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_READ_GROUP", UNIX_READ_GROUP, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_WRITE_GROUP", UNIX_WRITE_GROUP, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_EXECUTE_GROUP", UNIX_EXECUTE_GROUP, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_READ_OTHER", UNIX_READ_OTHER, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_WRITE_OTHER", UNIX_WRITE_OTHER, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_EXECUTE_OTHER", UNIX_EXECUTE_OTHER, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_SET_USER_ID", UNIX_SET_USER_ID, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_SET_GROUP_ID", UNIX_SET_GROUP_ID, true },
-		{ "FileAccess.UnixPermissionFlags", "UNIX_RESTRICTED_DELETE", UNIX_RESTRICTED_DELETE, true },
+	    {"FileAccess.ModeFlags", "READ", READ, false},
+	    {"FileAccess.ModeFlags", "WRITE", WRITE, false},
+	    {"FileAccess.ModeFlags", "READ_WRITE", READ_WRITE, false},
+	    {"FileAccess.ModeFlags", "WRITE_READ", WRITE_READ, false},
+	    {"FileAccess.CompressionMode", "COMPRESSION_FASTLZ", COMPRESSION_FASTLZ, false},
+	    {"FileAccess.CompressionMode", "COMPRESSION_DEFLATE", COMPRESSION_DEFLATE, false},
+	    {"FileAccess.CompressionMode", "COMPRESSION_ZSTD", COMPRESSION_ZSTD, false},
+	    {"FileAccess.CompressionMode", "COMPRESSION_GZIP", COMPRESSION_GZIP, false},
+	    {"FileAccess.CompressionMode", "COMPRESSION_BROTLI", COMPRESSION_BROTLI, false},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_READ_OWNER", UNIX_READ_OWNER, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_WRITE_OWNER", UNIX_WRITE_OWNER, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_EXECUTE_OWNER", UNIX_EXECUTE_OWNER, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_READ_GROUP", UNIX_READ_GROUP, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_WRITE_GROUP", UNIX_WRITE_GROUP, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_EXECUTE_GROUP", UNIX_EXECUTE_GROUP, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_READ_OTHER", UNIX_READ_OTHER, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_WRITE_OTHER", UNIX_WRITE_OTHER, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_EXECUTE_OTHER", UNIX_EXECUTE_OTHER, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_SET_USER_ID", UNIX_SET_USER_ID, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_SET_GROUP_ID", UNIX_SET_GROUP_ID, true},
+	    {"FileAccess.UnixPermissionFlags", "UNIX_RESTRICTED_DELETE", UNIX_RESTRICTED_DELETE, true},
 	};
 	for (const auto &c : constants) {
 		ClassDB::bind_integer_constant(class_name, c.enum_name, c.name, c.value, c.bitfield);
 	}
 
 	// Older signatures stay callable under the same names.
-	const Variant create_temp_defaults[] = { String(), String(), false };
-	const Variant *create_temp_default_ptrs[] = { &create_temp_defaults[0], &create_temp_defaults[1], &create_temp_defaults[2] };
+	const Variant create_temp_defaults[] = {String(), String(), false};
+	const Variant *create_temp_default_ptrs[] = {&create_temp_defaults[0], &create_temp_defaults[1], &create_temp_defaults[2]};
 	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, create_static_method_bind<FA>(static_cast<Ref<FileAccess> (*)(int, const String &, const String &, bool)>(&FA::_create_temp)), true, "create_temp", create_temp_default_ptrs, 3);
 	ClassDB::bind_compatibility_method("store_8", &FA::_store_dropping_result<&FA::store_8, uint8_t>);
 	ClassDB::bind_compatibility_method("store_16", &FA::_store_dropping_result<&FA::store_16, uint16_t>);

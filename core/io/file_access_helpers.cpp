@@ -71,8 +71,8 @@ String FileAccess::get_sha256(const String &p_file) {
 
 // Each attribute function: no packs are mounted in this build, so every path
 // goes to an unopened object of its kind.
-#define FILE_ATTRIBUTE_ACCESS(m_fail_value)                                                              \
-	Ref<FileAccess> fa = create_for_path(p_file);                                                        \
+#define FILE_ATTRIBUTE_ACCESS(m_fail_value)       \
+	Ref<FileAccess> fa = create_for_path(p_file); \
 	ERR_FAIL_COND_V_MSG(fa.is_null(), m_fail_value, vformat("Cannot create FileAccess for path '%s'.", p_file))
 
 uint64_t FileAccess::get_modified_time(const String &p_file) {

@@ -355,6 +355,8 @@ bool FileAccess::store_csv_line(const PackedStringArray &p_values, const String 
 
 bool FileAccess::store_pascal_string(const String &p_string) {
 	const CharString utf8 = p_string.utf8();
+	// The length word holds 32 bits; a longer text would be read back cut.
+	ERR_FAIL_COND_V(uint64_t(utf8.length()) > UINT32_MAX, false);
 	return store_32(uint32_t(utf8.length())) && store_buffer(reinterpret_cast<const uint8_t *>(utf8.get_data()), uint64_t(utf8.length()));
 }
 

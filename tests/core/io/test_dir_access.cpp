@@ -31,7 +31,6 @@ protected:
 	void mkdir_p(const std::string &p_name) { std::filesystem::create_directories(root + "/" + p_name); }
 };
 
-
 TEST_F(DirAccessTest, KindsAreChosenByExactPrefixAndStartAtTheirRoot) {
 	EXPECT_EQ(DirAccess::create_for_path("res://x")->get_root_prefix(), "res://");
 	EXPECT_EQ(DirAccess::create_for_path("user://x")->get_root_prefix(), "user://");
@@ -76,21 +75,21 @@ TEST_F(DirAccessTest, OpenOfAMissingDirectoryGivesTheChangeDirError) {
 TEST_F(DirAccessTest, ListingsFilterAndSortByCodePoint) {
 	mkdir_p("list/sub2");
 	mkdir_p("list/sub1");
-	for (const char *name : { "b", "a", "B", ".hidden" }) {
+	for (const char *name : {"b", "a", "B", ".hidden"}) {
 		write(std::string("list/") + name, "");
 	}
 	Ref<DirAccess> da = DirAccess::open(path("list"));
 	ASSERT_TRUE(da.is_valid());
-	EXPECT_EQ(to_std(da->get_files()), (std::vector<String>{ "B", "a", "b" }));
-	EXPECT_EQ(to_std(da->get_directories()), (std::vector<String>{ "sub1", "sub2" }));
+	EXPECT_EQ(to_std(da->get_files()), (std::vector<String>{"B", "a", "b"}));
+	EXPECT_EQ(to_std(da->get_directories()), (std::vector<String>{"sub1", "sub2"}));
 
 	da->set_include_hidden(true);
 	da->set_include_navigational(true);
-	EXPECT_EQ(to_std(da->get_files()), (std::vector<String>{ ".hidden", "B", "a", "b" }));
-	EXPECT_EQ(to_std(da->get_directories()), (std::vector<String>{ ".", "..", "sub1", "sub2" }));
+	EXPECT_EQ(to_std(da->get_files()), (std::vector<String>{".hidden", "B", "a", "b"}));
+	EXPECT_EQ(to_std(da->get_directories()), (std::vector<String>{".", "..", "sub1", "sub2"}));
 
 	// The one-shot forms use a fresh accessor, so the filters are on.
-	EXPECT_EQ(to_std(DirAccess::get_files_at(path("list"))), (std::vector<String>{ "B", "a", "b" }));
+	EXPECT_EQ(to_std(DirAccess::get_files_at(path("list"))), (std::vector<String>{"B", "a", "b"}));
 	ErrorCapture capture;
 	EXPECT_TRUE(DirAccess::get_directories_at(path("missing")).is_empty());
 	ASSERT_EQ(capture.count(), 1u);
@@ -112,7 +111,7 @@ TEST_F(DirAccessTest, MakeDirRecursivePassesEveryLevelToMakeDir) {
 	std::filesystem::create_directories(user_dir() + "/a");
 	RecordingDirAccess::made.clear();
 	EXPECT_EQ(DirAccess::make_dir_recursive_absolute("user://a/b/c"), OK);
-	EXPECT_EQ(RecordingDirAccess::made, (std::vector<std::string>{ "user://a", "user://a/b", "user://a/b/c" }));
+	EXPECT_EQ(RecordingDirAccess::made, (std::vector<std::string>{"user://a", "user://a/b", "user://a/b/c"}));
 	EXPECT_TRUE(std::filesystem::is_directory(user_dir() + "/a/b/c"));
 
 	RecordingDirAccess::made.clear();
@@ -170,6 +169,12 @@ TEST_F(DirAccessTest, CopyStreamsInChunksAndAppliesPermissions) {
 	EXPECT_EQ(da->copy(path("empty"), path("empty2")), OK);
 	EXPECT_TRUE(on_disk("empty2"));
 	EXPECT_EQ(read("empty2"), "");
+}
+
+TEST_F(DirAccessTest, CopyReportsAFailedWrite) {
+	write("big", std::string(65537, 'x'));
+	Ref<DirAccess> da = open_root();
+	EXPECT_EQ(da->copy(path("big"), "/dev/full"), ERR_FILE_CANT_WRITE); // a full device
 }
 
 TEST_F(DirAccessTest, CopyRefusesTheSamePathAndMissingSources) {

@@ -39,13 +39,13 @@ TEST_F(FileAccessTest, CreateForPathChoosesTheKindByExactPrefix) {
 		const char *path;
 		FileAccess::AccessType kind;
 	} cases[] = {
-		{ "res://a.txt", FileAccess::ACCESS_RESOURCES },
-		{ "uid://abc", FileAccess::ACCESS_RESOURCES },
-		{ "user://a.txt", FileAccess::ACCESS_USERDATA },
-		{ "pipe://name", FileAccess::ACCESS_PIPE },
-		{ "RES://a.txt", FileAccess::ACCESS_FILESYSTEM },
-		{ "/abs/a.txt", FileAccess::ACCESS_FILESYSTEM },
-		{ "", FileAccess::ACCESS_FILESYSTEM },
+	    {"res://a.txt", FileAccess::ACCESS_RESOURCES},
+	    {"uid://abc", FileAccess::ACCESS_RESOURCES},
+	    {"user://a.txt", FileAccess::ACCESS_USERDATA},
+	    {"pipe://name", FileAccess::ACCESS_PIPE},
+	    {"RES://a.txt", FileAccess::ACCESS_FILESYSTEM},
+	    {"/abs/a.txt", FileAccess::ACCESS_FILESYSTEM},
+	    {"", FileAccess::ACCESS_FILESYSTEM},
 	};
 	for (const auto &c : cases) {
 		Ref<FileAccess> fa = FileAccess::create_for_path(c.path);
@@ -71,7 +71,7 @@ TEST_F(FileAccessTest, FixPathTranslatesResourceAndUserPaths) {
 	const String data_dir = os.get_user_data_dir();
 
 	EXPECT_EQ(res->fix_path("res://a/b.txt"), "a/b.txt"); // relative to the working directory
-	EXPECT_EQ(res->fix_path("uid://zzzz"), ""); // unknown id
+	EXPECT_EQ(res->fix_path("uid://zzzz"), "");           // unknown id
 	settings.set_resource_path("/game");
 	EXPECT_EQ(res->fix_path("res://a\\b.txt"), "/game/a/b.txt");
 	EXPECT_EQ(res->fix_path(ResourceUID::id_to_text(1234)), "/game/known.txt");
@@ -79,6 +79,25 @@ TEST_F(FileAccessTest, FixPathTranslatesResourceAndUserPaths) {
 	EXPECT_EQ(user->fix_path("user://saves/1.dat"), data_dir + "/saves/1.dat");
 	EXPECT_EQ(user->fix_path("res://x"), "res://x");
 	EXPECT_EQ(fs->fix_path("res://a\\b"), "res://a/b");
+}
+
+TEST_F(FileAccessTest, ResourceAndUserPathsCannotLeaveTheirRoot) {
+	ProjectSettings settings;
+	settings.set_resource_path(path("game"));
+	const Ref<FileAccess> user = FileAccess::create(FileAccess::ACCESS_USERDATA);
+	const Ref<FileAccess> res = FileAccess::create(FileAccess::ACCESS_RESOURCES);
+	EXPECT_EQ(user->fix_path("user://a/../b"), os.get_user_data_dir() + "/a/../b");
+	ErrorCapture capture;
+	EXPECT_EQ(user->fix_path("user://a/../../b"), "");
+	EXPECT_EQ(res->fix_path("res://..\\x"), "");
+	EXPECT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "Path 'user://a/../../b' leads outside its root directory.");
+
+	Error err = OK;
+	EXPECT_TRUE(FileAccess::open("user://../../../escape.txt", FileAccess::WRITE, &err).is_null());
+	EXPECT_NE(err, OK);
+	EXPECT_FALSE(on_disk("escape.txt"));
+	EXPECT_FALSE(on_disk("vantor/escape.txt"));
 }
 
 TEST_F(FileAccessTest, OpenGivesTheFileOrTheImplementationsError) {
@@ -116,9 +135,9 @@ TEST_F(FileAccessTest, TemporaryFilesAreNamedByPrefixStampAndExtension) {
 		const char *extension;
 		const char *pattern;
 	} cases[] = {
-		{ "log", "txt", "log-[0-9]{15,}\\.txt" },
-		{ "log", ".txt", "log-[0-9]{15,}\\.txt" },
-		{ "", "", "[0-9]{15,}" },
+	    {"log", "txt", "log-[0-9]{15,}\\.txt"},
+	    {"log", ".txt", "log-[0-9]{15,}\\.txt"},
+	    {"", "", "[0-9]{15,}"},
 	};
 	for (const auto &c : cases) {
 		Error err = FAILED;
@@ -151,8 +170,8 @@ TEST_F(FileAccessTest, TemporaryFileRefusesBadPrefixAndExtension) {
 		const char *extension;
 		const char *message;
 	} cases[] = {
-		{ "a/b", "", "Error while creating temporary file: \"a/b\" is not a valid prefix." },
-		{ "", "x:y", "Error while creating temporary file: \"x:y\" is not a valid extension." },
+	    {"a/b", "", "Error while creating temporary file: \"a/b\" is not a valid prefix."},
+	    {"", "x:y", "Error while creating temporary file: \"x:y\" is not a valid extension."},
 	};
 	for (const auto &c : cases) {
 		ErrorCapture capture;

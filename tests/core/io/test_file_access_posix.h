@@ -36,20 +36,20 @@ public:
 		}
 		const char *mode = "rb";
 		switch (p_mode_flags) {
-			case READ:
-				mode = "rb";
-				break;
-			case WRITE:
-				mode = "wb";
-				break;
-			case READ_WRITE:
-				mode = "rb+";
-				break;
-			case WRITE_READ:
-				mode = "wb+";
-				break;
-			default:
-				return ERR_INVALID_PARAMETER;
+		case READ:
+			mode = "rb";
+			break;
+		case WRITE:
+			mode = "wb";
+			break;
+		case READ_WRITE:
+			mode = "rb+";
+			break;
+		case WRITE_READ:
+			mode = "wb+";
+			break;
+		default:
+			return ERR_INVALID_PARAMETER;
 		}
 		f = fopen(path_abs.utf8().get_data(), mode);
 		if (f == nullptr) {

@@ -38,7 +38,7 @@ protected:
 TEST_F(FileAccessScriptTest, OpenKeepsItsErrorPerThread) {
 	EXPECT_EQ(open_error(), OK);
 	ErrorCapture capture;
-	EXPECT_TRUE(as_file(file_call("open", { path("missing"), FileAccess::READ })).is_null());
+	EXPECT_TRUE(as_file(file_call("open", {path("missing"), FileAccess::READ})).is_null());
 	EXPECT_EQ(open_error(), ERR_FILE_NOT_FOUND);
 	EXPECT_EQ(capture.count(), 0u); // the script opener prints nothing
 
@@ -46,17 +46,17 @@ TEST_F(FileAccessScriptTest, OpenKeepsItsErrorPerThread) {
 	std::thread([&other] { other = FileAccess::get_open_error(); }).join();
 	EXPECT_EQ(other, OK);
 
-	Ref<FileAccess> fa = as_file(file_call("open", { path("f.txt"), FileAccess::WRITE_READ }));
+	Ref<FileAccess> fa = as_file(file_call("open", {path("f.txt"), FileAccess::WRITE_READ}));
 	ASSERT_TRUE(fa.is_valid());
 	EXPECT_EQ(open_error(), OK);
 }
 
 TEST_F(FileAccessScriptTest, BoundMethodsReachTheOperations) {
-	Ref<FileAccess> fa = as_file(file_call("open", { path("f.txt"), FileAccess::WRITE_READ }));
+	Ref<FileAccess> fa = as_file(file_call("open", {path("f.txt"), FileAccess::WRITE_READ}));
 	ASSERT_TRUE(fa.is_valid());
-	EXPECT_TRUE(bool(file_call(fa, "store_csv_line", { PackedStringArray({ "a", "b,c" }) }))); // default delimiter
-	EXPECT_TRUE(bool(file_call(fa, "store_buffer", { PackedByteArray() })));
-	EXPECT_TRUE(bool(file_call(fa, "store_string", { "x\r\ny" })));
+	EXPECT_TRUE(bool(file_call(fa, "store_csv_line", {PackedStringArray({"a", "b,c"})}))); // default delimiter
+	EXPECT_TRUE(bool(file_call(fa, "store_buffer", {PackedByteArray()})));
+	EXPECT_TRUE(bool(file_call(fa, "store_string", {"x\r\ny"})));
 	fa->set("big_endian", true);
 	EXPECT_TRUE(fa->is_big_endian());
 	EXPECT_TRUE(bool(file_call(fa, "is_big_endian")));
@@ -64,15 +64,15 @@ TEST_F(FileAccessScriptTest, BoundMethodsReachTheOperations) {
 
 	file_call(fa, "seek_end"); // offset 0 by default
 	EXPECT_EQ(int64_t(file_call(fa, "get_position")), 12);
-	file_call(fa, "seek", { 2 });
+	file_call(fa, "seek", {2});
 	EXPECT_EQ(String(file_call(fa, "get_as_text")), "a,\"b,c\"\nx\r\ny");
 	EXPECT_EQ(int64_t(file_call(fa, "get_position")), 2);
-	file_call(fa, "seek", { 0 });
-	EXPECT_EQ(to_std(PackedStringArray(file_call(fa, "get_csv_line"))), (std::vector<String>{ "a", "b,c" }));
+	file_call(fa, "seek", {0});
+	EXPECT_EQ(to_std(PackedStringArray(file_call(fa, "get_csv_line"))), (std::vector<String>{"a", "b,c"}));
 }
 
 TEST_F(FileAccessScriptTest, CompatibilitySignaturesStayCallable) {
-	Ref<FileAccess> fa = as_file(file_call("open", { path("f.txt"), FileAccess::WRITE_READ }));
+	Ref<FileAccess> fa = as_file(file_call("open", {path("f.txt"), FileAccess::WRITE_READ}));
 	ASSERT_TRUE(fa.is_valid());
 
 	// The older store_8 returned nothing; its signature still finds a bind.
@@ -83,20 +83,20 @@ TEST_F(FileAccessScriptTest, CompatibilitySignaturesStayCallable) {
 	ASSERT_NE(store, nullptr);
 	EXPECT_FALSE(store->has_return());
 	const Variant byte = '\r';
-	const Variant *args[] = { &byte };
+	const Variant *args[] = {&byte};
 	Callable::CallError error;
 	store->call(fa.ptr(), args, 1, error);
 	fa->store_string("a\r\nb");
 
 	// The older get_as_text took a flag that drops carriage returns.
 	MethodBind *old_text = create_method_bind(&FileAccess::_get_as_text_compat);
-	old_text->set_default_args({ false });
+	old_text->set_default_args({false});
 	const uint32_t old_text_hash = old_text->get_compatibility_hash();
 	memdelete(old_text);
 	MethodBind *text = ClassDB::get_method_with_compatibility("FileAccess", "get_as_text", old_text_hash);
 	ASSERT_NE(text, nullptr);
 	const Variant skip = true;
-	const Variant *text_args[] = { &skip };
+	const Variant *text_args[] = {&skip};
 	EXPECT_EQ(String(text->call(fa.ptr(), text_args, 1, error)), "a\nb");
 	EXPECT_EQ(String(text->call(fa.ptr(), nullptr, 0, error)), "\ra\r\nb");
 	EXPECT_EQ(String(file_call(fa, "get_as_text")), "\ra\r\nb");
@@ -104,9 +104,9 @@ TEST_F(FileAccessScriptTest, CompatibilitySignaturesStayCallable) {
 
 TEST_F(FileAccessScriptTest, TemporaryFilesFromScriptsLeaveTheirErrorToo) {
 	ErrorCapture capture;
-	EXPECT_TRUE(as_file(file_call("create_temp", { FileAccess::WRITE, "a/b" })).is_null());
+	EXPECT_TRUE(as_file(file_call("create_temp", {FileAccess::WRITE, "a/b"})).is_null());
 	EXPECT_EQ(open_error(), ERR_FILE_BAD_PATH);
-	Ref<FileAccess> fa = as_file(file_call("create_temp", { FileAccess::WRITE }));
+	Ref<FileAccess> fa = as_file(file_call("create_temp", {FileAccess::WRITE}));
 	ASSERT_TRUE(fa.is_valid());
 	EXPECT_EQ(open_error(), OK);
 	file_call(fa, "close");
@@ -118,11 +118,11 @@ TEST_F(FileAccessScriptTest, TemporaryFilesFromScriptsLeaveTheirErrorToo) {
 TEST_F(FileAccessScriptTest, WholeFileReadsFromScriptsAreSilent) {
 	write("bom.txt", "\xEF\xBB\xBFtext");
 	ErrorCapture capture;
-	EXPECT_EQ(String(file_call("get_file_as_string", { path("missing") })), "");
+	EXPECT_EQ(String(file_call("get_file_as_string", {path("missing")})), "");
 	EXPECT_EQ(open_error(), ERR_FILE_NOT_FOUND);
-	EXPECT_TRUE(PackedByteArray(file_call("get_file_as_bytes", { path("missing") })).is_empty());
+	EXPECT_TRUE(PackedByteArray(file_call("get_file_as_bytes", {path("missing")})).is_empty());
 	EXPECT_EQ(capture.count(), 0u);
-	EXPECT_EQ(String(file_call("get_file_as_string", { path("bom.txt") })), "text");
+	EXPECT_EQ(String(file_call("get_file_as_string", {path("bom.txt")})), "text");
 	EXPECT_EQ(open_error(), OK);
 }
 
@@ -140,20 +140,20 @@ TEST_F(FileAccessScriptTest, DirectoryScriptFaceOpensListsAndKeepsItsError) {
 	std::filesystem::create_directories(root + "/d/sub");
 	write("d/f", "");
 	write("d/.h", "");
-	const Variant missing = call("DirAccess", nullptr, "open", { path("missing") });
+	const Variant missing = call("DirAccess", nullptr, "open", {path("missing")});
 	EXPECT_TRUE(Ref<DirAccess>(missing).is_null());
 	EXPECT_EQ(Error(int64_t(call("DirAccess", nullptr, "get_open_error"))), ERR_INVALID_PARAMETER);
 
-	Ref<DirAccess> da = Ref<DirAccess>(call("DirAccess", nullptr, "open", { path("d") }));
+	Ref<DirAccess> da = Ref<DirAccess>(call("DirAccess", nullptr, "open", {path("d")}));
 	ASSERT_TRUE(da.is_valid());
 	EXPECT_EQ(Error(int64_t(call("DirAccess", nullptr, "get_open_error"))), OK);
-	EXPECT_EQ(to_std(PackedStringArray(call("DirAccess", da.ptr(), "get_files"))), (std::vector<String>{ "f" }));
+	EXPECT_EQ(to_std(PackedStringArray(call("DirAccess", da.ptr(), "get_files"))), (std::vector<String>{"f"}));
 	da->set("include_hidden", true);
 	EXPECT_TRUE(da->get_include_hidden());
-	EXPECT_EQ(to_std(PackedStringArray(call("DirAccess", da.ptr(), "get_files"))), (std::vector<String>{ ".h", "f" }));
+	EXPECT_EQ(to_std(PackedStringArray(call("DirAccess", da.ptr(), "get_files"))), (std::vector<String>{".h", "f"}));
 	EXPECT_EQ(String(call("DirAccess", da.ptr(), "get_current_dir")), path("d")); // drive included by default
 	EXPECT_EQ(int64_t(call("DirAccess", nullptr, "get_drive_count")), 0);
-	EXPECT_EQ(Error(int64_t(call("DirAccess", da.ptr(), "copy", { path("d/f"), path("d/g") }))), OK);
+	EXPECT_EQ(Error(int64_t(call("DirAccess", da.ptr(), "copy", {path("d/f"), path("d/g")}))), OK);
 
 	Ref<DirAccess> temp = Ref<DirAccess>(call("DirAccess", nullptr, "create_temp"));
 	ASSERT_TRUE(temp.is_valid());

@@ -27,9 +27,8 @@ protected:
 	}
 };
 
-
 TEST_F(FileAccessTypedTest, IntegersFollowTheByteOrderFlag) {
-	for (const bool big : { false, true }) {
+	for (const bool big : {false, true}) {
 		Ref<FileAccess> fa = empty_file();
 		fa->set_big_endian(big);
 		EXPECT_TRUE(fa->store_8(0xAB));
@@ -37,7 +36,7 @@ TEST_F(FileAccessTypedTest, IntegersFollowTheByteOrderFlag) {
 		EXPECT_TRUE(fa->store_32(0x01020304));
 		EXPECT_TRUE(fa->store_64(0x0102030405060708ull));
 		const std::string expected = big ? std::string("\xAB\x01\x02\x01\x02\x03\x04\x01\x02\x03\x04\x05\x06\x07\x08", 15)
-										 : std::string("\xAB\x02\x01\x04\x03\x02\x01\x08\x07\x06\x05\x04\x03\x02\x01", 15);
+		                                 : std::string("\xAB\x02\x01\x04\x03\x02\x01\x08\x07\x06\x05\x04\x03\x02\x01", 15);
 		EXPECT_EQ(written(fa), expected) << big;
 		fa->seek(0);
 		EXPECT_EQ(fa->get_8(), 0xAB);
@@ -55,15 +54,15 @@ TEST_F(FileAccessTypedTest, HalvesAreWrittenByTruncation) {
 		float value;
 		uint16_t half;
 	} cases[] = {
-		{ 1.0f, 0x3C00 },
-		{ -2.0f, 0xC000 },
-		{ 65504.0f, 0x7BFF },
-		{ 65535.0f, 0x7BFF }, // no rounding
-		{ 65536.0f, 0x7C00 },
-		{ -INFINITY, 0xFC00 },
-		{ NAN, 0x7FFF },
-		{ -1e-6f, 0x0000 }, // too small: plus zero, no subnormals
-		{ 1.0009765625f, 0x3C01 },
+	    {1.0f, 0x3C00},
+	    {-2.0f, 0xC000},
+	    {65504.0f, 0x7BFF},
+	    {65535.0f, 0x7BFF}, // no rounding
+	    {65536.0f, 0x7C00},
+	    {-INFINITY, 0xFC00},
+	    {NAN, 0x7FFF},
+	    {-1e-6f, 0x0000}, // too small: plus zero, no subnormals
+	    {1.0009765625f, 0x3C01},
 	};
 	for (const auto &c : cases) {
 		Ref<FileAccess> fa = empty_file();
@@ -79,16 +78,16 @@ TEST_F(FileAccessTypedTest, HalvesAreReadExactly) {
 		uint16_t half;
 		uint32_t float_bits;
 	} cases[] = {
-		{ 0x0001, 0x33800000 }, // 2^-24, the smallest subnormal
-		{ 0x03FF, 0x387FC000 }, // the largest subnormal
-		{ 0x8000, 0x80000000 }, // minus zero keeps its sign
-		{ 0x3C00, 0x3F800000 },
-		{ 0x7BFF, 0x477FE000 },
-		{ 0xFC00, 0xFF800000 },
-		{ 0x7E01, 0x7FC02000 }, // NaN keeps its mantissa
+	    {0x0001, 0x33800000}, // 2^-24, the smallest subnormal
+	    {0x03FF, 0x387FC000}, // the largest subnormal
+	    {0x8000, 0x80000000}, // minus zero keeps its sign
+	    {0x3C00, 0x3F800000},
+	    {0x7BFF, 0x477FE000},
+	    {0xFC00, 0xFF800000},
+	    {0x7E01, 0x7FC02000}, // NaN keeps its mantissa
 	};
 	for (const auto &c : cases) {
-		Ref<FileAccess> fa = file_with(std::string{ char(c.half & 0xFF), char(c.half >> 8) });
+		Ref<FileAccess> fa = file_with(std::string{char(c.half & 0xFF), char(c.half >> 8)});
 		const float value = fa->get_half();
 		uint32_t bits;
 		memcpy(&bits, &value, sizeof(bits));
@@ -114,12 +113,12 @@ TEST_F(FileAccessTypedTest, LinesEndAtLfCrLfLoneCrOrZero) {
 		std::string bytes;
 		std::vector<std::string> lines;
 	} cases[] = {
-		{ "a\rb", { "a", "b" } },
-		{ "a\r\nb", { "a", "b" } },
-		{ std::string("a\0b", 3), { "a", "b" } },
-		{ "a\n\nb\n", { "a", "", "b" } },
-		{ "\xC3\xA9t\xC3\xA9\r", { "\xC3\xA9t\xC3\xA9" } },
-		{ long_line + "\n" + long_line, { long_line, long_line } },
+	    {"a\rb", {"a", "b"}},
+	    {"a\r\nb", {"a", "b"}},
+	    {std::string("a\0b", 3), {"a", "b"}},
+	    {"a\n\nb\n", {"a", "", "b"}},
+	    {"\xC3\xA9t\xC3\xA9\r", {"\xC3\xA9t\xC3\xA9"}},
+	    {long_line + "\n" + long_line, {long_line, long_line}},
 	};
 	for (const auto &c : cases) {
 		Ref<FileAccess> fa = file_with(c.bytes);
@@ -149,12 +148,12 @@ TEST_F(FileAccessTypedTest, CsvRecordsKeepQuotedDelimitersAndLineEnds) {
 		const char *delim;
 		std::vector<std::string> fields;
 	} cases[] = {
-		{ "x,\"a\nb\",y\n", ",", { "x", "a\nb", "y" } },
-		{ "x,\"a\r\nb\",y", ",", { "x", "a\nb", "y" } },
-		{ "\"say \"\"hi\"\"\",2", ",", { "say \"hi\"", "2" } },
-		{ "a;b,c", ";", { "a", "b,c" } },
-		{ "\n", ",", { "" } },
-		{ "", ",", { "" } },
+	    {"x,\"a\nb\",y\n", ",", {"x", "a\nb", "y"}},
+	    {"x,\"a\r\nb\",y", ",", {"x", "a\nb", "y"}},
+	    {"\"say \"\"hi\"\"\",2", ",", {"say \"hi\"", "2"}},
+	    {"a;b,c", ";", {"a", "b,c"}},
+	    {"\n", ",", {""}},
+	    {"", ",", {""}},
 	};
 	for (const auto &c : cases) {
 		Ref<FileAccess> fa = file_with(c.bytes);
@@ -171,25 +170,25 @@ TEST_F(FileAccessTypedTest, CsvRefusesDelimitersItCannotParse) {
 	ErrorCapture capture;
 	EXPECT_TRUE(fa->get_csv_line(",,").is_empty());
 	EXPECT_TRUE(fa->get_csv_line("\"").is_empty());
-	EXPECT_FALSE(fa->store_csv_line({ "a" }, ""));
+	EXPECT_FALSE(fa->store_csv_line({"a"}, ""));
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-										"Condition \"p_delim.length() != 1\" is true. Returning: Vector<String>()",
-										"Condition \"p_delim[0] == '\"'\" is true. Returning: Vector<String>()",
-										"Condition \"p_delim.length() != 1\" is true. Returning: false",
-								}));
+	                                "Condition \"p_delim.length() != 1\" is true. Returning: Vector<String>()",
+	                                "Condition \"p_delim[0] == '\"'\" is true. Returning: Vector<String>()",
+	                                "Condition \"p_delim.length() != 1\" is true. Returning: false",
+	                            }));
 }
 
 TEST_F(FileAccessTypedTest, CsvWarnsOfAQuoteLeftOpenAtTheEnd) {
 	Ref<FileAccess> fa = file_with("a,\"b");
 	ErrorCapture capture;
-	EXPECT_EQ(to_std(fa->get_csv_line()), (std::vector<String>{ "a", "b" }));
+	EXPECT_EQ(to_std(fa->get_csv_line()), (std::vector<String>{"a", "b"}));
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Reached end of file before closing '\"' in CSV file '" + u8(path("f.bin")) + "'.");
 }
 
 TEST_F(FileAccessTypedTest, CsvLinesQuoteOnlyWhatNeedsIt) {
 	Ref<FileAccess> fa = empty_file();
-	EXPECT_TRUE(fa->store_csv_line({ "a\"b", "c,d", "e\nf", "g\rh", "" }));
+	EXPECT_TRUE(fa->store_csv_line({"a\"b", "c,d", "e\nf", "g\rh", ""}));
 	EXPECT_EQ(written(fa), "\"a\"\"b\",\"c,d\",\"e\nf\",g\rh,\n");
 }
 
@@ -212,10 +211,14 @@ TEST_F(FileAccessTypedTest, PascalStringsCarryTheirByteLength) {
 	EXPECT_EQ(fa->get_pascal_string(), String::utf8("\xC3\xA9"));
 
 	// A length with the top bit set is no length.
-	Ref<FileAccess> bad = file_with(std::string("\xFF\xFF\xFF\xFF" "abc", 7));
+	Ref<FileAccess> bad = file_with(std::string("\xFF\xFF\xFF\xFF"
+	                                            "abc",
+	                                            7));
 	EXPECT_EQ(bad->get_pascal_string(), "");
 	// A length past the end gives what is there.
-	Ref<FileAccess> short_file = file_with(std::string("\x09\0\0\0" "abc", 7));
+	Ref<FileAccess> short_file = file_with(std::string("\x09\0\0\0"
+	                                                   "abc",
+	                                                   7));
 	EXPECT_EQ(short_file->get_pascal_string(), "abc");
 }
 

@@ -4,8 +4,8 @@
 // library, a clock that a test may take over, paths under a chosen data
 // directory and the "pc" feature.
 
-#include "tests/core/io/test_file_access_posix.h"
 #include "core/os/os.h"
+#include "tests/core/io/test_file_access_posix.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
