@@ -365,8 +365,21 @@ String FileAccess::get_pascal_string() {
 	if (length <= 0) {
 		return String();
 	}
+	// The length comes from the file: the buffer grows with what actually
+	// arrives, so a damaged length cannot ask for gigabytes up front.
+	static constexpr int64_t CHUNK = 65536; // bytes
 	Vector<uint8_t> bytes;
-	bytes.resize(length);
-	const int64_t read = get_buffer(bytes.ptrw(), uint64_t(length));
+	int64_t read = 0;
+	while (read < length) {
+		const int64_t want = MIN(CHUNK, int64_t(length) - read);
+		bytes.resize(read + want);
+		const int64_t got = get_buffer(bytes.ptrw() + read, uint64_t(want));
+		if (got > 0) {
+			read += got;
+		}
+		if (got < want) {
+			break;
+		}
+	}
 	return read > 0 ? String::utf8(reinterpret_cast<const char *>(bytes.ptr()), read) : String();
 }

@@ -220,6 +220,14 @@ TEST_F(FileAccessTypedTest, PascalStringsCarryTheirByteLength) {
 	                                                   "abc",
 	                                                   7));
 	EXPECT_EQ(short_file->get_pascal_string(), "abc");
+	// A damaged length near 2 GiB reads what is there without reserving it all.
+	Ref<FileAccess> damaged = file_with(std::string("\xF0\xFF\xFF\x7F"
+	                                                "abc",
+	                                                7));
+	EXPECT_EQ(damaged->get_pascal_string(), "abc");
+	std::string long_text(200000, 'z');
+	Ref<FileAccess> long_file = file_with(std::string("\x40\x0D\x03\0", 4) + long_text);
+	EXPECT_EQ(long_file->get_pascal_string(), String(long_text.c_str()));
 }
 
 TEST_F(FileAccessTypedTest, ByteArraysAreReadUpToTheEnd) {
