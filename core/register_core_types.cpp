@@ -2,6 +2,8 @@
 
 #include "core/config/engine.h"
 #include "core/core_constants.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/io/marshalls.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
@@ -44,6 +46,10 @@ void register_core_types() {
 		resource_uid = memnew(ResourceUID);
 	}
 	publish_singleton("ResourceUID", ResourceUID::get_singleton());
+
+	// Files and directories: scripts get them only from the static openers.
+	ClassDB::register_abstract_class<FileAccess>();
+	ClassDB::register_abstract_class<DirAccess>();
 
 	// Foundation: the time singleton, translations and main loop.
 	CoreConstants::setup_global_constants();

@@ -1,5 +1,6 @@
 #include "core/config/project_settings.h"
 
+#include "core/io/resource_uid.h"
 #include "core/os/os.h"
 
 ProjectSettings *ProjectSettings::singleton = nullptr;
@@ -153,4 +154,20 @@ Variant define_setting(const String &p_var, const Variant &p_default, bool p_res
 	settings->set_ignore_value_in_docs(p_var, p_ignore_value_in_docs);
 	settings->set_as_internal(p_var, p_internal);
 	return ret;
+}
+
+String ProjectSettings::globalize_path(const String &p_path) const {
+	if (p_path.begins_with("uid://")) {
+		const ResourceUID *registry = ResourceUID::get_singleton();
+		const ResourceUID::ID uid = ResourceUID::text_to_id(p_path);
+		return registry != nullptr && registry->has_id(uid) ? globalize_path(registry->get_id_path(uid)) : String();
+	}
+	if (p_path.begins_with("res://")) {
+		return resource_dir.is_empty() ? p_path.replace("res://", "") : p_path.replace("res:/", resource_dir);
+	}
+	if (p_path.begins_with("user://")) {
+		const String data_dir = OS::get_singleton() ? OS::get_singleton()->get_user_data_dir() : String();
+		return data_dir.is_empty() ? p_path.replace("user://", "") : p_path.replace("user:/", data_dir);
+	}
+	return p_path;
 }

@@ -62,6 +62,9 @@ public:
 
 	bool has_custom_feature(const String &p_feature) const;
 	String get_resource_path() const { return resource_dir; }
+	void set_resource_path(const String &p_path) { resource_dir = p_path; }
+	// A file-system path for res://, uid:// and user:// paths; others unchanged.
+	String globalize_path(const String &p_path) const;
 	uint32_t get_version() const { return settings_version; }
 
 	ProjectSettings();

@@ -1,5 +1,7 @@
 #include "core/crypto/crypto_core.h"
 
+#include "core/os/memory.h"
+
 #include <mbedtls/build_info.h>
 #include <mbedtls/md5.h>
 #include <mbedtls/sha1.h>
@@ -7,6 +9,11 @@
 
 // The system may carry an older Mbed TLS (Debian has 2.28); its headers must
 // never stand in for the pinned release we build and link.
+template <typename T>
+static void *memalloc_context() {
+	return Memory::alloc_static(sizeof(T));
+}
+
 static_assert(MBEDTLS_VERSION_NUMBER == 0x03060600, "Mbed TLS headers are not those of the pinned 3.6.6 release");
 
 Error CryptoCore::md5(const uint8_t *p_src, uint64_t p_src_len, uint8_t r_hash[MD5_SIZE]) {
@@ -19,4 +26,48 @@ Error CryptoCore::sha1(const uint8_t *p_src, uint64_t p_src_len, uint8_t r_hash[
 
 Error CryptoCore::sha256(const uint8_t *p_src, uint64_t p_src_len, uint8_t r_hash[SHA256_SIZE]) {
 	return mbedtls_sha256(p_src, size_t(p_src_len), r_hash, /* is224 */ 0) ? FAILED : OK;
+}
+
+CryptoCore::MD5Context::MD5Context() {
+	ctx = memalloc_context<mbedtls_md5_context>();
+	mbedtls_md5_init(static_cast<mbedtls_md5_context *>(ctx));
+}
+
+CryptoCore::MD5Context::~MD5Context() {
+	mbedtls_md5_free(static_cast<mbedtls_md5_context *>(ctx));
+	Memory::free_static(ctx);
+}
+
+Error CryptoCore::MD5Context::start() {
+	return mbedtls_md5_starts(static_cast<mbedtls_md5_context *>(ctx)) ? FAILED : OK;
+}
+
+Error CryptoCore::MD5Context::update(const uint8_t *p_src, uint64_t p_len) {
+	return mbedtls_md5_update(static_cast<mbedtls_md5_context *>(ctx), p_src, size_t(p_len)) ? FAILED : OK;
+}
+
+Error CryptoCore::MD5Context::finish(uint8_t r_hash[MD5_SIZE]) {
+	return mbedtls_md5_finish(static_cast<mbedtls_md5_context *>(ctx), r_hash) ? FAILED : OK;
+}
+
+CryptoCore::SHA256Context::SHA256Context() {
+	ctx = memalloc_context<mbedtls_sha256_context>();
+	mbedtls_sha256_init(static_cast<mbedtls_sha256_context *>(ctx));
+}
+
+CryptoCore::SHA256Context::~SHA256Context() {
+	mbedtls_sha256_free(static_cast<mbedtls_sha256_context *>(ctx));
+	Memory::free_static(ctx);
+}
+
+Error CryptoCore::SHA256Context::start() {
+	return mbedtls_sha256_starts(static_cast<mbedtls_sha256_context *>(ctx), /* is224 */ 0) ? FAILED : OK;
+}
+
+Error CryptoCore::SHA256Context::update(const uint8_t *p_src, uint64_t p_len) {
+	return mbedtls_sha256_update(static_cast<mbedtls_sha256_context *>(ctx), p_src, size_t(p_len)) ? FAILED : OK;
+}
+
+Error CryptoCore::SHA256Context::finish(uint8_t r_hash[SHA256_SIZE]) {
+	return mbedtls_sha256_finish(static_cast<mbedtls_sha256_context *>(ctx), r_hash) ? FAILED : OK;
 }

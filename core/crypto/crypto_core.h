@@ -17,4 +17,27 @@ public:
 	static Error sha1(const uint8_t *p_src, uint64_t p_src_len, uint8_t r_hash[SHA1_SIZE]);
 	// SHA-256, never SHA-224.
 	static Error sha256(const uint8_t *p_src, uint64_t p_src_len, uint8_t r_hash[SHA256_SIZE]);
+
+	// Streaming digests, for data read in pieces (files).
+	class MD5Context {
+		void *ctx = nullptr;
+
+	public:
+		Error start();
+		Error update(const uint8_t *p_src, uint64_t p_len);
+		Error finish(uint8_t r_hash[MD5_SIZE]);
+		MD5Context();
+		~MD5Context();
+	};
+
+	class SHA256Context {
+		void *ctx = nullptr;
+
+	public:
+		Error start();
+		Error update(const uint8_t *p_src, uint64_t p_len);
+		Error finish(uint8_t r_hash[SHA256_SIZE]);
+		SHA256Context();
+		~SHA256Context();
+	};
 };

@@ -286,6 +286,8 @@ public:
 	virtual String get_data_path() const { return "."; }
 	virtual String get_config_path() const { return "."; }
 	virtual String get_cache_path() const { return "."; }
+	// The system's directory for temporary files.
+	virtual String get_temp_dir() const { return "."; }
 	virtual String get_temp_path() const { return "."; }
 	virtual String get_default_icon_path() const { return String(); }
 	// The absolute user data directory for a folder name under the data path.

@@ -2,10 +2,10 @@
 
 // A small OS subclass for tests: monotonic ticks and local time from the C
 // library, a clock that a test may take over, paths under a chosen data
-// directory and the "pc" feature. Also a plain POSIX directory accessor.
+// directory and the "pc" feature.
 
-#include "core/io/dir_access.h"
 #include "core/os/os.h"
+#include "tests/core/io/test_file_access_posix.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,47 +169,5 @@ public:
 		if (destroyed) {
 			(*destroyed)++;
 		}
-	}
-};
-
-// Plain file-system directories over POSIX calls, for the tests that touch disk.
-class TestDirAccess : public DirAccess {
-	String current_dir = ".";
-
-	String _resolve(const String &p_path) const {
-		return p_path.is_absolute_path() ? p_path : current_dir.path_join(p_path);
-	}
-
-	static bool _stat_is_dir(const String &p_path) {
-		struct stat st;
-		return stat(p_path.utf8().get_data(), &st) == 0 && S_ISDIR(st.st_mode);
-	}
-
-public:
-	Error change_dir(String p_dir) override {
-		const String target = _resolve(p_dir);
-		if (!_stat_is_dir(target)) {
-			return ERR_INVALID_PARAMETER;
-		}
-		current_dir = target;
-		return OK;
-	}
-	String get_current_dir(bool) const override { return current_dir; }
-	Error make_dir(String p_dir) override {
-		const String target = _resolve(p_dir);
-		if (mkdir(target.utf8().get_data(), 0755) == 0) {
-			return OK;
-		}
-		return _stat_is_dir(target) ? ERR_ALREADY_EXISTS : ERR_CANT_CREATE;
-	}
-	bool file_exists(String p_file) override {
-		struct stat st;
-		return stat(_resolve(p_file).utf8().get_data(), &st) == 0 && S_ISREG(st.st_mode);
-	}
-	bool dir_exists(String p_dir) override { return _stat_is_dir(_resolve(p_dir)); }
-	Error remove(String p_name) override {
-		const String target = _resolve(p_name);
-		const int res = _stat_is_dir(target) ? rmdir(target.utf8().get_data()) : unlink(target.utf8().get_data());
-		return res == 0 ? OK : FAILED;
 	}
 };

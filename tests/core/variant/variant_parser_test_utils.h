@@ -36,6 +36,31 @@ public:
 		return int64_t(count);
 	}
 
+	// Only reading is exercised; the rest answers neutrally.
+	uint32_t _get_unix_permissions(const String &) override { return 0; }
+	Error _set_unix_permissions(const String &, uint32_t) override { return ERR_UNAVAILABLE; }
+	bool _get_hidden_attribute(const String &) override { return false; }
+	Error _set_hidden_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
+	bool _get_read_only_attribute(const String &) override { return true; }
+	Error _set_read_only_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
+	Error open_internal(const String &, int) override { return ERR_UNAVAILABLE; }
+	uint64_t _get_modified_time(const String &) override { return 0; }
+	uint64_t _get_access_time(const String &) override { return 0; }
+	int64_t _get_size(const String &) override { return int64_t(bytes.size()); }
+	void seek(uint64_t p_position) override {
+		position = p_position < bytes.size() ? p_position : bytes.size();
+		eof = false;
+	}
+	void seek_end(int64_t p_position) override { seek(uint64_t(int64_t(bytes.size()) + p_position)); }
+	uint64_t get_position() const override { return position; }
+	uint64_t get_length() const override { return bytes.size(); }
+	Error get_error() const override { return eof ? ERR_FILE_EOF : OK; }
+	Error resize(int64_t) override { return ERR_UNAVAILABLE; }
+	void flush() override {}
+	bool store_buffer(const uint8_t *, uint64_t) override { return false; }
+	void close() override {}
+	bool _file_exists(const String &) override { return false; }
+
 	explicit MemoryFile(const std::string &p_bytes = std::string())
 	    : bytes(p_bytes) {}
 };

@@ -1,0 +1,385 @@
+// Typed reads and writes of FileAccess, built once on the raw byte operations.
+
+#include "core/io/file_access.h"
+
+#include <cstring>
+
+template <typename T>
+static T _swap_bytes(T p_value) {
+	if constexpr (sizeof(T) == 2) {
+		return T(__builtin_bswap16(uint16_t(p_value)));
+	} else if constexpr (sizeof(T) == 4) {
+		return T(__builtin_bswap32(uint32_t(p_value)));
+	} else {
+		return T(__builtin_bswap64(uint64_t(p_value)));
+	}
+}
+
+// Exact widening of an IEEE 754 half.
+static float _half_to_float(uint16_t p_half) {
+	const uint32_t sign = uint32_t(p_half & 0x8000) << 16;
+	uint32_t exponent = (p_half >> 10) & 0x1F;
+	uint32_t mantissa = p_half & 0x3FF;
+	uint32_t bits;
+	if (exponent == 0x1F) {
+		bits = sign | 0x7F800000 | (mantissa << 13);
+	} else if (exponent == 0) {
+		if (mantissa == 0) {
+			bits = sign;
+		} else {
+			// Subnormal half: normalise it into a float.
+			exponent = 113;
+			while ((mantissa & 0x400) == 0) {
+				mantissa <<= 1;
+				exponent--;
+			}
+			bits = sign | (exponent << 23) | ((mantissa & 0x3FF) << 13);
+		}
+	} else {
+		bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+	}
+	float result;
+	memcpy(&result, &bits, sizeof(result));
+	return result;
+}
+
+// Truncating narrowing: no rounding, no subnormal halves, large values to
+// infinity; the half files written so far rely on exactly this.
+static uint16_t _float_to_half(float p_value) {
+	uint32_t bits;
+	memcpy(&bits, &p_value, sizeof(bits));
+	const uint16_t sign = uint16_t((bits >> 16) & 0x8000);
+	const uint32_t exponent = (bits >> 23) & 0xFF;
+	const uint32_t mantissa = bits & 0x7FFFFF;
+	if (exponent >= 143) {
+		const bool nan = exponent == 0xFF && mantissa != 0;
+		return uint16_t(sign | 0x7C00 | (nan ? 0x3FF : 0));
+	}
+	if (exponent <= 112) {
+		return 0;
+	}
+	return uint16_t(sign | ((exponent - 112) << 10) | (mantissa >> 13));
+}
+
+template <typename T>
+static T _read_fixed(const FileAccess *p_file) {
+	T value = 0;
+	p_file->get_buffer(reinterpret_cast<uint8_t *>(&value), sizeof(T));
+	return p_file->is_big_endian() ? _swap_bytes(value) : value;
+}
+
+template <typename T>
+static bool _store_fixed(FileAccess *p_file, T p_value) {
+	if (p_file->is_big_endian()) {
+		p_value = _swap_bytes(p_value);
+	}
+	return p_file->store_buffer(reinterpret_cast<const uint8_t *>(&p_value), sizeof(T));
+}
+
+uint8_t FileAccess::get_8() const {
+	uint8_t byte = 0;
+	get_buffer(&byte, 1);
+	return byte;
+}
+
+uint16_t FileAccess::get_16() const {
+	return _read_fixed<uint16_t>(this);
+}
+
+uint32_t FileAccess::get_32() const {
+	return _read_fixed<uint32_t>(this);
+}
+
+uint64_t FileAccess::get_64() const {
+	return _read_fixed<uint64_t>(this);
+}
+
+float FileAccess::get_half() const {
+	return _half_to_float(get_16());
+}
+
+float FileAccess::get_float() const {
+	const uint32_t bits = get_32();
+	float value;
+	memcpy(&value, &bits, sizeof(value));
+	return value;
+}
+
+double FileAccess::get_double() const {
+	const uint64_t bits = get_64();
+	double value;
+	memcpy(&value, &bits, sizeof(value));
+	return value;
+}
+
+float FileAccess::get_real() const {
+	return real_is_double ? float(get_double()) : get_float();
+}
+
+bool FileAccess::store_8(uint8_t p_dest) {
+	return store_buffer(&p_dest, 1);
+}
+
+bool FileAccess::store_16(uint16_t p_dest) {
+	return _store_fixed(this, p_dest);
+}
+
+bool FileAccess::store_32(uint32_t p_dest) {
+	return _store_fixed(this, p_dest);
+}
+
+bool FileAccess::store_64(uint64_t p_dest) {
+	return _store_fixed(this, p_dest);
+}
+
+bool FileAccess::store_half(float p_dest) {
+	return store_16(_float_to_half(p_dest));
+}
+
+bool FileAccess::store_float(float p_dest) {
+	uint32_t bits;
+	memcpy(&bits, &p_dest, sizeof(bits));
+	return store_32(bits);
+}
+
+bool FileAccess::store_double(double p_dest) {
+	uint64_t bits;
+	memcpy(&bits, &p_dest, sizeof(bits));
+	return store_64(bits);
+}
+
+bool FileAccess::store_real(float p_real) {
+	return store_float(p_real);
+}
+
+PackedByteArray FileAccess::get_buffer(int64_t p_length) const {
+	PackedByteArray data;
+	ERR_FAIL_COND_V_MSG(p_length < 0, data, "Length of buffer cannot be smaller than 0.");
+	if (p_length == 0) {
+		return data;
+	}
+	data.reserve(p_length);
+	const Error err = data.resize(p_length);
+	ERR_FAIL_COND_V_MSG(err != OK, data, vformat("Can't resize data to %d elements.", p_length));
+	const int64_t length = get_buffer(data.ptrw(), uint64_t(p_length));
+	data.resize(length < 0 ? 0 : length);
+	return data;
+}
+
+bool FileAccess::store_buffer(const PackedByteArray &p_buffer) {
+	if (p_buffer.is_empty()) {
+		return true;
+	}
+	return store_buffer(p_buffer.ptr(), uint64_t(p_buffer.size()));
+}
+
+// Bytes of one line: inline for short lines, then a heap block that doubles.
+class LineBuffer {
+	uint8_t inline_bytes[256];
+	uint8_t *heap = nullptr;
+	uint64_t capacity = sizeof(inline_bytes);
+	uint64_t written = 0;
+
+	bool grow() {
+		uint64_t new_capacity = capacity;
+		while (new_capacity <= written) {
+			new_capacity <<= 1;
+		}
+		ERR_FAIL_COND_V(written >= new_capacity, false);
+		uint8_t *block = static_cast<uint8_t *>(heap ? Memory::realloc_static(heap, new_capacity) : Memory::alloc_static(new_capacity));
+		if (block == nullptr) {
+			return false;
+		}
+		if (heap == nullptr) {
+			memcpy(block, inline_bytes, written);
+		}
+		heap = block;
+		capacity = new_capacity;
+		return true;
+	}
+
+public:
+	void push_back(uint8_t p_byte) {
+		if (written >= capacity) {
+			ERR_FAIL_COND(!grow());
+		}
+		data()[written++] = p_byte;
+	}
+	uint8_t *data() { return heap ? heap : inline_bytes; }
+	uint64_t size() const { return written; }
+	String to_utf8() { return String::utf8(reinterpret_cast<const char *>(data()), int64_t(written)); }
+
+	LineBuffer() = default;
+	LineBuffer(const LineBuffer &) = delete;
+	LineBuffer &operator=(const LineBuffer &) = delete;
+	~LineBuffer() {
+		if (heap) {
+			Memory::free_static(heap);
+		}
+	}
+};
+
+String FileAccess::get_line() const {
+	LineBuffer line;
+	uint8_t c = get_8();
+	while (!eof_reached()) {
+		if (c == '\n' || c == '\0') {
+			break;
+		}
+		if (c == '\r') {
+			// A lone CR ends the line too; the byte after it is given back.
+			const uint64_t after_cr = get_position();
+			c = get_8();
+			if (c != '\n') {
+				const_cast<FileAccess *>(this)->seek(after_cr - 1);
+				get_8();
+			}
+			break;
+		}
+		if (get_error() != OK) {
+			break;
+		}
+		line.push_back(c);
+		c = get_8();
+	}
+	return line.to_utf8();
+}
+
+String FileAccess::get_next_word() const {
+	LineBuffer word;
+	uint8_t c = get_8();
+	while (!eof_reached()) {
+		if (c > 32) {
+			word.push_back(c);
+		} else if (word.size() > 0) {
+			break;
+		}
+		c = get_8();
+	}
+	return word.to_utf8();
+}
+
+PackedStringArray FileAccess::get_csv_line(const String &p_delim) const {
+	ERR_FAIL_COND_V_MSG(p_delim.length() != 1, Vector<String>(), "Only single character delimiters are supported to parse CSV lines.");
+	ERR_FAIL_COND_V_MSG(p_delim[0] == '"', Vector<String>(), "The double quotation mark character (\") is not supported as a delimiter for CSV lines.");
+
+	String line;
+	int quotes = 0;
+	// A record continues over line ends while a quoted field is open.
+	do {
+		if (eof_reached()) {
+			break;
+		}
+		line += get_line() + "\n";
+		quotes = line.count("\"");
+	} while (quotes % 2 != 0);
+	line = line.substr(0, line.length() - 1);
+
+	const char32_t delim = p_delim[0];
+	PackedStringArray fields;
+	String current;
+	bool in_quote = false;
+	const char32_t *chars = line.get_data();
+	const int64_t length = line.length();
+	for (int64_t i = 0; i < length; i++) {
+		const char32_t c = chars[i];
+		if (!in_quote && c == delim) {
+			fields.push_back(current);
+			current = String();
+		} else if (c == '"') {
+			if (in_quote && i + 1 < length && chars[i + 1] == '"') {
+				current += '"';
+				i++;
+			} else {
+				in_quote = !in_quote;
+			}
+		} else {
+			current += c;
+		}
+	}
+	if (in_quote) {
+		WARN_PRINT(vformat("Reached end of file before closing '\"' in CSV file '%s'.", get_path()));
+	}
+	fields.push_back(current);
+	return fields;
+}
+
+String FileAccess::get_as_utf8_string() const {
+	const int64_t len = int64_t(get_length());
+	Vector<uint8_t> buffer;
+	buffer.resize(len + 1);
+	const int64_t r = get_buffer(buffer.ptrw(), uint64_t(len));
+	ERR_FAIL_COND_V(r != len, String());
+	buffer.write[len] = 0;
+	return String::utf8(reinterpret_cast<const char *>(buffer.ptr()), len);
+}
+
+String FileAccess::get_as_text() const {
+	const uint64_t original_position = get_position();
+	FileAccess *self = const_cast<FileAccess *>(this);
+	self->seek(0);
+	const String text = get_as_utf8_string();
+	self->seek(original_position);
+	return text;
+}
+
+bool FileAccess::store_string(const String &p_string) {
+	if (p_string.is_empty()) {
+		return true;
+	}
+	const CharString utf8 = p_string.utf8();
+	return store_buffer(reinterpret_cast<const uint8_t *>(utf8.get_data()), uint64_t(utf8.length()));
+}
+
+bool FileAccess::store_line(const String &p_line) {
+	return store_string(p_line) && store_8('\n');
+}
+
+bool FileAccess::store_csv_line(const PackedStringArray &p_values, const String &p_delim) {
+	ERR_FAIL_COND_V(p_delim.length() != 1, false);
+
+	String line;
+	const int64_t size = p_values.size();
+	for (int64_t i = 0; i < size; i++) {
+		String value = p_values[i];
+		if (value.find_char('"') != -1 || value.contains(p_delim) || value.find_char('\n') != -1) {
+			value = "\"" + value.replace("\"", "\"\"") + "\"";
+		}
+		if (i < size - 1) {
+			value += p_delim;
+		}
+		line += value;
+	}
+	return store_line(line);
+}
+
+bool FileAccess::store_pascal_string(const String &p_string) {
+	const CharString utf8 = p_string.utf8();
+	// The length word holds 32 bits; a longer text would be read back cut.
+	ERR_FAIL_COND_V(uint64_t(utf8.length()) > UINT32_MAX, false);
+	return store_32(uint32_t(utf8.length())) && store_buffer(reinterpret_cast<const uint8_t *>(utf8.get_data()), uint64_t(utf8.length()));
+}
+
+String FileAccess::get_pascal_string() {
+	const int32_t length = int32_t(get_32());
+	if (length <= 0) {
+		return String();
+	}
+	// The length comes from the file: the buffer grows with what actually
+	// arrives, so a damaged length cannot ask for gigabytes up front.
+	static constexpr int64_t CHUNK = 65536; // bytes
+	Vector<uint8_t> bytes;
+	int64_t read = 0;
+	while (read < length) {
+		const int64_t want = MIN(CHUNK, int64_t(length) - read);
+		bytes.resize(read + want);
+		const int64_t got = get_buffer(bytes.ptrw() + read, uint64_t(want));
+		if (got > 0) {
+			read += got;
+		}
+		if (got < want) {
+			break;
+		}
+	}
+	return read > 0 ? String::utf8(reinterpret_cast<const char *>(bytes.ptr()), read) : String();
+}
