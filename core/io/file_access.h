@@ -157,6 +157,9 @@ public:
 	virtual bool store_line(const String &p_line);
 	virtual bool store_csv_line(const PackedStringArray &p_values, const String &p_delim = ",");
 	// 32-bit UTF-8 byte length, then the bytes.
+	// A 32-bit length, then the value's binary encoding.
+	bool store_var(const Variant &p_var, bool p_full_objects = false);
+	Variant get_var(bool p_allow_objects = false) const;
 	virtual bool store_pascal_string(const String &p_string);
 	virtual String get_pascal_string();
 

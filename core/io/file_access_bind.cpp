@@ -81,6 +81,7 @@ void FileAccess::_bind_methods() {
 	ClassDB::bind_method("is_big_endian", &FA::is_big_endian);
 	ClassDB::bind_method("set_big_endian", &FA::set_big_endian);
 	ClassDB::bind_method("get_error", &FA::get_error);
+	ClassDB::bind_method("get_var", &FA::get_var, false);
 	ClassDB::bind_method("store_8", &FA::store_8);
 	ClassDB::bind_method("store_16", &FA::store_16);
 	ClassDB::bind_method("store_32", &FA::store_32);
@@ -93,6 +94,7 @@ void FileAccess::_bind_methods() {
 	ClassDB::bind_method("store_line", &FA::store_line);
 	ClassDB::bind_method("store_csv_line", &FA::store_csv_line, ",");
 	ClassDB::bind_method("store_string", &FA::store_string);
+	ClassDB::bind_method("store_var", &FA::store_var, false);
 	ClassDB::bind_method("store_pascal_string", &FA::store_pascal_string);
 	ClassDB::bind_method("get_pascal_string", &FA::get_pascal_string);
 	ClassDB::bind_method("close", &FA::close);
@@ -164,6 +166,7 @@ void FileAccess::_bind_methods() {
 	ClassDB::bind_compatibility_method("store_line", &FA::_store_dropping_result<&FA::store_line, const String &>);
 	ClassDB::bind_compatibility_method("store_csv_line", &FA::_store_dropping_result<&FA::store_csv_line, const PackedStringArray &, const String &>, ",");
 	ClassDB::bind_compatibility_method("store_string", &FA::_store_dropping_result<&FA::store_string, const String &>);
+	ClassDB::bind_compatibility_method("store_var", &FA::_store_dropping_result<&FA::store_var, const Variant &, bool>, false);
 	ClassDB::bind_compatibility_method("store_pascal_string", &FA::_store_dropping_result<&FA::store_pascal_string, const String &>);
 	ClassDB::bind_compatibility_method("get_as_text", &FA::_get_as_text_compat, false);
 }

@@ -2,6 +2,8 @@
 
 #include "core/io/file_access.h"
 
+#include "core/io/marshalls.h"
+
 #include <cstring>
 
 template <typename T>
@@ -382,4 +384,39 @@ String FileAccess::get_pascal_string() {
 		}
 	}
 	return read > 0 ? String::utf8(reinterpret_cast<const char *>(bytes.ptr()), read) : String();
+}
+
+bool FileAccess::store_var(const Variant &p_var, bool p_full_objects) {
+	int len = 0;
+	Error err = encode_variant(p_var, nullptr, len, p_full_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+	PackedByteArray buff;
+	buff.resize(len);
+	// Bounded by the measured size: a value that changed since cannot
+	// write past the buffer.
+	int64_t written = 0;
+	err = encode_variant_bounded(p_var, buff.ptrw(), len, written, p_full_objects);
+	if (err == OK && written != len) {
+		err = ERR_INVALID_DATA;
+	}
+	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+	if (!store_32(uint32_t(len))) {
+		return false;
+	}
+	return len == 0 || store_buffer(buff);
+}
+
+Variant FileAccess::get_var(bool p_allow_objects) const {
+	const uint32_t len = get_32();
+	// A damaged length larger than the rest of the file is the same short
+	// read, found without reserving that much memory first.
+	const uint64_t position = get_position();
+	const uint64_t length = get_length();
+	const uint64_t remaining = length > position ? length - position : 0;
+	PackedByteArray buff = get_buffer(int64_t(MIN(uint64_t(len), remaining)));
+	ERR_FAIL_COND_V((uint32_t)buff.size() != len, Variant());
+	Variant value;
+	Error err = buff.size() > INT32_MAX ? ERR_INVALID_DATA : decode_variant(value, buff.ptr(), int(buff.size()), nullptr, p_allow_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to encode Variant.");
+	return value;
 }

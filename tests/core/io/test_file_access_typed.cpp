@@ -230,6 +230,45 @@ TEST_F(FileAccessTypedTest, PascalStringsCarryTheirByteLength) {
 	EXPECT_EQ(long_file->get_pascal_string(), String(long_text.c_str()));
 }
 
+TEST_F(FileAccessTypedTest, VariantsCarryTheirEncodedLength) {
+	Ref<FileAccess> fa = empty_file();
+	fa->set_big_endian(true); // the length word only; the encoding keeps its own order
+	const Variant value = Array({ Variant(int64_t(7)), Variant("text") });
+	EXPECT_TRUE(fa->store_var(value));
+	EXPECT_TRUE(fa->store_var(Variant(2.5)));
+	const std::string bytes = written(fa);
+	ASSERT_GE(bytes.size(), 8u);
+	const uint32_t first = (uint8_t(bytes[0]) << 24) | (uint8_t(bytes[1]) << 16) | (uint8_t(bytes[2]) << 8) | uint8_t(bytes[3]);
+	EXPECT_EQ(uint8_t(bytes[4]), uint8_t(Variant::ARRAY)); // little-endian type word
+	fa->seek(0);
+	EXPECT_TRUE(fa->get_var().hash_compare(value, 0, true));
+	EXPECT_EQ(fa->get_var(), Variant(2.5));
+
+	// Cut inside the first value: the length mismatch is reported, Nil given.
+	Ref<FileAccess> cut = file_with(bytes.substr(0, 4 + first - 2));
+	cut->set_big_endian(true);
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(cut->get_var(), Variant());
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].error, "Condition \"(uint32_t)buff.size() != len\" is true. Returning: Variant()");
+	}
+	// A damaged length near 4 GiB is the same short read, with nothing
+	// reserved for it; bytes that are no encoding are refused.
+	{
+		Ref<FileAccess> damaged = file_with(std::string("\xF0\xFF\xFF\xFF" "abc", 7));
+		ErrorCapture capture;
+		EXPECT_EQ(damaged->get_var(), Variant());
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].error, "Condition \"(uint32_t)buff.size() != len\" is true. Returning: Variant()");
+	}
+	Ref<FileAccess> garbage = file_with(std::string("\x04\0\0\0\xFF\0\0\0", 8));
+	ErrorCapture capture;
+	EXPECT_EQ(garbage->get_var(), Variant());
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports.back().message, "Error when trying to encode Variant.");
+}
+
 TEST_F(FileAccessTypedTest, ByteArraysAreReadUpToTheEnd) {
 	Ref<FileAccess> fa = file_with("abcdef");
 	EXPECT_TRUE(fa->get_buffer(int64_t(0)).is_empty());
