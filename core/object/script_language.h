@@ -135,7 +135,10 @@ public:
 
 	// Templates, validation and script creation.
 	virtual Ref<Script> make_template(const String &p_template, const String &p_class_name, const String &p_base_class_name) const;
-	virtual Vector<ScriptTemplate> get_built_in_templates(const StringName &p_object) { return Vector<ScriptTemplate>(); }
+	virtual Vector<ScriptTemplate> get_built_in_templates(const StringName &p_object) {
+		VN_UNUSED(p_object);
+		return Vector<ScriptTemplate>();
+	}
 	virtual bool is_using_templates() { return false; }
 	// Each output may be null; r_safe_lines is a set (values unused).
 	virtual bool validate(const String &p_script, const String &p_path = "", List<String> *r_functions = nullptr, List<ScriptError> *r_errors = nullptr, List<ScriptWarning> *r_warnings = nullptr, HashMap<int, bool> *r_safe_lines = nullptr) const;
