@@ -7,7 +7,7 @@
 
 #include <thread>
 
-namespace {
+namespace test_virtual_calls {
 
 class HookedRefCounted : public RefCounted {
 	VNCLASS(HookedRefCounted, RefCounted);
@@ -56,7 +56,9 @@ struct CountingExtension {
 	}
 };
 
-} // namespace
+} // namespace test_virtual_calls
+
+using namespace test_virtual_calls;
 
 TEST(VirtualCallHash, SignaturesHashToTheirPublishedValues) {
 	struct Case {
