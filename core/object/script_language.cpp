@@ -1,6 +1,5 @@
 #include "core/object/script_language.h"
 
-#include "core/io/resource.h"
 #include "core/object/class_db.h"
 
 #include "core/os/thread.h"
@@ -17,6 +16,61 @@ bool Script::inherits_script(const Ref<Script> &p_script) const {
 ScriptInstance *Script::instance_create(Object *p_this) {
 	VN_UNUSED(p_this);
 	return nullptr;
+}
+
+ScriptInstance *Script::placeholder_instance_create(Object *p_this) {
+	VN_UNUSED(p_this);
+	return nullptr;
+}
+
+bool Script::instance_has(const Object *p_this) const {
+	VN_UNUSED(p_this);
+	return false;
+}
+
+Error Script::reload(bool p_keep_state) {
+	VN_UNUSED(p_keep_state);
+	return ERR_UNAVAILABLE;
+}
+
+bool Script::has_method(const StringName &p_method) const {
+	VN_UNUSED(p_method);
+	return false;
+}
+
+bool Script::has_static_method(const StringName &p_method) const {
+	VN_UNUSED(p_method);
+	return false;
+}
+
+int Script::get_script_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
+	const MethodInfo info = get_method_info(p_method);
+	const bool found = !(info.id == 0 && info.name.is_empty());
+	if (r_is_valid) {
+		*r_is_valid = found;
+	}
+	return found ? int(info.arguments.size()) : 0;
+}
+
+MethodInfo Script::get_method_info(const StringName &p_method) const {
+	VN_UNUSED(p_method);
+	return MethodInfo();
+}
+
+bool Script::has_script_signal(const StringName &p_signal) const {
+	VN_UNUSED(p_signal);
+	return false;
+}
+
+bool Script::get_property_default_value(const StringName &p_property, Variant &r_value) const {
+	VN_UNUSED(p_property);
+	VN_UNUSED(r_value);
+	return false;
+}
+
+int Script::get_member_line(const StringName &p_member) const {
+	VN_UNUSED(p_member);
+	return -1;
 }
 
 // --- ScriptLanguage ------------------------------------------------------------

@@ -5,7 +5,7 @@
 // the per-thread enter and exit hooks, and the capture of script
 // backtraces for error reports.
 
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
 #include "core/object/script_backtrace.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
@@ -13,21 +13,58 @@
 
 #include <utility>
 
-class Resource;
 class ScriptInstance;
 struct ScriptLanguageExtensionProfilingInfo;
 
-class Script : public RefCounted {
-	VNCLASS(Script, RefCounted);
+class ScriptLanguage;
+
+class Script : public Resource {
+	VNCLASS(Script, Resource);
 
 public:
-	// True when this script is p_script or inherits from it.
-	virtual bool inherits_script(const Ref<Script> &p_script) const;
-	virtual StringName get_global_name() const { return StringName(); }
+	// A placeholder instance of this script is going away.
+	virtual void placeholder_erased(ScriptInstance *p_placeholder) { VN_UNUSED(p_placeholder); }
 	// Whether instance_create may be asked for an instance.
 	virtual bool can_instantiate() const { return false; }
+	virtual Ref<Script> get_base_script() const { return Ref<Script>(); }
+	virtual StringName get_global_name() const { return StringName(); }
+	// True when this script is p_script or inherits from it.
+	virtual bool inherits_script(const Ref<Script> &p_script) const;
+	virtual StringName get_instance_base_type() const { return StringName(); }
 	// A new instance of the script for p_this, owned by the object.
 	virtual ScriptInstance *instance_create(Object *p_this);
+	virtual ScriptInstance *placeholder_instance_create(Object *p_this);
+	virtual bool instance_has(const Object *p_this) const;
+
+	virtual bool has_source_code() const { return false; }
+	virtual String get_source_code() const { return String(); }
+	virtual void set_source_code(const String &p_code) { VN_UNUSED(p_code); }
+	virtual Error reload(bool p_keep_state = false);
+
+	virtual bool has_method(const StringName &p_method) const;
+	virtual bool has_static_method(const StringName &p_method) const;
+	// r_is_valid false when the script has no such method.
+	virtual int get_script_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const;
+	virtual MethodInfo get_method_info(const StringName &p_method) const;
+
+	virtual bool is_tool() const { return false; }
+	virtual bool is_valid() const { return false; }
+	virtual bool is_abstract() const { return false; }
+	virtual ScriptLanguage *get_language() const { return nullptr; }
+
+	// Lists, maps and sets are appended to, never cleared.
+	virtual bool has_script_signal(const StringName &p_signal) const;
+	virtual void get_script_signal_list(List<MethodInfo> *r_signals) const { VN_UNUSED(r_signals); }
+	virtual bool get_property_default_value(const StringName &p_property, Variant &r_value) const;
+	virtual void update_exports() {}
+	virtual void get_script_method_list(List<MethodInfo> *p_list) const { VN_UNUSED(p_list); }
+	virtual void get_script_property_list(List<PropertyInfo> *p_list) const { VN_UNUSED(p_list); }
+	virtual int get_member_line(const StringName &p_member) const;
+	virtual void get_constants(HashMap<StringName, Variant> *p_constants) { VN_UNUSED(p_constants); }
+	// A set of names (values unused).
+	virtual void get_members(HashMap<StringName, bool> *p_members) { VN_UNUSED(p_members); }
+	virtual bool is_placeholder_fallback_enabled() const { return false; }
+	virtual Variant get_rpc_config() const { return Variant(); }
 
 	Script();
 };

@@ -84,13 +84,129 @@ static void _append_names_and_values(const Dictionary &p_reply, const char *p_na
 	}
 }
 
-// --- Identity, keywords and delimiters --------------------------------------------------
-
 // Forwards to a hook and answers its result, or p_default when nobody did.
 #define _FORWARD(m_type, m_default, m_hook, ...)  \
 	m_type ret = m_default;                       \
 	_vnvirtual_##m_hook##_call(__VA_ARGS__ ret); \
 	return ret;
+
+// A key of a script's constants or members: a String is interned, a
+// StringName kept, anything else is the empty name.
+static StringName _member_name(const Variant &p_key) {
+	const Variant::Type type = p_key.get_type();
+	return (type == Variant::STRING || type == Variant::STRING_NAME) ? StringName(p_key) : StringName();
+}
+
+// --- ScriptExtension -----------------------------------------------------------------------
+
+bool ScriptExtension::editor_can_reload_from_file() { _FORWARD(bool, false, _editor_can_reload_from_file) }
+void ScriptExtension::placeholder_erased(ScriptInstance *p_placeholder) { _vnvirtual__placeholder_erased_call(static_cast<void *>(p_placeholder)); }
+bool ScriptExtension::can_instantiate() const { _FORWARD(bool, false, _can_instantiate) }
+Ref<Script> ScriptExtension::get_base_script() const { _FORWARD(Ref<Script>, Ref<Script>(), _get_base_script) }
+StringName ScriptExtension::get_global_name() const { _FORWARD(StringName, StringName(), _get_global_name) }
+bool ScriptExtension::inherits_script(const Ref<Script> &p_script) const { _FORWARD(bool, false, _inherits_script, p_script, ) }
+StringName ScriptExtension::get_instance_base_type() const { _FORWARD(StringName, StringName(), _get_instance_base_type) }
+
+ScriptInstance *ScriptExtension::instance_create(Object *p_this) {
+	void *instance = nullptr;
+	_vnvirtual__instance_create_call(p_this, instance);
+	return static_cast<ScriptInstance *>(instance);
+}
+
+ScriptInstance *ScriptExtension::placeholder_instance_create(Object *p_this) {
+	void *instance = nullptr;
+	_vnvirtual__placeholder_instance_create_call(p_this, instance);
+	return static_cast<ScriptInstance *>(instance);
+}
+
+bool ScriptExtension::instance_has(const Object *p_this) const { _FORWARD(bool, false, _instance_has, const_cast<Object *>(p_this), ) }
+bool ScriptExtension::has_source_code() const { _FORWARD(bool, false, _has_source_code) }
+String ScriptExtension::get_source_code() const { _FORWARD(String, String(), _get_source_code) }
+void ScriptExtension::set_source_code(const String &p_code) { _vnvirtual__set_source_code_call(p_code); }
+// Nobody reloading the script is a failure, not success.
+Error ScriptExtension::reload(bool p_keep_state) { _FORWARD(Error, ERR_UNAVAILABLE, _reload, p_keep_state, ) }
+bool ScriptExtension::has_method(const StringName &p_method) const { _FORWARD(bool, false, _has_method, p_method, ) }
+bool ScriptExtension::has_static_method(const StringName &p_method) const { _FORWARD(bool, false, _has_static_method, p_method, ) }
+
+int ScriptExtension::get_script_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
+	Variant count;
+	_vnvirtual__get_script_method_argument_count_call(p_method, count);
+	if (count.get_type() != Variant::INT) {
+		return Script::get_script_method_argument_count(p_method, r_is_valid);
+	}
+	if (r_is_valid) {
+		*r_is_valid = true;
+	}
+	return count;
+}
+
+MethodInfo ScriptExtension::get_method_info(const StringName &p_method) const {
+	Dictionary info;
+	_vnvirtual__get_method_info_call(p_method, info);
+	return _method_from_dict(info);
+}
+
+bool ScriptExtension::is_tool() const { _FORWARD(bool, false, _is_tool) }
+bool ScriptExtension::is_valid() const { _FORWARD(bool, false, _is_valid) }
+bool ScriptExtension::is_abstract() const { _FORWARD(bool, false, _is_abstract) }
+ScriptLanguage *ScriptExtension::get_language() const { _FORWARD(ScriptLanguage *, nullptr, _get_language) }
+bool ScriptExtension::has_script_signal(const StringName &p_signal) const { _FORWARD(bool, false, _has_script_signal, p_signal, ) }
+
+void ScriptExtension::get_script_signal_list(List<MethodInfo> *r_signals) const {
+	Array signals;
+	_vnvirtual__get_script_signal_list_call(signals);
+	_append_method_infos(signals, r_signals);
+}
+
+bool ScriptExtension::get_property_default_value(const StringName &p_property, Variant &r_value) const {
+	bool has_default = false;
+	if (!_vnvirtual__has_property_default_value_call(p_property, has_default) || !has_default) {
+		return false;
+	}
+	Variant value;
+	_vnvirtual__get_property_default_value_call(p_property, value);
+	r_value = value;
+	return true;
+}
+
+void ScriptExtension::update_exports() { _vnvirtual__update_exports_call(); }
+
+void ScriptExtension::get_script_method_list(List<MethodInfo> *p_list) const {
+	Array methods;
+	_vnvirtual__get_script_method_list_call(methods);
+	_append_method_infos(methods, p_list);
+}
+
+void ScriptExtension::get_script_property_list(List<PropertyInfo> *p_list) const {
+	Array properties;
+	_vnvirtual__get_script_property_list_call(properties);
+	for (int i = 0; i < properties.size(); i++) {
+		p_list->push_back(_property_from_dict(_element_dictionary(properties[i])));
+	}
+}
+
+int ScriptExtension::get_member_line(const StringName &p_member) const { _FORWARD(int, 0, _get_member_line, p_member, ) }
+
+void ScriptExtension::get_constants(HashMap<StringName, Variant> *p_constants) {
+	Dictionary constants;
+	_vnvirtual__get_constants_call(constants);
+	for (const KeyValue<Variant, Variant> &entry : constants) {
+		(*p_constants)[_member_name(entry.key)] = entry.value;
+	}
+}
+
+void ScriptExtension::get_members(HashMap<StringName, bool> *p_members) {
+	Array members;
+	_vnvirtual__get_members_call(members);
+	for (int i = 0; i < members.size(); i++) {
+		p_members->insert(_member_name(members[i]), true);
+	}
+}
+
+bool ScriptExtension::is_placeholder_fallback_enabled() const { _FORWARD(bool, false, _is_placeholder_fallback_enabled) }
+Variant ScriptExtension::get_rpc_config() const { _FORWARD(Variant, Variant(), _get_rpc_config) }
+
+// --- Identity, keywords and delimiters --------------------------------------------------
 
 String ScriptLanguageExtension::get_name() const { _FORWARD(String, String(), _get_name) }
 void ScriptLanguageExtension::init() { _vnvirtual__init_call(); }

@@ -17,6 +17,82 @@ inline const char *virtual_enum_class_name<ScriptLanguage::ScriptNameCasing>() {
 	return "ScriptLanguage.ScriptNameCasing";
 }
 
+// A script supplied from outside the engine's code: every Script operation
+// forwards to its hook.
+class ScriptExtension : public Script {
+	VNCLASS(ScriptExtension, Script);
+
+public:
+	VNVIRTUAL_REQUIRED(_editor_can_reload_from_file, bool())
+	VNVIRTUAL(_placeholder_erased, void(void *))
+	VNVIRTUAL_REQUIRED_CONST(_can_instantiate, bool())
+	VNVIRTUAL_REQUIRED_CONST(_get_base_script, Ref<Script>())
+	VNVIRTUAL_REQUIRED_CONST(_get_global_name, StringName())
+	VNVIRTUAL_REQUIRED_CONST(_inherits_script, bool(Ref<Script>))
+	VNVIRTUAL_REQUIRED_CONST(_get_instance_base_type, StringName())
+	VNVIRTUAL_REQUIRED_CONST(_instance_create, void *(Object *))
+	VNVIRTUAL_REQUIRED_CONST(_placeholder_instance_create, void *(Object *))
+	VNVIRTUAL_REQUIRED_CONST(_instance_has, bool(Object *))
+	VNVIRTUAL_REQUIRED_CONST(_has_source_code, bool())
+	VNVIRTUAL_REQUIRED_CONST(_get_source_code, String())
+	VNVIRTUAL_REQUIRED(_set_source_code, void(String))
+	VNVIRTUAL_REQUIRED(_reload, Error(bool))
+	VNVIRTUAL_REQUIRED_CONST(_has_method, bool(StringName))
+	VNVIRTUAL_REQUIRED_CONST(_has_static_method, bool(StringName))
+	VNVIRTUAL_CONST(_get_script_method_argument_count, Variant(StringName))
+	VNVIRTUAL_REQUIRED_CONST(_get_method_info, Dictionary(StringName))
+	VNVIRTUAL_REQUIRED_CONST(_is_tool, bool())
+	VNVIRTUAL_REQUIRED_CONST(_is_valid, bool())
+	VNVIRTUAL_CONST(_is_abstract, bool())
+	VNVIRTUAL_REQUIRED_CONST(_get_language, ScriptLanguage *())
+	VNVIRTUAL_REQUIRED_CONST(_has_script_signal, bool(StringName))
+	VNVIRTUAL_REQUIRED_CONST(_get_script_signal_list, Array())
+	VNVIRTUAL_REQUIRED_CONST(_has_property_default_value, bool(StringName))
+	VNVIRTUAL_REQUIRED_CONST(_get_property_default_value, Variant(StringName))
+	VNVIRTUAL_REQUIRED(_update_exports, void())
+	VNVIRTUAL_REQUIRED_CONST(_get_script_method_list, Array())
+	VNVIRTUAL_REQUIRED_CONST(_get_script_property_list, Array())
+	VNVIRTUAL_REQUIRED_CONST(_get_member_line, int(StringName))
+	VNVIRTUAL_REQUIRED_CONST(_get_constants, Dictionary())
+	VNVIRTUAL_REQUIRED_CONST(_get_members, Array())
+	VNVIRTUAL_REQUIRED_CONST(_is_placeholder_fallback_enabled, bool())
+	VNVIRTUAL_REQUIRED_CONST(_get_rpc_config, Variant())
+
+	bool editor_can_reload_from_file() override;
+	void placeholder_erased(ScriptInstance *p_placeholder) override;
+	bool can_instantiate() const override;
+	Ref<Script> get_base_script() const override;
+	StringName get_global_name() const override;
+	bool inherits_script(const Ref<Script> &p_script) const override;
+	StringName get_instance_base_type() const override;
+	ScriptInstance *instance_create(Object *p_this) override;
+	ScriptInstance *placeholder_instance_create(Object *p_this) override;
+	bool instance_has(const Object *p_this) const override;
+	bool has_source_code() const override;
+	String get_source_code() const override;
+	void set_source_code(const String &p_code) override;
+	Error reload(bool p_keep_state = false) override;
+	bool has_method(const StringName &p_method) const override;
+	bool has_static_method(const StringName &p_method) const override;
+	int get_script_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const override;
+	MethodInfo get_method_info(const StringName &p_method) const override;
+	bool is_tool() const override;
+	bool is_valid() const override;
+	bool is_abstract() const override;
+	ScriptLanguage *get_language() const override;
+	bool has_script_signal(const StringName &p_signal) const override;
+	void get_script_signal_list(List<MethodInfo> *r_signals) const override;
+	bool get_property_default_value(const StringName &p_property, Variant &r_value) const override;
+	void update_exports() override;
+	void get_script_method_list(List<MethodInfo> *p_list) const override;
+	void get_script_property_list(List<PropertyInfo> *p_list) const override;
+	int get_member_line(const StringName &p_member) const override;
+	void get_constants(HashMap<StringName, Variant> *p_constants) override;
+	void get_members(HashMap<StringName, bool> *p_members) override;
+	bool is_placeholder_fallback_enabled() const override;
+	Variant get_rpc_config() const override;
+};
+
 class ScriptLanguageExtension : public ScriptLanguage {
 	VNCLASS(ScriptLanguageExtension, ScriptLanguage);
 

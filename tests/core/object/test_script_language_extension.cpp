@@ -450,3 +450,111 @@ TEST(ScriptLanguageExtensionClass, RegistersItsEnumsAndAnswersItsClassChain) {
 	EXPECT_TRUE(language->is_class("Object"));
 	memdelete(language);
 }
+
+// --- ScriptExtension ----------------------------------------------------------------
+
+namespace test_script_language_extension {
+
+class ScriptExtensionTest : public ::testing::Test {
+protected:
+	Ref<ScriptExtension> script_resource;
+	StubScriptInstance *script = nullptr;
+
+	void SetUp() override {
+		script_resource = Ref<ScriptExtension>(memnew(ScriptExtension));
+		script = memnew(StubScriptInstance);
+		script_resource->set_script_instance(script);
+	}
+	void answer(const char *p_hook, const Variant &p_result) {
+		script->answers.push_back({ StringName(p_hook), p_result });
+	}
+};
+
+} // namespace test_script_language_extension
+
+TEST_F(ScriptExtensionTest, ABareScriptReportsRequiredHooksOnceAndFailsToReload) {
+	script_resource->set_script_instance(nullptr);
+	ErrorCapture capture;
+	EXPECT_FALSE(script_resource->can_instantiate());
+	EXPECT_FALSE(script_resource->can_instantiate());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Required virtual method ScriptExtension::_can_instantiate must be overridden before calling.");
+	// Optional hooks are silent.
+	script_resource->placeholder_erased(nullptr);
+	EXPECT_FALSE(script_resource->is_abstract());
+	EXPECT_EQ(capture.count(), 1u);
+	// Nobody reloading is not success.
+	EXPECT_EQ(script_resource->reload(), ERR_UNAVAILABLE);
+	EXPECT_EQ(capture.count(), 2u);
+	EXPECT_TRUE(script_resource->is_class("Resource"));
+	EXPECT_TRUE(script_resource->is_class("RefCounted"));
+}
+
+TEST_F(ScriptExtensionTest, MethodArgumentCountsFallBackToTheMethodDescription) {
+	answer("_get_script_method_argument_count", 3);
+	bool valid = false;
+	EXPECT_EQ(script_resource->get_script_method_argument_count("f", &valid), 3);
+	EXPECT_TRUE(valid);
+
+	script->answers.clear();
+	answer("_get_script_method_argument_count", "3");
+	answer("_get_method_info", dict({ { "name", "f" }, { "args", array({ Dictionary(), Dictionary() }) } }));
+	valid = false;
+	EXPECT_EQ(script_resource->get_script_method_argument_count("f", &valid), 2);
+	EXPECT_TRUE(valid);
+
+	script->answers.clear();
+	answer("_get_script_method_argument_count", Variant());
+	answer("_get_method_info", 5);
+	EXPECT_EQ(script_resource->get_script_method_argument_count("f", &valid), 0);
+	EXPECT_FALSE(valid);
+}
+
+TEST_F(ScriptExtensionTest, DefaultValuesAskTheSecondHookOnlyAfterTheFirstSaysYes) {
+	answer("_has_property_default_value", false);
+	Variant value = 7;
+	EXPECT_FALSE(script_resource->get_property_default_value("p", value));
+	EXPECT_EQ(value, Variant(7));
+	EXPECT_EQ(script->calls.size(), 1);
+
+	script->answers.clear();
+	answer("_has_property_default_value", true);
+	answer("_get_property_default_value", "d");
+	EXPECT_TRUE(script_resource->get_property_default_value("p", value));
+	EXPECT_EQ(value, Variant("d"));
+}
+
+TEST_F(ScriptExtensionTest, ListsMapsAndSetsAreAppendedTo) {
+	answer("_get_constants", dict({ { "A", 1 }, { "B", 2 }, { 5, 3 } }));
+	answer("_get_script_method_list", array({ dict({ { "name", "m" } }), 4 }));
+	answer("_get_members", array({ "x", StringName("y") }));
+	HashMap<StringName, Variant> constants;
+	constants["A"] = 0;
+	script_resource->get_constants(&constants);
+	EXPECT_EQ(constants.size(), 3u);
+	EXPECT_EQ(constants["A"], Variant(1));
+	EXPECT_EQ(constants[StringName()], Variant(3));
+
+	List<MethodInfo> methods;
+	methods.push_back(MethodInfo("first"));
+	script_resource->get_script_method_list(&methods);
+	ASSERT_EQ(methods.size(), 3);
+	EXPECT_EQ(methods.front()->next()->get().name, "m");
+	EXPECT_EQ(methods.back()->get().name, "");
+
+	HashMap<StringName, bool> members;
+	script_resource->get_members(&members);
+	EXPECT_TRUE(members.has("x"));
+	EXPECT_TRUE(members.has("y"));
+}
+
+TEST_F(ScriptExtensionTest, AScriptCannotHandBackAnInstancePointer) {
+	answer("_instance_create", int64_t(0x4000));
+	answer("_get_language", memnew(Object));
+	ErrorCapture capture;
+	EXPECT_EQ(script_resource->instance_create(nullptr), nullptr);
+	EXPECT_EQ(capture.count(), 1u);
+	Object *not_a_language = script->answers[1].result;
+	EXPECT_EQ(script_resource->get_language(), nullptr);
+	memdelete(not_a_language);
+}
