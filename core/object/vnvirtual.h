@@ -176,8 +176,10 @@ struct VirtualHook<R(P...)> {
 		return info;
 	}
 
+	// Out of line: its frame is paid only by objects that have a script or an
+	// extension.
 	template <size_t... I>
-	static bool _run(std::index_sequence<I...>, const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, ResultPtr r_ret, const std::remove_cvref_t<P> &...p_args) {
+	__attribute__((noinline)) static bool _run(std::index_sequence<I...>, const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, ResultPtr r_ret, const std::remove_cvref_t<P> &...p_args) {
 		ScriptInstance *script = p_object->get_script_instance();
 		if (script) {
 			const Variant args[ARG_COUNT + 1] = { VirtualArgOf<P>::to_variant(p_args)..., Variant() };
@@ -231,7 +233,10 @@ struct VirtualHook<R(P...)> {
 
 	// p_args: the hook's arguments, then the result reference (non-void).
 	template <typename... A>
-	static bool call(const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, A &&...p_args) {
+	_FORCE_INLINE_ static bool call(const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, A &&...p_args) {
+		if (p_object->get_script_instance() == nullptr && p_object->get_extension() == nullptr) {
+			return false;
+		}
 		if constexpr (std::is_void_v<R>) {
 			static_assert(sizeof...(A) == sizeof...(P), "a void hook takes its arguments only");
 			return _run(std::index_sequence_for<P...>{}, p_object, p_name, r_cache, p_const, p_required, nullptr, p_args...);
