@@ -10,6 +10,7 @@
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language_extension.h"
 #include "core/os/main_loop.h"
 #include "core/os/time.h"
 #include "core/string/optimized_translation.h"
@@ -64,6 +65,12 @@ void register_core_types() {
 	ClassDB::register_class<Expression>();
 	// Stored data and scripts may still name the graph class by its old name.
 	ClassDB::add_compatibility_class("AStar", "AStar3D");
+
+	// Scripts and script languages, including those native extensions supply.
+	ClassDB::register_abstract_class<ScriptLanguage>();
+	ClassDB::register_class<ScriptLanguageExtension>();
+	ClassDB::register_class<ScriptExtension>();
+	ClassDB::register_class<ScriptBacktrace>();
 }
 
 void unregister_core_types() {

@@ -558,3 +558,16 @@ TEST_F(ScriptExtensionTest, AScriptCannotHandBackAnInstancePointer) {
 	EXPECT_EQ(script_resource->get_language(), nullptr);
 	memdelete(not_a_language);
 }
+
+TEST(ScriptBacktraceClass, OffersItsReadersToScripts) {
+	ScriptBacktrace::initialize_class();
+	EXPECT_TRUE(ClassDB::is_parent_class("ScriptBacktrace", "RefCounted"));
+	for (const char *method : { "get_language_name", "is_empty", "get_frame_line", "get_member_variable_value", "format" }) {
+		EXPECT_TRUE(ClassDB::has_method("ScriptBacktrace", method)) << method;
+	}
+	const Ref<ScriptBacktrace> empty = memnew(ScriptBacktrace);
+	Callable::CallError error;
+	const Variant text = empty->callp("format", nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(text, Variant(String()));
+}
