@@ -176,35 +176,47 @@ struct VirtualHook<R(P...)> {
 		return info;
 	}
 
-	// Out of line: its frame is paid only by objects that have a script or an
-	// extension.
+	// Out of line, with the once-per-object resolution: Variant wrapping is
+	// paid only by objects that have a script.
 	template <size_t... I>
-	__attribute__((noinline)) static bool _run(std::index_sequence<I...>, const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, ResultPtr r_ret, const std::remove_cvref_t<P> &...p_args) {
-		ScriptInstance *script = p_object->get_script_instance();
-		if (script) {
-			const Variant args[ARG_COUNT + 1] = { VirtualArgOf<P>::to_variant(p_args)..., Variant() };
-			const Variant *argptrs[ARG_COUNT + 1] = { &args[I]..., nullptr };
-			Callable::CallError ce;
-			const Variant ret = script->callp(p_name, ARG_COUNT ? argptrs : nullptr, ARG_COUNT, ce);
-			if (ce.error == Callable::CallError::CALL_OK) {
-				if constexpr (!std::is_void_v<R>) {
-					if constexpr (is_native_pointer_v<std::remove_cvref_t<R>>) {
-						if (ret.get_type() != Variant::NIL) {
-							report_script_native_pointer(p_name);
-						}
-					}
-					*r_ret = VirtualArgOf<R>::from_variant(ret);
+	__attribute__((noinline)) static bool _run_script(std::index_sequence<I...>, ScriptInstance *p_script, const StringName &p_name, ResultPtr r_ret, const std::remove_cvref_t<P> &...p_args) {
+		const Variant args[ARG_COUNT + 1] = { VirtualArgOf<P>::to_variant(p_args)..., Variant() };
+		const Variant *argptrs[ARG_COUNT + 1] = { &args[I]..., nullptr };
+		Callable::CallError ce;
+		const Variant ret = p_script->callp(p_name, ARG_COUNT ? argptrs : nullptr, ARG_COUNT, ce);
+		if (ce.error != Callable::CallError::CALL_OK) {
+			return false;
+		}
+		if constexpr (!std::is_void_v<R>) {
+			if constexpr (is_native_pointer_v<std::remove_cvref_t<R>>) {
+				if (ret.get_type() != Variant::NIL) {
+					report_script_native_pointer(p_name);
 				}
-				return true;
 			}
+			*r_ret = VirtualArgOf<R>::from_variant(ret);
+		}
+		return true;
+	}
+
+	__attribute__((noinline)) static uintptr_t _resolve(const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required) {
+		uintptr_t cached = VirtualCacheEntry::UNRESOLVED;
+		p_object->lookup_extension_virtual(method_info(p_name, p_const, p_required).get_compatibility_hash(), cached, p_name, false);
+		r_cache.set(cached);
+		return cached;
+	}
+
+	template <size_t... I>
+	_FORCE_INLINE_ static bool _run(std::index_sequence<I...> p_seq, const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, ResultPtr r_ret, const std::remove_cvref_t<P> &...p_args) {
+		ScriptInstance *script = p_object->get_script_instance();
+		if (script && _run_script(p_seq, script, p_name, r_ret, p_args...)) {
+			return true;
 		}
 
 		const ObjectExtension *extension = p_object->get_extension();
 		if (extension) {
 			uintptr_t cached = r_cache.get();
 			if (cached == VirtualCacheEntry::UNRESOLVED) {
-				p_object->lookup_extension_virtual(method_info(p_name, p_const, p_required).get_compatibility_hash(), cached, p_name, false);
-				r_cache.set(cached);
+				cached = _resolve(p_object, p_name, r_cache, p_const, p_required);
 			}
 			if (cached != VirtualCacheEntry::NONE) {
 				std::tuple<typename VirtualArgOf<P>::ArgSlot...> slots;
@@ -227,16 +239,13 @@ struct VirtualHook<R(P...)> {
 	}
 
 	template <size_t... I, typename Tuple>
-	static bool _split(std::index_sequence<I...>, const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, Tuple &p_refs) {
+	_FORCE_INLINE_ static bool _split(std::index_sequence<I...>, const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, Tuple &p_refs) {
 		return _run(std::index_sequence_for<P...>{}, p_object, p_name, r_cache, p_const, p_required, &std::get<ARG_COUNT>(p_refs), std::get<I>(p_refs)...);
 	}
 
 	// p_args: the hook's arguments, then the result reference (non-void).
 	template <typename... A>
 	_FORCE_INLINE_ static bool call(const Object *p_object, const StringName &p_name, VirtualCacheEntry &r_cache, bool p_const, bool p_required, A &&...p_args) {
-		if (p_object->get_script_instance() == nullptr && p_object->get_extension() == nullptr) {
-			return false;
-		}
 		if constexpr (std::is_void_v<R>) {
 			static_assert(sizeof...(A) == sizeof...(P), "a void hook takes its arguments only");
 			return _run(std::index_sequence_for<P...>{}, p_object, p_name, r_cache, p_const, p_required, nullptr, p_args...);
