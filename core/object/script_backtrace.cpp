@@ -37,7 +37,7 @@ ScriptBacktrace::ScriptBacktrace(ScriptLanguage *p_language, bool p_include_vari
 void ScriptBacktrace::_store_variables(const List<String> &p_names, const List<Variant> &p_values, Vector<BacktraceVariable> &r_variables) {
 	const List<Variant>::Element *value = p_values.front();
 	for (const List<String>::Element *name = p_names.front(); name; name = name->next()) {
-		r_variables.push_back({ name->get(), value ? value->get() : Variant() });
+		r_variables.push_back({name->get(), value ? value->get() : Variant()});
 		if (value) {
 			value = value->next();
 		}

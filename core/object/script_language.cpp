@@ -81,7 +81,7 @@ ScriptLanguage::CompletionOption &ScriptLanguage::CompletionOption::operator=(co
 ScriptLanguage::CompletionOption::~CompletionOption() {}
 
 void ScriptLanguage::_bind_methods() {
-	static const char *const casing_names[] = { "SCRIPT_NAME_CASING_AUTO", "SCRIPT_NAME_CASING_PASCAL_CASE", "SCRIPT_NAME_CASING_SNAKE_CASE", "SCRIPT_NAME_CASING_KEBAB_CASE", "SCRIPT_NAME_CASING_CAMEL_CASE" };
+	static const char *const casing_names[] = {"SCRIPT_NAME_CASING_AUTO", "SCRIPT_NAME_CASING_PASCAL_CASE", "SCRIPT_NAME_CASING_SNAKE_CASE", "SCRIPT_NAME_CASING_KEBAB_CASE", "SCRIPT_NAME_CASING_CAMEL_CASE"};
 	for (int i = 0; i < int(std::size(casing_names)); i++) {
 		ClassDB::bind_integer_constant(get_class_static(), "ScriptNameCasing", casing_names[i], i);
 	}

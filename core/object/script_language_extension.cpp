@@ -4,8 +4,8 @@
 #include "core/object/class_db.h"
 
 void ScriptLanguageExtension::_bind_methods() {
-	static const char *const lookup_names[] = { "LOOKUP_RESULT_SCRIPT_LOCATION", "LOOKUP_RESULT_CLASS", "LOOKUP_RESULT_CLASS_CONSTANT", "LOOKUP_RESULT_CLASS_PROPERTY", "LOOKUP_RESULT_CLASS_METHOD", "LOOKUP_RESULT_CLASS_SIGNAL", "LOOKUP_RESULT_CLASS_ENUM", "LOOKUP_RESULT_CLASS_TBD_GLOBALSCOPE", "LOOKUP_RESULT_CLASS_ANNOTATION", "LOOKUP_RESULT_LOCAL_CONSTANT", "LOOKUP_RESULT_LOCAL_VARIABLE", "LOOKUP_RESULT_MAX" };
-	static const char *const kind_names[] = { "CODE_COMPLETION_KIND_CLASS", "CODE_COMPLETION_KIND_FUNCTION", "CODE_COMPLETION_KIND_SIGNAL", "CODE_COMPLETION_KIND_VARIABLE", "CODE_COMPLETION_KIND_MEMBER", "CODE_COMPLETION_KIND_ENUM", "CODE_COMPLETION_KIND_CONSTANT", "CODE_COMPLETION_KIND_NODE_PATH", "CODE_COMPLETION_KIND_FILE_PATH", "CODE_COMPLETION_KIND_PLAIN_TEXT", "CODE_COMPLETION_KIND_MAX" };
+	static const char *const lookup_names[] = {"LOOKUP_RESULT_SCRIPT_LOCATION", "LOOKUP_RESULT_CLASS", "LOOKUP_RESULT_CLASS_CONSTANT", "LOOKUP_RESULT_CLASS_PROPERTY", "LOOKUP_RESULT_CLASS_METHOD", "LOOKUP_RESULT_CLASS_SIGNAL", "LOOKUP_RESULT_CLASS_ENUM", "LOOKUP_RESULT_CLASS_TBD_GLOBALSCOPE", "LOOKUP_RESULT_CLASS_ANNOTATION", "LOOKUP_RESULT_LOCAL_CONSTANT", "LOOKUP_RESULT_LOCAL_VARIABLE", "LOOKUP_RESULT_MAX"};
+	static const char *const kind_names[] = {"CODE_COMPLETION_KIND_CLASS", "CODE_COMPLETION_KIND_FUNCTION", "CODE_COMPLETION_KIND_SIGNAL", "CODE_COMPLETION_KIND_VARIABLE", "CODE_COMPLETION_KIND_MEMBER", "CODE_COMPLETION_KIND_ENUM", "CODE_COMPLETION_KIND_CONSTANT", "CODE_COMPLETION_KIND_NODE_PATH", "CODE_COMPLETION_KIND_FILE_PATH", "CODE_COMPLETION_KIND_PLAIN_TEXT", "CODE_COMPLETION_KIND_MAX"};
 	const StringName self = get_class_static();
 	for (int i = 0; i < int(std::size(lookup_names)); i++) {
 		ClassDB::bind_integer_constant(self, "LookupResultType", lookup_names[i], i);
@@ -85,8 +85,8 @@ static void _append_names_and_values(const Dictionary &p_reply, const char *p_na
 }
 
 // Forwards to a hook and answers its result, or p_default when nobody did.
-#define _FORWARD(m_type, m_default, m_hook, ...)  \
-	m_type ret = m_default;                       \
+#define _FORWARD(m_type, m_default, m_hook, ...) \
+	m_type ret = m_default;                      \
 	_vnvirtual_##m_hook##_call(__VA_ARGS__ ret); \
 	return ret;
 
@@ -99,13 +99,16 @@ static StringName _member_name(const Variant &p_key) {
 
 // --- ScriptExtension -----------------------------------------------------------------------
 
-bool ScriptExtension::editor_can_reload_from_file() { _FORWARD(bool, false, _editor_can_reload_from_file) }
-void ScriptExtension::placeholder_erased(ScriptInstance *p_placeholder) { _vnvirtual__placeholder_erased_call(static_cast<void *>(p_placeholder)); }
-bool ScriptExtension::can_instantiate() const { _FORWARD(bool, false, _can_instantiate) }
-Ref<Script> ScriptExtension::get_base_script() const { _FORWARD(Ref<Script>, Ref<Script>(), _get_base_script) }
-StringName ScriptExtension::get_global_name() const { _FORWARD(StringName, StringName(), _get_global_name) }
-bool ScriptExtension::inherits_script(const Ref<Script> &p_script) const { _FORWARD(bool, false, _inherits_script, p_script, ) }
-StringName ScriptExtension::get_instance_base_type() const { _FORWARD(StringName, StringName(), _get_instance_base_type) }
+bool ScriptExtension::editor_can_reload_from_file() {
+	_FORWARD(bool, false, _editor_can_reload_from_file)
+}
+void ScriptExtension::placeholder_erased(ScriptInstance *p_placeholder) {
+	_vnvirtual__placeholder_erased_call(static_cast<void *>(p_placeholder));
+}
+bool ScriptExtension::can_instantiate() const {_FORWARD(bool, false, _can_instantiate)} Ref<Script> ScriptExtension::get_base_script() const {_FORWARD(Ref<Script>, Ref<Script>(), _get_base_script)} StringName ScriptExtension::get_global_name() const {
+	_FORWARD(StringName, StringName(), _get_global_name)
+}
+bool ScriptExtension::inherits_script(const Ref<Script> &p_script) const {_FORWARD(bool, false, _inherits_script, p_script, )} StringName ScriptExtension::get_instance_base_type() const {_FORWARD(StringName, StringName(), _get_instance_base_type)}
 
 ScriptInstance *ScriptExtension::instance_create(Object *p_this) {
 	void *instance = nullptr;
@@ -119,14 +122,25 @@ ScriptInstance *ScriptExtension::placeholder_instance_create(Object *p_this) {
 	return static_cast<ScriptInstance *>(instance);
 }
 
-bool ScriptExtension::instance_has(const Object *p_this) const { _FORWARD(bool, false, _instance_has, const_cast<Object *>(p_this), ) }
-bool ScriptExtension::has_source_code() const { _FORWARD(bool, false, _has_source_code) }
-String ScriptExtension::get_source_code() const { _FORWARD(String, String(), _get_source_code) }
-void ScriptExtension::set_source_code(const String &p_code) { _vnvirtual__set_source_code_call(p_code); }
+bool ScriptExtension::instance_has(const Object *p_this) const {
+	_FORWARD(bool, false, _instance_has, const_cast<Object *>(p_this), )
+}
+bool ScriptExtension::has_source_code() const {_FORWARD(bool, false, _has_source_code)} String ScriptExtension::get_source_code() const {
+	_FORWARD(String, String(), _get_source_code)
+}
+void ScriptExtension::set_source_code(const String &p_code) {
+	_vnvirtual__set_source_code_call(p_code);
+}
 // Nobody reloading the script is a failure, not success.
-Error ScriptExtension::reload(bool p_keep_state) { _FORWARD(Error, ERR_UNAVAILABLE, _reload, p_keep_state, ) }
-bool ScriptExtension::has_method(const StringName &p_method) const { _FORWARD(bool, false, _has_method, p_method, ) }
-bool ScriptExtension::has_static_method(const StringName &p_method) const { _FORWARD(bool, false, _has_static_method, p_method, ) }
+Error ScriptExtension::reload(bool p_keep_state) {
+	_FORWARD(Error, ERR_UNAVAILABLE, _reload, p_keep_state, )
+}
+bool ScriptExtension::has_method(const StringName &p_method) const {
+	_FORWARD(bool, false, _has_method, p_method, )
+}
+bool ScriptExtension::has_static_method(const StringName &p_method) const {
+	_FORWARD(bool, false, _has_static_method, p_method, )
+}
 
 int ScriptExtension::get_script_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
 	Variant count;
@@ -146,11 +160,18 @@ MethodInfo ScriptExtension::get_method_info(const StringName &p_method) const {
 	return _method_from_dict(info);
 }
 
-bool ScriptExtension::is_tool() const { _FORWARD(bool, false, _is_tool) }
-bool ScriptExtension::is_valid() const { _FORWARD(bool, false, _is_valid) }
-bool ScriptExtension::is_abstract() const { _FORWARD(bool, false, _is_abstract) }
-ScriptLanguage *ScriptExtension::get_language() const { _FORWARD(ScriptLanguage *, nullptr, _get_language) }
-bool ScriptExtension::has_script_signal(const StringName &p_signal) const { _FORWARD(bool, false, _has_script_signal, p_signal, ) }
+bool ScriptExtension::is_tool() const {
+	_FORWARD(bool, false, _is_tool)
+}
+bool ScriptExtension::is_valid() const {
+	_FORWARD(bool, false, _is_valid)
+}
+bool ScriptExtension::is_abstract() const {_FORWARD(bool, false, _is_abstract)} ScriptLanguage *ScriptExtension::get_language() const {
+	_FORWARD(ScriptLanguage *, nullptr, _get_language)
+}
+bool ScriptExtension::has_script_signal(const StringName &p_signal) const {
+	_FORWARD(bool, false, _has_script_signal, p_signal, )
+}
 
 void ScriptExtension::get_script_signal_list(List<MethodInfo> *r_signals) const {
 	Array signals;
@@ -169,7 +190,9 @@ bool ScriptExtension::get_property_default_value(const StringName &p_property, V
 	return true;
 }
 
-void ScriptExtension::update_exports() { _vnvirtual__update_exports_call(); }
+void ScriptExtension::update_exports() {
+	_vnvirtual__update_exports_call();
+}
 
 void ScriptExtension::get_script_method_list(List<MethodInfo> *p_list) const {
 	Array methods;
@@ -185,7 +208,9 @@ void ScriptExtension::get_script_property_list(List<PropertyInfo> *p_list) const
 	}
 }
 
-int ScriptExtension::get_member_line(const StringName &p_member) const { _FORWARD(int, 0, _get_member_line, p_member, ) }
+int ScriptExtension::get_member_line(const StringName &p_member) const {
+	_FORWARD(int, 0, _get_member_line, p_member, )
+}
 
 void ScriptExtension::get_constants(HashMap<StringName, Variant> *p_constants) {
 	Dictionary constants;
@@ -203,27 +228,31 @@ void ScriptExtension::get_members(HashMap<StringName, bool> *p_members) {
 	}
 }
 
-bool ScriptExtension::is_placeholder_fallback_enabled() const { _FORWARD(bool, false, _is_placeholder_fallback_enabled) }
-Variant ScriptExtension::get_rpc_config() const { _FORWARD(Variant, Variant(), _get_rpc_config) }
+bool ScriptExtension::is_placeholder_fallback_enabled() const {_FORWARD(bool, false, _is_placeholder_fallback_enabled)} Variant ScriptExtension::get_rpc_config() const {_FORWARD(Variant, Variant(), _get_rpc_config)}
 
 // --- Identity, keywords and delimiters --------------------------------------------------
 
-String ScriptLanguageExtension::get_name() const { _FORWARD(String, String(), _get_name) }
-void ScriptLanguageExtension::init() { _vnvirtual__init_call(); }
-String ScriptLanguageExtension::get_type() const { _FORWARD(String, String(), _get_type) }
-String ScriptLanguageExtension::get_extension() const { _FORWARD(String, String(), _get_extension) }
-void ScriptLanguageExtension::finish() { _vnvirtual__finish_call(); }
-Vector<String> ScriptLanguageExtension::get_reserved_words() const { _FORWARD(PackedStringArray, PackedStringArray(), _get_reserved_words) }
-bool ScriptLanguageExtension::is_control_flow_keyword(const String &p_keyword) const { _FORWARD(bool, false, _is_control_flow_keyword, p_keyword, ) }
-Vector<String> ScriptLanguageExtension::get_comment_delimiters() const { _FORWARD(PackedStringArray, PackedStringArray(), _get_comment_delimiters) }
-Vector<String> ScriptLanguageExtension::get_doc_comment_delimiters() const { _FORWARD(PackedStringArray, PackedStringArray(), _get_doc_comment_delimiters) }
-Vector<String> ScriptLanguageExtension::get_string_delimiters() const { _FORWARD(PackedStringArray, PackedStringArray(), _get_string_delimiters) }
+String ScriptLanguageExtension::get_name() const {
+	_FORWARD(String, String(), _get_name)
+}
+void ScriptLanguageExtension::init() {
+	_vnvirtual__init_call();
+}
+String ScriptLanguageExtension::get_type() const {_FORWARD(String, String(), _get_type)} String ScriptLanguageExtension::get_extension() const {
+	_FORWARD(String, String(), _get_extension)
+}
+void ScriptLanguageExtension::finish() {
+	_vnvirtual__finish_call();
+}
+Vector<String> ScriptLanguageExtension::get_reserved_words() const {
+	_FORWARD(PackedStringArray, PackedStringArray(), _get_reserved_words)
+}
+bool ScriptLanguageExtension::is_control_flow_keyword(const String &p_keyword) const {_FORWARD(bool, false, _is_control_flow_keyword, p_keyword, )} Vector<String> ScriptLanguageExtension::get_comment_delimiters() const {_FORWARD(PackedStringArray, PackedStringArray(), _get_comment_delimiters)} Vector<String> ScriptLanguageExtension::get_doc_comment_delimiters() const {_FORWARD(PackedStringArray, PackedStringArray(), _get_doc_comment_delimiters)} Vector<String> ScriptLanguageExtension::get_string_delimiters() const {_FORWARD(PackedStringArray, PackedStringArray(), _get_string_delimiters)}
 
 // --- Templates, validation and script creation -------------------------------------------
 
 Ref<Script> ScriptLanguageExtension::make_template(const String &p_template, const String &p_class_name, const String &p_base_class_name) const {
-	_FORWARD(Ref<Script>, Ref<Script>(), _make_template, p_template, p_class_name, p_base_class_name, )
-}
+    _FORWARD(Ref<Script>, Ref<Script>(), _make_template, p_template, p_class_name, p_base_class_name, )}
 
 Vector<ScriptLanguage::ScriptTemplate> ScriptLanguageExtension::get_built_in_templates(const StringName &p_object) {
 	Array templates;
@@ -249,7 +278,9 @@ Vector<ScriptLanguage::ScriptTemplate> ScriptLanguageExtension::get_built_in_tem
 	return result;
 }
 
-bool ScriptLanguageExtension::is_using_templates() { _FORWARD(bool, false, _is_using_templates) }
+bool ScriptLanguageExtension::is_using_templates() {
+	_FORWARD(bool, false, _is_using_templates)
+}
 
 bool ScriptLanguageExtension::validate(const String &p_script, const String &p_path, List<String> *r_functions, List<ScriptError> *r_errors, List<ScriptWarning> *r_warnings, HashMap<int, bool> *r_safe_lines) const {
 	Dictionary reply;
@@ -307,7 +338,7 @@ bool ScriptLanguageExtension::validate(const String &p_script, const String &p_p
 	return reply["valid"];
 }
 
-String ScriptLanguageExtension::validate_path(const String &p_path) const { _FORWARD(String, String(), _validate_path, p_path, ) }
+String ScriptLanguageExtension::validate_path(const String &p_path) const {_FORWARD(String, String(), _validate_path, p_path, )}
 
 Script *ScriptLanguageExtension::create_script() const {
 	Object *script = nullptr;
@@ -317,16 +348,24 @@ Script *ScriptLanguageExtension::create_script() const {
 
 // --- Editing ----------------------------------------------------------------------------
 
-bool ScriptLanguageExtension::supports_builtin_mode() const { _FORWARD(bool, false, _supports_builtin_mode) }
-bool ScriptLanguageExtension::supports_documentation() const { _FORWARD(bool, false, _supports_documentation) }
-bool ScriptLanguageExtension::can_inherit_from_file() const { _FORWARD(bool, false, _can_inherit_from_file) }
-int ScriptLanguageExtension::find_function(const String &p_function, const String &p_code) const { _FORWARD(int, 0, _find_function, p_function, p_code, ) }
-String ScriptLanguageExtension::make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const { _FORWARD(String, String(), _make_function, p_class, p_name, p_args, ) }
-bool ScriptLanguageExtension::can_make_function() const { _FORWARD(bool, false, _can_make_function) }
+bool ScriptLanguageExtension::supports_builtin_mode() const {
+	_FORWARD(bool, false, _supports_builtin_mode)
+}
+bool ScriptLanguageExtension::supports_documentation() const {
+	_FORWARD(bool, false, _supports_documentation)
+}
+bool ScriptLanguageExtension::can_inherit_from_file() const {
+	_FORWARD(bool, false, _can_inherit_from_file)
+}
+int ScriptLanguageExtension::find_function(const String &p_function, const String &p_code) const {_FORWARD(int, 0, _find_function, p_function, p_code, )} String ScriptLanguageExtension::make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const {
+	_FORWARD(String, String(), _make_function, p_class, p_name, p_args, )
+}
+bool ScriptLanguageExtension::can_make_function() const {_FORWARD(bool, false, _can_make_function)}
 // Nobody opening the script is a failure, not success.
-Error ScriptLanguageExtension::open_in_external_editor(const Ref<Script> &p_script, int p_line, int p_col) { _FORWARD(Error, ERR_UNAVAILABLE, _open_in_external_editor, p_script, p_line, p_col, ) }
-bool ScriptLanguageExtension::overrides_external_editor() { _FORWARD(bool, false, _overrides_external_editor) }
-ScriptLanguage::ScriptNameCasing ScriptLanguageExtension::preferred_file_name_casing() const { _FORWARD(ScriptNameCasing, SCRIPT_NAME_CASING_SNAKE_CASE, _preferred_file_name_casing) }
+Error ScriptLanguageExtension::open_in_external_editor(const Ref<Script> &p_script, int p_line, int p_col) {
+	_FORWARD(Error, ERR_UNAVAILABLE, _open_in_external_editor, p_script, p_line, p_col, )
+}
+bool ScriptLanguageExtension::overrides_external_editor(){_FORWARD(bool, false, _overrides_external_editor)} ScriptLanguage::ScriptNameCasing ScriptLanguageExtension::preferred_file_name_casing() const {_FORWARD(ScriptNameCasing, SCRIPT_NAME_CASING_SNAKE_CASE, _preferred_file_name_casing)}
 
 // --- Completion and lookup -----------------------------------------------------------------
 
@@ -405,19 +444,33 @@ void ScriptLanguageExtension::auto_indent_code(String &p_code, int p_from_line, 
 	p_code = indented;
 }
 
-void ScriptLanguageExtension::add_global_constant(const StringName &p_variable, const Variant &p_value) { _vnvirtual__add_global_constant_call(p_variable, p_value); }
-void ScriptLanguageExtension::add_named_global_constant(const StringName &p_name, const Variant &p_value) { _vnvirtual__add_named_global_constant_call(p_name, p_value); }
-void ScriptLanguageExtension::remove_named_global_constant(const StringName &p_name) { _vnvirtual__remove_named_global_constant_call(p_name); }
-void ScriptLanguageExtension::thread_enter() { _vnvirtual__thread_enter_call(); }
-void ScriptLanguageExtension::thread_exit() { _vnvirtual__thread_exit_call(); }
+void ScriptLanguageExtension::add_global_constant(const StringName &p_variable, const Variant &p_value) {
+	_vnvirtual__add_global_constant_call(p_variable, p_value);
+}
+void ScriptLanguageExtension::add_named_global_constant(const StringName &p_name, const Variant &p_value) {
+	_vnvirtual__add_named_global_constant_call(p_name, p_value);
+}
+void ScriptLanguageExtension::remove_named_global_constant(const StringName &p_name) {
+	_vnvirtual__remove_named_global_constant_call(p_name);
+}
+void ScriptLanguageExtension::thread_enter() {
+	_vnvirtual__thread_enter_call();
+}
+void ScriptLanguageExtension::thread_exit() {
+	_vnvirtual__thread_exit_call();
+}
 
 // --- Debugger ------------------------------------------------------------------------------
 
-String ScriptLanguageExtension::debug_get_error() const { _FORWARD(String, String(), _debug_get_error) }
-int ScriptLanguageExtension::debug_get_stack_level_count() const { _FORWARD(int, 0, _debug_get_stack_level_count) }
-int ScriptLanguageExtension::debug_get_stack_level_line(int p_level) const { _FORWARD(int, 0, _debug_get_stack_level_line, p_level, ) }
-String ScriptLanguageExtension::debug_get_stack_level_function(int p_level) const { _FORWARD(String, String(), _debug_get_stack_level_function, p_level, ) }
-String ScriptLanguageExtension::debug_get_stack_level_source(int p_level) const { _FORWARD(String, String(), _debug_get_stack_level_source, p_level, ) }
+String ScriptLanguageExtension::debug_get_error() const {
+	_FORWARD(String, String(), _debug_get_error)
+}
+int ScriptLanguageExtension::debug_get_stack_level_count() const {
+	_FORWARD(int, 0, _debug_get_stack_level_count)
+}
+int ScriptLanguageExtension::debug_get_stack_level_line(int p_level) const {_FORWARD(int, 0, _debug_get_stack_level_line, p_level, )} String ScriptLanguageExtension::debug_get_stack_level_function(int p_level) const {_FORWARD(String, String(), _debug_get_stack_level_function, p_level, )} String ScriptLanguageExtension::debug_get_stack_level_source(int p_level) const {
+	_FORWARD(String, String(), _debug_get_stack_level_source, p_level, )
+}
 
 void ScriptLanguageExtension::debug_get_stack_level_locals(int p_level, List<String> *r_locals, List<Variant> *r_values, int p_max_subitems, int p_max_depth) {
 	Dictionary reply;
@@ -443,9 +496,8 @@ void ScriptLanguageExtension::debug_get_globals(List<String> *r_globals, List<Va
 	_append_names_and_values(reply, "globals", r_globals, r_values);
 }
 
-String ScriptLanguageExtension::debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems, int p_max_depth) {
-	_FORWARD(String, String(), _debug_parse_stack_level_expression, p_level, p_expression, p_max_subitems, p_max_depth, )
-}
+String ScriptLanguageExtension::debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems, int p_max_depth){
+    _FORWARD(String, String(), _debug_parse_stack_level_expression, p_level, p_expression, p_max_subitems, p_max_depth, )}
 
 Vector<ScriptLanguage::StackFrameInfo> ScriptLanguageExtension::debug_get_current_stack_info() {
 	Array stack;
@@ -467,9 +519,15 @@ Vector<ScriptLanguage::StackFrameInfo> ScriptLanguageExtension::debug_get_curren
 
 // --- Reloading, public API, profiling and global classes -----------------------------------
 
-void ScriptLanguageExtension::reload_all_scripts() { _vnvirtual__reload_all_scripts_call(); }
-void ScriptLanguageExtension::reload_scripts(const Array &p_scripts, bool p_soft_reload) { _vnvirtual__reload_scripts_call(p_scripts, p_soft_reload); }
-void ScriptLanguageExtension::reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) { _vnvirtual__reload_tool_script_call(p_script, p_soft_reload); }
+void ScriptLanguageExtension::reload_all_scripts() {
+	_vnvirtual__reload_all_scripts_call();
+}
+void ScriptLanguageExtension::reload_scripts(const Array &p_scripts, bool p_soft_reload) {
+	_vnvirtual__reload_scripts_call(p_scripts, p_soft_reload);
+}
+void ScriptLanguageExtension::reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) {
+	_vnvirtual__reload_tool_script_call(p_script, p_soft_reload);
+}
 
 void ScriptLanguageExtension::get_recognized_extensions(List<String> *p_extensions) const {
 	PackedStringArray extensions;
@@ -495,7 +553,7 @@ void ScriptLanguageExtension::get_public_constants(List<NamedValue> *p_constants
 		const Dictionary d = entry ? _element_dictionary(*entry) : Dictionary();
 		ERR_CONTINUE(!d.has("name"));
 		ERR_CONTINUE(!d.has("value"));
-		p_constants->push_back({ d["name"], d["value"] });
+		p_constants->push_back({d["name"], d["value"]});
 	}
 }
 
@@ -505,9 +563,15 @@ void ScriptLanguageExtension::get_public_annotations(List<MethodInfo> *p_annotat
 	_append_method_infos(annotations, p_annotations);
 }
 
-void ScriptLanguageExtension::profiling_start() { _vnvirtual__profiling_start_call(); }
-void ScriptLanguageExtension::profiling_stop() { _vnvirtual__profiling_stop_call(); }
-void ScriptLanguageExtension::profiling_set_save_native_calls(bool p_enable) { _vnvirtual__profiling_set_save_native_calls_call(p_enable); }
+void ScriptLanguageExtension::profiling_start() {
+	_vnvirtual__profiling_start_call();
+}
+void ScriptLanguageExtension::profiling_stop() {
+	_vnvirtual__profiling_stop_call();
+}
+void ScriptLanguageExtension::profiling_set_save_native_calls(bool p_enable) {
+	_vnvirtual__profiling_set_save_native_calls_call(p_enable);
+}
 
 // The caller's array holds p_info_max records: a larger count from the
 // language would send the caller reading past it.
@@ -527,8 +591,10 @@ int ScriptLanguageExtension::profiling_get_frame_data(ScriptLanguageExtensionPro
 	return _clamp_profiling_count(count, p_info_max);
 }
 
-void ScriptLanguageExtension::frame() { _vnvirtual__frame_call(); }
-bool ScriptLanguageExtension::handles_global_class_type(const String &p_type) const { _FORWARD(bool, false, _handles_global_class_type, p_type, ) }
+void ScriptLanguageExtension::frame() {
+	_vnvirtual__frame_call();
+}
+bool ScriptLanguageExtension::handles_global_class_type(const String &p_type) const {_FORWARD(bool, false, _handles_global_class_type, p_type, )}
 
 String ScriptLanguageExtension::get_global_class_name(const String &p_path, String *r_base_type, String *r_icon_path, bool *r_is_abstract, bool *r_is_tool) const {
 	Dictionary ret;

@@ -24,7 +24,7 @@
 // make the racing stores and loads well defined without a fence on the call
 // path.
 class VirtualCacheEntry {
-	std::atomic<uintptr_t> value{ 0 };
+	std::atomic<uintptr_t> value{0};
 
 public:
 	static constexpr uintptr_t UNRESOLVED = 0;
@@ -180,8 +180,8 @@ struct VirtualHook<R(P...)> {
 	// paid only by objects that have a script.
 	template <size_t... I>
 	__attribute__((noinline)) static bool _run_script(std::index_sequence<I...>, ScriptInstance *p_script, const StringName &p_name, ResultPtr r_ret, const std::remove_cvref_t<P> &...p_args) {
-		const Variant args[ARG_COUNT + 1] = { VirtualArgOf<P>::to_variant(p_args)..., Variant() };
-		const Variant *argptrs[ARG_COUNT + 1] = { &args[I]..., nullptr };
+		const Variant args[ARG_COUNT + 1] = {VirtualArgOf<P>::to_variant(p_args)..., Variant()};
+		const Variant *argptrs[ARG_COUNT + 1] = {&args[I]..., nullptr};
 		Callable::CallError ce;
 		const Variant ret = p_script->callp(p_name, ARG_COUNT ? argptrs : nullptr, ARG_COUNT, ce);
 		if (ce.error != Callable::CallError::CALL_OK) {
@@ -221,7 +221,7 @@ struct VirtualHook<R(P...)> {
 			if (cached != VirtualCacheEntry::NONE) {
 				std::tuple<typename VirtualArgOf<P>::ArgSlot...> slots;
 				(VirtualArgOf<P>::to_slot(&std::get<I>(slots), p_args), ...);
-				const void *argptrs[ARG_COUNT + 1] = { &std::get<I>(slots)..., nullptr };
+				const void *argptrs[ARG_COUNT + 1] = {&std::get<I>(slots)..., nullptr};
 				typename VirtualArgOf<ResultType>::RetSlot result{};
 				void *result_ptr = std::is_void_v<R> ? nullptr : &result;
 				if (extension->call_virtual_with_data) {
@@ -265,19 +265,19 @@ _FORCE_INLINE_ void virtual_missing(std::atomic<bool> &r_reported, const Object 
 	}
 }
 
-#define _VNVIRTUAL_DECLARE(m_name, m_is_const, m_required, ...)                                                                 \
-	mutable VirtualCacheEntry _vnvirtual_##m_name;                                                                                \
-	template <typename... VNArgs>                                                                                                 \
-	bool _vnvirtual_##m_name##_call(VNArgs &&...p_args) const {                                                                   \
-		static const StringName hook_name(#m_name, true);                                                                         \
-		if (VirtualHook<__VA_ARGS__>::call(this, hook_name, _vnvirtual_##m_name, m_is_const, m_required, p_args...)) {            \
-			return true;                                                                                                          \
-		}                                                                                                                         \
-		if constexpr (m_required) {                                                                                               \
-			static std::atomic<bool> reported{ false };                                                                           \
-			virtual_missing(reported, this, hook_name, __FILE__, __LINE__);                                                       \
-		}                                                                                                                         \
-		return false;                                                                                                             \
+#define _VNVIRTUAL_DECLARE(m_name, m_is_const, m_required, ...)                                                        \
+	mutable VirtualCacheEntry _vnvirtual_##m_name;                                                                     \
+	template <typename... VNArgs>                                                                                      \
+	bool _vnvirtual_##m_name##_call(VNArgs &&...p_args) const {                                                        \
+		static const StringName hook_name(#m_name, true);                                                              \
+		if (VirtualHook<__VA_ARGS__>::call(this, hook_name, _vnvirtual_##m_name, m_is_const, m_required, p_args...)) { \
+			return true;                                                                                               \
+		}                                                                                                              \
+		if constexpr (m_required) {                                                                                    \
+			static std::atomic<bool> reported{false};                                                                  \
+			virtual_missing(reported, this, hook_name, __FILE__, __LINE__);                                            \
+		}                                                                                                              \
+		return false;                                                                                                  \
 	}
 
 #define VNVIRTUAL(m_name, ...) _VNVIRTUAL_DECLARE(m_name, false, false, __VA_ARGS__)

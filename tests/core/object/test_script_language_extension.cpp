@@ -25,7 +25,7 @@ protected:
 		memdelete(language);
 	}
 	void answer(const char *p_hook, const Variant &p_result) {
-		script->answers.push_back({ StringName(p_hook), p_result });
+		script->answers.push_back({StringName(p_hook), p_result});
 	}
 	// The first error text reported.
 	static std::string first_error(const ErrorCapture &p_capture) {
@@ -112,22 +112,22 @@ TEST_F(ScriptLanguageExtensionTest, ABareLanguageReportsEachRequiredHookOnceAndA
 
 TEST_F(ScriptLanguageExtensionTest, ScriptAnswersAreConvertedToTheOperationsTypes) {
 	answer("_get_type", 42);
-	answer("_get_reserved_words", array({ "if", "while" }));
+	answer("_get_reserved_words", array({"if", "while"}));
 	answer("_find_function", "7");
 	answer("_debug_get_stack_level_line", 7.9);
 	answer("_is_control_flow_keyword", "yes");
 	answer("_auto_indent_code", 42);
 	answer("_preferred_file_name_casing", 4);
 	EXPECT_EQ(language->get_type(), "42");
-	EXPECT_EQ(language->get_reserved_words(), (Vector<String>{ "if", "while" }));
+	EXPECT_EQ(language->get_reserved_words(), (Vector<String>{"if", "while"}));
 	EXPECT_EQ(language->find_function("f", "code"), 7);
 	EXPECT_EQ(language->debug_get_stack_level_line(0), 7);
 	EXPECT_TRUE(language->is_control_flow_keyword("if"));
-	EXPECT_EQ(script->call_args[4], (Vector<Variant>{ "if" }));
+	EXPECT_EQ(script->call_args[4], (Vector<Variant>{"if"}));
 	String code = "text";
 	language->auto_indent_code(code, 2, 5);
 	EXPECT_EQ(code, "42");
-	EXPECT_EQ(script->call_args[5], (Vector<Variant>{ "text", 2, 5 }));
+	EXPECT_EQ(script->call_args[5], (Vector<Variant>{"text", 2, 5}));
 	EXPECT_EQ(language->preferred_file_name_casing(), ScriptLanguage::SCRIPT_NAME_CASING_CAMEL_CASE);
 }
 
@@ -157,7 +157,7 @@ TEST_F(ScriptLanguageExtensionTest, ProfilingCountsClampToTheBufferGiven) {
 		int max;
 		int expected;
 	};
-	const Case cases[] = { { 3, 4, 3 }, { 100, 4, 4 }, { -5, 4, 0 }, { 2, 0, 0 } };
+	const Case cases[] = {{3, 4, 3}, {100, 4, 4}, {-5, 4, 0}, {2, 0, 0}};
 	for (const Case &c : cases) {
 		TestLanguageExtension::reported_count = c.reported;
 		EXPECT_EQ(language->profiling_get_accumulated_data(records, c.max), c.expected) << c.reported;
@@ -167,12 +167,12 @@ TEST_F(ScriptLanguageExtensionTest, ProfilingCountsClampToTheBufferGiven) {
 }
 
 TEST_F(ScriptLanguageExtensionTest, TemplatesWithoutAKeyAreReportedAndDropped) {
-	const Dictionary full = dict({ { "inherit", "Node" }, { "name", "a" }, { "description", "d" }, { "content", "c" }, { "id", 3 }, { "origin", 1 } });
+	const Dictionary full = dict({{"inherit", "Node"}, {"name", "a"}, {"description", "d"}, {"content", "c"}, {"id", 3}, {"origin", 1}});
 	Dictionary partial = full.duplicate();
 	partial.erase("origin");
 	Dictionary second = full.duplicate();
 	second["name"] = "b";
-	answer("_get_built_in_templates", array({ full, partial, second }));
+	answer("_get_built_in_templates", array({full, partial, second}));
 	ErrorCapture capture;
 	const Vector<ScriptLanguage::ScriptTemplate> templates = language->get_built_in_templates("Node");
 	ASSERT_EQ(templates.size(), 2);
@@ -192,15 +192,15 @@ TEST_F(ScriptLanguageExtensionTest, ValidationFillsOnlyTheOutputsItIsGiven) {
 		int functions, errors, warnings, safe_lines;
 		int reports;
 	};
-	const Dictionary error_without_path = dict({ { "line", 2 }, { "column", 3 }, { "message", "bad" } });
-	const Dictionary error_without_message = dict({ { "line", 2 }, { "column", 3 } });
-	const Dictionary warning = dict({ { "start_line", 1 }, { "end_line", 2 }, { "code", 5 }, { "string_code", "W" }, { "message", "m" } });
+	const Dictionary error_without_path = dict({{"line", 2}, {"column", 3}, {"message", "bad"}});
+	const Dictionary error_without_message = dict({{"line", 2}, {"column", 3}});
+	const Dictionary warning = dict({{"start_line", 1}, {"end_line", 2}, {"code", 5}, {"string_code", "W"}, {"message", "m"}});
 	const Case cases[] = {
-		{ dict({ { "valid", true } }), true, 0, 0, 0, 0, 0 },
-		{ dict({ { "errors", array({ error_without_path }) } }), false, 0, 0, 0, 0, 0 },
-		{ dict({ { "valid", 0 } }), false, 0, 0, 0, 0, 0 },
-		{ dict({ { "valid", "yes" } }), true, 0, 0, 0, 0, 0 },
-		{ dict({ { "valid", true }, { "functions", array({ "f", "g" }) }, { "errors", array({ error_without_path, error_without_message, 7 }) }, { "warnings", array({ warning }) }, { "safe_lines", array({ 3, 4 }) } }), true, 2, 1, 1, 2, 2 },
+	    {dict({{"valid", true}}), true, 0, 0, 0, 0, 0},
+	    {dict({{"errors", array({error_without_path})}}), false, 0, 0, 0, 0, 0},
+	    {dict({{"valid", 0}}), false, 0, 0, 0, 0, 0},
+	    {dict({{"valid", "yes"}}), true, 0, 0, 0, 0, 0},
+	    {dict({{"valid", true}, {"functions", array({"f", "g"})}, {"errors", array({error_without_path, error_without_message, 7})}, {"warnings", array({warning})}, {"safe_lines", array({3, 4})}}), true, 2, 1, 1, 2, 2},
 	};
 	for (const Case &c : cases) {
 		script->answers.clear();
@@ -226,22 +226,22 @@ TEST_F(ScriptLanguageExtensionTest, ValidationFillsOnlyTheOutputsItIsGiven) {
 	}
 	// The hook learns which outputs are wanted.
 	script->answers.clear();
-	answer("_validate", dict({ { "valid", true } }));
+	answer("_validate", dict({{"valid", true}}));
 	List<String> functions;
 	language->validate("code", "p", &functions);
-	EXPECT_EQ(script->call_args[script->call_args.size() - 1], (Vector<Variant>{ "code", "p", true, false, false, false }));
+	EXPECT_EQ(script->call_args[script->call_args.size() - 1], (Vector<Variant>{"code", "p", true, false, false, false}));
 }
 
 TEST_F(ScriptLanguageExtensionTest, CompletionOptionsAreConvertedOneByOne) {
-	const Dictionary good = dict({ { "kind", 1 }, { "display", "d" }, { "insert_text", "i" }, { "font_color", Color(1, 0, 0) }, { "icon", 5 }, { "default_value", 2 }, { "location", 512 }, { "matches", array({ 0, 3, 5, 2 }) } });
+	const Dictionary good = dict({{"kind", 1}, {"display", "d"}, {"insert_text", "i"}, {"font_color", Color(1, 0, 0)}, {"icon", 5}, {"default_value", 2}, {"location", 512}, {"matches", array({0, 3, 5, 2})}});
 	Dictionary odd = good.duplicate();
-	odd["matches"] = array({ 1, 2, 3 });
+	odd["matches"] = array({1, 2, 3});
 	Dictionary no_icon = good.duplicate();
 	no_icon.erase("icon");
 	Dictionary no_matches = good.duplicate();
 	no_matches["matches"] = Array();
 	no_matches["display"] = "last";
-	answer("_complete_code", dict({ { "result", 31 }, { "force", true }, { "call_hint", "hint" }, { "options", array({ good, no_icon, odd, no_matches }) } }));
+	answer("_complete_code", dict({{"result", 31}, {"force", true}, {"call_hint", "hint"}, {"options", array({good, no_icon, odd, no_matches})}}));
 
 	List<ScriptLanguage::CompletionOption> options;
 	options.push_back(ScriptLanguage::CompletionOption());
@@ -262,7 +262,7 @@ TEST_F(ScriptLanguageExtensionTest, CompletionOptionsAreConvertedOneByOne) {
 	EXPECT_EQ(first.matches[1], std::make_pair(5, 2));
 	EXPECT_EQ(last.display, "last");
 	EXPECT_TRUE(last.matches.is_empty());
-	EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Condition \"!op.has(\"icon\")\" is true. Continuing.", "Condition \"matches.size() & 1\" is true. Continuing." }));
+	EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Condition \"!op.has(\"icon\")\" is true. Continuing.", "Condition \"matches.size() & 1\" is true. Continuing."}));
 }
 
 TEST_F(ScriptLanguageExtensionTest, CompletionWithoutRequiredKeys) {
@@ -273,10 +273,10 @@ TEST_F(ScriptLanguageExtensionTest, CompletionWithoutRequiredKeys) {
 		const char *report;
 	};
 	const Case cases[] = {
-		{ dict({ { "result", 0 }, { "force", false }, { "call_hint", "" } }), OK, false, nullptr },
-		{ dict({ { "force", true }, { "call_hint", "" } }), ERR_UNAVAILABLE, true, nullptr },
-		{ dict({ { "result", 0 }, { "call_hint", "" } }), ERR_UNAVAILABLE, true, "Condition \"!ret.has(\"force\")\" is true. Returning: ERR_UNAVAILABLE" },
-		{ dict({ { "result", 0 }, { "force", false } }), ERR_UNAVAILABLE, false, "Condition \"!ret.has(\"call_hint\")\" is true. Returning: ERR_UNAVAILABLE" },
+	    {dict({{"result", 0}, {"force", false}, {"call_hint", ""}}), OK, false, nullptr},
+	    {dict({{"force", true}, {"call_hint", ""}}), ERR_UNAVAILABLE, true, nullptr},
+	    {dict({{"result", 0}, {"call_hint", ""}}), ERR_UNAVAILABLE, true, "Condition \"!ret.has(\"force\")\" is true. Returning: ERR_UNAVAILABLE"},
+	    {dict({{"result", 0}, {"force", false}}), ERR_UNAVAILABLE, false, "Condition \"!ret.has(\"call_hint\")\" is true. Returning: ERR_UNAVAILABLE"},
 	};
 	for (const Case &c : cases) {
 		script->answers.clear();
@@ -291,7 +291,7 @@ TEST_F(ScriptLanguageExtensionTest, CompletionWithoutRequiredKeys) {
 }
 
 TEST_F(ScriptLanguageExtensionTest, LookupFillsEveryFieldOrFailsWithoutTouchingTheRecord) {
-	answer("_lookup_code", dict({ { "result", 0 }, { "type", 1 } }));
+	answer("_lookup_code", dict({{"result", 0}, {"type", 1}}));
 	ScriptLanguage::SymbolLookupResult result;
 	result.class_name = "old";
 	result.location = 9;
@@ -303,7 +303,7 @@ TEST_F(ScriptLanguageExtensionTest, LookupFillsEveryFieldOrFailsWithoutTouchingT
 	EXPECT_EQ(result.location, -1);
 
 	script->answers.clear();
-	answer("_lookup_code", dict({ { "result", 0 }, { "class_name", "new" } }));
+	answer("_lookup_code", dict({{"result", 0}, {"class_name", "new"}}));
 	result.class_name = "kept";
 	ErrorCapture capture;
 	EXPECT_EQ(language->lookup_code("c", "s", "p", nullptr, result), ERR_UNAVAILABLE);
@@ -312,9 +312,9 @@ TEST_F(ScriptLanguageExtensionTest, LookupFillsEveryFieldOrFailsWithoutTouchingT
 }
 
 TEST_F(ScriptLanguageExtensionTest, DebuggerListsAppendNamesAndValuesIndependently) {
-	answer("_debug_get_stack_level_locals", dict({ { "locals", array({ "a", "b" }) }, { "values", array({ 1 }) } }));
-	answer("_debug_get_globals", dict({ { "values", array({ 5 }) } }));
-	answer("_debug_get_stack_level_members", array({ 1, 2 }));
+	answer("_debug_get_stack_level_locals", dict({{"locals", array({"a", "b"})}, {"values", array({1})}}));
+	answer("_debug_get_globals", dict({{"values", array({5})}}));
+	answer("_debug_get_stack_level_members", array({1, 2}));
 	List<String> names;
 	List<Variant> values;
 	language->debug_get_stack_level_locals(0, &names, &values);
@@ -329,11 +329,11 @@ TEST_F(ScriptLanguageExtensionTest, DebuggerListsAppendNamesAndValuesIndependent
 	language->debug_get_stack_level_members(0, &names, &values);
 	EXPECT_EQ(names.size(), 4);
 	EXPECT_EQ(capture.count(), 0u);
-	EXPECT_EQ(script->call_args[0], (Vector<Variant>{ 0, -1, -1 }));
+	EXPECT_EQ(script->call_args[0], (Vector<Variant>{0, -1, -1}));
 }
 
 TEST_F(ScriptLanguageExtensionTest, StackFramesWithoutAKeyAreReportedAndDropped) {
-	answer("_debug_get_current_stack_info", array({ dict({ { "file", "a" }, { "func", "f" }, { "line", 3 } }), dict({ { "file", "b" } }) }));
+	answer("_debug_get_current_stack_info", array({dict({{"file", "a"}, {"func", "f"}, {"line", 3}}), dict({{"file", "b"}})}));
 	ErrorCapture capture;
 	const Vector<ScriptLanguage::StackFrameInfo> frames = language->debug_get_current_stack_info();
 	ASSERT_EQ(frames.size(), 1);
@@ -350,9 +350,9 @@ TEST_F(ScriptLanguageExtensionTest, PublicConstantsAreReadAsASequence) {
 		int reports;
 	};
 	const Case cases[] = {
-		{ dict({ { 0, dict({ { "name", "PI" }, { "value", 3.14 } }) }, { 1, dict({ { "name", "TAU" }, { "value", 6.28 } }) } }), { "PI", "TAU" }, 0 },
-		{ dict({ { "PI", 3.14 } }), {}, 1 },
-		{ dict({ { 0, dict({ { "name", "A" } }) }, { 1, dict({ { "name", "B" }, { "value", 2 } }) } }), { "B" }, 1 },
+	    {dict({{0, dict({{"name", "PI"}, {"value", 3.14}})}, {1, dict({{"name", "TAU"}, {"value", 6.28}})}}), {"PI", "TAU"}, 0},
+	    {dict({{"PI", 3.14}}), {}, 1},
+	    {dict({{0, dict({{"name", "A"}})}, {1, dict({{"name", "B"}, {"value", 2}})}}), {"B"}, 1},
 	};
 	for (const Case &c : cases) {
 		script->answers.clear();
@@ -370,8 +370,8 @@ TEST_F(ScriptLanguageExtensionTest, PublicConstantsAreReadAsASequence) {
 }
 
 TEST_F(ScriptLanguageExtensionTest, PublicFunctionsAndGlobalClassNames) {
-	answer("_get_public_functions", array({ dict({ { "name", "f" }, { "args", array({ dict({ { "name", "x" }, { "type", int(Variant::INT) } }) }) } }) }));
-	answer("_get_global_class_name", dict({ { "name", "Player" }, { "is_tool", 1 } }));
+	answer("_get_public_functions", array({dict({{"name", "f"}, {"args", array({dict({{"name", "x"}, {"type", int(Variant::INT)}})})}})}));
+	answer("_get_global_class_name", dict({{"name", "Player"}, {"is_tool", 1}}));
 	answer("_get_recognized_extensions", PackedStringArray());
 	List<MethodInfo> functions;
 	language->get_public_functions(&functions);
@@ -393,7 +393,7 @@ TEST_F(ScriptLanguageExtensionTest, PublicFunctionsAndGlobalClassNames) {
 	EXPECT_EQ(extensions.size(), 1);
 
 	script->answers.clear();
-	answer("_get_global_class_name", dict({ { "base_type", "Node" } }));
+	answer("_get_global_class_name", dict({{"base_type", "Node"}}));
 	EXPECT_EQ(language->get_global_class_name("res://p", &base), "");
 	EXPECT_EQ(base, "base");
 }
@@ -407,10 +407,10 @@ TEST_F(ScriptLanguageExtensionTest, CreateScriptKeepsOnlyScripts) {
 
 TEST_F(ScriptLanguageExtensionTest, BacktracesCaptureVariablesAndFormatTheStack) {
 	answer("_get_name", "MyLang");
-	answer("_debug_get_current_stack_info", array({ dict({ { "file", "res://a.vn" }, { "func", "_ready" }, { "line", 7 } }), dict({ { "file", "" }, { "func", "update" }, { "line", 9 } }) }));
-	answer("_debug_get_globals", dict({ { "globals", array({ "g" }) }, { "values", array({ 1, 2 }) } }));
-	answer("_debug_get_stack_level_locals", dict({ { "locals", array({ "l" }) }, { "values", array({ "v" }) } }));
-	answer("_debug_get_stack_level_members", dict({ { "members", array({ "m", "n" }) }, { "values", array({ 3 }) } }));
+	answer("_debug_get_current_stack_info", array({dict({{"file", "res://a.vn"}, {"func", "_ready"}, {"line", 7}}), dict({{"file", ""}, {"func", "update"}, {"line", 9}})}));
+	answer("_debug_get_globals", dict({{"globals", array({"g"})}, {"values", array({1, 2})}}));
+	answer("_debug_get_stack_level_locals", dict({{"locals", array({"l"})}, {"values", array({"v"})}}));
+	answer("_debug_get_stack_level_members", dict({{"members", array({"m", "n"})}, {"values", array({3})}}));
 
 	const Ref<ScriptBacktrace> with = memnew(ScriptBacktrace(language, true));
 	EXPECT_EQ(with->format(), "MyLang backtrace (most recent call first):\n    [0] _ready (res://a.vn:7)\n    [1] update");
@@ -466,7 +466,7 @@ protected:
 		script_resource->set_script_instance(script);
 	}
 	void answer(const char *p_hook, const Variant &p_result) {
-		script->answers.push_back({ StringName(p_hook), p_result });
+		script->answers.push_back({StringName(p_hook), p_result});
 	}
 };
 
@@ -498,7 +498,7 @@ TEST_F(ScriptExtensionTest, MethodArgumentCountsFallBackToTheMethodDescription) 
 
 	script->answers.clear();
 	answer("_get_script_method_argument_count", "3");
-	answer("_get_method_info", dict({ { "name", "f" }, { "args", array({ Dictionary(), Dictionary() }) } }));
+	answer("_get_method_info", dict({{"name", "f"}, {"args", array({Dictionary(), Dictionary()})}}));
 	valid = false;
 	EXPECT_EQ(script_resource->get_script_method_argument_count("f", &valid), 2);
 	EXPECT_TRUE(valid);
@@ -525,9 +525,9 @@ TEST_F(ScriptExtensionTest, DefaultValuesAskTheSecondHookOnlyAfterTheFirstSaysYe
 }
 
 TEST_F(ScriptExtensionTest, ListsMapsAndSetsAreAppendedTo) {
-	answer("_get_constants", dict({ { "A", 1 }, { "B", 2 }, { 5, 3 } }));
-	answer("_get_script_method_list", array({ dict({ { "name", "m" } }), 4 }));
-	answer("_get_members", array({ "x", StringName("y") }));
+	answer("_get_constants", dict({{"A", 1}, {"B", 2}, {5, 3}}));
+	answer("_get_script_method_list", array({dict({{"name", "m"}}), 4}));
+	answer("_get_members", array({"x", StringName("y")}));
 	HashMap<StringName, Variant> constants;
 	constants["A"] = 0;
 	script_resource->get_constants(&constants);
@@ -562,7 +562,7 @@ TEST_F(ScriptExtensionTest, AScriptCannotHandBackAnInstancePointer) {
 TEST(ScriptBacktraceClass, OffersItsReadersToScripts) {
 	ScriptBacktrace::initialize_class();
 	EXPECT_TRUE(ClassDB::is_parent_class("ScriptBacktrace", "RefCounted"));
-	for (const char *method : { "get_language_name", "is_empty", "get_frame_line", "get_member_variable_value", "format" }) {
+	for (const char *method : {"get_language_name", "is_empty", "get_frame_line", "get_member_variable_value", "format"}) {
 		EXPECT_TRUE(ClassDB::has_method("ScriptBacktrace", method)) << method;
 	}
 	const Ref<ScriptBacktrace> empty = memnew(ScriptBacktrace);

@@ -25,7 +25,7 @@ public:
 
 // A resolver that counts how often it is asked, from any thread.
 struct CountingExtension {
-	static inline std::atomic<int> asked{ 0 };
+	static inline std::atomic<int> asked{0};
 	static inline Ref<HookedRefCounted> kept;
 
 	static void count(void *, const void **p_args, void *r_ret) {
@@ -66,11 +66,11 @@ TEST(VirtualCallHash, SignaturesHashToTheirPublishedValues) {
 		uint32_t hash;
 	};
 	const Case cases[] = {
-		{ VirtualHook<void()>::method_info("_a", false, false), 0xBFDD6D64 },
-		{ VirtualHook<bool()>::method_info("_b", true, true), 0x0232A5E1 },
-		{ VirtualHook<bool()>::method_info("_c", false, true), 0x859196D4 },
-		{ VirtualHook<String()>::method_info("_d", true, false), 0x0C053DD0 },
-		{ VirtualHook<void(bool)>::method_info("_e", false, false), 0x9A2976C2 },
+	    {VirtualHook<void()>::method_info("_a", false, false), 0xBFDD6D64},
+	    {VirtualHook<bool()>::method_info("_b", true, true), 0x0232A5E1},
+	    {VirtualHook<bool()>::method_info("_c", false, true), 0x859196D4},
+	    {VirtualHook<String()>::method_info("_d", true, false), 0x0C053DD0},
+	    {VirtualHook<void(bool)>::method_info("_e", false, false), 0x9A2976C2},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(c.info.get_compatibility_hash(), c.hash) << c.info.name.utf8().get_data();
@@ -104,7 +104,7 @@ TEST(VirtualCalls, RacingFirstCallsResolveToTheSameEntry) {
 	CountingExtension::asked = 0;
 
 	constexpr int THREADS = 4;
-	std::atomic<int> wrong{ 0 };
+	std::atomic<int> wrong{0};
 	std::vector<std::thread> threads;
 	for (int t = 0; t < THREADS; t++) {
 		threads.emplace_back([&, t]() {
@@ -130,7 +130,7 @@ TEST(VirtualCalls, RacingFirstCallsResolveToTheSameEntry) {
 TEST(VirtualCalls, AScriptCannotAnswerANativePointer) {
 	VirtualCallsHost *host = memnew(VirtualCallsHost);
 	StubScriptInstance *script = memnew(StubScriptInstance);
-	script->answers.push_back({ "_address", Variant(int64_t(0x1000)) });
+	script->answers.push_back({"_address", Variant(int64_t(0x1000))});
 	host->set_script_instance(script);
 
 	ErrorCapture capture;
