@@ -13,6 +13,7 @@
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/os/main_loop.h"
 #include "core/os/time.h"
@@ -77,6 +78,12 @@ void register_core_types() {
 
 	// Object model: the undo and redo history.
 	ClassDB::register_class<UndoRedo>();
+
+	// Scripts and script languages, including those native extensions supply.
+	ClassDB::register_abstract_class<ScriptLanguage>();
+	ClassDB::register_class<ScriptLanguageExtension>();
+	ClassDB::register_class<ScriptExtension>();
+	ClassDB::register_class<ScriptBacktrace>();
 }
 
 void unregister_core_types() {

@@ -1,5 +1,7 @@
 #include "core/object/script_language.h"
 
+#include "core/object/class_db.h"
+
 #include "core/os/thread.h"
 #include "core/string/vformat.h"
 
@@ -16,28 +18,267 @@ ScriptInstance *Script::instance_create(Object *p_this) {
 	return nullptr;
 }
 
-// --- ScriptBacktrace --------------------------------------------------------------
-
-ScriptBacktrace::ScriptBacktrace(ScriptLanguage *p_language, bool p_include_variables) {
-	// Variables are not captured: no language offers them yet.
-	VN_UNUSED(p_include_variables);
-	language_name = p_language->get_name();
-	stack_frames = p_language->debug_get_current_stack_info();
+ScriptInstance *Script::placeholder_instance_create(Object *p_this) {
+	VN_UNUSED(p_this);
+	return nullptr;
 }
 
-String ScriptBacktrace::get_frame_function(int p_index) const {
-	ERR_FAIL_INDEX_V(p_index, int(stack_frames.size()), String());
-	return stack_frames[p_index].func;
+bool Script::instance_has(const Object *p_this) const {
+	VN_UNUSED(p_this);
+	return false;
 }
 
-String ScriptBacktrace::get_frame_file(int p_index) const {
-	ERR_FAIL_INDEX_V(p_index, int(stack_frames.size()), String());
-	return stack_frames[p_index].file;
+Error Script::reload(bool p_keep_state) {
+	VN_UNUSED(p_keep_state);
+	return ERR_UNAVAILABLE;
 }
 
-int ScriptBacktrace::get_frame_line(int p_index) const {
-	ERR_FAIL_INDEX_V(p_index, int(stack_frames.size()), -1);
-	return stack_frames[p_index].line;
+bool Script::has_method(const StringName &p_method) const {
+	VN_UNUSED(p_method);
+	return false;
+}
+
+bool Script::has_static_method(const StringName &p_method) const {
+	VN_UNUSED(p_method);
+	return false;
+}
+
+int Script::get_script_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
+	const MethodInfo info = get_method_info(p_method);
+	const bool found = !(info.id == 0 && info.name.is_empty());
+	if (r_is_valid) {
+		*r_is_valid = found;
+	}
+	return found ? int(info.arguments.size()) : 0;
+}
+
+MethodInfo Script::get_method_info(const StringName &p_method) const {
+	VN_UNUSED(p_method);
+	return MethodInfo();
+}
+
+bool Script::has_script_signal(const StringName &p_signal) const {
+	VN_UNUSED(p_signal);
+	return false;
+}
+
+bool Script::get_property_default_value(const StringName &p_property, Variant &r_value) const {
+	VN_UNUSED(p_property);
+	VN_UNUSED(r_value);
+	return false;
+}
+
+int Script::get_member_line(const StringName &p_member) const {
+	VN_UNUSED(p_member);
+	return -1;
+}
+
+// --- ScriptLanguage ------------------------------------------------------------
+
+ScriptLanguage::CompletionOption::CompletionOption() {}
+ScriptLanguage::CompletionOption::CompletionOption(const CompletionOption &p_other) = default;
+ScriptLanguage::CompletionOption &ScriptLanguage::CompletionOption::operator=(const CompletionOption &p_other) = default;
+ScriptLanguage::CompletionOption::~CompletionOption() {}
+
+void ScriptLanguage::_bind_methods() {
+	static const char *const casing_names[] = {"SCRIPT_NAME_CASING_AUTO", "SCRIPT_NAME_CASING_PASCAL_CASE", "SCRIPT_NAME_CASING_SNAKE_CASE", "SCRIPT_NAME_CASING_KEBAB_CASE", "SCRIPT_NAME_CASING_CAMEL_CASE"};
+	for (int i = 0; i < int(std::size(casing_names)); i++) {
+		ClassDB::bind_integer_constant(get_class_static(), "ScriptNameCasing", casing_names[i], i);
+	}
+}
+
+// Neutral answers for a language that does not offer an operation.
+bool ScriptLanguage::is_control_flow_keyword(const String &p_keyword) const {
+	VN_UNUSED(p_keyword);
+	return false;
+}
+
+Ref<Script> ScriptLanguage::make_template(const String &p_template, const String &p_class_name, const String &p_base_class_name) const {
+	VN_UNUSED(p_template);
+	VN_UNUSED(p_class_name);
+	VN_UNUSED(p_base_class_name);
+	return Ref<Script>();
+}
+
+bool ScriptLanguage::validate(const String &p_script, const String &p_path, List<String> *r_functions, List<ScriptError> *r_errors, List<ScriptWarning> *r_warnings, HashMap<int, bool> *r_safe_lines) const {
+	VN_UNUSED(p_script);
+	VN_UNUSED(p_path);
+	VN_UNUSED(r_functions);
+	VN_UNUSED(r_errors);
+	VN_UNUSED(r_warnings);
+	VN_UNUSED(r_safe_lines);
+	return false;
+}
+
+String ScriptLanguage::validate_path(const String &p_path) const {
+	VN_UNUSED(p_path);
+	return String();
+}
+
+int ScriptLanguage::find_function(const String &p_function, const String &p_code) const {
+	VN_UNUSED(p_function);
+	VN_UNUSED(p_code);
+	return 0;
+}
+
+String ScriptLanguage::make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const {
+	VN_UNUSED(p_class);
+	VN_UNUSED(p_name);
+	VN_UNUSED(p_args);
+	return String();
+}
+
+Error ScriptLanguage::open_in_external_editor(const Ref<Script> &p_script, int p_line, int p_col) {
+	VN_UNUSED(p_script);
+	VN_UNUSED(p_line);
+	VN_UNUSED(p_col);
+	return ERR_UNAVAILABLE;
+}
+
+Error ScriptLanguage::complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CompletionOption> *r_options, bool &r_force, String &r_call_hint) {
+	VN_UNUSED(p_code);
+	VN_UNUSED(p_path);
+	VN_UNUSED(p_owner);
+	VN_UNUSED(r_options);
+	VN_UNUSED(r_force);
+	VN_UNUSED(r_call_hint);
+	return ERR_UNAVAILABLE;
+}
+
+Error ScriptLanguage::lookup_code(const String &p_code, const String &p_symbol, const String &p_path, Object *p_owner, SymbolLookupResult &r_result) {
+	VN_UNUSED(p_code);
+	VN_UNUSED(p_symbol);
+	VN_UNUSED(p_path);
+	VN_UNUSED(p_owner);
+	VN_UNUSED(r_result);
+	return ERR_UNAVAILABLE;
+}
+
+void ScriptLanguage::auto_indent_code(String &p_code, int p_from_line, int p_to_line) const {
+	VN_UNUSED(p_code);
+	VN_UNUSED(p_from_line);
+	VN_UNUSED(p_to_line);
+}
+
+void ScriptLanguage::add_global_constant(const StringName &p_variable, const Variant &p_value) {
+	VN_UNUSED(p_variable);
+	VN_UNUSED(p_value);
+}
+
+void ScriptLanguage::add_named_global_constant(const StringName &p_name, const Variant &p_value) {
+	VN_UNUSED(p_name);
+	VN_UNUSED(p_value);
+}
+
+void ScriptLanguage::remove_named_global_constant(const StringName &p_name) {
+	VN_UNUSED(p_name);
+}
+
+int ScriptLanguage::debug_get_stack_level_line(int p_level) const {
+	VN_UNUSED(p_level);
+	return 0;
+}
+
+String ScriptLanguage::debug_get_stack_level_function(int p_level) const {
+	VN_UNUSED(p_level);
+	return String();
+}
+
+String ScriptLanguage::debug_get_stack_level_source(int p_level) const {
+	VN_UNUSED(p_level);
+	return String();
+}
+
+void ScriptLanguage::debug_get_stack_level_locals(int p_level, List<String> *r_locals, List<Variant> *r_values, int p_max_subitems, int p_max_depth) {
+	VN_UNUSED(p_level);
+	VN_UNUSED(r_locals);
+	VN_UNUSED(r_values);
+	VN_UNUSED(p_max_subitems);
+	VN_UNUSED(p_max_depth);
+}
+
+void ScriptLanguage::debug_get_stack_level_members(int p_level, List<String> *r_members, List<Variant> *r_values, int p_max_subitems, int p_max_depth) {
+	VN_UNUSED(p_level);
+	VN_UNUSED(r_members);
+	VN_UNUSED(r_values);
+	VN_UNUSED(p_max_subitems);
+	VN_UNUSED(p_max_depth);
+}
+
+ScriptInstance *ScriptLanguage::debug_get_stack_level_instance(int p_level) {
+	VN_UNUSED(p_level);
+	return nullptr;
+}
+
+void ScriptLanguage::debug_get_globals(List<String> *r_globals, List<Variant> *r_values, int p_max_subitems, int p_max_depth) {
+	VN_UNUSED(r_globals);
+	VN_UNUSED(r_values);
+	VN_UNUSED(p_max_subitems);
+	VN_UNUSED(p_max_depth);
+}
+
+String ScriptLanguage::debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems, int p_max_depth) {
+	VN_UNUSED(p_level);
+	VN_UNUSED(p_expression);
+	VN_UNUSED(p_max_subitems);
+	VN_UNUSED(p_max_depth);
+	return String();
+}
+
+void ScriptLanguage::reload_scripts(const Array &p_scripts, bool p_soft_reload) {
+	VN_UNUSED(p_scripts);
+	VN_UNUSED(p_soft_reload);
+}
+
+void ScriptLanguage::reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) {
+	VN_UNUSED(p_script);
+	VN_UNUSED(p_soft_reload);
+}
+
+void ScriptLanguage::get_recognized_extensions(List<String> *p_extensions) const {
+	p_extensions->push_back(get_extension());
+}
+
+void ScriptLanguage::get_public_functions(List<MethodInfo> *p_functions) const {
+	VN_UNUSED(p_functions);
+}
+
+void ScriptLanguage::get_public_constants(List<NamedValue> *p_constants) const {
+	VN_UNUSED(p_constants);
+}
+
+void ScriptLanguage::get_public_annotations(List<MethodInfo> *p_annotations) const {
+	VN_UNUSED(p_annotations);
+}
+
+void ScriptLanguage::profiling_set_save_native_calls(bool p_enable) {
+	VN_UNUSED(p_enable);
+}
+
+int ScriptLanguage::profiling_get_accumulated_data(ScriptLanguageExtensionProfilingInfo *p_info_arr, int p_info_max) {
+	VN_UNUSED(p_info_arr);
+	VN_UNUSED(p_info_max);
+	return 0;
+}
+
+int ScriptLanguage::profiling_get_frame_data(ScriptLanguageExtensionProfilingInfo *p_info_arr, int p_info_max) {
+	VN_UNUSED(p_info_arr);
+	VN_UNUSED(p_info_max);
+	return 0;
+}
+
+bool ScriptLanguage::handles_global_class_type(const String &p_type) const {
+	VN_UNUSED(p_type);
+	return false;
+}
+
+String ScriptLanguage::get_global_class_name(const String &p_path, String *r_base_type, String *r_icon_path, bool *r_is_abstract, bool *r_is_tool) const {
+	VN_UNUSED(p_path);
+	VN_UNUSED(r_base_type);
+	VN_UNUSED(r_icon_path);
+	VN_UNUSED(r_is_abstract);
+	VN_UNUSED(r_is_tool);
+	return String();
 }
 
 // --- ScriptServer ---------------------------------------------------------------
