@@ -483,8 +483,3 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 		script_instance->get_property_list(p_list);
 	}
 }
-
-void report_missing_virtual(const Object *p_object, const StringName &p_name) {
-	const String function = "_vnvirtual_" + String(p_name) + "_call";
-	_report_text(function.utf8().get_data(), __FILE__, __LINE__, "Required virtual method " + String(p_object->get_class_name()) + "::" + String(p_name) + " must be overridden before calling.", false, ERR_HANDLER_ERROR);
-}
