@@ -75,25 +75,24 @@ public:
 
 	// A method of an object called with a stored user value.
 	template <typename C, typename M, typename U>
-	struct MethodUserData : public BaseTemplateUserdata {
+	struct TaskUserData final : public BaseTemplateUserdata {
 		C *instance;
 		M method;
 		U userdata;
-		MethodUserData(C *p_instance, M p_method, const U &p_userdata)
+		TaskUserData(C *p_instance, M p_method, const U &p_userdata)
 		    : instance(p_instance), method(p_method), userdata(p_userdata) {}
-	};
-
-	template <typename C, typename M, typename U>
-	struct TaskUserData final : public MethodUserData<C, M, U> {
-		using MethodUserData<C, M, U>::MethodUserData;
-		void run() override { (this->instance->*this->method)(this->userdata); }
+		void run() override { (instance->*method)(userdata); }
 	};
 
 	// Called with the element index first.
 	template <typename C, typename M, typename U>
-	struct GroupUserData final : public MethodUserData<C, M, U> {
-		using MethodUserData<C, M, U>::MethodUserData;
-		void run_element(uint32_t p_index) override { (this->instance->*this->method)(p_index, this->userdata); }
+	struct GroupUserData final : public BaseTemplateUserdata {
+		C *instance;
+		M method;
+		U userdata;
+		GroupUserData(C *p_instance, M p_method, const U &p_userdata)
+		    : instance(p_instance), method(p_method), userdata(p_userdata) {}
+		void run_element(uint32_t p_index) override { (instance->*method)(p_index, userdata); }
 	};
 
 private:

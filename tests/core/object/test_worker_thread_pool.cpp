@@ -140,6 +140,11 @@ TEST(WorkerThreadPoolTest, WithoutWorkersTasksRunInlineAndIdsAreShared) {
 	EXPECT_EQ(pool.find_caller_thread_index(), -1);
 }
 
+struct ElementHits {
+	std::atomic<int> *hits;
+	void element(uint32_t p_index, int p_offset) { hits[p_index + uint32_t(p_offset)].fetch_add(1); }
+};
+
 TEST(WorkerThreadPoolTest, EveryTaskAndGroupElementRunsExactlyOnce) {
 	struct Case {
 		int threads, elements, tasks;
@@ -149,11 +154,8 @@ TEST(WorkerThreadPoolTest, EveryTaskAndGroupElementRunsExactlyOnce) {
 		WorkerThreadPool pool;
 		pool.init(c.threads);
 		std::vector<std::atomic<int>> hits(size_t(c.elements) + 1);
-		struct Work {
-			std::atomic<int> *hits;
-			void element(uint32_t p_index, int p_offset) { hits[p_index + uint32_t(p_offset)].fetch_add(1); }
-		} work{ hits.data() };
-		const WorkerThreadPool::GroupID group = pool.add_method_group_task(&work, &Work::element, 0, c.elements, c.tasks, c.tasks > 4);
+		ElementHits work{ hits.data() };
+		const WorkerThreadPool::GroupID group = pool.add_method_group_task(&work, &ElementHits::element, 0, c.elements, c.tasks, c.tasks > 4);
 		std::atomic<int> calls{ 0 };
 		std::vector<TaskID> tasks;
 		for (int i = 0; i < 50; i++) {
