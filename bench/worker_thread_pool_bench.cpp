@@ -93,7 +93,8 @@ void BM_Pool_EmptyTasks(benchmark::State &p_state) {
 	std::vector<WorkerThreadPool::TaskID> ids(EMPTY_TASKS);
 	for (auto _ : p_state) {
 		for (int i = 0; i < EMPTY_TASKS; i++) {
-			ids[size_t(i)] = pool.add_function_task(+[](void *) {}, nullptr, true);
+			ids[size_t(i)] = pool.add_function_task(
+			    +[](void *) {}, nullptr, true);
 		}
 		for (WorkerThreadPool::TaskID id : ids) {
 			pool.wait_for_task_completion(id);
@@ -131,7 +132,7 @@ void BM_Plain_GroupTask(benchmark::State &p_state) {
 	PlainPool pool(WORKERS);
 	float *data = element_data().data();
 	for (auto _ : p_state) {
-		std::atomic<uint32_t> next{ 0 };
+		std::atomic<uint32_t> next{0};
 		for (int t = 0; t < WORKERS; t++) {
 			pool.add([&next, data] {
 				for (uint32_t i = next.fetch_add(1); i < uint32_t(ELEMENTS); i = next.fetch_add(1)) {

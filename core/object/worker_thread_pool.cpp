@@ -121,36 +121,36 @@ void WorkerThreadPool::_worker_main(void *p_record) {
 
 bool WorkerThreadPool::_check_run_stage(ThreadData *p_record, std::unique_lock<std::mutex> &p_lock) {
 	switch (run_stage) {
-		case RUN_STAGE_NORMAL:
-			return false;
-		case RUN_STAGE_DRAIN:
-			if (!p_record->drained && task_queue.is_empty() && low_priority_queue.is_empty()) {
-				p_record->drained = true;
-				stage_ack_count++;
-				control_condition.notify_all();
-				// Workers that saw work left and went to sleep are not woken
-				// by anything else once the last task is gone.
-				for (uint32_t i = 0; i < threads.size(); i++) {
-					if (!threads[i].drained && &threads[i] != p_record) {
-						threads[i].signaled = true;
-						threads[i].wake_condition.notify_one();
-					}
+	case RUN_STAGE_NORMAL:
+		return false;
+	case RUN_STAGE_DRAIN:
+		if (!p_record->drained && task_queue.is_empty() && low_priority_queue.is_empty()) {
+			p_record->drained = true;
+			stage_ack_count++;
+			control_condition.notify_all();
+			// Workers that saw work left and went to sleep are not woken
+			// by anything else once the last task is gone.
+			for (uint32_t i = 0; i < threads.size(); i++) {
+				if (!threads[i].drained && &threads[i] != p_record) {
+					threads[i].signaled = true;
+					threads[i].wake_condition.notify_one();
 				}
 			}
-			return false;
-		case RUN_STAGE_DETACH_LANGUAGES:
-			if (!p_record->languages_detached) {
-				// The languages' lock is never taken under pool_mutex.
-				p_lock.unlock();
-				ScriptServer::thread_exit();
-				p_lock.lock();
-				p_record->languages_detached = true;
-				stage_ack_count++;
-				control_condition.notify_all();
-			}
-			return false;
-		case RUN_STAGE_EXIT:
-			return true;
+		}
+		return false;
+	case RUN_STAGE_DETACH_LANGUAGES:
+		if (!p_record->languages_detached) {
+			// The languages' lock is never taken under pool_mutex.
+			p_lock.unlock();
+			ScriptServer::thread_exit();
+			p_lock.lock();
+			p_record->languages_detached = true;
+			stage_ack_count++;
+			control_condition.notify_all();
+		}
+		return false;
+	case RUN_STAGE_EXIT:
+		return true;
 	}
 	return true;
 }
@@ -275,7 +275,7 @@ void WorkerThreadPool::_run_group_elements(Task *p_task, bool &r_ran_last) {
 			p_task->template_userdata->run_element(index);
 		} else {
 			const Variant argument = int64_t(index);
-			const Variant *arguments[1] = { &argument };
+			const Variant *arguments[1] = {&argument};
 			Variant result;
 			Callable::CallError error;
 			p_task->callable.callp(arguments, 1, result, error);
@@ -766,7 +766,7 @@ void WorkerThreadPool::detach_threads_from_languages() {
 		return;
 	}
 	// Drain first, so no queued task runs after its thread left the languages.
-	for (RunStage stage : { RUN_STAGE_DRAIN, RUN_STAGE_DETACH_LANGUAGES }) {
+	for (RunStage stage : {RUN_STAGE_DRAIN, RUN_STAGE_DETACH_LANGUAGES}) {
 		run_stage = stage;
 		stage_ack_count = 0;
 		for (uint32_t i = 0; i < threads.size(); i++) {
@@ -816,7 +816,7 @@ void WorkerThreadPool::shut_down() {
 	}
 	group_map.clear();
 	// Group tasks that never ran: the group's payload goes with the first.
-	for (TaskQueue *queue : { &task_queue, &low_priority_queue }) {
+	for (TaskQueue *queue : {&task_queue, &low_priority_queue}) {
 		Task *task = queue->first;
 		while (task) {
 			Task *next = task->next;

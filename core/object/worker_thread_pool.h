@@ -140,14 +140,14 @@ private:
 	struct Group {
 		GroupID id = INVALID_TASK_ID;
 		// The two per-element counters; nothing else is written per element.
-		std::atomic<uint32_t> next_element{ 0 };
-		std::atomic<uint32_t> completed_elements{ 0 };
+		std::atomic<uint32_t> next_element{0};
+		std::atomic<uint32_t> completed_elements{0};
 		uint32_t element_count = 0;
 		uint32_t task_count = 0;
 		// The rest changes under pool_mutex only.
 		uint32_t finished_tasks = 0;
 		uint32_t user_waiters = 0; // threads outside the pool blocked on done_semaphore
-		uint32_t waiters = 0; // every wait in progress
+		uint32_t waiters = 0;      // every wait in progress
 		bool completed = false;
 		bool erased = false; // left group_map: the record goes once nobody uses it
 		Semaphore done_semaphore;

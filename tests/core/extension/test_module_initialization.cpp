@@ -29,15 +29,15 @@ void initialize_b(ModuleInitializationLevel p_level) {
 }
 
 const ModuleEntry modules[] = {
-	{ "a", &initialize_module<'a'>, &uninitialize_module<'a'> },
-	{ "b", &initialize_b, &uninitialize_module<'b'> },
-	{ "c", &initialize_module<'c'>, &uninitialize_module<'c'> },
+    {"a", &initialize_module<'a'>, &uninitialize_module<'a'>},
+    {"b", &initialize_b, &uninitialize_module<'b'>},
+    {"c", &initialize_module<'c'>, &uninitialize_module<'c'>},
 };
 
 TEST(ModuleInitializationTest, LevelsGoUpAndDownWithModulesInListOrder) {
 	calls.clear();
 	set_module_list(modules, 3);
-	const ModuleInitializationLevel levels[] = { MODULE_INITIALIZATION_LEVEL_CORE, MODULE_INITIALIZATION_LEVEL_SERVERS, MODULE_INITIALIZATION_LEVEL_SCENE };
+	const ModuleInitializationLevel levels[] = {MODULE_INITIALIZATION_LEVEL_CORE, MODULE_INITIALIZATION_LEVEL_SERVERS, MODULE_INITIALIZATION_LEVEL_SCENE};
 	for (ModuleInitializationLevel level : levels) {
 		initialize_modules(level);
 	}
@@ -48,9 +48,8 @@ TEST(ModuleInitializationTest, LevelsGoUpAndDownWithModulesInListOrder) {
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
 
 	const std::vector<std::string> expected = {
-		"a+0", "c+0", "a+1", "c+1", "a+2", "b+2", "c+2",
-		"a-2", "b-2", "c-2", "a-1", "b-1", "c-1", "a-0", "b-0", "c-0"
-	};
+	    "a+0", "c+0", "a+1", "c+1", "a+2", "b+2", "c+2",
+	    "a-2", "b-2", "c-2", "a-1", "b-1", "c-1", "a-0", "b-0", "c-0"};
 	EXPECT_EQ(calls, expected);
 }
 

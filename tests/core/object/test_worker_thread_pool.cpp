@@ -91,7 +91,7 @@ TEST(WorkerThreadPoolTest, InitSetsTheLowPriorityQuotaFromTheRatio) {
 		float ratio;
 		uint32_t quota;
 	};
-	const Case cases[] = { { 0, 0.3f, 1 }, { 1, 0.3f, 1 }, { 2, 0.3f, 1 }, { 6, 0.3f, 1 }, { 8, 0.3f, 2 }, { 12, 0.3f, 3 }, { 4, 1.0f, 3 } };
+	const Case cases[] = {{0, 0.3f, 1}, {1, 0.3f, 1}, {2, 0.3f, 1}, {6, 0.3f, 1}, {8, 0.3f, 2}, {12, 0.3f, 3}, {4, 1.0f, 3}};
 	for (const Case &c : cases) {
 		WorkerThreadPool pool;
 		VerboseOverride verbose;
@@ -106,14 +106,14 @@ TEST(WorkerThreadPoolTest, InitSetsTheLowPriorityQuotaFromTheRatio) {
 	pool.init(1);
 	ErrorCapture capture;
 	pool.init(3);
-	EXPECT_EQ(capture.errors(), std::vector<std::string>{ "Condition \"threads.size() > 0\" is true." });
+	EXPECT_EQ(capture.errors(), std::vector<std::string>{"Condition \"threads.size() > 0\" is true."});
 	EXPECT_EQ(pool.get_thread_count(), 1);
 }
 
 TEST(WorkerThreadPoolTest, WithoutWorkersTasksRunInlineAndIdsAreShared) {
 	WorkerThreadPool pool;
 	pool.init(0);
-	std::atomic<int> calls{ 0 };
+	std::atomic<int> calls{0};
 	const TaskID first = pool.add_function_task(&count_call, &calls);
 	EXPECT_EQ(first, 1);
 	EXPECT_EQ(calls.load(), 1);
@@ -133,7 +133,7 @@ TEST(WorkerThreadPoolTest, WithoutWorkersTasksRunInlineAndIdsAreShared) {
 	EXPECT_FALSE(pool.is_group_task_completed(group));
 	EXPECT_EQ(pool.get_group_processed_element_count(group), 0u);
 	pool.wait_for_group_task_completion(group);
-	EXPECT_EQ(texts(capture), (std::vector<std::string>{ "Condition \"p_elements < 0\" is true. Returning: INVALID_TASK_ID", "Invalid Task ID", "Invalid Group ID", "Invalid Group ID", "Invalid Group ID." }));
+	EXPECT_EQ(texts(capture), (std::vector<std::string>{"Condition \"p_elements < 0\" is true. Returning: INVALID_TASK_ID", "Invalid Task ID", "Invalid Group ID", "Invalid Group ID", "Invalid Group ID."}));
 	// The refused group used up no id.
 	EXPECT_EQ(pool.add_function_task(&count_call, &calls), 3);
 	EXPECT_EQ(pool.get_caller_task_id(), WorkerThreadPool::INVALID_TASK_ID);
@@ -149,14 +149,14 @@ TEST(WorkerThreadPoolTest, EveryTaskAndGroupElementRunsExactlyOnce) {
 	struct Case {
 		int threads, elements, tasks;
 	};
-	const Case cases[] = { { 4, 1000, 3 }, { 4, 3, 8 }, { 2, 10, -1 }, { 3, 0, 2 }, { 1, 200, 100 } };
+	const Case cases[] = {{4, 1000, 3}, {4, 3, 8}, {2, 10, -1}, {3, 0, 2}, {1, 200, 100}};
 	for (const Case &c : cases) {
 		WorkerThreadPool pool;
 		pool.init(c.threads);
 		std::vector<std::atomic<int>> hits(size_t(c.elements) + 1);
-		ElementHits work{ hits.data() };
+		ElementHits work{hits.data()};
 		const WorkerThreadPool::GroupID group = pool.add_method_group_task(&work, &ElementHits::element, 0, c.elements, c.tasks, c.tasks > 4);
-		std::atomic<int> calls{ 0 };
+		std::atomic<int> calls{0};
 		std::vector<TaskID> tasks;
 		for (int i = 0; i < 50; i++) {
 			tasks.push_back(pool.add_function_task(&count_call, &calls, i % 2 == 0));
@@ -175,7 +175,7 @@ TEST(WorkerThreadPoolTest, EveryTaskAndGroupElementRunsExactlyOnce) {
 
 TEST(WorkerThreadPoolTest, MethodPayloadsAreFreedOnceTheyHaveRun) {
 	struct Target {
-		std::atomic<int> runs{ 0 };
+		std::atomic<int> runs{0};
 		void run(std::shared_ptr<int> p_value) { runs += *p_value; }
 		void element(uint32_t, std::shared_ptr<int> p_value) { runs += *p_value; }
 	} target;
@@ -202,9 +202,9 @@ struct Inside {
 	int other_index = -2;
 	TaskID inner = 0;
 	Error older = OK, self = OK, younger = FAILED;
-	std::atomic<int> inner_calls{ 0 };
+	std::atomic<int> inner_calls{0};
 	WorkerThreadPool::GroupID group = 0;
-	std::atomic<int> group_elements{ 0 };
+	std::atomic<int> group_elements{0};
 };
 
 TEST(WorkerThreadPoolTest, TasksSeeTheirIdsAndWaitOnlyForYoungerTasks) {
@@ -219,31 +219,34 @@ TEST(WorkerThreadPoolTest, TasksSeeTheirIdsAndWaitOnlyForYoungerTasks) {
 	seen.pool = &pool;
 	seen.other = &inline_pool;
 	const TaskID older = pool.add_function_task(&wait_gate, &gate);
-	const TaskID outer = pool.add_function_task(+[](void *p_data) {
-		Inside &s = *static_cast<Inside *>(p_data);
-		s.own = s.pool->get_caller_task_id();
-		s.index = s.pool->find_caller_thread_index();
-		// A pool without workers runs this inline: not a worker of that pool.
-		s.other->add_function_task(+[](void *p_inner) {
-			Inside &t = *static_cast<Inside *>(p_inner);
-			t.other_task = t.other->get_caller_task_id();
-			t.other_index = t.other->find_caller_thread_index();
-		},
+	const TaskID outer = pool.add_function_task(
+	    +[](void *p_data) {
+		    Inside &s = *static_cast<Inside *>(p_data);
+		    s.own = s.pool->get_caller_task_id();
+		    s.index = s.pool->find_caller_thread_index();
+		    // A pool without workers runs this inline: not a worker of that pool.
+		    s.other->add_function_task(
+		        +[](void *p_inner) {
+			        Inside &t = *static_cast<Inside *>(p_inner);
+			        t.other_task = t.other->get_caller_task_id();
+			        t.other_index = t.other->find_caller_thread_index();
+		        },
 		        &s);
-		s.older = s.pool->wait_for_task_completion(s.own - 1);
-		s.self = s.pool->wait_for_task_completion(s.own);
-		s.inner = s.pool->add_function_task(&count_call, &s.inner_calls, true);
-		s.younger = s.pool->wait_for_task_completion(s.inner);
-		s.group = s.pool->add_function_group_task(+[](void *p_group_data, uint32_t) {
-			Inside &t = *static_cast<Inside *>(p_group_data);
-			if (t.pool->get_caller_group_id() == t.group && t.pool->get_caller_task_id() == WorkerThreadPool::INVALID_TASK_ID) {
-				t.group_elements++;
-			}
-		},
+		    s.older = s.pool->wait_for_task_completion(s.own - 1);
+		    s.self = s.pool->wait_for_task_completion(s.own);
+		    s.inner = s.pool->add_function_task(&count_call, &s.inner_calls, true);
+		    s.younger = s.pool->wait_for_task_completion(s.inner);
+		    s.group = s.pool->add_function_group_task(
+		        +[](void *p_group_data, uint32_t) {
+			        Inside &t = *static_cast<Inside *>(p_group_data);
+			        if (t.pool->get_caller_group_id() == t.group && t.pool->get_caller_task_id() == WorkerThreadPool::INVALID_TASK_ID) {
+				        t.group_elements++;
+			        }
+		        },
 		        &s, 20, 4, true);
-		s.pool->wait_for_group_task_completion(s.group);
-	},
-	        &seen, true);
+		    s.pool->wait_for_group_task_completion(s.group);
+	    },
+	    &seen, true);
 	ASSERT_EQ(pool.wait_for_task_completion(outer), OK);
 	gate.post();
 	EXPECT_EQ(seen.own, outer);
@@ -262,17 +265,19 @@ TEST(WorkerThreadPoolTest, SeveralThreadsMayWaitForOneGroup) {
 	WorkerThreadPool pool;
 	pool.init(2);
 	Semaphore gate;
-	const WorkerThreadPool::GroupID group = pool.add_function_group_task(+[](void *p_gate, uint32_t) { wait_gate(p_gate); }, &gate, 1, 1);
+	const WorkerThreadPool::GroupID group = pool.add_function_group_task(
+	    +[](void *p_gate, uint32_t) { wait_gate(p_gate); }, &gate, 1, 1);
 	struct Waiter {
 		WorkerThreadPool *pool;
 		WorkerThreadPool::GroupID group;
-	} waiter{ &pool, group };
+	} waiter{&pool, group};
 	// One waiter on a worker, one outside the pool, one on the main thread.
-	const TaskID worker_wait = pool.add_function_task(+[](void *p_waiter) {
-		Waiter &w = *static_cast<Waiter *>(p_waiter);
-		w.pool->wait_for_group_task_completion(w.group);
-	},
-	        &waiter, true);
+	const TaskID worker_wait = pool.add_function_task(
+	    +[](void *p_waiter) {
+		    Waiter &w = *static_cast<Waiter *>(p_waiter);
+		    w.pool->wait_for_group_task_completion(w.group);
+	    },
+	    &waiter, true);
 	std::thread outside([&] { pool.wait_for_group_task_completion(group); });
 	std::thread opener([&] {
 		until([&] { return Access::group_waiters(pool, group) == 3; });
@@ -286,7 +291,7 @@ TEST(WorkerThreadPoolTest, SeveralThreadsMayWaitForOneGroup) {
 	EXPECT_EQ(capture.count(), 0u);
 	// Released once every waiter has returned.
 	pool.wait_for_group_task_completion(group);
-	EXPECT_EQ(texts(capture), std::vector<std::string>{ "Invalid Group ID." });
+	EXPECT_EQ(texts(capture), std::vector<std::string>{"Invalid Group ID."});
 }
 
 TEST(WorkerThreadPoolTest, LowPriorityTasksAreAdmittedUpToTheQuota) {
@@ -295,8 +300,8 @@ TEST(WorkerThreadPoolTest, LowPriorityTasksAreAdmittedUpToTheQuota) {
 	ASSERT_EQ(Access::quota(pool), 2u);
 	struct Shared {
 		Semaphore gate;
-		std::atomic<int> running{ 0 };
-		std::atomic<int> most{ 0 };
+		std::atomic<int> running{0};
+		std::atomic<int> most{0};
 	} shared;
 	auto gated = +[](void *p_shared) {
 		Shared &s = *static_cast<Shared *>(p_shared);
@@ -314,7 +319,7 @@ TEST(WorkerThreadPoolTest, LowPriorityTasksAreAdmittedUpToTheQuota) {
 	until([&] { return shared.running.load() == 2; });
 	EXPECT_EQ(Access::low_priority_queued(pool), 3u);
 	// High priority passes the quota.
-	std::atomic<int> calls{ 0 };
+	std::atomic<int> calls{0};
 	EXPECT_EQ(pool.wait_for_task_completion(pool.add_function_task(&count_call, &calls, true)), OK);
 	EXPECT_EQ(calls.load(), 1);
 	shared.gate.post(5);
@@ -329,8 +334,8 @@ class Pump : public Object {
 
 public:
 	WorkerThreadPool *pool = nullptr;
-	std::atomic<bool> stop{ false };
-	std::atomic<int> commands{ 0 };
+	std::atomic<bool> stop{false};
+	std::atomic<int> commands{0};
 	Semaphore processed;
 	int index = -2;
 	void loop() {
@@ -356,7 +361,7 @@ TEST(WorkerThreadPoolTest, PumpTasksSleepInYieldUntilNotified) {
 	}
 	// One worker more than pump tasks, so plain tasks still run.
 	EXPECT_EQ(pool.get_thread_count(), 4);
-	std::atomic<int> calls{ 0 };
+	std::atomic<int> calls{0};
 	EXPECT_EQ(pool.wait_for_task_completion(pool.add_function_task(&count_call, &calls)), OK);
 	for (int round = 0; round < 3; round++) {
 		for (int i = 0; i < 3; i++) {
@@ -375,7 +380,7 @@ TEST(WorkerThreadPoolTest, PumpTasksSleepInYieldUntilNotified) {
 	ErrorCapture capture;
 	pool.yield();
 	pool.notify_yield_over(ids[0]);
-	EXPECT_EQ(texts(capture), (std::vector<std::string>{ "This function can only be called from a worker thread.", "Invalid Task ID." }));
+	EXPECT_EQ(texts(capture), (std::vector<std::string>{"This function can only be called from a worker thread.", "Invalid Task ID."}));
 }
 
 TEST(WorkerThreadPoolTest, AYieldOverNoticeBeforeTheTaskStartsIsKept) {
@@ -385,7 +390,8 @@ TEST(WorkerThreadPoolTest, AYieldOverNoticeBeforeTheTaskStartsIsKept) {
 	const TaskID blocker = pool.add_function_task(&wait_gate, &gate);
 	// Queued behind the blocker; its yield would sleep for ever without
 	// the notice.
-	const TaskID yielder = pool.add_function_task(+[](void *p_pool) { static_cast<WorkerThreadPool *>(p_pool)->yield(); }, &pool);
+	const TaskID yielder = pool.add_function_task(
+	    +[](void *p_pool) { static_cast<WorkerThreadPool *>(p_pool)->yield(); }, &pool);
 	pool.notify_yield_over(yielder);
 	gate.post();
 	EXPECT_EQ(pool.wait_for_task_completion(blocker), OK);
@@ -396,7 +402,7 @@ TEST(WorkerThreadPoolTest, ShutDownWakesBlockedWaitersWithAnError) {
 	WorkerThreadPool *pool = memnew(WorkerThreadPool);
 	pool->init(1);
 	Semaphore gate;
-	std::atomic<int> calls{ 0 };
+	std::atomic<int> calls{0};
 	pool->add_function_task(&wait_gate, &gate);
 	const TaskID queued = pool->add_function_task(&count_call, &calls);
 	ErrorCapture capture;
@@ -410,15 +416,15 @@ TEST(WorkerThreadPoolTest, ShutDownWakesBlockedWaitersWithAnError) {
 	waiter.join();
 	EXPECT_EQ(result, ERR_UNAVAILABLE);
 	EXPECT_EQ(calls.load(), 0);
-	EXPECT_EQ(texts(capture), std::vector<std::string>{ "The worker thread pool shut down before the task completed." });
+	EXPECT_EQ(texts(capture), std::vector<std::string>{"The worker thread pool shut down before the task completed."});
 }
 
 struct DetachLanguage : public ScriptLanguage {
 	VNCLASS(DetachLanguage, ScriptLanguage);
 
 public:
-	std::atomic<int> entered{ 0 };
-	std::atomic<int> exited{ 0 };
+	std::atomic<int> entered{0};
+	std::atomic<int> exited{0};
 	String get_name() const override { return "Detach"; }
 	String get_type() const override { return "DetachScript"; }
 	String get_extension() const override { return "detach"; }
@@ -432,7 +438,7 @@ TEST(WorkerThreadPoolTest, DetachingDrainsTheQueuesAndLeavesTheLanguages) {
 	ScriptServer::init_languages();
 	WorkerThreadPool *pool = memnew(WorkerThreadPool);
 	pool->init(3);
-	std::atomic<int> calls{ 0 };
+	std::atomic<int> calls{0};
 	std::vector<TaskID> tasks;
 	for (int i = 0; i < 40; i++) {
 		tasks.push_back(pool->add_function_task(&count_call, &calls));
@@ -443,7 +449,7 @@ TEST(WorkerThreadPoolTest, DetachingDrainsTheQueuesAndLeavesTheLanguages) {
 	EXPECT_EQ(language->entered.load(), 3);
 
 	// Tasks added now wait for shut-down and then run on their own thread.
-	std::atomic<TaskID> late{ 0 };
+	std::atomic<TaskID> late{0};
 	std::thread adder([&] { late = pool->add_function_task(&count_call, &calls); });
 	until([&] { return Access::outside_callers(*pool) == 1; });
 	memdelete(pool);
@@ -472,21 +478,22 @@ TEST(WorkerThreadPoolTest, PoolWaitsReleaseTheRegisteredLocksOfTheSingleton) {
 	{
 		ErrorCapture capture;
 		EXPECT_EQ(WorkerThreadPool::_thread_enter_unlock_allowance_zone(third), 0xFFFFFFFFu);
-		EXPECT_EQ(texts(capture), std::vector<std::string>{ "No more unlockable lock slots available. Engine bug." });
+		EXPECT_EQ(texts(capture), std::vector<std::string>{"No more unlockable lock slots available. Engine bug."});
 	}
 	WorkerThreadPool::_thread_leave_unlock_allowance_zone(0);
 	// The elements need the lock this thread holds while it waits.
-	std::atomic<int> elements{ 0 };
+	std::atomic<int> elements{0};
 	struct Need {
 		BinaryMutex *mutex;
 		std::atomic<int> *elements;
-	} need{ &mutex, &elements };
-	const WorkerThreadPool::GroupID group = pool.add_function_group_task(+[](void *p_need, uint32_t) {
-		Need &n = *static_cast<Need *>(p_need);
-		MutexLock<BinaryMutex> lock(*n.mutex);
-		n.elements->fetch_add(1);
-	},
-	        &need, 8);
+	} need{&mutex, &elements};
+	const WorkerThreadPool::GroupID group = pool.add_function_group_task(
+	    +[](void *p_need, uint32_t) {
+		    Need &n = *static_cast<Need *>(p_need);
+		    MutexLock<BinaryMutex> lock(*n.mutex);
+		    n.elements->fetch_add(1);
+	    },
+	    &need, 8);
 	pool.wait_for_group_task_completion(group);
 	EXPECT_EQ(elements.load(), 8);
 	EXPECT_TRUE(held.owns_lock());
@@ -502,7 +509,7 @@ TEST(WorkerThreadPoolTest, PoolWaitsReleaseTheRegisteredLocksOfTheSingleton) {
 // A script-style call by method name.
 template <typename... Args>
 Variant call(Object *p_object, const char *p_method, const Args &...p_args) {
-	const Variant args[] = { Variant(p_args)..., Variant() };
+	const Variant args[] = {Variant(p_args)..., Variant()};
 	std::vector<const Variant *> pointers = pointers_to(args);
 	Callable::CallError error;
 	const Variant result = p_object->callp(p_method, pointers.data(), int(sizeof...(p_args)), error);
@@ -516,7 +523,7 @@ TEST(WorkerThreadPoolTest, ScriptsReachTheSingletonThroughTheClassDatabase) {
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
 	ASSERT_NE(pool, nullptr);
 	EXPECT_EQ(Engine::get_singleton()->get_singleton_object("WorkerThreadPool"), pool);
-	const char *const methods[] = { "add_task", "is_task_completed", "wait_for_task_completion", "get_caller_task_id", "add_group_task", "is_group_task_completed", "get_group_processed_element_count", "wait_for_group_task_completion", "get_caller_group_id" };
+	const char *const methods[] = {"add_task", "is_task_completed", "wait_for_task_completion", "get_caller_task_id", "add_group_task", "is_group_task_completed", "get_group_processed_element_count", "wait_for_group_task_completion", "get_caller_group_id"};
 	for (const char *name : methods) {
 		EXPECT_NE(ClassDB::get_method("WorkerThreadPool", name), nullptr) << name;
 	}
