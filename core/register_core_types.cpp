@@ -15,6 +15,7 @@
 #include "core/object/class_db.h"
 #include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/os/main_loop.h"
 #include "core/os/time.h"
 #include "core/string/optimized_translation.h"
@@ -24,6 +25,7 @@
 // them, so clean-up removes exactly these.
 static Time *core_time = nullptr;
 static ResourceUID *resource_uid = nullptr;
+static WorkerThreadPool *worker_thread_pool = nullptr;
 static Vector<StringName> foundation_singletons;
 
 static void publish_singleton(const char *p_name, Object *p_object) {
@@ -63,6 +65,10 @@ void register_core_types() {
 	ClassDB::register_class<OptimizedTranslation>();
 	ClassDB::register_class<TranslationServer>();
 	publish_singleton("Time", Time::get_singleton());
+	// Without workers until engine set-up calls init: tasks run inline.
+	ClassDB::register_class<WorkerThreadPool>();
+	worker_thread_pool = memnew(WorkerThreadPool(true));
+	publish_singleton("WorkerThreadPool", worker_thread_pool);
 	// Start-up makes the translation server before the core types.
 	publish_singleton("TranslationServer", TranslationServer::get_singleton());
 
@@ -95,6 +101,10 @@ void unregister_core_types() {
 		}
 	}
 	foundation_singletons.clear();
+	if (worker_thread_pool) {
+		memdelete(worker_thread_pool);
+		worker_thread_pool = nullptr;
+	}
 	if (core_time) {
 		memdelete(core_time);
 		core_time = nullptr;
