@@ -8,6 +8,11 @@
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
+class Array;
+class Dictionary;
+template <typename T>
+class List;
+
 enum PropertyHint {
 	PROPERTY_HINT_NONE = 0,
 	PROPERTY_HINT_RANGE = 1,
@@ -67,6 +72,12 @@ struct PropertyInfo {
 	// An object of the class p_class_name.
 	PropertyInfo(const StringName &p_class_name) :
 	        type(Variant::OBJECT), class_name(p_class_name) {}
+
+	// The form scripts and extensions exchange: name, class_name, type,
+	// hint, hint_string, usage.
+	operator Dictionary() const;
+	// Missing keys keep the defaults; values of another type are converted.
+	static PropertyInfo from_dict(const Dictionary &p_dict);
 };
 
 struct MethodInfo {
@@ -89,4 +100,13 @@ struct MethodInfo {
 	// Identifies the signature: result, argument types and classes, default
 	// values and the const and vararg flags; names and hints do not count.
 	uint32_t get_compatibility_hash() const;
+
+	// name, args (typed to Dictionary), default_args, flags, id, return.
+	operator Dictionary() const;
+	// The id is local to whoever assigned it, so it is not read back.
+	static MethodInfo from_dict(const Dictionary &p_dict);
 };
+
+// Arrays typed to Dictionary, one entry per element in list order.
+Array convert_property_list(const List<PropertyInfo> &p_list);
+Array convert_method_list(const List<MethodInfo> &p_list);

@@ -26,41 +26,9 @@ static Dictionary _element_dictionary(const Variant &p_value) {
 	return p_value.get_type() == Variant::DICTIONARY ? Dictionary(p_value) : Dictionary();
 }
 
-static PropertyInfo _property_from_dict(const Dictionary &p_dict) {
-	PropertyInfo info;
-	info.type = Variant::Type(int(p_dict.get("type", int(Variant::NIL))));
-	info.name = p_dict.get("name", String());
-	info.class_name = p_dict.get("class_name", StringName());
-	info.hint = PropertyHint(int(p_dict.get("hint", int(PROPERTY_HINT_NONE))));
-	info.hint_string = p_dict.get("hint_string", String());
-	info.usage = uint32_t(int64_t(p_dict.get("usage", int(PROPERTY_USAGE_DEFAULT))));
-	return info;
-}
-
-// The Dictionary form of a method description: name, flags, id, "args" and
-// "return" as property forms, "default_args".
-static MethodInfo _method_from_dict(const Dictionary &p_dict) {
-	MethodInfo info;
-	info.name = p_dict.get("name", String());
-	info.flags = uint32_t(int64_t(p_dict.get("flags", int(METHOD_FLAGS_DEFAULT))));
-	info.id = p_dict.get("id", 0);
-	if (p_dict.has("return")) {
-		info.return_val = _property_from_dict(_element_dictionary(p_dict["return"]));
-	}
-	const Array args = p_dict.get("args", Array());
-	for (int i = 0; i < args.size(); i++) {
-		info.arguments.push_back(_property_from_dict(_element_dictionary(args[i])));
-	}
-	const Array defaults = p_dict.get("default_args", Array());
-	for (int i = 0; i < defaults.size(); i++) {
-		info.default_arguments.push_back(defaults[i]);
-	}
-	return info;
-}
-
 static void _append_method_infos(const Array &p_array, List<MethodInfo> *r_list) {
 	for (int i = 0; i < p_array.size(); i++) {
-		r_list->push_back(_method_from_dict(_element_dictionary(p_array[i])));
+		r_list->push_back(MethodInfo::from_dict(_element_dictionary(p_array[i])));
 	}
 }
 
@@ -157,7 +125,7 @@ int ScriptExtension::get_script_method_argument_count(const StringName &p_method
 MethodInfo ScriptExtension::get_method_info(const StringName &p_method) const {
 	Dictionary info;
 	_vnvirtual__get_method_info_call(p_method, info);
-	return _method_from_dict(info);
+	return MethodInfo::from_dict(info);
 }
 
 bool ScriptExtension::is_tool() const {
@@ -204,7 +172,7 @@ void ScriptExtension::get_script_property_list(List<PropertyInfo> *p_list) const
 	Array properties;
 	_vnvirtual__get_script_property_list_call(properties);
 	for (int i = 0; i < properties.size(); i++) {
-		p_list->push_back(_property_from_dict(_element_dictionary(properties[i])));
+		p_list->push_back(PropertyInfo::from_dict(_element_dictionary(properties[i])));
 	}
 }
 
