@@ -55,6 +55,10 @@ struct ObjectExtension {
 	VirtualByName get_virtual_by_name = nullptr;
 	VirtualByName get_virtual_call_data_by_name = nullptr;
 	CallVirtualWithData call_virtual_with_data = nullptr;
+	// Told when a RefCounted instance's count goes from 1 to 2, and when it
+	// drops to 1 or 0.
+	void (*reference)(void *p_instance) = nullptr;
+	void (*unreference)(void *p_instance) = nullptr;
 };
 
 // Regenerates, for one class, its type record, class tag test and name.

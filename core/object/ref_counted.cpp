@@ -1,6 +1,7 @@
 #include "core/object/ref_counted.h"
 
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
 #include "core/os/memory.h"
 
 RefCounted::RefCounted()
@@ -10,29 +11,48 @@ RefCounted::RefCounted()
 
 bool RefCounted::reference() {
 	uint32_t count = ref_count.load(std::memory_order_acquire);
-	while (count != 0) {
-		if (ref_count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-			return true;
+	do {
+		if (count == 0) {
+			return false;
+		}
+	} while (!ref_count.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+	if (unlikely(count == 1)) {
+		// A second holder: a script or extension keeping its own reference
+		// may stop keeping the object alive alone.
+		if (ScriptInstance *instance = get_script_instance()) {
+			instance->reference_added();
+		}
+		const ObjectExtension *extension = get_extension();
+		if (extension && extension->reference) {
+			extension->reference(get_extension_instance());
 		}
 	}
-	return false;
+	return true;
 }
 
 bool RefCounted::unreference() {
 	releases_in_progress.fetch_add(1, std::memory_order_acq_rel);
 	uint32_t count = ref_count.load(std::memory_order_acquire);
-	// A release past 0 (more releases than references) is refused rather
-	// than wrapping the count.
-	while (true) {
+	do {
+		// More releases than references: refused rather than wrapping.
 		if (count == 0) {
 			releases_in_progress.fetch_sub(1, std::memory_order_acq_rel);
 			return false;
 		}
-		if (ref_count.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-			break;
-		}
+	} while (!ref_count.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_acquire));
+	if (likely(count > 2)) {
+		releases_in_progress.fetch_sub(1, std::memory_order_acq_rel);
+		return false;
 	}
-	const bool die = count - 1 == 0;
+	bool die = count == 1;
+	// Asked at 1 as well as at 0; a refusal at 0 leaves the object allocated.
+	if (ScriptInstance *instance = get_script_instance()) {
+		die = instance->reference_released() && die;
+	}
+	const ObjectExtension *extension = get_extension();
+	if (extension && extension->unreference) {
+		extension->unreference(get_extension_instance());
+	}
 	releases_in_progress.fetch_sub(1, std::memory_order_acq_rel);
 	if (!die) {
 		return false;
@@ -60,15 +80,36 @@ void ref_counted_delete(RefCounted *p_object) {
 }
 
 Variant WeakRef::get_ref() const {
-	Object *object = ObjectDB::get_instance_referenced(ref);
+	if (target_id.is_null()) {
+		return Variant();
+	}
+	Object *object = ObjectDB::get_instance(target_id);
 	if (object == nullptr) {
 		return Variant();
 	}
+	if (!target_id.is_ref_counted()) {
+		return Variant(object);
+	}
+	// Taken under the database lock, so a target freed by another thread
+	// meanwhile is never touched.
+	object = ObjectDB::get_instance_referenced(target_id);
+	if (object == nullptr) {
+		// Dying (still allocated, count 0): it cannot be handed out again.
+		return ObjectDB::get_instance(target_id) ? Variant(static_cast<const Object *>(nullptr)) : Variant();
+	}
 	Variant result = object;
-	if (object->is_ref_counted()) {
-		static_cast<RefCounted *>(object)->unreference();
+	RefCounted *ref_counted = static_cast<RefCounted *>(object);
+	if (ref_counted->unreference()) {
+		ref_counted_delete(ref_counted);
 	}
 	return result;
+}
+
+void RefCounted::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("init_ref"), &RefCounted::init_ref);
+	ClassDB::bind_method(D_METHOD("reference"), &RefCounted::reference);
+	ClassDB::bind_method(D_METHOD("unreference"), &RefCounted::unreference);
+	ClassDB::bind_method(D_METHOD("get_reference_count"), &RefCounted::get_reference_count);
 }
 
 void WeakRef::_bind_methods() {

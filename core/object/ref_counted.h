@@ -17,12 +17,18 @@ class RefCounted : public Object {
 	// Threads inside unreference(): the one reaching 0 waits for the others.
 	std::atomic<uint32_t> releases_in_progress{0};
 
+protected:
+	static void _bind_methods();
+
 public:
 	// Adopts the object for a holder; false when it is already dying.
 	bool init_ref();
-	// False, changing nothing, when the count is 0.
+	// False, changing nothing, when the count is 0. Going from 1 to 2 tells
+	// the script instance and the extension.
 	bool reference();
-	// True when the caller must delete the object now.
+	// True when the caller must delete the object now. Dropping to 1 or 0
+	// asks the script instance, which may keep the object alive at 0. A
+	// release at 0 is refused (false), so the count never wraps.
 	bool unreference();
 	int get_reference_count() const { return int(ref_count.load(std::memory_order_acquire)); }
 
@@ -120,12 +126,19 @@ public:
 class WeakRef : public RefCounted {
 	VNCLASS(WeakRef, RefCounted);
 
-	ObjectID ref;
+	ObjectID target_id;
 
 protected:
 	static void _bind_methods();
 
 public:
+	// Nil when no target is set or it is gone; an Object-typed null when the
+	// target is a RefCounted already dying.
 	Variant get_ref() const;
-	void set_obj(Object *p_object) { ref = p_object ? p_object->get_instance_id() : ObjectID(); }
+	void set_target_object(Object *p_object) { target_id = p_object ? p_object->get_instance_id() : ObjectID(); }
+	template <typename T>
+	void set_target_ref(const Ref<T> &p_ref) {
+		set_target_object(p_ref.ptr());
+	}
+	void set_obj(Object *p_object) { set_target_object(p_object); }
 };

@@ -35,5 +35,13 @@ public:
 	virtual Object *get_owner() { return nullptr; }
 	virtual Ref<Script> get_script() const = 0;
 
+	// For a RefCounted owner: its count went from 1 to 2.
+	virtual void refcount_incremented() {}
+	// For a RefCounted owner: its count dropped to 1 or 0; false keeps the
+	// owner from being deleted at 0.
+	virtual bool refcount_decremented() { return true; }
+	void reference_added() { refcount_incremented(); }
+	bool reference_released() { return refcount_decremented(); }
+
 	virtual ~ScriptInstance() {}
 };
