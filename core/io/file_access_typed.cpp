@@ -3,6 +3,7 @@
 #include "core/io/file_access.h"
 
 #include "core/io/marshalls.h"
+#include "core/math/math_funcs.h"
 
 #include <cstring>
 
@@ -15,52 +16,6 @@ static T _swap_bytes(T p_value) {
 	} else {
 		return T(__builtin_bswap64(uint64_t(p_value)));
 	}
-}
-
-// Exact widening of an IEEE 754 half.
-static float _half_to_float(uint16_t p_half) {
-	const uint32_t sign = uint32_t(p_half & 0x8000) << 16;
-	uint32_t exponent = (p_half >> 10) & 0x1F;
-	uint32_t mantissa = p_half & 0x3FF;
-	uint32_t bits;
-	if (exponent == 0x1F) {
-		bits = sign | 0x7F800000 | (mantissa << 13);
-	} else if (exponent == 0) {
-		if (mantissa == 0) {
-			bits = sign;
-		} else {
-			// Subnormal half: normalise it into a float.
-			exponent = 113;
-			while ((mantissa & 0x400) == 0) {
-				mantissa <<= 1;
-				exponent--;
-			}
-			bits = sign | (exponent << 23) | ((mantissa & 0x3FF) << 13);
-		}
-	} else {
-		bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-	}
-	float result;
-	memcpy(&result, &bits, sizeof(result));
-	return result;
-}
-
-// Truncating narrowing: no rounding, no subnormal halves, large values to
-// infinity; the half files written so far rely on exactly this.
-static uint16_t _float_to_half(float p_value) {
-	uint32_t bits;
-	memcpy(&bits, &p_value, sizeof(bits));
-	const uint16_t sign = uint16_t((bits >> 16) & 0x8000);
-	const uint32_t exponent = (bits >> 23) & 0xFF;
-	const uint32_t mantissa = bits & 0x7FFFFF;
-	if (exponent >= 143) {
-		const bool nan = exponent == 0xFF && mantissa != 0;
-		return uint16_t(sign | 0x7C00 | (nan ? 0x3FF : 0));
-	}
-	if (exponent <= 112) {
-		return 0;
-	}
-	return uint16_t(sign | ((exponent - 112) << 10) | (mantissa >> 13));
 }
 
 template <typename T>
@@ -97,7 +52,7 @@ uint64_t FileAccess::get_64() const {
 }
 
 float FileAccess::get_half() const {
-	return _half_to_float(get_16());
+	return Math::half_to_float(get_16());
 }
 
 float FileAccess::get_float() const {
@@ -135,7 +90,7 @@ bool FileAccess::store_64(uint64_t p_dest) {
 }
 
 bool FileAccess::store_half(float p_dest) {
-	return store_16(_float_to_half(p_dest));
+	return store_16(Math::float_to_half(p_dest));
 }
 
 bool FileAccess::store_float(float p_dest) {

@@ -522,6 +522,13 @@ C map_elements(const C &p_array, F p_map) {
 // summed with a carry instead of wrapping in 64 bits.
 double integer_norm(const int64_t *p_values, int p_count);
 
+// IEEE binary16 <-> binary32: the half is decoded exactly; encoding cuts
+// the low fraction bits, sends magnitudes below 2^-14 to +0 and from 2^16
+// on to infinity (NaN keeps all fraction bits set). Half files and byte
+// arrays written so far rely on exactly this.
+float half_to_float(uint16_t p_half);
+uint16_t float_to_half(float p_value);
+
 } // namespace Math
 
 // --- Global random generator and scalar operations -------------------------------

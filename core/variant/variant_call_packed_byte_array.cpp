@@ -7,6 +7,7 @@
 
 #include "core/io/compression.h"
 #include "core/io/marshalls.h"
+#include "core/math/math_funcs.h"
 #include "core/os/os.h"
 #include "core/variant/variant_call.h"
 #include "core/variant/variant_call_packed.h"
@@ -21,43 +22,6 @@ int64_t packed_byte_array_hex_length(int64_t p_size) {
 	// Two digits per byte and the terminator, as code points of 4 bytes.
 	constexpr int64_t max_bytes = (INT64_MAX / int64_t(sizeof(char32_t)) - 1) / 2;
 	return p_size < 0 || p_size > max_bytes ? -1 : p_size * 2;
-}
-
-float packed_byte_array_half_to_float(uint16_t p_half) {
-	const uint32_t sign = uint32_t(p_half & 0x8000u) << 16;
-	const uint32_t exponent = (p_half >> 10) & 0x1Fu;
-	uint32_t mantissa = p_half & 0x3FFu;
-	uint32_t bits;
-	if (exponent == 31) {
-		bits = sign | 0x7F800000u | (mantissa << 13);
-	} else if (exponent != 0) {
-		bits = sign | ((uint32_t(p_half & 0x7FFFu) << 13) + 0x38000000u);
-	} else if (mantissa == 0) {
-		bits = sign;
-	} else {
-		// Subnormal: normalise into binary32's wider exponent range.
-		uint32_t shifts = 0;
-		while ((mantissa & 0x400u) == 0) {
-			mantissa <<= 1;
-			shifts++;
-		}
-		bits = sign | ((113u - shifts) << 23) | ((mantissa & 0x3FFu) << 13);
-	}
-	return std::bit_cast<float>(bits);
-}
-
-uint16_t packed_byte_array_float_to_half(float p_value) {
-	const uint32_t bits = std::bit_cast<uint32_t>(p_value);
-	const uint16_t sign = uint16_t((bits >> 16) & 0x8000u);
-	const uint32_t exponent = (bits >> 23) & 0xFFu;
-	if (exponent >= 143) {
-		const bool nan = exponent == 255 && (bits & 0x7FFFFFu) != 0;
-		return uint16_t(sign | (nan ? 0x7FFFu : 0x7C00u));
-	}
-	if (exponent <= 112) {
-		return 0; // no subnormal halves; the sign goes too
-	}
-	return uint16_t(sign | ((exponent - 112) << 10) | ((bits & 0x7FFFFFu) >> 13));
 }
 
 // Named, not anonymous: in a unity batch the other packed arrays' tables
@@ -274,7 +238,7 @@ PBA_DECODE(decode_double, double, double)
 
 double func_PackedByteArray_decode_half(const PackedByteArray &p_self, int64_t p_offset) {
 	const uint16_t half = pba_read<uint16_t>(p_self, p_offset, FUNCTION_STR);
-	return packed_byte_array_half_to_float(half);
+	return Math::half_to_float(half);
 }
 
 // Integers keep their low bits, unsigned and signed alike.
@@ -290,7 +254,7 @@ PBA_ENCODE(encode_float, float, double)
 PBA_ENCODE(encode_double, double, double)
 
 void func_PackedByteArray_encode_half(PackedByteArray &p_self, int64_t p_offset, double p_value) {
-	pba_write<uint16_t>(p_self, p_offset, packed_byte_array_float_to_half(float(p_value)), FUNCTION_STR);
+	pba_write<uint16_t>(p_self, p_offset, Math::float_to_half(float(p_value)), FUNCTION_STR);
 }
 
 #undef PBA_DECODE

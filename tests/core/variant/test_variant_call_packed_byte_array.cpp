@@ -406,9 +406,9 @@ TEST(PackedByteArrayMethodTest, HalfFloatsDecodeExactlyAndEncodeByTruncation) {
 	}
 	// Every finite half from 2^-14 up survives the round trip unchanged.
 	for (uint32_t h = 0x0400; h < 0x7C00; h++) {
-		const float f = packed_byte_array_half_to_float(uint16_t(h));
-		ASSERT_EQ(packed_byte_array_float_to_half(f), h);
-		ASSERT_EQ(packed_byte_array_float_to_half(-f), h | 0x8000u);
+		const float f = Math::half_to_float(uint16_t(h));
+		ASSERT_EQ(Math::float_to_half(f), h);
+		ASSERT_EQ(Math::float_to_half(-f), h | 0x8000u);
 	}
 }
 
