@@ -42,6 +42,19 @@ constexpr T ABS(T p_v) { return p_v < T(0) ? -p_v : p_v; }
 template <typename T>
 constexpr int SIGN(T p_v) { return p_v > T(0) ? 1 : (p_v < T(0) ? -1 : 0); }
 
+// The bytes of a 2-, 4- or 8-byte integer in reverse order.
+template <typename T>
+constexpr T BSWAP(T p_value) {
+	static_assert(sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+	if constexpr (sizeof(T) == 2) {
+		return T(__builtin_bswap16(uint16_t(p_value)));
+	} else if constexpr (sizeof(T) == 4) {
+		return T(__builtin_bswap32(uint32_t(p_value)));
+	} else {
+		return T(__builtin_bswap64(uint64_t(p_value)));
+	}
+}
+
 template <typename T>
 inline void SWAP(T &p_a, T &p_b) {
 	T tmp = std::move(p_a);

@@ -8,27 +8,16 @@
 #include <cstring>
 
 template <typename T>
-static T _swap_bytes(T p_value) {
-	if constexpr (sizeof(T) == 2) {
-		return T(__builtin_bswap16(uint16_t(p_value)));
-	} else if constexpr (sizeof(T) == 4) {
-		return T(__builtin_bswap32(uint32_t(p_value)));
-	} else {
-		return T(__builtin_bswap64(uint64_t(p_value)));
-	}
-}
-
-template <typename T>
 static T _read_fixed(const FileAccess *p_file) {
 	T value = 0;
 	p_file->get_buffer(reinterpret_cast<uint8_t *>(&value), sizeof(T));
-	return p_file->is_big_endian() ? _swap_bytes(value) : value;
+	return p_file->is_big_endian() ? BSWAP(value) : value;
 }
 
 template <typename T>
 static bool _store_fixed(FileAccess *p_file, T p_value) {
 	if (p_file->is_big_endian()) {
-		p_value = _swap_bytes(p_value);
+		p_value = BSWAP(p_value);
 	}
 	return p_file->store_buffer(reinterpret_cast<const uint8_t *>(&p_value), sizeof(T));
 }

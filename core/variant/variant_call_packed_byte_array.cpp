@@ -28,7 +28,6 @@ int64_t packed_byte_array_hex_length(int64_t p_size) {
 // may share the translation unit.
 namespace packed_byte_array_call {
 
-
 // -- Text ---------------------------------------------------------------------
 
 String func_PackedByteArray_get_string_from_ascii(const PackedByteArray &p_self) {
@@ -371,17 +370,6 @@ PBA_REINTERPRET(decode_color_array, Color, PBA_VECTOR_MESSAGE(Color, " (size of 
 
 // -- Byte swaps ----------------------------------------------------------------------
 
-template <typename U>
-U pba_swap_unit(U p_unit) {
-	if constexpr (sizeof(U) == 2) {
-		return __builtin_bswap16(p_unit);
-	} else if constexpr (sizeof(U) == 4) {
-		return __builtin_bswap32(p_unit);
-	} else {
-		return __builtin_bswap64(p_unit);
-	}
-}
-
 // Texts name the unit width; U is the unsigned type of that width.
 template <typename U>
 void pba_bswap(PackedByteArray &p_self, int64_t p_offset, int64_t p_count, const char *p_function, const char *p_offset_text, const char *p_count_text) {
@@ -404,7 +392,7 @@ void pba_bswap(PackedByteArray &p_self, int64_t p_offset, int64_t p_count, const
 	for (int64_t i = 0; i < count; i++, w += width) {
 		U unit;
 		memcpy(&unit, w, sizeof(U));
-		unit = pba_swap_unit(unit);
+		unit = BSWAP(unit);
 		memcpy(w, &unit, sizeof(U));
 	}
 }
@@ -458,7 +446,6 @@ void bind_bytes_writer(const char *p_name, const Vector<Variant> &p_defaults = V
 	info.call = &ByteWriterCall<F>::call;
 	register_builtin_method<BuiltinType<Variant::PACKED_BYTE_ARRAY>>(StringName(p_name), info);
 }
-
 
 } // namespace packed_byte_array_call
 
