@@ -331,23 +331,13 @@ String FileAccess::get_pascal_string() {
 }
 
 bool FileAccess::store_var(const Variant &p_var, bool p_full_objects) {
-	int len = 0;
-	Error err = encode_variant(p_var, nullptr, len, p_full_objects);
-	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
 	PackedByteArray buff;
-	buff.resize(len);
-	// Bounded by the measured size: a value that changed since cannot
-	// write past the buffer.
-	int64_t written = 0;
-	err = encode_variant_bounded(p_var, buff.ptrw(), len, written, p_full_objects);
-	if (err == OK && written != len) {
-		err = ERR_INVALID_DATA;
-	}
+	const Error err = encode_variant_to_bytes(p_var, buff, p_full_objects);
 	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
-	if (!store_32(uint32_t(len))) {
+	if (!store_32(uint32_t(buff.size()))) {
 		return false;
 	}
-	return len == 0 || store_buffer(buff);
+	return buff.is_empty() || store_buffer(buff);
 }
 
 Variant FileAccess::get_var(bool p_allow_objects) const {

@@ -963,6 +963,30 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 	return OK;
 }
 
+Error encode_variant_to_bytes(const Variant &p_variant, PackedByteArray &r_bytes, bool p_full_objects) {
+	r_bytes.clear();
+	int64_t size = 0;
+	Error err = encode_variant_bounded(p_variant, nullptr, 0, size, p_full_objects);
+	if (err != OK) {
+		return err;
+	}
+	if (size > INT_MAX) {
+		return ERR_PARAMETER_RANGE_ERROR;
+	}
+	PackedByteArray bytes;
+	bytes.resize(size);
+	int64_t written = 0;
+	err = encode_variant_bounded(p_variant, bytes.ptrw(), size, written, p_full_objects);
+	if (err != OK) {
+		return err;
+	}
+	if (written != size) {
+		return ERR_INVALID_DATA;
+	}
+	r_bytes = bytes;
+	return OK;
+}
+
 namespace {
 
 // decode_variant, leaving a partial value in r_variant on failure.

@@ -37,6 +37,12 @@ Error encode_variant(const Variant &p_variant, uint8_t *r_buffer, int &r_len, bo
 // written, and r_len is the whole length even when the value did not fit.
 Error encode_variant_bounded(const Variant &p_variant, uint8_t *r_buffer, int64_t p_capacity, int64_t &r_len, bool p_full_objects = false);
 
+// The whole encoding of p_variant as a new byte array: measured, then
+// written through a writer bounded by that size. ERR_PARAMETER_RANGE_ERROR
+// past 2 GiB, ERR_INVALID_DATA when the value changed between the two passes;
+// r_bytes is empty on any failure. Reports only what the encoder reports.
+Error encode_variant_to_bytes(const Variant &p_variant, PackedByteArray &r_bytes, bool p_full_objects = false);
+
 // Reads one value from the first p_len bytes; r_len (optional) gets the
 // bytes it occupies. Full objects are refused unless p_allow_objects.
 // r_variant is left unchanged on failure.

@@ -313,18 +313,10 @@ Variant str_to_var_f(const String &string) {
 // One size pass, then one write bounded by that size: a value that grows in
 // between cannot overrun the array, and any mismatch gives an empty array.
 PackedByteArray encode_to_bytes(const Variant &p_variable, bool p_full_objects) {
-	int64_t size = 0;
-	if (encode_variant_bounded(p_variable, nullptr, 0, size, p_full_objects) != OK) {
-		return PackedByteArray();
-	}
-	ERR_FAIL_COND_V_MSG(size > INT_MAX, PackedByteArray(), "Encoded value is larger than 2 GiB.");
 	PackedByteArray bytes;
-	bytes.resize(size);
-	int64_t written = 0;
-	if (encode_variant_bounded(p_variable, bytes.ptrw(), size, written, p_full_objects) != OK) {
-		return PackedByteArray();
-	}
-	ERR_FAIL_COND_V_MSG(written != size, PackedByteArray(), "The value changed while it was encoded.");
+	const Error err = encode_variant_to_bytes(p_variable, bytes, p_full_objects);
+	ERR_FAIL_COND_V_MSG(err == ERR_PARAMETER_RANGE_ERROR, PackedByteArray(), "Encoded value is larger than 2 GiB.");
+	ERR_FAIL_COND_V_MSG(err == ERR_INVALID_DATA, PackedByteArray(), "The value changed while it was encoded.");
 	return bytes;
 }
 
