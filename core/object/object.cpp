@@ -1,12 +1,16 @@
+// Object identity and lifecycle: type records, construction and deletion
+// steps, instance bindings, the object database.
+
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/class_db_state.h"
 #include "core/object/property_info.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_instance.h"
-#include "core/object/script_language.h"
-#include "core/object/vnvirtual.h"
 #include "core/os/memory.h"
+#include "core/os/os.h"
+#include "core/string/print_string.h"
 #include "core/templates/list.h"
 
 #include <mutex>
@@ -52,6 +56,18 @@ void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_s
 	vntype_records().push_back(record);
 }
 
+void ExtensionClassRecord::create_vntype() {
+	ERR_FAIL_COND(vntype);
+	StringName name = class_name;
+	vntype = memnew(VNType(ClassDB::get_vntype(parent_class_name), std::move(name)));
+}
+
+ExtensionClassRecord::~ExtensionClassRecord() {
+	if (vntype) {
+		memdelete(vntype);
+	}
+}
+
 const VNType *Object::get_type_record_static() {
 	static VNType *record = nullptr;
 	if (unlikely(record == nullptr)) {
@@ -69,14 +85,16 @@ void Object::initialize_class() {
 	if (likely(record->initialized.load(std::memory_order_acquire))) {
 		return;
 	}
-	_initialize_class_in_registry(record, nullptr, nullptr);
+	_initialize_class_in_registry(record, nullptr, &Object::_bind_methods);
 }
 
 // --- Object -------------------------------------------------------------------
 
 void Object::_construct_object(bool p_ref_counted) {
 	_ancestry = p_ref_counted ? uint32_t(REF_COUNTED) : 0u;
+	_can_translate = true;
 	_predelete_ok = false;
+	_queued_for_deletion = false;
 	_instance_id = ObjectDB::add_instance(this);
 }
 
@@ -89,18 +107,29 @@ Object::Object() {
 }
 
 Object::~Object() {
+	// Deletion frees the script instance in its pre-deletion step; an object
+	// destroyed without one (on the stack) still must not leak it.
 	if (script_instance) {
 		memdelete(script_instance);
 		script_instance = nullptr;
 	}
 	_detach_signal_connections();
-	if (signal_lock) {
-		memdelete(signal_lock);
-		signal_lock = nullptr;
-	}
 	if (_instance_id.is_valid()) {
 		ObjectDB::remove_instance(_instance_id);
 		_instance_id = ObjectID();
+	}
+	if (_instance_bindings) {
+		for (uint32_t i = 0; i < instance_binding_count; i++) {
+			if (_instance_bindings[i].free_callback) {
+				_instance_bindings[i].free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+			}
+		}
+		Memory::free_static(_instance_bindings);
+		_instance_bindings = nullptr;
+	}
+	if (signal_lock) {
+		memdelete(signal_lock);
+		signal_lock = nullptr;
 	}
 }
 
@@ -120,6 +149,36 @@ bool Object::is_class(const String &p_class) const {
 		}
 	}
 	return false;
+}
+
+StringName Object::get_class_name_for_extension(const void *p_library) const {
+	if (_extension && _extension->library == p_library) {
+		return _extension->class_name;
+	}
+	// The type record's names are the class chain, also for a class the
+	// database does not hold.
+	const VNType *record = _type_record ? _type_record : get_type_record();
+	ClassDB::Lock lock(ClassDB::Lock::READ);
+	const ClassDBState &state = class_db_state();
+	for (const StringName &name : record->ancestry_names) {
+		ClassDB::ClassInfo *const *info = state.classes.getptr(name);
+		if (info && (*info)->exposed) {
+			return name;
+		}
+	}
+	return SNAME("Object");
+}
+
+void Object::reset_type_record() {
+	_type_record = (_extension && _extension->vntype) ? _extension->vntype : get_type_record();
+}
+
+void Object::_set_extension(const ExtensionClassRecord *p_extension, void *p_instance) {
+	_extension = p_extension;
+	_extension_instance = p_instance;
+	if (_extension && _extension->vntype) {
+		_type_record = _extension->vntype;
+	}
 }
 
 void Object::initialize() {
@@ -152,22 +211,14 @@ bool Object::predelete() {
 		memdelete(script_instance);
 		script_instance = nullptr;
 	}
-	return true;
-}
-
-// The script sees a forward notification last and a reversed one first.
-void Object::notification(int p_what, bool p_reversed) {
-	if (p_reversed) {
-		if (script_instance) {
-			script_instance->notification(p_what, true);
+	if (_extension) {
+		if (_extension->free_instance) {
+			_extension->free_instance(_extension->class_userdata, _extension_instance);
 		}
-		_notification_in_chain_reversed(p_what);
-	} else {
-		_notification_in_chain(p_what);
-		if (script_instance) {
-			script_instance->notification(p_what, false);
-		}
+		_extension = nullptr;
+		_extension_instance = nullptr;
 	}
+	return true;
 }
 
 String Object::class_to_string() const {
@@ -182,110 +233,20 @@ String Object::to_string() const {
 			return text;
 		}
 	}
-	return class_to_string();
-}
-
-// A script call answers unless the script lacks the method (or has no
-// instance to run it on); then the class's bound method is asked.
-static bool _script_answered(Variant &&p_result, const Callable::CallError &p_error, Variant &r_ret) {
-	if (p_error.error == Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND || p_error.error == Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL) {
-		return false;
-	}
-	r_ret = std::move(p_result);
-	return true;
-}
-
-Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-
-	if (p_method == SNAME("free")) {
-		// Other holders would be left with a freed object.
-		if (is_ref_counted()) {
-			r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-			ERR_FAIL_V_MSG(Variant(), "Can't free a RefCounted object.");
+	if (_extension && _extension->to_string) {
+		bool valid = false;
+		String text;
+		_extension->to_string(_extension_instance, &valid, &text);
+		if (valid) {
+			return text;
 		}
-		memdelete(this);
-		return Variant();
 	}
-
-	Variant ret;
-	if (script_instance && _script_answered(script_instance->callp(p_method, p_args, p_argcount, r_error), r_error, ret)) {
-		return ret;
-	}
-
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-	if (method) {
-		return method->call(this, p_args, p_argcount, r_error);
-	}
-	r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-	return Variant();
-}
-
-Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	r_error.error = Callable::CallError::CALL_OK;
-
-	if (p_method == SNAME("free")) {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
-		return Variant();
-	}
-
-	Variant ret;
-	if (script_instance && _script_answered(script_instance->call_const(p_method, p_args, p_argcount, r_error), r_error, ret)) {
-		return ret;
-	}
-
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-	if (method == nullptr) {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
-	if (!method->is_const()) {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
-		return Variant();
-	}
-	r_error.error = Callable::CallError::CALL_OK;
-	return method->call(this, p_args, p_argcount, r_error);
-}
-
-void Object::set_script(const Variant &p_script) {
-	if (script_instance) {
-		memdelete(script_instance);
-		script_instance = nullptr;
-	}
-	_script = p_script;
-	Script *script = Object::cast_to<Script>(p_script.get_validated_object());
-	if (script && script->can_instantiate()) {
-		script_instance = script->instance_create(this);
-	}
-}
-
-Variant Object::get_script() const {
-	if (script_instance) {
-		return Variant(script_instance->get_script().ptr());
-	}
-	return _script;
-}
-
-void Object::set_script_instance(ScriptInstance *p_instance) {
-	if (script_instance == p_instance) {
-		return;
-	}
-	if (script_instance) {
-		memdelete(script_instance);
-	}
-	script_instance = p_instance;
-}
-
-void Object::validate_property(PropertyInfo &p_property) const {
-	_validate_property(p_property);
-	if (script_instance) {
-		script_instance->validate_property(p_property);
-	}
+	return class_to_string();
 }
 
 void Object::lookup_extension_virtual(uint32_t p_hash, uintptr_t &r_cache, const StringName &p_name, bool p_compatibility) const {
 	r_cache = 0;
-	const ObjectExtension *extension = _extension;
+	const ExtensionClassRecord *extension = _extension;
 	void *found = nullptr;
 	if (extension == nullptr) {
 		r_cache = UINTPTR_MAX;
@@ -309,6 +270,83 @@ void Object::lookup_extension_virtual(uint32_t p_hash, uintptr_t &r_cache, const
 		}
 	}
 	r_cache = found ? uintptr_t(found) : UINTPTR_MAX;
+}
+
+// --- Instance bindings ----------------------------------------------------------
+
+void Object::set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks) {
+	ERR_FAIL_COND(_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr);
+	if (_instance_bindings == nullptr) {
+		_instance_bindings = static_cast<InstanceBinding *>(Memory::alloc_static(sizeof(InstanceBinding)));
+		instance_binding_count = 1;
+	}
+	_instance_bindings[0].binding = p_binding;
+	_instance_bindings[0].token = p_token;
+	_instance_bindings[0].free_callback = p_callbacks ? p_callbacks->free_callback : nullptr;
+	_instance_bindings[0].reference_callback = p_callbacks ? p_callbacks->reference_callback : nullptr;
+}
+
+// The array's capacity is the smallest power of two not below the count.
+static uint32_t binding_capacity(uint32_t p_count) {
+	uint32_t capacity = 1;
+	while (capacity < p_count) {
+		capacity <<= 1;
+	}
+	return p_count == 0 ? 0 : capacity;
+}
+
+void *Object::get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks) {
+	MutexLock<BinaryMutex> lock(instance_binding_lock);
+	void *binding = nullptr;
+	for (uint32_t i = 0; i < instance_binding_count; i++) {
+		if (_instance_bindings[i].token == p_token) {
+			binding = _instance_bindings[i].binding;
+			break;
+		}
+	}
+	if (binding != nullptr || p_callbacks == nullptr) {
+		return binding;
+	}
+
+	if (binding_capacity(instance_binding_count) < instance_binding_count + 1) {
+		const uint32_t capacity = binding_capacity(instance_binding_count + 1);
+		_instance_bindings = static_cast<InstanceBinding *>(Memory::realloc_static(_instance_bindings, sizeof(InstanceBinding) * capacity));
+	}
+	InstanceBinding &entry = _instance_bindings[instance_binding_count];
+	entry.free_callback = p_callbacks->free_callback;
+	entry.reference_callback = p_callbacks->reference_callback;
+	entry.token = p_token;
+	entry.binding = p_callbacks->create_callback ? p_callbacks->create_callback(p_token, this) : nullptr;
+	instance_binding_count++;
+	return entry.binding;
+}
+
+bool Object::has_instance_binding(void *p_token) {
+	MutexLock<BinaryMutex> lock(instance_binding_lock);
+	for (uint32_t i = 0; i < instance_binding_count; i++) {
+		if (_instance_bindings[i].token == p_token) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void Object::free_instance_binding(void *p_token) {
+	MutexLock<BinaryMutex> lock(instance_binding_lock);
+	for (uint32_t i = 0; i < instance_binding_count; i++) {
+		if (_instance_bindings[i].token != p_token) {
+			continue;
+		}
+		if (_instance_bindings[i].free_callback) {
+			_instance_bindings[i].free_callback(p_token, this, _instance_bindings[i].binding);
+		}
+		for (uint32_t j = i + 1; j < instance_binding_count; j++) {
+			_instance_bindings[j - 1] = _instance_bindings[j];
+		}
+		instance_binding_count--;
+		_instance_bindings[instance_binding_count] = InstanceBinding();
+		return;
+	}
 }
 
 // The hooks of memnew and memdelete.
@@ -366,11 +404,15 @@ ObjectID ObjectDB::add_instance(Object *p_object) {
 void ObjectDB::remove_instance(ObjectID p_id) {
 	const uint32_t slot = uint32_t(uint64_t(p_id) & SLOT_MASK);
 	spin_lock.lock();
-	slot_count--;
-	object_slots[slot_count].next_free = slot;
-	object_slots[slot].validator = 0;
-	object_slots[slot].is_ref_counted = 0;
-	object_slots[slot].object = nullptr;
+	// The table is gone once cleanup ran; an object leaked past it has
+	// nothing left to remove.
+	if (likely(slot < slot_max)) {
+		slot_count--;
+		object_slots[slot_count].next_free = slot;
+		object_slots[slot].validator = 0;
+		object_slots[slot].is_ref_counted = 0;
+		object_slots[slot].object = nullptr;
+	}
 	spin_lock.unlock();
 }
 
@@ -391,11 +433,64 @@ int ObjectDB::get_object_count() {
 	return int(slot_count);
 }
 
+Vector<ObjectID> ObjectDB::get_live_ids() {
+	Vector<ObjectID> ids;
+	spin_lock.lock();
+	const uint32_t live = slot_count;
+	// Reserved outside the slot walk; the allocator never calls back here.
+	ids.resize(live);
+	uint32_t found = 0;
+	for (uint32_t i = 0; i < slot_max && found < live; i++) {
+		if (object_slots[i].validator) {
+			ids.write[found++] = ObjectID(uint64_t(object_slots[i].validator) << 24 | uint64_t(object_slots[i].is_ref_counted) << 63 | i);
+		}
+	}
+	spin_lock.unlock();
+	ids.resize(found);
+	return ids;
+}
+
+void ObjectDB::print_live_objects() {
+	// Only ids are taken under the lock; the objects are asked afterwards,
+	// as their getters, the printers and the loggers may resolve ids, which
+	// takes the lock again.
+	const Vector<ObjectID> ids = get_live_ids();
+	MethodBind *node_get_path = ClassDB::get_method(SNAME("Node"), SNAME("get_path"));
+	MethodBind *resource_get_path = ClassDB::get_method(SNAME("Resource"), SNAME("get_path"));
+	for (const ObjectID &id : ids) {
+		Object *object = get_instance(id);
+		if (object == nullptr) {
+			continue;
+		}
+		String extra;
+		if (object->is_class("Node") && node_get_path) {
+			Callable::CallError ce;
+			extra = " - Node path: " + String(node_get_path->call(object, nullptr, 0, ce));
+		}
+		if (object->is_class("Resource") && resource_get_path) {
+			Callable::CallError ce;
+			extra = " - Resource path: " + String(resource_get_path->call(object, nullptr, 0, ce));
+		}
+		if (object->is_class("RefCounted")) {
+			extra = " - Reference count: " + String::itos(static_cast<RefCounted *>(object)->get_reference_count());
+		}
+		print_line("Leaked instance: " + String(object->get_class_name()) + ":" + String::num_uint64(uint64_t(id)) + extra);
+	}
+	print_line("Hint: Leaked instances typically happen when nodes are removed from the scene tree (with `remove_child()`) but not freed (with `free()` or `queue_free()`).");
+}
+
 void ObjectDB::cleanup() {
 	spin_lock.lock();
-	if (slot_count > 0) {
+	const bool leaked = slot_count > 0;
+	spin_lock.unlock();
+	if (leaked) {
 		WARN_PRINT("ObjectDB instances leaked at exit (run with --verbose for details).");
+		if (OS::get_singleton() && OS::get_singleton()->is_stdout_verbose()) {
+			print_live_objects();
+		}
 	}
+
+	spin_lock.lock();
 	if (object_slots) {
 		Memory::free_static(object_slots);
 	}
@@ -403,83 +498,4 @@ void ObjectDB::cleanup() {
 	slot_max = 0;
 	slot_count = 0;
 	spin_lock.unlock();
-}
-
-Variant Object::get(const StringName &p_name, bool *r_valid) const {
-	Variant value;
-	bool found = true;
-	if (script_instance && script_instance->get(p_name, value)) {
-		// Answered by the script.
-	} else if (ClassDB::get_property(const_cast<Object *>(this), p_name, value)) {
-		// Answered by a registered member.
-	} else if (p_name == SNAME("script")) {
-		value = get_script();
-	} else {
-		found = _get(p_name, value);
-		if (!found) {
-			value = Variant();
-		}
-	}
-	if (r_valid) {
-		*r_valid = found;
-	}
-	return value;
-}
-
-void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
-	bool taken = true;
-	if (script_instance && script_instance->set(p_name, p_value)) {
-		// Taken by the script.
-	} else if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
-		// The registered setter reported its own validity.
-		return;
-	} else if (p_name == SNAME("script")) {
-		set_script(p_value);
-	} else {
-		taken = _set(p_name, p_value);
-	}
-	if (r_valid) {
-		*r_valid = taken;
-	}
-}
-
-Variant Object::get_by_key(const Variant &p_key, bool *r_valid) const {
-	if (r_valid) {
-		*r_valid = false;
-	}
-	if (p_key.get_type() != Variant::STRING && p_key.get_type() != Variant::STRING_NAME) {
-		return Variant();
-	}
-	return get(p_key.operator StringName(), r_valid);
-}
-
-void Object::set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid) {
-	if (r_valid) {
-		*r_valid = false;
-	}
-	if (p_key.get_type() != Variant::STRING && p_key.get_type() != Variant::STRING_NAME) {
-		return;
-	}
-	set(p_key.operator StringName(), p_value, r_valid);
-}
-
-void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
-	if (p_reversed && script_instance) {
-		script_instance->get_property_list(p_list);
-	}
-	// Each class below Object, base first: its category, then what it
-	// registered; then the class's own entries.
-	const Vector<StringName> &chain = (_type_record ? _type_record : get_type_record())->ancestry_names;
-	for (int64_t i = chain.size() - 2; i >= 0; i--) {
-		const String name = chain[i];
-		p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
-		ClassDB::get_property_list(chain[i], p_list, true, this);
-	}
-	_get_property_list(p_list);
-	if (!has_ancestry(SCRIPT)) {
-		p_list->push_back(PropertyInfo(Variant::OBJECT, "script"));
-	}
-	if (!p_reversed && script_instance) {
-		script_instance->get_property_list(p_list);
-	}
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 
 class ScriptInstance;
+struct MethodInfo;
 struct PropertyInfo;
 
 // Per-class type record: one per class, never copied.
@@ -41,64 +42,182 @@ void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_s
 // registry's shutdown.
 void free_vntype_records();
 
-// The part of a native extension class that overridable hooks consult; an
-// object gets one only when an extension class creates it.
-struct ObjectExtension {
+// A property description as native extensions exchange it.
+struct ExtensionPropertyInfo {
+	uint32_t type = 0;
+	StringName *name = nullptr;
+	StringName *class_name = nullptr;
+	uint32_t hint = 0;
+	String *hint_string = nullptr;
+	uint32_t usage = 0;
+};
+
+// One class that a native extension registers: its callbacks and the
+// resolvers of its overrides. Any callback may be absent.
+struct ExtensionClassRecord {
 	typedef void (*VirtualCall)(void *p_instance, const void **p_args, void *r_ret);
 	typedef void *(*VirtualByHash)(void *p_class_userdata, const StringName *p_name, uint32_t p_hash);
 	typedef void *(*VirtualByName)(void *p_class_userdata, const StringName *p_name);
 	typedef void (*CallVirtualWithData)(void *p_instance, const StringName *p_name, void *p_data, const void **p_args, void *r_ret);
 
+	// The owning library, as extensions identify themselves.
+	void *library = nullptr;
+	const ExtensionClassRecord *parent = nullptr;
+	StringName parent_class_name;
+	StringName class_name;
 	void *class_userdata = nullptr;
+
+	bool (*set)(void *p_instance, const StringName *p_name, const Variant *p_value) = nullptr;
+	bool (*get)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
+	const ExtensionPropertyInfo *(*get_property_list)(void *p_instance, uint32_t *r_count) = nullptr;
+	void (*free_property_list)(void *p_instance, const ExtensionPropertyInfo *p_list) = nullptr;
+	void (*free_property_list2)(void *p_instance, const ExtensionPropertyInfo *p_list, uint32_t p_count) = nullptr;
+	bool (*property_can_revert)(void *p_instance, const StringName *p_name) = nullptr;
+	bool (*property_get_revert)(void *p_instance, const StringName *p_name, Variant *r_ret) = nullptr;
+	bool (*validate_property)(void *p_instance, ExtensionPropertyInfo *p_property) = nullptr;
+	void (*notification)(void *p_instance, int32_t p_what) = nullptr;
+	void (*notification2)(void *p_instance, int32_t p_what, bool p_reversed) = nullptr;
+	void (*to_string)(void *p_instance, bool *r_is_valid, String *r_out) = nullptr;
+	void (*free_instance)(void *p_class_userdata, void *p_instance) = nullptr;
+	// Told when a RefCounted instance's count goes from 1 to 2, and when it
+	// drops to 1 or 0.
+	void (*reference)(void *p_instance) = nullptr;
+	void (*unreference)(void *p_instance) = nullptr;
+
 	VirtualByHash get_virtual_by_hash = nullptr;
 	VirtualByHash get_virtual_call_data_by_hash = nullptr;
 	VirtualByName get_virtual_by_name = nullptr;
 	VirtualByName get_virtual_call_data_by_name = nullptr;
 	CallVirtualWithData call_virtual_with_data = nullptr;
-	// Told when a RefCounted instance's count goes from 1 to 2, and when it
-	// drops to 1 or 0.
-	void (*reference)(void *p_instance) = nullptr;
-	void (*unreference)(void *p_instance) = nullptr;
+
+	// Owned; its super type is the class database's record of the parent.
+	VNType *vntype = nullptr;
+	void create_vntype();
+
+	ExtensionClassRecord() {}
+	ExtensionClassRecord(const ExtensionClassRecord &) = delete;
+	ExtensionClassRecord &operator=(const ExtensionClassRecord &) = delete;
+	~ExtensionClassRecord();
+};
+typedef ExtensionClassRecord ObjectExtension;
+
+// What a script language or extension library attaches to an object.
+struct InstanceBindingCallbacks {
+	void *(*create_callback)(void *p_token, void *p_object) = nullptr;
+	void (*free_callback)(void *p_token, void *p_object, void *p_binding) = nullptr;
+	bool (*reference_callback)(void *p_token, void *p_binding, bool p_reference) = nullptr;
 };
 
-// Regenerates, for one class, its type record, class tag test and name.
-#define VNCLASS(m_class, m_inherits)                                                       \
-public:                                                                                    \
-	typedef m_class self_type;                                                             \
-	typedef m_inherits super_type;                                                         \
-	static const char *get_class_static() {                                                \
-		return #m_class;                                                                   \
-	}                                                                                      \
-	static void *get_class_ptr_static() {                                                  \
-		static int ptr;                                                                    \
-		return &ptr;                                                                       \
-	}                                                                                      \
-	static const VNType *get_type_record_static() {                                        \
-		static VNType *record = nullptr;                                                   \
-		if (unlikely(record == nullptr)) {                                                 \
-			create_vntype_static(&record, #m_class, m_inherits::get_type_record_static()); \
-		}                                                                                  \
-		return record;                                                                     \
-	}                                                                                      \
-	virtual const VNType *get_type_record() const override {                               \
-		return get_type_record_static();                                                   \
-	}                                                                                      \
-	/* Once per class: the parent first, then this class and its members. */               \
-	static void initialize_class() {                                                       \
-		if (likely(get_type_record_static()->initialized.load(std::memory_order_acquire))) { \
-			return;                                                                        \
-		}                                                                                  \
-		m_inherits::initialize_class();                                                    \
-		_initialize_class_in_registry(get_type_record_static(), m_inherits::get_type_record_static(), \
-		        &m_class::_bind_methods != &m_inherits::_bind_methods ? &m_class::_bind_methods : nullptr); \
-	}                                                                                      \
-	virtual void _initialize_classv() override {                                           \
-		initialize_class();                                                                \
-	}                                                                                      \
-	virtual bool is_class_ptr(void *p_ptr) const override {                                \
-		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);         \
-	}                                                                                      \
-                                                                                           \
+// True when m_class declares the hook m_name itself with signature m_sig.
+#define VN_DECLARES(m_class, m_name, m_sig) std::is_same_v<decltype(&m_class::m_name), m_sig>
+
+// Regenerates, for one class, its type record, class tag test, one-time
+// registration and the chains of its hooks: each class's own _notification,
+// _set, _get, _get_property_list, _validate_property and revert hooks run in
+// class-chain order without a class calling its parent's.
+#define VNCLASS(m_class, m_inherits)                                                                                       \
+public:                                                                                                                    \
+	typedef m_class self_type;                                                                                             \
+	typedef m_inherits super_type;                                                                                         \
+	static const char *get_class_static() {                                                                                \
+		return #m_class;                                                                                                   \
+	}                                                                                                                      \
+	static void *get_class_ptr_static() {                                                                                  \
+		static int ptr;                                                                                                    \
+		return &ptr;                                                                                                       \
+	}                                                                                                                      \
+	static const VNType *get_type_record_static() {                                                                        \
+		static VNType *record = nullptr;                                                                                   \
+		if (unlikely(record == nullptr)) {                                                                                 \
+			create_vntype_static(&record, #m_class, m_inherits::get_type_record_static());                                 \
+		}                                                                                                                  \
+		return record;                                                                                                     \
+	}                                                                                                                      \
+	virtual const VNType *get_type_record() const override {                                                               \
+		return get_type_record_static();                                                                                   \
+	}                                                                                                                      \
+	/* Once per class: the parent first, then this class and its members. */                                               \
+	static void initialize_class() {                                                                                       \
+		if (likely(get_type_record_static()->initialized.load(std::memory_order_acquire))) {                               \
+			return;                                                                                                        \
+		}                                                                                                                  \
+		m_inherits::initialize_class();                                                                                    \
+		_initialize_class_in_registry(get_type_record_static(), m_inherits::get_type_record_static(),                      \
+		        &m_class::_bind_methods != &m_inherits::_bind_methods ? &m_class::_bind_methods : nullptr);                \
+	}                                                                                                                      \
+	virtual void _initialize_classv() override {                                                                           \
+		initialize_class();                                                                                                \
+	}                                                                                                                      \
+	virtual bool is_class_ptr(void *p_ptr) const override {                                                                \
+		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                                         \
+	}                                                                                                                      \
+                                                                                                                           \
+protected:                                                                                                                 \
+	virtual void _notify_chain(int p_what, bool p_reversed) override {                                                     \
+		if constexpr (VN_DECLARES(m_class, _notification, void (m_class::*)(int))) {                                       \
+			if (p_reversed) {                                                                                              \
+				m_class::_notification(p_what);                                                                            \
+			}                                                                                                              \
+			m_inherits::_notify_chain(p_what, p_reversed);                                                                 \
+			if (!p_reversed) {                                                                                             \
+				m_class::_notification(p_what);                                                                            \
+			}                                                                                                              \
+		} else {                                                                                                           \
+			m_inherits::_notify_chain(p_what, p_reversed);                                                                 \
+		}                                                                                                                  \
+	}                                                                                                                      \
+	virtual bool _set_in_chain(const StringName &p_name, const Variant &p_value) override {                                \
+		if (m_inherits::_set_in_chain(p_name, p_value)) {                                                                  \
+			return true;                                                                                                   \
+		}                                                                                                                  \
+		if constexpr (VN_DECLARES(m_class, _set, bool (m_class::*)(const StringName &, const Variant &))) {                \
+			return m_class::_set(p_name, p_value);                                                                         \
+		}                                                                                                                  \
+		return false;                                                                                                      \
+	}                                                                                                                      \
+	virtual bool _get_in_chain(const StringName &p_name, Variant &r_ret) const override {                                  \
+		if constexpr (VN_DECLARES(m_class, _get, bool (m_class::*)(const StringName &, Variant &) const)) {                \
+			if (m_class::_get(p_name, r_ret)) {                                                                            \
+				return true;                                                                                               \
+			}                                                                                                              \
+		}                                                                                                                  \
+		return m_inherits::_get_in_chain(p_name, r_ret);                                                                   \
+	}                                                                                                                      \
+	virtual void _get_property_list_in_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {                 \
+		if (!p_reversed) {                                                                                                 \
+			m_inherits::_get_property_list_in_chain(p_list, false);                                                        \
+		}                                                                                                                  \
+		_add_class_property_list(get_type_record_static(), p_list);                                                       \
+		if constexpr (VN_DECLARES(m_class, _get_property_list, void (m_class::*)(List<PropertyInfo> *) const)) {           \
+			m_class::_get_property_list(p_list);                                                                           \
+		}                                                                                                                  \
+		if (p_reversed) {                                                                                                  \
+			m_inherits::_get_property_list_in_chain(p_list, true);                                                         \
+		}                                                                                                                  \
+	}                                                                                                                      \
+	virtual void _validate_property_in_chain(PropertyInfo &p_property) const override {                                    \
+		m_inherits::_validate_property_in_chain(p_property);                                                               \
+		if constexpr (VN_DECLARES(m_class, _validate_property, void (m_class::*)(PropertyInfo &) const)) {                 \
+			m_class::_validate_property(p_property);                                                                       \
+		}                                                                                                                  \
+	}                                                                                                                      \
+	virtual bool _property_can_revert_in_chain(const StringName &p_name) const override {                                  \
+		if constexpr (VN_DECLARES(m_class, _property_can_revert, bool (m_class::*)(const StringName &) const)) {           \
+			if (m_class::_property_can_revert(p_name)) {                                                                   \
+				return true;                                                                                               \
+			}                                                                                                              \
+		}                                                                                                                  \
+		return m_inherits::_property_can_revert_in_chain(p_name);                                                          \
+	}                                                                                                                      \
+	virtual bool _property_get_revert_in_chain(const StringName &p_name, Variant &r_ret) const override {                  \
+		if constexpr (VN_DECLARES(m_class, _property_get_revert, bool (m_class::*)(const StringName &, Variant &) const)) { \
+			if (m_class::_property_get_revert(p_name, r_ret)) {                                                            \
+				return true;                                                                                               \
+			}                                                                                                              \
+		}                                                                                                                  \
+		return m_inherits::_property_get_revert_in_chain(p_name, r_ret);                                                   \
+	}                                                                                                                      \
+                                                                                                                           \
 private:
 
 class Object {
@@ -129,46 +248,114 @@ public:
 	};
 
 private:
+	// Native extension class of the object and the extension's own data.
+	const ExtensionClassRecord *_extension = nullptr;
+	void *_extension_instance = nullptr;
 	ObjectID _instance_id;
 	uint32_t _ancestry : 15;
+	bool _can_translate : 1;
 	bool _predelete_ok : 1;
-	const VNType *_type_record = nullptr;
+	bool _queued_for_deletion : 1;
 	// The script value given to set_script when it made no instance (a
 	// script that cannot be instantiated): still reported by get_script.
 	Variant _script;
 	ScriptInstance *script_instance = nullptr;
-	// Set only for objects that a native extension class created.
-	const ObjectExtension *_extension = nullptr;
-	void *_extension_instance = nullptr;
+	// Insertion-ordered; each entry is its own allocation, so the pointers
+	// in metadata_properties stay valid for the entry's life.
+	HashMap<StringName, Variant> metadata;
+	// "metadata/<name>" -> the value of that entry in metadata.
+	HashMap<StringName, Variant *> metadata_properties;
+	const VNType *_type_record = nullptr;
+
+	struct InstanceBinding {
+		void *binding = nullptr;
+		void *token = nullptr;
+		void (*free_callback)(void *p_token, void *p_object, void *p_binding) = nullptr;
+		bool (*reference_callback)(void *p_token, void *p_binding, bool p_reference) = nullptr;
+	};
+	// Guards the binding array in the find-or-create and free operations;
+	// the binders' callbacks run with it held, so it must not be recursive.
+	BinaryMutex instance_binding_lock;
+	InstanceBinding *_instance_bindings = nullptr;
+	uint32_t instance_binding_count = 0;
+	StringName translation_domain;
 
 	void _construct_object(bool p_ref_counted);
+	// Delivers to the extension's notification callback, when it has one.
+	void _extension_notification(int p_what, bool p_reversed);
 
 protected:
 	// Derived constructors mark their class kind.
 	void _define_ancestry(AncestralClass p_class) { _ancestry |= p_class; }
 
-	virtual void _notification_in_chain(int p_what) { VN_UNUSED(p_what); }
-	virtual void _notification_in_chain_reversed(int p_what) { VN_UNUSED(p_what); }
-	// Property hook of classes that answer names of their own.
+	// Each class's own hooks, found by the class macro when the class
+	// declares them; Object's answer nothing.
+	void _notification(int p_what) { VN_UNUSED(p_what); }
 	virtual bool _get(const StringName &p_name, Variant &r_ret) const {
 		VN_UNUSED(p_name);
 		VN_UNUSED(r_ret);
 		return false;
 	}
-	// Property write hook; true when the class took the name.
+	// True when the class took the name.
 	virtual bool _set(const StringName &p_name, const Variant &p_value) {
 		VN_UNUSED(p_name);
 		VN_UNUSED(p_value);
 		return false;
 	}
-	// Properties the class lists of its own.
 	virtual void _get_property_list(List<PropertyInfo> *p_list) const { VN_UNUSED(p_list); }
 	// Adjusts a property description before it is handed out.
 	virtual void _validate_property(PropertyInfo &p_property) const { VN_UNUSED(p_property); }
+	bool _property_can_revert(const StringName &p_name) const {
+		VN_UNUSED(p_name);
+		return false;
+	}
+	bool _property_get_revert(const StringName &p_name, Variant &r_ret) const {
+		VN_UNUSED(p_name);
+		VN_UNUSED(r_ret);
+		return false;
+	}
+
+	// The chains over the class hooks, regenerated by the class macro.
+	// Notifications: base class first, or most derived first when reversed.
+	virtual void _notify_chain(int p_what, bool p_reversed) {
+		VN_UNUSED(p_what);
+		VN_UNUSED(p_reversed);
+	}
+	// A class may take over its whole chain by overriding these two.
+	virtual void _notification_in_chain(int p_what) { _notify_chain(p_what, false); }
+	virtual void _notification_in_chain_reversed(int p_what) { _notify_chain(p_what, true); }
+	// Setters parent first, getters own class first.
+	virtual bool _set_in_chain(const StringName &p_name, const Variant &p_value) {
+		VN_UNUSED(p_name);
+		VN_UNUSED(p_value);
+		return false;
+	}
+	virtual bool _get_in_chain(const StringName &p_name, Variant &r_ret) const {
+		VN_UNUSED(p_name);
+		VN_UNUSED(r_ret);
+		return false;
+	}
+	virtual void _get_property_list_in_chain(List<PropertyInfo> *p_list, bool p_reversed) const {
+		VN_UNUSED(p_list);
+		VN_UNUSED(p_reversed);
+	}
+	virtual void _validate_property_in_chain(PropertyInfo &p_property) const { VN_UNUSED(p_property); }
+	virtual bool _property_can_revert_in_chain(const StringName &p_name) const {
+		VN_UNUSED(p_name);
+		return false;
+	}
+	virtual bool _property_get_revert_in_chain(const StringName &p_name, Variant &r_ret) const {
+		VN_UNUSED(p_name);
+		VN_UNUSED(r_ret);
+		return false;
+	}
+	// A class's heading in a property list, then the properties it
+	// registered itself.
+	void _add_class_property_list(const VNType *p_type, List<PropertyInfo> *p_list) const;
 
 	// A class's registration function: binds its methods, constants,
 	// signals and properties. Runs once, from the class's initialisation.
-	static void _bind_methods() {}
+	static void _bind_methods();
 	static void _initialize_class_in_registry(const VNType *p_type, const VNType *p_parent, void (*p_bind_methods)());
 
 	explicit Object(bool p_ref_counted);
@@ -201,6 +388,11 @@ public:
 	StringName get_class_name() const;
 	String get_class() const;
 	bool is_class(const String &p_class) const;
+	// The name a library may see: its own extension class, else the nearest
+	// exposed engine class.
+	StringName get_class_name_for_extension(const void *p_library) const;
+	// Caches the extension class's record, or the class's own.
+	void reset_type_record();
 
 	// Steps run by memnew after the constructors and by deletion before the
 	// destructor; predelete returning false cancels the deletion.
@@ -211,9 +403,12 @@ public:
 	void postinitialize_tail();
 	bool predelete();
 	void cancel_free() { _predelete_ok = false; }
+	bool is_queued_for_deletion() const { return _queued_for_deletion; }
+	// For the scene tree's deferred deletion.
+	void _set_queued_for_deletion(bool p_queued) { _queued_for_deletion = p_queued; }
 
-	// Delivers a notification to the class chain, base class first unless
-	// reversed.
+	// Class chain (base class first), the extension, then the script; the
+	// reversed form runs the other way round.
 	void notification(int p_what, bool p_reversed = false);
 
 	virtual String class_to_string() const;
@@ -222,19 +417,52 @@ public:
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	// As callp, for a caller that must not change the object: a bound method
 	// not marked const (and "free") is refused with CALL_ERROR_METHOD_NOT_CONST.
-	Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	virtual Variant callp_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+		return callp_const(p_method, p_args, p_argcount, r_error);
+	}
+	// Calls with the Array's elements; a failed call is reported and gives Nil.
+	Variant callv(const StringName &p_method, const Array &p_args);
+	// The script forms: the method name first, then its arguments.
+	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Queued on the calling thread's queue, or the main one.
+	void set_deferred(const StringName &p_property, const Variant &p_value);
+	// The class database's methods, then the script's.
+	void get_method_list(List<MethodInfo> *p_list) const;
 
-	// Property read: the built-in "script", then the class's own hook. Nil
-	// with r_valid false when nothing answers.
+	// --- Properties ---
+	// Script, extension, registered accessors, "script", metadata, then the
+	// class chain; r_valid false when nothing answered.
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
-	// Property write: the built-in "script", then the class's own hook.
 	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
 	// Access by a Variant key: a String or StringName key names a property,
 	// any other key finds nothing.
 	virtual Variant get_by_key(const Variant &p_key, bool *r_valid = nullptr) const;
 	virtual void set_by_key(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	// Nested access: the first name is a property, the rest members of its
+	// value; a write changes copies and writes them back outwards.
+	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
 	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	// The class chain, the extension, then the script.
+	void validate_property(PropertyInfo &p_property) const;
+	bool property_can_revert(const StringName &p_name) const;
+	// Nil when nothing gives a revert value.
+	Variant property_get_revert(const StringName &p_name) const;
+	void notify_property_list_changed();
 
+	// --- Metadata ---
+	// Nil removes the entry; names are ASCII identifiers.
+	void set_meta(const StringName &p_name, const Variant &p_value);
+	void remove_meta(const StringName &p_name) { set_meta(p_name, Variant()); }
+	Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
+	bool has_meta(const StringName &p_name) const { return metadata.has(p_name); }
+	// In insertion order.
+	void get_meta_list(List<StringName> *p_list) const;
+	void merge_meta_from(const Object *p_src);
+
+	// --- Scripts ---
 	// Replaces the script; the new script's instance is made when it can
 	// be, and Nil removes the script and its instance.
 	void set_script(const Variant &p_script);
@@ -243,19 +471,32 @@ public:
 	// Takes ownership, deleting the instance it replaces.
 	void set_script_instance(ScriptInstance *p_instance);
 
-	// Runs the class chain's property validation, then the script's.
-	void validate_property(PropertyInfo &p_property) const;
+	// --- Message translation ---
+	void set_message_translation(bool p_enable) { _can_translate = p_enable; }
+	bool can_translate_messages() const { return _can_translate; }
+	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
+	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	virtual StringName get_translation_domain() const { return translation_domain; }
+	virtual void set_translation_domain(const StringName &p_domain);
+	// The domain's locale override, else the translation server's locale.
+	String get_effective_locale() const;
 
-	// Native extension class of the object; null for engine objects.
-	const ObjectExtension *get_extension() const { return _extension; }
+	// --- Native extensions ---
+	const ExtensionClassRecord *get_extension() const { return _extension; }
 	void *get_extension_instance() const { return _extension_instance; }
-	void _set_extension(const ObjectExtension *p_extension, void *p_instance) {
-		_extension = p_extension;
-		_extension_instance = p_instance;
-	}
+	// Attaching an instance makes the object report the extension's class.
+	void _set_extension(const ExtensionClassRecord *p_extension, void *p_instance);
 	// Resolves the extension's override of a hook into r_cache: its function
 	// or call data, or all bits set when it has none.
 	void lookup_extension_virtual(uint32_t p_hash, uintptr_t &r_cache, const StringName &p_name, bool p_compatibility) const;
+
+	// --- Instance bindings of script languages and extension libraries ---
+	// Installs the first binding; refused when one is set already.
+	void set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+	// The token's binding; made through the callbacks when absent and given.
+	void *get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks);
+	bool has_instance_binding(void *p_token);
+	void free_instance_binding(void *p_token);
 
 	Object();
 	virtual ~Object();
@@ -401,5 +642,13 @@ public:
 	// releases it (unreference).
 	static Object *get_instance_referenced(ObjectID p_instance_id);
 	static int get_object_count();
+	// The live objects' ids, in slot order.
+	static Vector<ObjectID> get_live_ids();
+	// Prints one line per live object (class, id, path or reference count)
+	// and a hint. The table is read under the lock, the lines printed after
+	// it is released: a printer or a bound getter may resolve ids itself.
+	static void print_live_objects();
+	// At shutdown: warns of leaked objects (listing them when verbose) and
+	// frees the table. Objects that outlive it leave no trace on removal.
 	static void cleanup();
 };

@@ -233,6 +233,8 @@ TEST_F(ExpressionExecuteTest, SelfIsTheBaseObject) {
 
 // Answers one property by name.
 class PropertyBase : public Object {
+	VNCLASS(PropertyBase, Object);
+
 protected:
 	bool _get(const StringName &p_name, Variant &r_ret) const override {
 		if (p_name == StringName("answer")) {

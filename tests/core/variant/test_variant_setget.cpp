@@ -52,8 +52,10 @@ std::vector<std::string> property_names(const Variant &p_value, std::vector<Vari
 			continue; // an object's class headings
 		}
 		names.push_back(info.name.utf8().get_data());
-		EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_DEFAULT));
-		EXPECT_EQ(info.hint, PROPERTY_HINT_NONE);
+		// An object's "script" entry names the resource type it takes.
+		const bool script_entry = info.name == "script";
+		EXPECT_EQ(info.usage, script_entry ? uint32_t(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NEVER_DUPLICATE) : uint32_t(PROPERTY_USAGE_DEFAULT));
+		EXPECT_EQ(info.hint, script_entry ? PROPERTY_HINT_RESOURCE_TYPE : PROPERTY_HINT_NONE);
 		if (r_types) {
 			r_types->push_back(info.type);
 		}
