@@ -16,6 +16,7 @@
 #include <atomic>
 
 class ScriptInstance;
+class NodePath;
 struct MethodInfo;
 struct PropertyInfo;
 
@@ -225,6 +226,7 @@ public:
 	enum {
 		NOTIFICATION_POSTINITIALIZE = 0,
 		NOTIFICATION_PREDELETE = 1,
+		NOTIFICATION_EXTENSION_RELOADED = 2,
 		NOTIFICATION_PREDELETE_FINAL = 3,
 	};
 
@@ -352,6 +354,18 @@ protected:
 	// A class's heading in a property list, then the properties it
 	// registered itself.
 	void _add_class_property_list(const VNType *p_type, List<PropertyInfo> *p_list) const;
+
+	// The script forms of calls whose native form differs.
+	void _set_bind(const StringName &p_name, const Variant &p_value) { set(p_name, p_value); }
+	Variant _get_bind(const StringName &p_name) const { return get(p_name); }
+	void _set_indexed_bind(const NodePath &p_path, const Variant &p_value);
+	Variant _get_indexed_bind(const NodePath &p_path) const;
+	Array _get_property_list_bind() const;
+	Array _get_method_list_bind() const;
+	Array _get_meta_list_bind() const;
+	String _to_string_bind() { return to_string(); }
+	int64_t _get_instance_id_bind() const { return int64_t(uint64_t(_instance_id)); }
+	int _get_method_argument_count_bind(const StringName &p_method) const { return get_method_argument_count(p_method); }
 
 	// A class's registration function: binds its methods, constants,
 	// signals and properties. Runs once, from the class's initialisation.

@@ -4,6 +4,178 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/method_bind.h"
+#include "core/object/property_info.h"
+#include "core/string/node_path.h"
+#include "core/templates/list.h"
+#include "core/variant/array.h"
+
+// --- Script forms ---------------------------------------------------------------------
+
+void Object::_set_indexed_bind(const NodePath &p_path, const Variant &p_value) {
+	set_indexed(p_path.get_as_property_path().get_subnames(), p_value);
+}
+
+Variant Object::_get_indexed_bind(const NodePath &p_path) const {
+	return get_indexed(p_path.get_as_property_path().get_subnames());
+}
+
+Array Object::_get_property_list_bind() const {
+	List<PropertyInfo> list;
+	get_property_list(&list);
+	return convert_property_list(list);
+}
+
+Array Object::_get_method_list_bind() const {
+	List<MethodInfo> list;
+	get_method_list(&list);
+	return convert_method_list(list);
+}
+
+Array Object::_get_meta_list_bind() const {
+	Array names;
+	names.set_typed(Variant::STRING_NAME, StringName(), Variant());
+	for (const KeyValue<StringName, Variant> &E : metadata) {
+		names.push_back(E.key);
+	}
+	return names;
+}
+
+// A method taking any arguments after its fixed first one; the function
+// checks them itself.
+class ObjectVarargBind : public MethodBind {
+public:
+	typedef Variant (*Function)(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+private:
+	Function function;
+	MethodInfo info;
+
+public:
+	Variant::Type argument_type_at(int p_index) const override {
+		return p_index == -1 ? info.return_val.type : info.arguments[p_index].type;
+	}
+	PropertyInfo argument_info_at(int p_index) const override {
+		return p_index == -1 ? info.return_val : info.arguments[p_index];
+	}
+	Variant call(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const override {
+		return function(p_object, p_args, p_argcount, r_error);
+	}
+	void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {
+		Callable::CallError ce;
+		*r_ret = function(p_object, p_args, get_argument_count(), ce);
+	}
+	void ptrcall(Object *p_object, const void **p_args, void *r_ret) const override {
+		VN_UNUSED(p_object);
+		VN_UNUSED(p_args);
+		VN_UNUSED(r_ret);
+		ERR_FAIL_MSG("Vararg methods are not called through native pointers.");
+	}
+	bool takes_vararg() const override { return true; }
+
+	// p_returns: a Nil result still counts as a value.
+	ObjectVarargBind(Function p_function, const MethodInfo &p_info, bool p_returns) :
+			function(p_function), info(p_info) {
+		set_owner_class(StringName(Object::get_class_static()));
+		build_arg_types(int(info.arguments.size()));
+		set_returns(p_returns);
+	}
+};
+
+static void bind_vararg(const char *p_name, ObjectVarargBind::Function p_function, const PropertyInfo &p_first, const PropertyInfo &p_return, bool p_returns) {
+	MethodInfo info(p_name, p_first);
+	info.return_val = p_return;
+	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, memnew(ObjectVarargBind(p_function, info, p_returns)), false, p_name, nullptr, 0);
+}
+
+static Variant emit_signal_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 1) {
+		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		return Variant();
+	}
+	if (p_args[0]->get_type() != Variant::STRING && p_args[0]->get_type() != Variant::STRING_NAME) {
+		r_error.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		return Variant();
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	return int64_t(p_object->emit_signalp(*p_args[0], &p_args[1], p_argcount - 1));
+}
+
+static Variant call_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	return p_object->_call_bind(p_args, p_argcount, r_error);
+}
+
+static Variant call_deferred_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	return p_object->_call_deferred_bind(p_args, p_argcount, r_error);
+}
+
+// --- Registration ---------------------------------------------------------------------
 
 void Object::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
+	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class);
+	ClassDB::bind_method(D_METHOD("set", "property", "value"), &Object::_set_bind);
+	ClassDB::bind_method(D_METHOD("get", "property"), &Object::_get_bind);
+	ClassDB::bind_method(D_METHOD("set_indexed", "property_path", "value"), &Object::_set_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_indexed", "property_path"), &Object::_get_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_property_list"), &Object::_get_property_list_bind);
+	ClassDB::bind_method(D_METHOD("get_method_list"), &Object::_get_method_list_bind);
+	ClassDB::bind_method(D_METHOD("property_can_revert", "property"), &Object::property_can_revert);
+	ClassDB::bind_method(D_METHOD("property_get_revert", "property"), &Object::property_get_revert);
+	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, false);
+	ClassDB::bind_method(D_METHOD("to_string"), &Object::_to_string_bind);
+	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::_get_instance_id_bind);
+	ClassDB::bind_method(D_METHOD("set_script", "script"), &Object::set_script);
+	ClassDB::bind_method(D_METHOD("get_script"), &Object::get_script);
+	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
+	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
+	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, Variant());
+	ClassDB::bind_method(D_METHOD("has_meta", "name"), &Object::has_meta);
+	ClassDB::bind_method(D_METHOD("get_meta_list"), &Object::_get_meta_list_bind);
+	ClassDB::bind_method(D_METHOD("has_user_signal", "signal"), &Object::has_user_signal);
+
+	bind_vararg("emit_signal", emit_signal_vararg, PropertyInfo(Variant::STRING_NAME, "signal"), PropertyInfo(Variant::INT, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, "Error"), true);
+	PropertyInfo any_result;
+	any_result.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+	bind_vararg("call", call_vararg, PropertyInfo(Variant::STRING_NAME, "method"), any_result, true);
+	bind_vararg("call_deferred", call_deferred_vararg, PropertyInfo(Variant::STRING_NAME, "method"), PropertyInfo(), false);
+
+	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::set_deferred);
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::_get_method_argument_count_bind);
+	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
+	ClassDB::bind_method(D_METHOD("connect", "signal", "callable", "flags"), &Object::connect, 0);
+	ClassDB::bind_method(D_METHOD("disconnect", "signal", "callable"), &Object::disconnect);
+	ClassDB::bind_method(D_METHOD("is_connected", "signal", "callable"), &Object::is_connected);
+	ClassDB::bind_method(D_METHOD("has_connections", "signal"), &Object::has_connections);
+	ClassDB::bind_method(D_METHOD("set_block_signals", "enable"), &Object::set_block_signals);
+	ClassDB::bind_method(D_METHOD("is_blocking_signals"), &Object::is_blocking_signals);
+	ClassDB::bind_method(D_METHOD("notify_property_list_changed"), &Object::notify_property_list_changed);
+	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
+	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("tr", "message", "context"), &Object::tr, StringName());
+	ClassDB::bind_method(D_METHOD("tr_n", "message", "plural_message", "n", "context"), &Object::tr_n, StringName());
+	// Bound to the virtuals themselves, so an overriding class answers.
+	ClassDB::bind_method(D_METHOD("get_translation_domain"), &Object::get_translation_domain);
+	ClassDB::bind_method(D_METHOD("set_translation_domain", "domain"), &Object::set_translation_domain);
+	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
+	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
+
+	const StringName object = get_class_static();
+	ClassDB::add_signal(object, MethodInfo("script_changed"));
+	ClassDB::add_signal(object, MethodInfo("property_list_changed"));
+
+	ClassDB::bind_integer_constant(object, StringName(), "NOTIFICATION_POSTINITIALIZE", NOTIFICATION_POSTINITIALIZE);
+	ClassDB::bind_integer_constant(object, StringName(), "NOTIFICATION_PREDELETE", NOTIFICATION_PREDELETE);
+	ClassDB::bind_integer_constant(object, StringName(), "NOTIFICATION_EXTENSION_RELOADED", NOTIFICATION_EXTENSION_RELOADED);
+	const StringName connect_flags = "ConnectFlags";
+	ClassDB::bind_integer_constant(object, connect_flags, "CONNECT_DEFERRED", CONNECT_DEFERRED);
+	ClassDB::bind_integer_constant(object, connect_flags, "CONNECT_PERSIST", CONNECT_PERSIST);
+	ClassDB::bind_integer_constant(object, connect_flags, "CONNECT_ONE_SHOT", CONNECT_ONE_SHOT);
+	ClassDB::bind_integer_constant(object, connect_flags, "CONNECT_REFERENCE_COUNTED", CONNECT_REFERENCE_COUNTED);
+	ClassDB::bind_integer_constant(object, connect_flags, "CONNECT_APPEND_SOURCE_OBJECT", CONNECT_APPEND_SOURCE_OBJECT);
 }

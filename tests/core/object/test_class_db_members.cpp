@@ -140,7 +140,8 @@ TEST_F(ClassDBMembersTest, ConstantsAndEnumsAcrossTheChain) {
 
 	List<String> names;
 	ClassDB::get_integer_constant_list("DBBase", &names);
-	EXPECT_EQ(texts(names), (std::vector<std::string>{ "MODE_OFF", "MODE_ON", "FLAG_A" }));
+	// Object's own constants close the chain.
+	EXPECT_EQ(texts(names), (std::vector<std::string>{ "MODE_OFF", "MODE_ON", "FLAG_A", "NOTIFICATION_POSTINITIALIZE", "NOTIFICATION_PREDELETE", "NOTIFICATION_EXTENSION_RELOADED", "CONNECT_DEFERRED", "CONNECT_PERSIST", "CONNECT_ONE_SHOT", "CONNECT_REFERENCE_COUNTED", "CONNECT_APPEND_SOURCE_OBJECT" }));
 
 	EXPECT_TRUE(ClassDB::is_enum_bitfield("DBChild", "Flags"));
 	EXPECT_FALSE(ClassDB::is_enum_bitfield("DBChild", "Flags", true));
@@ -168,7 +169,7 @@ TEST_F(ClassDBMembersTest, SignalsAreListedClassFirstAndReplacedInPlace) {
 	for (const MethodInfo &info : signals) {
 		names.push_back(info.name.utf8().get_data());
 	}
-	EXPECT_EQ(names, (std::vector<std::string>{ "shouted", "hit" }));
+	EXPECT_EQ(names, (std::vector<std::string>{ "shouted", "hit", "script_changed", "property_list_changed" }));
 	EXPECT_TRUE(ClassDB::has_signal("DBChild", "hit"));
 	EXPECT_FALSE(ClassDB::has_signal("DBChild", "hit", true));
 

@@ -50,7 +50,7 @@ TEST_F(RegisteredCoreClassesTest, MainLoopOffersItsNotificationsAndPermissionSig
 		++listed;
 	}
 	List<StringName> enums;
-	ClassDB::get_enum_list("MainLoop", &enums);
+	ClassDB::get_enum_list("MainLoop", &enums, true);
 	EXPECT_TRUE(enums.is_empty());
 
 	MethodInfo signal;
@@ -113,7 +113,7 @@ TEST_F(RegisteredCoreClassesTest, TimeBindsItsMethodsInOrderAsConstCalls) {
 
 TEST_F(RegisteredCoreClassesTest, TimeEnumsGroupMonthsAndWeekdays) {
 	List<StringName> enums;
-	ClassDB::get_enum_list("Time", &enums);
+	ClassDB::get_enum_list("Time", &enums, true);
 	std::vector<std::string> enum_names;
 	for (const StringName &name : enums) {
 		enum_names.push_back(String(name).utf8().get_data());

@@ -1,0 +1,158 @@
+// Calls by name on objects and the methods every object offers scripts.
+
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+#include "core/object/property_info.h"
+#include "core/templates/list.h"
+#include "core/variant/array.h"
+
+#include "tests/core/object/test_object_call.h"
+#include "tests/core/object/test_objects.h"
+#include "tests/test_utils.h"
+
+#include <gtest/gtest.h>
+
+namespace test_object_calls {
+
+using test_object_call::call_method;
+using test_object_call::call_ok;
+typedef Callable::CallError CE;
+
+// Answers scripts with a domain of its own.
+class DomainObject : public Object {
+	VNCLASS(DomainObject, Object);
+
+public:
+	StringName get_translation_domain() const override { return StringName("own_domain"); }
+};
+
+TEST(ObjectCallsTest, ScriptCallFormsCheckTheirMethodNameArgument) {
+	Object *object = memnew(Object);
+	struct Case {
+		const char *form;
+		std::vector<Variant> args;
+		CE::Error error;
+		int argument;
+		int expected;
+	} cases[] = {
+		{ "call", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1 },
+		{ "call", { 5 }, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING_NAME },
+		{ "call_deferred", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1 },
+		{ "call_deferred", { 5 }, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING_NAME },
+		{ "emit_signal", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1 },
+	};
+	for (const Case &c : cases) {
+		const test_object_call::CallResult result = call_method(object, c.form, c.args);
+		EXPECT_EQ(result.error.error, c.error) << c.form << " " << c.args.size();
+		EXPECT_EQ(result.error.expected, c.expected) << c.form << " " << c.args.size();
+		if (c.error == CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT) {
+			EXPECT_EQ(result.error.argument, c.argument) << c.form;
+		}
+		EXPECT_EQ(result.value, Variant()) << c.form;
+	}
+
+	// The name may be a String or a StringName; the rest are the arguments.
+	EXPECT_EQ(call_ok(object, "call", { String("is_class"), String("Object") }), Variant(true));
+	EXPECT_EQ(call_ok(object, "call", { StringName("get_class") }), Variant("Object"));
+	EXPECT_EQ(call_ok(object, "get_meta", { StringName("none"), 3 }), Variant(3));
+	memdelete(object);
+}
+
+TEST(ObjectCallsTest, FreeIsBuiltInAndNeverConst) {
+	TestNode *node = memnew(TestNode);
+	EXPECT_TRUE(node->has_method("free"));
+	bool valid = false;
+	EXPECT_EQ(node->get_method_argument_count("free", &valid), 0);
+	EXPECT_TRUE(valid);
+
+	CE ce;
+	EXPECT_EQ(node->callp_const("free", nullptr, 0, ce), Variant());
+	EXPECT_EQ(ce.error, CE::CALL_ERROR_METHOD_NOT_CONST);
+
+	const int destroyed = TestNode::destroyed;
+	const ObjectID id = node->get_instance_id();
+	node->callp("free", nullptr, 0, ce);
+	EXPECT_EQ(ce.error, CE::CALL_OK);
+	EXPECT_EQ(TestNode::destroyed, destroyed + 1);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
+TEST(ObjectCallsTest, CallvPassesTheArrayAndReportsFailures) {
+	Object object;
+	Array args;
+	args.push_back("Object");
+	EXPECT_EQ(object.callv("is_class", args), Variant(true));
+
+	ErrorCapture capture;
+	EXPECT_EQ(object.callv("no_such_method", args), Variant());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Variant()");
+	EXPECT_EQ(capture.reports[0].message.rfind("Error calling method from 'callv': ", 0), 0u) << capture.reports[0].message;
+}
+
+TEST(ObjectCallsTest, TranslationOffGivesTheMessageOrItsPluralByCount) {
+	Object object;
+	EXPECT_TRUE(object.can_translate_messages());
+	object.set_message_translation(false);
+	EXPECT_FALSE(object.can_translate_messages());
+	struct Case {
+		int n;
+		const char *expected;
+	} cases[] = { { 1, "apple" }, { 0, "apples" }, { 2, "apples" }, { -1, "apples" } };
+	for (const Case &c : cases) {
+		EXPECT_EQ(object.tr_n("apple", "apples", c.n), c.expected) << c.n;
+	}
+	EXPECT_EQ(object.tr("apple"), "apple");
+}
+
+TEST(ObjectCallsTest, ScriptsSeeTheOverriddenTranslationDomain) {
+	DomainObject::initialize_class();
+	DomainObject object;
+	EXPECT_EQ(call_ok(&object, "get_translation_domain"), Variant(StringName("own_domain")));
+	Object plain;
+	call_ok(&plain, "set_translation_domain", { StringName("menus") });
+	EXPECT_EQ(call_ok(&plain, "get_translation_domain"), Variant(StringName("menus")));
+}
+
+TEST(ObjectCallsTest, MethodListDescribesDefaultsAndVarargArguments) {
+	Object::initialize_class();
+	List<MethodInfo> methods;
+	Object object;
+	object.get_method_list(&methods);
+	int found = 0;
+	for (const MethodInfo &info : methods) {
+		if (info.name == "get_meta") {
+			ASSERT_EQ(info.default_arguments.size(), 1);
+			EXPECT_EQ(info.default_arguments[0], Variant());
+			found++;
+		} else if (info.name == "connect") {
+			ASSERT_EQ(info.default_arguments.size(), 1);
+			EXPECT_EQ(info.default_arguments[0], Variant(0));
+			found++;
+		} else if (info.name == "emit_signal" || info.name == "call" || info.name == "call_deferred") {
+			EXPECT_TRUE(info.flags & METHOD_FLAG_VARARG) << u8(info.name);
+			ASSERT_EQ(info.arguments.size(), 1) << u8(info.name);
+			EXPECT_EQ(info.arguments[0].name, info.name == "emit_signal" ? "signal" : "method");
+			EXPECT_EQ(info.arguments[0].type, Variant::STRING_NAME);
+			found++;
+		}
+	}
+	EXPECT_EQ(found, 5);
+	EXPECT_TRUE(ClassDB::has_signal("Object", "script_changed"));
+	EXPECT_TRUE(ClassDB::has_signal("Object", "property_list_changed"));
+	EXPECT_EQ(ClassDB::get_integer_constant("Object", "CONNECT_APPEND_SOURCE_OBJECT"), 16);
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Object", "CONNECT_ONE_SHOT"), StringName("ConnectFlags"));
+}
+
+TEST(ObjectCallsTest, IndexedAccessByPathAndQueuedDeletionFlag) {
+	Object object;
+	call_ok(&object, "set_meta", { StringName("spot"), Vector2(1, 2) });
+	call_ok(&object, "set_indexed", { NodePath("metadata/spot:y"), 5 });
+	EXPECT_EQ(object.get_meta("spot"), Variant(Vector2(1, 5)));
+	EXPECT_EQ(call_ok(&object, "get_indexed", { NodePath("metadata/spot:x") }), Variant(1.0));
+	EXPECT_EQ(call_ok(&object, "is_queued_for_deletion"), Variant(false));
+	object._set_queued_for_deletion(true);
+	EXPECT_EQ(call_ok(&object, "is_queued_for_deletion"), Variant(true));
+}
+
+} // namespace test_object_calls
