@@ -440,6 +440,9 @@ public:
 	// The script forms: the method name first, then its arguments.
 	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// The leading method or signal name of a script vararg form; false with
+	// the call error set when it is missing or not a name.
+	static bool _vararg_name(const Variant **p_args, int p_argcount, Callable::CallError &r_error, StringName &r_name);
 	// Queued on the calling thread's queue, or the main one.
 	void set_deferred(const StringName &p_property, const Variant &p_value);
 	// The class database's methods, then the script's.

@@ -89,19 +89,11 @@ static void bind_vararg(const char *p_name, ObjectVarargBind::Function p_functio
 }
 
 static Variant emit_signal_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (p_argcount < 1) {
-		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-		r_error.expected = 1;
+	StringName signal;
+	if (!Object::_vararg_name(p_args, p_argcount, r_error, signal)) {
 		return Variant();
 	}
-	if (p_args[0]->get_type() != Variant::STRING && p_args[0]->get_type() != Variant::STRING_NAME) {
-		r_error.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
-		r_error.argument = 0;
-		r_error.expected = Variant::STRING_NAME;
-		return Variant();
-	}
-	r_error.error = Callable::CallError::CALL_OK;
-	return int64_t(p_object->emit_signalp(*p_args[0], &p_args[1], p_argcount - 1));
+	return int64_t(p_object->emit_signalp(signal, &p_args[1], p_argcount - 1));
 }
 
 static Variant call_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {

@@ -124,8 +124,7 @@ Variant Object::callv(const StringName &p_method, const Array &p_args) {
 	return ret;
 }
 
-// The method name of a script call form, or false with the call error set.
-static bool _method_name_argument(const Variant **p_args, int p_argcount, Callable::CallError &r_error, StringName &r_method) {
+bool Object::_vararg_name(const Variant **p_args, int p_argcount, Callable::CallError &r_error, StringName &r_name) {
 	if (p_argcount < 1) {
 		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
 		r_error.expected = 1;
@@ -137,13 +136,14 @@ static bool _method_name_argument(const Variant **p_args, int p_argcount, Callab
 		r_error.expected = Variant::STRING_NAME;
 		return false;
 	}
-	r_method = *p_args[0];
+	r_error.error = Callable::CallError::CALL_OK;
+	r_name = *p_args[0];
 	return true;
 }
 
 Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	StringName method;
-	if (!_method_name_argument(p_args, p_argcount, r_error, method)) {
+	if (!_vararg_name(p_args, p_argcount, r_error, method)) {
 		return Variant();
 	}
 	return callp(method, &p_args[1], p_argcount - 1, r_error);
@@ -151,7 +151,7 @@ Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::Cal
 
 Variant Object::_call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	StringName method;
-	if (!_method_name_argument(p_args, p_argcount, r_error, method)) {
+	if (!_vararg_name(p_args, p_argcount, r_error, method)) {
 		return Variant();
 	}
 	r_error.error = Callable::CallError::CALL_OK;
