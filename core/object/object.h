@@ -258,9 +258,6 @@ private:
 	bool _can_translate : 1;
 	bool _predelete_ok : 1;
 	bool _queued_for_deletion : 1;
-	// The script value given to set_script when it made no instance (a
-	// script that cannot be instantiated): still reported by get_script.
-	Variant _script;
 	ScriptInstance *script_instance = nullptr;
 	// Insertion-ordered; each entry is its own allocation, so the pointers
 	// in metadata_properties stay valid for the entry's life.
@@ -481,7 +478,8 @@ public:
 
 	// --- Scripts ---
 	// Replaces the script; the new script's instance is made when it can
-	// be, and Nil removes the script and its instance.
+	// be (else the object is left without one), and any value that is not
+	// an object removes it. An object that is no script is refused.
 	void set_script(const Variant &p_script);
 	Variant get_script() const;
 	ScriptInstance *get_script_instance() const { return script_instance; }

@@ -187,22 +187,33 @@ void Object::get_method_list(List<MethodInfo> *p_list) const {
 // --- Scripts ---------------------------------------------------------------------------
 
 void Object::set_script(const Variant &p_script) {
+	if (get_script() == p_script) {
+		return;
+	}
+	const Ref<Script> s = p_script;
+	if (p_script.get_type() == Variant::OBJECT && p_script.get_validated_object() != nullptr) {
+		ERR_FAIL_COND_MSG(s.is_null(), "Cannot set object script. Parameter should be null or a reference to a valid script.");
+		ERR_FAIL_COND_MSG(s->is_abstract(), vformat("Cannot set object script. Script '%s' should not be abstract.", s->get_path()));
+	}
+	// Any other value (Nil, a null object, a value that is no object)
+	// removes the script.
 	if (script_instance) {
 		memdelete(script_instance);
 		script_instance = nullptr;
 	}
-	_script = p_script;
-	Script *script = Object::cast_to<Script>(p_script.get_validated_object());
-	if (script && script->can_instantiate()) {
-		script_instance = script->instance_create(this);
+	if (s.is_valid() && s->can_instantiate()) {
+		script_instance = s->instance_create(this);
 	}
+	notify_property_list_changed();
+	emit_signal(SNAME("script_changed"));
 }
 
+// The object keeps no reference of its own: the instance names the script.
 Variant Object::get_script() const {
 	if (script_instance) {
 		return Variant(script_instance->get_script().ptr());
 	}
-	return _script;
+	return Variant();
 }
 
 void Object::set_script_instance(ScriptInstance *p_instance) {

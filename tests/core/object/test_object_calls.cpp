@@ -1,5 +1,6 @@
 // Calls by name on objects and the methods every object offers scripts.
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
@@ -153,6 +154,83 @@ TEST(ObjectCallsTest, IndexedAccessByPathAndQueuedDeletionFlag) {
 	EXPECT_EQ(call_ok(&object, "is_queued_for_deletion"), Variant(false));
 	object._set_queued_for_deletion(true);
 	EXPECT_EQ(call_ok(&object, "is_queued_for_deletion"), Variant(true));
+}
+
+// Records the signals a script change emits, in order.
+class SignalJournal : public Object {
+	VNCLASS(SignalJournal, Object);
+
+public:
+	std::vector<std::string> seen;
+	void list_changed() { seen.push_back("property_list_changed"); }
+	void script_changed() { seen.push_back("script_changed"); }
+
+	void watch(Object *p_object) {
+		p_object->connect("property_list_changed", callable_mp(this, &SignalJournal::list_changed));
+		p_object->connect("script_changed", callable_mp(this, &SignalJournal::script_changed));
+	}
+};
+
+TEST(ObjectScriptTest, ScriptChangesEmitListThenScriptSignalsOnlyOnChange) {
+	Object::initialize_class();
+	Ref<TestScript> script = Ref<TestScript>::instantiate();
+	Object *object = memnew(Object);
+	SignalJournal journal;
+	journal.watch(object);
+	const std::vector<std::string> both = { "property_list_changed", "script_changed" };
+
+	object->set_script(script);
+	EXPECT_EQ(journal.seen, both);
+	ASSERT_NE(object->get_script_instance(), nullptr);
+	EXPECT_EQ(object->get_script(), Variant(script));
+	EXPECT_EQ(object->get("script"), Variant(script));
+
+	journal.seen.clear();
+	object->set_script(script);
+	EXPECT_TRUE(journal.seen.empty());
+
+	// A value that is no object removes the script like Nil.
+	object->set_script(5);
+	EXPECT_EQ(journal.seen, both);
+	EXPECT_EQ(object->get_script_instance(), nullptr);
+	EXPECT_EQ(object->get_script(), Variant());
+
+	// A script that cannot make instances leaves the object without one.
+	script->instantiable = false;
+	object->set_script(script);
+	EXPECT_EQ(object->get_script_instance(), nullptr);
+	EXPECT_EQ(object->get_script(), Variant());
+	memdelete(object);
+}
+
+TEST(ObjectScriptTest, ObjectsThatAreNoUsableScriptAreRefused) {
+	Ref<TestScript> kept = Ref<TestScript>::instantiate();
+	Object object;
+	object.set_script(kept);
+	ASSERT_NE(object.get_script_instance(), nullptr);
+
+	Ref<TestScript> abstract = Ref<TestScript>::instantiate();
+	abstract->abstract = true;
+	abstract->set_path("res://base.vn");
+	TestNode *node = memnew(TestNode);
+	struct Case {
+		Variant value;
+		const char *error;
+		const char *message;
+	} cases[] = {
+		{ Variant(node), "Condition \"s.is_null()\" is true.", "Cannot set object script. Parameter should be null or a reference to a valid script." },
+		{ Variant(abstract), "Condition \"s->is_abstract()\" is true.", "Cannot set object script. Script 'res://base.vn' should not be abstract." },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		object.set_script(c.value);
+		ASSERT_EQ(capture.count(), 1u) << c.message;
+		EXPECT_EQ(capture.reports[0].error, c.error);
+		EXPECT_EQ(capture.reports[0].message, c.message);
+		EXPECT_EQ(object.get_script(), Variant(kept)) << c.message;
+	}
+	memdelete(node);
+	object.set_script(Variant());
 }
 
 } // namespace test_object_calls

@@ -5,6 +5,8 @@
 
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 #include "core/templates/rid.h"
 
 class TestNode : public Object {
@@ -44,3 +46,38 @@ protected:
 		}
 	}
 };
+
+// A script objects can carry: its instances answer nothing but name it.
+class TestScript : public Script {
+	VNCLASS(TestScript, Script);
+
+public:
+	bool instantiable = true;
+	bool abstract = false;
+	bool can_instantiate() const override { return instantiable; }
+	bool is_abstract() const override { return abstract; }
+	ScriptInstance *instance_create(Object *p_this) override;
+};
+
+class TestScriptInstance : public ScriptInstance {
+	Ref<Script> script;
+
+public:
+	bool set(const StringName &, const Variant &) override { return false; }
+	bool get(const StringName &, Variant &) const override { return false; }
+	void get_property_list(List<PropertyInfo> *) const override {}
+	bool has_method(const StringName &) const override { return false; }
+	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+		return Variant();
+	}
+	void notification(int, bool) override {}
+	Ref<Script> get_script() const override { return script; }
+	explicit TestScriptInstance(Script *p_script) :
+			script(Ref<Script>(p_script)) {}
+};
+
+inline ScriptInstance *TestScript::instance_create(Object *p_this) {
+	VN_UNUSED(p_this);
+	return memnew(TestScriptInstance(this));
+}

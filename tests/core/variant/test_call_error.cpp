@@ -83,7 +83,7 @@ TEST(CallErrorTextTest, ScriptSavedInAResourceFileAddsItsFileName) {
 	    {"", "'TestSprite::move': Instance is null"},
 	};
 	TestSprite *sprite = memnew(TestSprite);
-	const Ref<Resource> script = Ref<Resource>::instantiate();
+	const Ref<TestScript> script = Ref<TestScript>::instantiate();
 	sprite->set_script(Variant(script.ptr()));
 	for (const auto &c : cases) {
 		script->set_path(c.path);

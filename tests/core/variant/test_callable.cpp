@@ -331,7 +331,7 @@ TEST(CallableTest, TextNamesTheClassAndTheScript) {
 	EXPECT_EQ(String(signal), "CallTarget::[signal]hit");
 
 	// A script object living at a resource path shows its file name.
-	Ref<Resource> script_file = memnew(Resource);
+	Ref<TestScript> script_file = memnew(TestScript);
 	script_file->set_path("res://actors/player.vn");
 	target->set_script(script_file);
 	EXPECT_EQ(String(callable), "CallTarget(player.vn)::one");

@@ -6,6 +6,7 @@
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
+#include "tests/core/object/test_objects.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
 #include "tests/test_utils.h"
@@ -100,8 +101,8 @@ class CallTargetRef : public RefCounted {
 };
 
 // A script with a global class name.
-class NamedScript : public Script {
-	VNCLASS(NamedScript, Script);
+class NamedScript : public TestScript {
+	VNCLASS(NamedScript, TestScript);
 
 public:
 	StringName global_name;

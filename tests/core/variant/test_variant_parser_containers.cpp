@@ -289,6 +289,9 @@ Object *test_instantiate(const StringName &p_class) {
 	if (p_class == StringName("TestResource")) {
 		return memnew(TestResource);
 	}
+	if (p_class == StringName("TestScript")) {
+		return memnew(TestScript);
+	}
 	return variant_text_objects::engine_object_model.instantiate(p_class);
 }
 
@@ -310,11 +313,11 @@ TEST_F(ObjectFormTest, CreatesTheObjectAndSetsItsProperties) {
 	}
 
 	// Nested values go through the same reader.
-	const Variant value = read_ok("Object(TestNode,\"script\":Object(TestResource,))");
+	const Variant value = read_ok("Object(TestNode,\"script\":Object(TestScript,))");
 	Object *object = value;
 	const Variant script = object->get_script();
 	ASSERT_EQ(script.get_type(), Variant::OBJECT);
-	EXPECT_EQ(String(static_cast<Object *>(script)->get_class_name()), "TestResource");
+	EXPECT_EQ(String(static_cast<Object *>(script)->get_class_name()), "TestScript");
 	memdelete(object);
 }
 
