@@ -1,6 +1,6 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
-#include "core/object/script_instance.h"
+#include "tests/core/object/test_class_db_classes.h"
 #include "tests/core/object/test_objects.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +8,12 @@
 namespace test_ref_counted {
 
 // Records the reference notifications and answers the release one as told.
-class CountingScriptInstance : public ScriptInstance {
+class CountingScriptInstance : public StubScriptInstance {
 public:
 	int added = 0;
 	int released = 0;
 	bool allow_delete = true;
 
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	bool has_method(const StringName &) const override { return false; }
-	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
-	void notification(int, bool) override {}
-	Ref<Script> get_script() const override { return Ref<Script>(); }
 	void refcount_incremented() override { added++; }
 	bool refcount_decremented() override {
 		released++;
