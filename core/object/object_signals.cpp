@@ -470,7 +470,13 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		Callable::CallError ce;
 		Variant ret;
 		_emitting = true;
-		callable.callp(args, argc, ret, ce);
+		if (callable.is_custom()) {
+			// Validity was just checked above; Callable::callp would check
+			// it again, one more object-database lookup per connection.
+			callable.get_custom()->call(args, argc, ret, ce);
+		} else {
+			callable.callp(args, argc, ret, ce);
+		}
 		_emitting = false;
 
 		if (ce.error != Callable::CallError::CALL_OK) {
