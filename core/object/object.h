@@ -331,8 +331,9 @@ public:
 		}
 		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
 	}
-	// The script form: the signal name first, then its arguments.
-	Variant _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// The script form: the signal name first, then its arguments; a missing
+	// or non-name first argument sets the call error.
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	void notify_property_list_changed();
 
 	void set_block_signals(bool p_block) { _block_signals = p_block; }

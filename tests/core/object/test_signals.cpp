@@ -275,7 +275,7 @@ TEST_F(SignalRecordTest, ScriptEmitChecksTheSignalName) {
 		ce.error = Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
 		ce.argument = -1;
 		ce.expected = -1;
-		const Variant result = emitter->_emit_signal(c.args.empty() ? nullptr : const_cast<const Variant **>(c.args.data()), int(c.args.size()), ce);
+		const Error result = emitter->_emit_signal(c.args.empty() ? nullptr : const_cast<const Variant **>(c.args.data()), int(c.args.size()), ce);
 		EXPECT_EQ(int(result), c.result);
 		EXPECT_EQ(ce.error, c.error);
 		EXPECT_EQ(ce.argument, c.argument);
