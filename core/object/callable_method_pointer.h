@@ -90,6 +90,9 @@ public:
 	ObjectID get_object() const override {
 		return ObjectDB::get_instance(ObjectID(data.object_id)) ? ObjectID(data.object_id) : ObjectID();
 	}
+	// One database lookup; the default asks get_object and then looks the
+	// id up again, twice per call of every connection of an emission.
+	bool is_valid() const override { return ObjectDB::get_instance(ObjectID(data.object_id)) != nullptr; }
 	int get_argument_count(bool &r_is_valid) const override {
 		r_is_valid = true;
 		return int(sizeof...(P));

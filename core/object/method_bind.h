@@ -7,6 +7,7 @@
 // pointer is stored as bytes next to a typed invoker made per owner, so no
 // member pointer is ever cast between classes.
 
+#include "core/core_constants.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/object/ref_counted.h"
@@ -49,6 +50,21 @@ struct IsRef<Ref<T>> : std::true_type {
 	typedef T Type;
 };
 
+// The qualified C++ name of an enum that bound methods describe as an enum
+// (null for plain integers); specialised per enum.
+template <typename T>
+inline const char *method_enum_qualified_name() {
+	return nullptr;
+}
+template <>
+inline const char *method_enum_qualified_name<Error>() {
+	return "Error";
+}
+template <>
+inline const char *method_enum_qualified_name<Object::ConnectFlags>() {
+	return "Object::ConnectFlags";
+}
+
 // The description of a parameter or result of declared type T; names are
 // never kept.
 template <typename T>
@@ -65,6 +81,11 @@ PropertyInfo type_property_info() {
 			info.class_name = StringName(std::remove_pointer_t<Bare>::get_class_static());
 		} else if constexpr (IsRef<Bare>::value) {
 			info.class_name = StringName(IsRef<Bare>::Type::get_class_static());
+		} else if constexpr (std::is_enum_v<Bare>) {
+			if (const char *qualified = method_enum_qualified_name<Bare>()) {
+				info.class_name = StringName(CoreConstants::enum_stored_name(qualified));
+				info.usage |= PROPERTY_USAGE_CLASS_IS_ENUM;
+			}
 		}
 	}
 	return info;

@@ -7,8 +7,10 @@
 
 #include "core/object/object_id.h"
 #include "core/os/mutex.h"
+#include "core/object/property_info.h"
 #include "core/os/spin_lock.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/list.h"
 #include "core/string/string_name.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
@@ -547,9 +549,20 @@ public:
 		Connection(const Variant &p_variant);
 	};
 
+	// A signal of this object alone; an empty name, a name its class
+	// declares or one already recorded is refused.
+	void add_user_signal(const MethodInfo &p_signal);
 	void add_user_signal(const StringName &p_name);
+	// The script form: each argument a Dictionary with "name" and "type".
+	// The entry becomes removable, even when it existed already.
+	void _add_user_signal(const String &p_name, const Array &p_arguments);
 	bool has_user_signal(const StringName &p_name) const;
+	// Only entries marked removable by the script form go.
+	void _remove_user_signal(const StringName &p_name);
+	// Declared by the script, the class or this object.
 	bool has_signal(const StringName &p_name) const;
+	// The script's signals, then the class chain's, then the user signals.
+	void get_signal_list(List<MethodInfo> *p_signals) const;
 
 	Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
 	void disconnect(const StringName &p_signal, const Callable &p_callable);
@@ -562,6 +575,8 @@ public:
 	void get_all_signal_connections(Vector<Connection> *p_connections) const;
 	void get_incoming_connection_list(Vector<Connection> *p_connections) const;
 
+	// OK, ERR_CANT_ACQUIRE_RESOURCE when blocked, ERR_UNAVAILABLE without a
+	// record for the signal, ERR_METHOD_NOT_FOUND when a call failed.
 	Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
 	template <typename... VarArgs>
 	Error emit_signal(const StringName &p_name, VarArgs... p_args) {
@@ -572,6 +587,10 @@ public:
 		}
 		return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
 	}
+	// The script form: the signal name first, then its arguments; a missing
+	// or non-name first argument sets the call error.
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	void notify_property_list_changed();
 
 	void set_block_signals(bool p_block) { _block_signals = p_block; }
 	bool is_blocking_signals() const { return _block_signals; }
@@ -596,25 +615,30 @@ private:
 			// 1 after a reference-counted connect, raised by each further one.
 			int reference_count = 0;
 			Connection conn;
+			// What connect added to the target's incoming list, so removal
+			// needs no search; null when the callable has no target object.
+			List<Connection>::Element *target_entry = nullptr;
 		};
 
-		// Non-empty for a signal added to this object alone.
-		StringName user_name;
+		// A user signal's description; the name is empty for a class or
+		// script signal that merely has connections.
+		MethodInfo user;
 		// Keyed by the callable's base comparator: a callable and its bound
 		// forms are one connection. Iterates in connection order.
 		HashMap<Callable, Slot> slot_map;
+		// Set by the script form of add_user_signal only.
+		bool removable = false;
 	};
 
 	HashMap<StringName, SignalData> signal_map;
 	// Connections of other objects (or this one) whose callable targets this.
-	Vector<Connection> incoming_connections;
+	List<Connection> incoming_connections;
 	// Created in post-initialization when the class uses one; recursive.
 	Mutex *signal_lock = nullptr;
 	bool _block_signals = false;
 	bool _emitting = false;
 
 	friend class ObjectSignalLocks;
-	void _remove_incoming_connection(const Connection &p_connection);
 	void _detach_signal_connections();
 };
 

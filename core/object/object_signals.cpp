@@ -5,8 +5,9 @@
 
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
-#include "core/object/script_instance.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 #include "core/string/vformat.h"
 #include "core/variant/dictionary.h"
 
@@ -113,39 +114,100 @@ int Object::get_method_argument_count(const StringName &p_method, bool *r_is_val
 
 // --- Signal records -------------------------------------------------------------------------
 
-// A name without a record is a known signal when the class declares it
-// (scripts carry no signal declarations yet).
+static bool _script_declares_signal(const Object *p_object, const StringName &p_signal) {
+	const ScriptInstance *instance = p_object->get_script_instance();
+	if (instance == nullptr) {
+		return false;
+	}
+	const Ref<Script> script = instance->get_script();
+	return script.is_valid() && script->has_script_signal(p_signal);
+}
+
+// A name without a record is still a known signal when the class chain or
+// the attached script declares it.
 static bool _object_declares_signal(const Object *p_object, const StringName &p_signal) {
-	return ClassDB::has_signal(p_object->get_class_name(), p_signal);
+	return ClassDB::has_signal(p_object->get_class_name(), p_signal) || _script_declares_signal(p_object, p_signal);
+}
+
+void Object::add_user_signal(const MethodInfo &p_signal) {
+	ERR_FAIL_COND_MSG(p_signal.name.is_empty(), "Signal name cannot be empty.");
+	ERR_FAIL_COND_MSG(ClassDB::has_signal(get_class_name(), p_signal.name), vformat("User signal's name conflicts with a built-in signal of '%s'.", get_class_name()));
+	ObjectSignalLocks locks(this, nullptr);
+	ERR_FAIL_COND_MSG(signal_map.has(p_signal.name), vformat("Trying to add already existing signal '%s'.", p_signal.name));
+	SignalData data;
+	data.user = p_signal;
+	signal_map[p_signal.name] = data;
 }
 
 void Object::add_user_signal(const StringName &p_name) {
-	ERR_FAIL_COND_MSG(p_name == StringName(), "Signal name cannot be empty.");
-	ERR_FAIL_COND_MSG(_object_declares_signal(this, p_name), vformat("User signal's name conflicts with a built-in signal of '%s'.", get_class_name()));
+	add_user_signal(MethodInfo(String(p_name)));
+}
+
+void Object::_add_user_signal(const String &p_name, const Array &p_arguments) {
+	// Held across the inner add, so no other thread sees the entry before
+	// it is marked.
 	ObjectSignalLocks locks(this, nullptr);
-	ERR_FAIL_COND_MSG(signal_map.has(p_name), vformat("Trying to add already existing signal '%s'.", p_name));
-	SignalData data;
-	data.user_name = p_name;
-	signal_map[p_name] = data;
+	MethodInfo info(p_name);
+	for (int64_t i = 0; i < p_arguments.size(); i++) {
+		const Dictionary d = p_arguments[i];
+		PropertyInfo argument;
+		if (d.has("name")) {
+			argument.name = d["name"];
+		}
+		if (d.has("type")) {
+			argument.type = Variant::Type(int(d["type"]));
+		}
+		info.arguments.push_back(argument);
+	}
+	add_user_signal(info);
+	// Also when the add was refused: the existing entry becomes removable.
+	if (SignalData *s = signal_map.getptr(p_name)) {
+		s->removable = true;
+	}
 }
 
 bool Object::has_user_signal(const StringName &p_name) const {
 	ObjectSignalLocks locks(this, nullptr);
 	const SignalData *s = signal_map.getptr(p_name);
-	return s && s->user_name != StringName();
+	return s && !s->user.name.is_empty();
+}
+
+void Object::_remove_user_signal(const StringName &p_name) {
+	HashMap<Callable, SignalData::Slot> slots;
+	{
+		ObjectSignalLocks locks(this, nullptr);
+		SignalData *s = signal_map.getptr(p_name);
+		ERR_FAIL_NULL_MSG(s, "Provided signal does not exist.");
+		ERR_FAIL_COND_MSG(!s->removable, "Signal is not removable (not added with add_user_signal).");
+		slots = s->slot_map;
+		signal_map.erase(p_name);
+	}
+	// Each target alone, with only its own lock held.
+	for (const KeyValue<Callable, SignalData::Slot> &E : slots) {
+		Object *target = E.value.conn.callable.get_object();
+		if (target && E.value.target_entry) {
+			ObjectSignalLocks locks(target, nullptr);
+			target->incoming_connections.erase(E.value.target_entry);
+		}
+	}
 }
 
 bool Object::has_signal(const StringName &p_name) const {
-	return _object_declares_signal(this, p_name) || has_user_signal(p_name);
+	return _script_declares_signal(this, p_name) || ClassDB::has_signal(get_class_name(), p_name) || has_user_signal(p_name);
 }
 
-void Object::_remove_incoming_connection(const Connection &p_connection) {
-	const Callable &key = *p_connection.callable.get_base_comparator();
-	for (int64_t i = 0; i < incoming_connections.size(); i++) {
-		const Connection &c = incoming_connections[i];
-		if (c.signal == p_connection.signal && *c.callable.get_base_comparator() == key) {
-			incoming_connections.remove_at(i);
-			return;
+void Object::get_signal_list(List<MethodInfo> *p_signals) const {
+	ObjectSignalLocks locks(this, nullptr);
+	if (script_instance) {
+		const Ref<Script> script = script_instance->get_script();
+		if (script.is_valid()) {
+			script->get_script_signal_list(p_signals);
+		}
+	}
+	ClassDB::get_signal_list(get_class_name(), p_signals);
+	for (const KeyValue<StringName, SignalData> &S : signal_map) {
+		if (!S.value.user.name.is_empty()) {
+			p_signals->push_back(S.value.user);
 		}
 	}
 }
@@ -186,7 +248,7 @@ Error Object::connect(const StringName &p_signal, const Callable &p_callable, ui
 	slot.conn.flags = p_flags;
 	slot.reference_count = (p_flags & CONNECT_REFERENCE_COUNTED) ? 1 : 0;
 	if (target_object) {
-		target_object->incoming_connections.push_back(slot.conn);
+		slot.target_entry = target_object->incoming_connections.push_back(slot.conn);
 	}
 	s->slot_map.insert(key, slot);
 	return OK;
@@ -214,18 +276,18 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 	const Callable key = *p_callable.get_base_comparator();
 	SignalData::Slot *slot = s->slot_map.getptr(key);
 	if (!p_force) {
-		slot->reference_count--;
-		if (slot->reference_count > 0) {
+		// A count of 0 (connected without counting) goes with one call.
+		if (slot->reference_count-- > 1) {
 			return false;
 		}
 	}
 
-	if (target_object) {
-		target_object->_remove_incoming_connection(slot->conn);
+	if (target_object && slot->target_entry) {
+		target_object->incoming_connections.erase(slot->target_entry);
 	}
 	s->slot_map.erase(key);
-	// A user signal keeps its record without connections.
-	if (s->slot_map.is_empty() && s->user_name == StringName()) {
+	// User and script signals keep their record without connections.
+	if (s->slot_map.is_empty() && ClassDB::has_signal(get_class_name(), p_signal)) {
 		signal_map.erase(p_signal);
 	}
 	return true;
@@ -278,7 +340,9 @@ void Object::get_all_signal_connections(Vector<Connection> *p_connections) const
 
 void Object::get_incoming_connection_list(Vector<Connection> *p_connections) const {
 	ObjectSignalLocks locks(this, nullptr);
-	p_connections->append_array(incoming_connections);
+	for (const Connection &c : incoming_connections) {
+		p_connections->push_back(c);
+	}
 }
 
 // --- Destruction ---------------------------------------------------------------------------
@@ -292,9 +356,9 @@ void Object::_detach_signal_connections() {
 	for (const KeyValue<StringName, SignalData> &S : signal_map) {
 		for (const KeyValue<Callable, SignalData::Slot> &E : S.value.slot_map) {
 			Object *target = E.value.conn.callable.get_object();
-			if (target) {
+			if (target && E.value.target_entry) {
 				ObjectSignalLocks locks(this, target);
-				target->_remove_incoming_connection(E.value.conn);
+				target->incoming_connections.erase(E.value.target_entry);
 			}
 		}
 	}
@@ -302,12 +366,13 @@ void Object::_detach_signal_connections() {
 
 	// Incoming: each emitter disconnects by force, which also removes the
 	// entry here; an entry no emitter takes back is dropped.
-	while (!incoming_connections.is_empty()) {
-		const Connection connection = incoming_connections[0];
+	while (incoming_connections.front()) {
+		List<Connection>::Element *entry = incoming_connections.front();
+		const Connection connection = entry->get();
 		Object *emitter = connection.signal.get_object();
 		if (emitter == nullptr || !emitter->_disconnect(connection.signal.get_name(), connection.callable, true)) {
-			if (!incoming_connections.is_empty()) {
-				incoming_connections.remove_at(0);
+			if (incoming_connections.front() == entry) {
+				incoming_connections.erase(entry);
 			}
 		}
 	}
@@ -405,7 +470,13 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		Callable::CallError ce;
 		Variant ret;
 		_emitting = true;
-		callable.callp(args, argc, ret, ce);
+		if (callable.is_custom()) {
+			// Validity was just checked above; Callable::callp would check
+			// it again, one more object-database lookup per connection.
+			callable.get_custom()->call(args, argc, ret, ce);
+		} else {
+			callable.callp(args, argc, ret, ce);
+		}
 		_emitting = false;
 
 		if (ce.error != Callable::CallError::CALL_OK) {
@@ -431,4 +502,26 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	}
 	source = Variant();
 	return err;
+}
+
+Error Object::_emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (unlikely(p_argcount < 1)) {
+		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		ERR_FAIL_V(Error::ERR_INVALID_PARAMETER);
+	}
+	const Variant::Type name_type = p_args[0]->get_type();
+	if (unlikely(name_type != Variant::STRING_NAME && name_type != Variant::STRING)) {
+		r_error.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		ERR_FAIL_V(Error::ERR_INVALID_PARAMETER);
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	const StringName signal = *p_args[0];
+	return emit_signalp(signal, p_argcount == 1 ? nullptr : p_args + 1, p_argcount - 1);
+}
+
+void Object::notify_property_list_changed() {
+	emit_signalp(SNAME("property_list_changed"), nullptr, 0);
 }

@@ -158,8 +158,11 @@ TEST(CallableMethodPointerTest, CallingOnAFreedObjectReportsAndCallsNothing) {
 	const Callable add = callable_mp(counter, &Counter::add);
 	const uint64_t id = uint64_t(counter->get_instance_id());
 	EXPECT_EQ(add.get_object_id(), counter->get_instance_id());
+	EXPECT_TRUE(add.is_valid());
 	memdelete(counter);
 	EXPECT_TRUE(add.get_object_id().is_null());
+	EXPECT_FALSE(add.is_valid());
+	EXPECT_EQ(add.get_object(), nullptr);
 
 	// Callable::callp refuses an invalid target first; the method pointer
 	// guards itself as well.

@@ -1,29 +1,22 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
-#include "core/object/script_instance.h"
+#include "tests/core/object/test_class_db_classes.h"
 #include "tests/core/object/test_objects.h"
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace test_ref_counted {
 
 // Records the reference notifications and answers the release one as told.
-class CountingScriptInstance : public ScriptInstance {
+class CountingScriptInstance : public StubScriptInstance {
 public:
 	int added = 0;
 	int released = 0;
 	bool allow_delete = true;
 
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	bool has_method(const StringName &) const override { return false; }
-	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
-	void notification(int, bool) override {}
-	Ref<Script> get_script() const override { return Ref<Script>(); }
 	void refcount_incremented() override { added++; }
 	bool refcount_decremented() override {
 		released++;
@@ -116,6 +109,55 @@ TEST(RefCountedTest, ReleasesBeyondTheReferencesAreRefused) {
 	raw->keep_alive = false;
 	memdelete(raw);
 	EXPECT_EQ(TestResource::destroyed, 1);
+}
+
+TEST(RefCountedTest, EveryHolderCountsOnceAndTheLastDeletes) {
+	TestResource::destroyed = 0;
+	TestResource *raw = memnew(TestResource);
+	EXPECT_EQ(raw->get_reference_count(), 1);
+	{
+		// The first holder takes the born reference; later ones add one
+		// each, a raw-pointer adoption included.
+		Ref<TestResource> first(raw);
+		EXPECT_EQ(raw->get_reference_count(), 1);
+		Ref<TestResource> copy = first;
+		EXPECT_EQ(raw->get_reference_count(), 2);
+		Ref<TestResource> adopted(raw);
+		EXPECT_EQ(raw->get_reference_count(), 3);
+		const Variant held = raw;
+		EXPECT_EQ(raw->get_reference_count(), 4);
+		copy.unref();
+		adopted.unref();
+		EXPECT_EQ(raw->get_reference_count(), 2);
+		EXPECT_EQ(TestResource::destroyed, 0);
+	}
+	EXPECT_EQ(TestResource::destroyed, 1);
+}
+
+// Holders on several threads, the last release on whichever finishes last:
+// the object is deleted exactly once per round.
+TEST(RefCountedTest, ConcurrentHoldersDeleteOnce) {
+	TestResource::destroyed = 0;
+	constexpr int ROUNDS = 20;
+	constexpr int THREADS = 4;
+	for (int round = 0; round < ROUNDS; round++) {
+		Ref<TestResource> shared = Ref<TestResource>::instantiate();
+		std::vector<std::thread> threads;
+		for (int t = 0; t < THREADS; t++) {
+			threads.emplace_back([held = shared]() mutable {
+				for (int i = 0; i < 500; i++) {
+					Ref<TestResource> copy = held;
+					const Variant boxed = copy;
+				}
+				held.unref();
+			});
+		}
+		shared.unref();
+		for (std::thread &thread : threads) {
+			thread.join();
+		}
+		EXPECT_EQ(TestResource::destroyed, round + 1);
+	}
 }
 
 TEST(RefCountedTest, ScriptApiCountsThroughBoundMethods) {
