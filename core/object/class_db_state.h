@@ -4,6 +4,7 @@
 // ClassDB; nothing outside them includes this.
 
 #include "core/object/class_db.h"
+#include "core/object/class_db_extension.h"
 
 #include <shared_mutex>
 
@@ -15,8 +16,30 @@ struct ClassDBState {
 	// A resource file extension to the class whose files use it.
 	HashMap<StringName, StringName> resource_base_extensions;
 	HashMap<StringName, HashMap<StringName, Variant>> default_values;
+	// Classes whose defaults were completed from an instance (or could not
+	// be): never swept again.
+	HashMap<StringName, bool> defaults_filled;
+	struct NativeStruct {
+		String code;
+		uint64_t struct_size = 0;
+	};
+	HashMap<StringName, NativeStruct> native_structs;
 	ClassDB::APIType current_api = ClassDB::API_CORE;
 	std::shared_mutex lock;
 };
 
 ClassDBState &class_db_state();
+
+// Whether the record can make objects by name: exposed (or an unexposed
+// class of an older extension format), enabled, with a creation function,
+// and for an extension class with a creation callback.
+inline bool class_usable(const ClassDB::ClassInfo *p_info, bool p_exposed_only) {
+	if (p_info == nullptr || p_info->disabled || p_info->creation_func == nullptr) {
+		return false;
+	}
+	const ExtensionClassRecord *ext = p_info->vnextension;
+	if (p_exposed_only && !p_info->exposed && !(ext && ext->legacy_unexposed)) {
+		return false;
+	}
+	return ext == nullptr || ext->can_create();
+}

@@ -253,6 +253,8 @@ public:
 		_extension = p_extension;
 		_extension_instance = p_instance;
 	}
+	// An extension class's own record, so the object reports that class.
+	void _set_type_record(const VNType *p_record) { _type_record = p_record; }
 	// Resolves the extension's override of a hook into r_cache: its function
 	// or call data, or all bits set when it has none.
 	void lookup_extension_virtual(uint32_t p_hash, uintptr_t &r_cache, const StringName &p_name, bool p_compatibility) const;
