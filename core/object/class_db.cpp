@@ -4,6 +4,25 @@
 #include "core/string/vformat.h"
 #include "core/templates/sort_array.h"
 
+#include <thread>
+
+void ClassDBRWLock::_pause() {
+	std::this_thread::yield();
+}
+
+void ClassDBRWLock::lock() {
+	writers.lock();
+	state.fetch_or(WRITER, std::memory_order_acquire);
+	while (state.load(std::memory_order_acquire) != WRITER) {
+		_pause();
+	}
+}
+
+void ClassDBRWLock::unlock() {
+	state.fetch_and(~WRITER, std::memory_order_release);
+	writers.unlock();
+}
+
 ClassDBState &class_db_state() {
 	// Built on first use, so classes may register from static initialisers.
 	static ClassDBState state;

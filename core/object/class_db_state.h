@@ -6,7 +6,37 @@
 #include "core/object/class_db.h"
 #include "core/object/class_db_extension.h"
 
-#include <shared_mutex>
+#include <atomic>
+#include <mutex>
+
+// The registry's reader/writer lock. Readers are the hot path (every method
+// lookup by name) and writers are rare (registration), so a read is one
+// atomic add and one subtract; a writer announces itself with the top bit,
+// waits for the readers inside to leave, and later readers wait for it.
+class ClassDBRWLock {
+	static constexpr uint32_t WRITER = 1u << 31;
+	std::atomic<uint32_t> state{ 0 };
+	// One writer at a time.
+	std::mutex writers;
+
+	static void _pause();
+
+public:
+	void lock_shared() {
+		while (true) {
+			if (likely(!(state.fetch_add(1, std::memory_order_acquire) & WRITER))) {
+				return;
+			}
+			state.fetch_sub(1, std::memory_order_relaxed);
+			while (state.load(std::memory_order_relaxed) & WRITER) {
+				_pause();
+			}
+		}
+	}
+	void unlock_shared() { state.fetch_sub(1, std::memory_order_release); }
+	void lock();
+	void unlock();
+};
 
 struct ClassDBState {
 	// Insertion-ordered: listings follow registration order.
@@ -25,7 +55,7 @@ struct ClassDBState {
 	};
 	HashMap<StringName, NativeStruct> native_structs;
 	ClassDB::APIType current_api = ClassDB::API_CORE;
-	std::shared_mutex lock;
+	ClassDBRWLock lock;
 };
 
 ClassDBState &class_db_state();
