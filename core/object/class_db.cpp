@@ -4,6 +4,25 @@
 #include "core/string/vformat.h"
 #include "core/templates/sort_array.h"
 
+#include <thread>
+
+void ClassDBRWLock::_pause() {
+	std::this_thread::yield();
+}
+
+void ClassDBRWLock::lock() {
+	writers.lock();
+	state.fetch_or(WRITER, std::memory_order_acquire);
+	while (state.load(std::memory_order_acquire) != WRITER) {
+		_pause();
+	}
+}
+
+void ClassDBRWLock::unlock() {
+	state.fetch_and(~WRITER, std::memory_order_release);
+	writers.unlock();
+}
+
 ClassDBState &class_db_state() {
 	// Built on first use, so classes may register from static initialisers.
 	static ClassDBState state;
@@ -113,26 +132,6 @@ void ClassDB::add_compatibility_class(const StringName &p_class, const StringNam
 	class_db_state().compat_classes[p_class] = p_fallback;
 }
 
-void ClassDB::add_resource_base_extension(const StringName &p_extension, const StringName &p_class) {
-	Lock lock(Lock::WRITE);
-	ClassDBState &state = class_db_state();
-	if (!state.resource_base_extensions.has(p_extension)) {
-		state.resource_base_extensions[p_extension] = p_class;
-	}
-}
-
-void ClassDB::get_resource_base_extensions(List<String> *p_extensions) {
-	Lock lock(Lock::READ);
-	for (const KeyValue<StringName, StringName> &E : class_db_state().resource_base_extensions) {
-		p_extensions->push_back(E.key);
-	}
-}
-
-bool ClassDB::is_resource_extension(const StringName &p_extension) {
-	Lock lock(Lock::READ);
-	return class_db_state().resource_base_extensions.has(p_extension);
-}
-
 StringName ClassDB::get_compatibility_remapped_class(const StringName &p_class) {
 	Lock lock(Lock::READ);
 	ClassDBState &state = class_db_state();
@@ -231,10 +230,6 @@ const VNType *ClassDB::get_vntype(const StringName &p_class) {
 	return type->vntype;
 }
 
-static bool class_usable(const ClassDB::ClassInfo *p_info, bool p_exposed_only) {
-	return p_info && (!p_exposed_only || p_info->exposed) && !p_info->disabled && p_info->creation_func;
-}
-
 // The record instantiate would use: the class's own, or the remapped one
 // when the class's own cannot be used. Called under the read lock.
 static const ClassDB::ClassInfo *instantiable_record(const StringName &p_class, bool p_exposed_only) {
@@ -253,16 +248,29 @@ static const ClassDB::ClassInfo *instantiable_record(const StringName &p_class, 
 
 Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_notify_postinitialize, bool p_exposed_only) {
 	CreationFunc creation = nullptr;
+	const ExtensionClassRecord *extension = nullptr;
 	{
 		Lock lock(Lock::READ);
 		const ClassInfo *ti = instantiable_record(p_class, p_exposed_only);
 		ERR_FAIL_NULL_V_MSG(ti, nullptr, vformat("Cannot get class '%s'.", String(p_class)));
 		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, vformat("Class '%s' is disabled.", String(p_class)));
-		ERR_FAIL_COND_V_MSG(p_exposed_only && !ti->exposed, nullptr, vformat("Class '%s' isn't exposed.", String(p_class)));
+		const bool legacy_unexposed = ti->vnextension && ti->vnextension->legacy_unexposed;
+		if (p_exposed_only && !legacy_unexposed) {
+			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, vformat("Class '%s' isn't exposed.", String(p_class)));
+		}
 		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, vformat("Class '%s' or its base class cannot be instantiated.", String(p_class)));
 		creation = ti->creation_func;
+		extension = ti->vnextension;
 	}
 	// Created without the lock, so a creation may register classes.
+	if (extension) {
+		if (extension->create_instance) {
+			return extension->create_instance(extension->class_userdata, p_notify_postinitialize);
+		}
+		if (extension->create_instance_legacy) {
+			return extension->create_instance_legacy(extension->class_userdata);
+		}
+	}
 	return creation(p_notify_postinitialize);
 }
 
@@ -272,11 +280,6 @@ Object *ClassDB::instantiate(const StringName &p_class) {
 
 Object *ClassDB::instantiate_without_postinit(const StringName &p_class) {
 	return _instantiate_internal(p_class, false, true);
-}
-
-bool ClassDB::can_instantiate(const StringName &p_class) {
-	Lock lock(Lock::READ);
-	return class_usable(instantiable_record(p_class, true), true);
 }
 
 // --- Methods -------------------------------------------------------------------------
@@ -343,6 +346,28 @@ void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_bind,
 		ERR_FAIL_MSG(vformat("Method already bound '%s::%s'.", String(p_class), String(method_name)));
 	}
 	type->method_map[method_name] = p_bind;
+}
+
+MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility) {
+	ERR_FAIL_NULL_V(p_bind, nullptr);
+	p_bind->set_name(p_name);
+	p_bind->set_default_args(p_default_args);
+	const StringName instance_type = p_bind->get_instance_class();
+	ClassInfo *type = _class_info(instance_type);
+	if (type == nullptr) {
+		memdelete(p_bind);
+		ERR_FAIL_NULL_V(type, nullptr);
+	}
+	if (p_compatibility) {
+		_bind_compatibility(type, p_bind);
+		return p_bind;
+	}
+	if (type->method_map.has(p_name)) {
+		memdelete(p_bind);
+		ERR_FAIL_V_MSG(nullptr, vformat("Method already bound: '%s::%s'.", String(instance_type), String(p_name)));
+	}
+	type->method_map[p_name] = p_bind;
+	return p_bind;
 }
 
 MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
@@ -459,6 +484,22 @@ void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_me
 	check->method_map[p_method]->set_flags(p_flags);
 }
 
+void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names, bool p_object_core) {
+	VN_UNUSED(p_method);
+	VN_UNUSED(p_virtual);
+	VN_UNUSED(p_arg_names);
+	VN_UNUSED(p_object_core);
+	ERR_FAIL_COND_MSG(!class_exists(p_class), vformat("Request for nonexistent class '%s'.", String(p_class)));
+	// Nothing is recorded; the lock is still taken so that a call from a
+	// reading thread fails as every registration does.
+	Lock lock(Lock::WRITE);
+}
+
+void ClassDB::add_extension_class_virtual_method(const StringName &p_class, const MethodInfo &p_method) {
+	VN_UNUSED(p_method);
+	ERR_FAIL_COND_MSG(!class_exists(p_class), vformat("Request for nonexistent class '%s'.", String(p_class)));
+}
+
 void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method) {
 	ERR_FAIL_COND_MSG(!class_exists(p_class), vformat("Request for nonexistent class '%s'.", String(p_class)));
 	Lock lock(Lock::WRITE);
@@ -497,7 +538,9 @@ void ClassDB::cleanup() {
 		state.classes.clear();
 		state.compat_classes.clear();
 		state.resource_base_extensions.clear();
+		state.native_structs.clear();
 		state.default_values.clear();
+		state.defaults_filled.clear();
 	}
 	free_vntype_records();
 }

@@ -19,6 +19,8 @@
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 
+struct ExtensionClassRecord;
+
 // Method names at binding sites; argument names are not kept, so only the
 // method name is used.
 #define D_METHOD(m_name, ...) m_name
@@ -59,6 +61,8 @@ public:
 		ClassInfo *inherits_ptr = nullptr;
 		void *class_ptr = nullptr;
 		const VNType *vntype = nullptr;
+		// Null for engine classes.
+		const ExtensionClassRecord *vnextension = nullptr;
 		HashMap<StringName, MethodBind *> method_map;
 		// Older signatures kept under the same name, in binding order.
 		HashMap<StringName, Vector<MethodBind *>> method_map_compatibility;
@@ -74,6 +78,8 @@ public:
 		StringName name;
 		bool disabled = false;
 		bool exposed = false;
+		// Extension classes only.
+		bool reloadable = false;
 		bool is_virtual = false;
 		CreationFunc creation_func = nullptr;
 	};
@@ -151,15 +157,28 @@ public:
 		_register_template(StringName(T::get_class_static()), nullptr, false, false, T::get_class_ptr_static());
 	}
 
+	// Created by T's own factory, which may make an implementing subclass.
+	template <typename T>
+	static void register_custom_instance_class() {
+		Lock lock(Lock::WRITE);
+		T::initialize_class();
+		_register_template(StringName(T::get_class_static()), &T::_create_custom_instance, false, false, T::get_class_ptr_static());
+	}
+
 	// An old class name and the class that now stands for it.
 	static void add_compatibility_class(const StringName &p_class, const StringName &p_fallback);
 	static StringName get_compatibility_remapped_class(const StringName &p_class);
 
 	// Records the file extension of a resource class's own formats; the
 	// first class to claim an extension keeps it.
-	static void add_resource_base_extension(const StringName &p_extension, const StringName &p_class);
-	static void get_resource_base_extensions(List<String> *p_extensions);
-	static bool is_resource_extension(const StringName &p_extension);
+	static void register_resource_extension(const StringName &p_extension, const StringName &p_class);
+	static void get_resource_extensions(List<String> *p_extensions);
+	static bool has_resource_extension(const StringName &p_extension);
+	// The extensions of p_class, its ancestors and its descendants.
+	static void get_resource_extensions_for_class(const StringName &p_class, List<String> *p_extensions);
+	static void add_resource_base_extension(const StringName &p_extension, const StringName &p_class) { register_resource_extension(p_extension, p_class); }
+	static void get_resource_base_extensions(List<String> *p_extensions) { get_resource_extensions(p_extensions); }
+	static bool is_resource_extension(const StringName &p_extension) { return has_resource_extension(p_extension); }
 
 	static bool class_exists(const StringName &p_class);
 	// True when p_class is p_inherits or derives from it; false for an
@@ -182,7 +201,21 @@ public:
 	// The caller runs the post-initialisation step itself.
 	static Object *instantiate_without_postinit(const StringName &p_class);
 	static Object *_instantiate_internal(const StringName &p_class, bool p_notify_postinitialize, bool p_exposed_only);
+
+	// --- Class state ---
+
+	// Remapped when the class itself has no creation function.
+	static bool is_class_enabled(const StringName &p_class);
+	static bool is_class_exposed(const StringName &p_class);
+	// Registered virtual and creatable, or a global script class whose
+	// script is abstract.
+	static bool is_virtual(const StringName &p_class);
 	static bool can_instantiate(const StringName &p_class);
+	static bool is_abstract(const StringName &p_class);
+	// Recorded defaults, completed once per class from a singleton or a
+	// temporary instance.
+	static Variant class_get_property_default_value(const StringName &p_class, const StringName &p_property, bool *r_valid = nullptr);
+	static void clear_default_values();
 
 	// --- Methods ---
 
@@ -192,6 +225,19 @@ public:
 	static MethodBind *bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const char *p_name, const Variant **p_defs, int p_defcount);
 	static void _bind_method_custom(const StringName &p_class, MethodBind *p_bind, bool p_compatibility);
 	static void bind_method_custom(const StringName &p_class, MethodBind *p_bind) { _bind_method_custom(p_class, p_bind, false); }
+	// The caller holds the write lock.
+	static MethodBind *_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility);
+
+	// A method of the form m(const Variant **, int, Callable::CallError &);
+	// p_info declares its fixed arguments and result.
+	template <typename M>
+	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, M p_method, const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_default_args = Vector<Variant>(), bool p_return_nil_is_variant = true) {
+		Lock lock(Lock::WRITE);
+		MethodBind *bind = create_vararg_method_bind(p_method, p_info, p_return_nil_is_variant);
+		ERR_FAIL_NULL_V(bind, nullptr);
+		bind->set_flags(p_flags);
+		return _bind_vararg_method(bind, p_name, p_default_args, false);
+	}
 
 	// bind_method(D_METHOD("name", "arg"...), &Class::method, defaults...):
 	// the defaults belong to the last parameters, in order.
@@ -219,6 +265,10 @@ public:
 	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);
 	static void set_method_flags(const StringName &p_class, const StringName &p_method, uint32_t p_flags);
 
+	// Checks only that the class exists: hooks are found through the
+	// object's script or extension, not through this table.
+	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static void add_extension_class_virtual_method(const StringName &p_class, const MethodInfo &p_method);
 	// Records an older signature of an overridable hook.
 	static void add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method);
 	// The older signatures of a hook, from the nearest class that has any.
@@ -251,6 +301,10 @@ public:
 	static void add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int p_indent_depth = 0);
 	static void add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int p_indent_depth = 0);
 	// The setter and getter are looked up among the methods bound so far.
+	// An editable array of elements whose properties start with p_prefix.
+	static void add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix);
+	// The int property that holds an array's element count.
+	static void add_property_array_count(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage = PROPERTY_USAGE_DEFAULT);
 	static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index = -1);
 	// The default reported for a property; not the value a new object holds.
 	static void set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_default);
@@ -270,6 +324,23 @@ public:
 	// Reads a property, or a constant, method (as a Callable) or signal (as a
 	// Signal) by name; true when something answered.
 	static bool get_property(Object *p_object, const StringName &p_property, Variant &r_value);
+
+	// --- Extension classes and native structures ---
+
+	// Adds the class a native extension describes, under its (registered)
+	// parent; a concrete class takes the creation function of its nearest
+	// engine ancestor.
+	static void register_extension_class(const ExtensionClassRecord *p_extension);
+	// p_free_method_binds deletes the class's binds (compatibility ones are
+	// its owner's).
+	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+	// Attaches an extension instance to an object being created for p_class.
+	static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
+	// A plain data layout exchanged with extensions: its declarations and
+	// its size in bytes.
+	static void register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size);
+	static uint64_t get_native_struct_size(const StringName &p_name);
+	static String get_native_struct_code(const StringName &p_name);
 
 	// Forgets every class and frees its binds and the type records, before
 	// the name table goes at shutdown. Objects must be gone.

@@ -1,9 +1,9 @@
 #include "core/object/method_bind.h"
 
-int32_t MethodBind::bind_counter = 0;
+std::atomic<int32_t> MethodBind::bind_counter{ 0 };
 
 MethodBind::MethodBind() {
-	bind_id = bind_counter++;
+	bind_id = bind_counter.fetch_add(1, std::memory_order_relaxed);
 }
 
 MethodBind::~MethodBind() {
@@ -18,10 +18,24 @@ void MethodBind::build_arg_types(int p_count) {
 		memdelete_arr(arg_type_table);
 	}
 	arg_type_table = memnew_arr(Variant::Type, p_count + 1);
+	// Every call form reads the table unchecked: a bind without one must
+	// never be filed.
+	CRASH_COND_MSG(arg_type_table == nullptr, "Couldn't allocate the argument type table of a method bind.");
 	arg_type_table[0] = argument_type_at(-1);
 	for (int i = 0; i < p_count; i++) {
 		arg_type_table[i + 1] = argument_type_at(i);
 	}
+}
+
+bool MethodBind::_call_prologue(int p_param_count, int p_argcount, Callable::CallError &r_error) const {
+	const int required = p_param_count - default_arg_count;
+	if (unlikely(p_argcount < required)) {
+		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+		r_error.expected = required;
+		return false;
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	return true;
 }
 
 void MethodBind::set_name(const StringName &p_name) {
@@ -89,5 +103,40 @@ MethodInfo method_info_from_bind(const MethodBind *p_bind) {
 			info.default_arguments.push_back(p_bind->get_default_arg(i));
 		}
 	}
+	return info;
+}
+
+PropertyInfo vararg_extra_argument_info(int p_index) {
+	PropertyInfo info;
+	info.name = "arg_" + String::itos(p_index);
+	info.usage = PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT;
+	return info;
+}
+
+String enum_qualified_name_to_info_name(const String &p_qualified) {
+	const Vector<String> parts = p_qualified.split("::", false);
+	if (parts.size() <= 2) {
+		return String(".").join(parts);
+	}
+	return parts[parts.size() - 2] + "." + parts[parts.size() - 1];
+}
+
+PropertyInfo enum_property_info(const char *p_pretty_function, bool p_bitfield) {
+	// "... enum_type_spelling() [with E = Q::E]" (the compiler's form).
+	const String pretty = String(p_pretty_function);
+	const int start = pretty.find("E = ");
+	String qualified = start >= 0 ? pretty.substr(start + 4) : pretty;
+	const int end = qualified.find_char(']');
+	if (end >= 0) {
+		qualified = qualified.substr(0, end);
+	}
+	const int semicolon = qualified.find_char(';');
+	if (semicolon >= 0) {
+		qualified = qualified.substr(0, semicolon);
+	}
+	PropertyInfo info;
+	info.type = Variant::INT;
+	info.class_name = StringName(enum_qualified_name_to_info_name(qualified.strip_edges()));
+	info.usage = PROPERTY_USAGE_DEFAULT | (p_bitfield ? PROPERTY_USAGE_CLASS_IS_BITFIELD : PROPERTY_USAGE_CLASS_IS_ENUM);
 	return info;
 }

@@ -59,12 +59,13 @@ void create_vntype_static(VNType **p_slot, const char *p_name, const VNType *p_s
 void ExtensionClassRecord::create_vntype() {
 	ERR_FAIL_COND(vntype);
 	StringName name = class_name;
-	vntype = memnew(VNType(ClassDB::get_vntype(parent_class_name), std::move(name)));
+	owned_vntype = memnew(VNType(ClassDB::get_vntype(parent_class_name), std::move(name)));
+	vntype = owned_vntype;
 }
 
 ExtensionClassRecord::~ExtensionClassRecord() {
-	if (vntype) {
-		memdelete(vntype);
+	if (owned_vntype) {
+		memdelete(owned_vntype);
 	}
 }
 

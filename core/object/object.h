@@ -93,14 +93,34 @@ struct ExtensionClassRecord {
 	VirtualByName get_virtual_call_data_by_name = nullptr;
 	CallVirtualWithData call_virtual_with_data = nullptr;
 
-	// Owned; its super type is the class database's record of the parent.
-	VNType *vntype = nullptr;
+	// What the extension registers with the class database.
+	typedef Object *(*CreateInstanceLegacy)(void *p_class_userdata);
+	typedef Object *(*CreateInstance)(void *p_class_userdata, bool p_notify_postinitialize);
+	CreateInstanceLegacy create_instance_legacy = nullptr;
+	CreateInstance create_instance = nullptr;
+	// Registered while the extension initialised its editor level.
+	bool is_editor_class = false;
+	bool reloadable = false;
+	bool is_virtual = false;
+	bool is_abstract = false;
+	bool is_exposed = true;
+	// An older registration format's unexposed class, still created by name.
+	bool legacy_unexposed = false;
+	bool can_create() const { return create_instance || create_instance_legacy; }
+
+	// The class's type record, whose super type is the class database's
+	// record of the parent: the extension interface's own, or one made by
+	// create_vntype (then owned here).
+	const VNType *vntype = nullptr;
 	void create_vntype();
 
 	ExtensionClassRecord() {}
 	ExtensionClassRecord(const ExtensionClassRecord &) = delete;
 	ExtensionClassRecord &operator=(const ExtensionClassRecord &) = delete;
 	~ExtensionClassRecord();
+
+private:
+	VNType *owned_vntype = nullptr;
 };
 typedef ExtensionClassRecord ObjectExtension;
 
@@ -590,7 +610,6 @@ public:
 	// The script form: the signal name first, then its arguments; a missing
 	// or non-name first argument sets the call error.
 	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
-	void notify_property_list_changed();
 
 	void set_block_signals(bool p_block) { _block_signals = p_block; }
 	bool is_blocking_signals() const { return _block_signals; }

@@ -522,6 +522,3 @@ Error Object::_emit_signal(const Variant **p_args, int p_argcount, Callable::Cal
 	return emit_signalp(signal, p_argcount == 1 ? nullptr : p_args + 1, p_argcount - 1);
 }
 
-void Object::notify_property_list_changed() {
-	emit_signalp(SNAME("property_list_changed"), nullptr, 0);
-}

@@ -72,10 +72,20 @@ struct MethodArg<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T
 	}
 	static _FORCE_INLINE_ T from_validated(const Variant *p_v) { return T(VariantInternal::get<int64_t>(*p_v)); }
 	static _FORCE_INLINE_ T from_ptr(const void *p_ptr) { return T(*static_cast<const int64_t *>(p_ptr)); }
-	static _FORCE_INLINE_ void to_validated(Variant *r_v, T p_value) { VariantInternal::get<int64_t>(*r_v) = int64_t(p_value); }
-	static _FORCE_INLINE_ void to_ptr(void *r_ptr, T p_value) { *static_cast<int64_t *>(r_ptr) = int64_t(p_value); }
-	static _FORCE_INLINE_ Variant to_variant(T p_value) { return Variant(int64_t(p_value)); }
-	static _FORCE_INLINE_ void to_result(Variant &r_v, T p_value) { VariantArg<int64_t>::store(&r_v, int64_t(p_value)); }
+	// Results widen by their own signedness; an enum always sign-extends,
+	// even one the compiler gave an unsigned underlying type, so a value
+	// stored from a negative int reads back negative.
+	static _FORCE_INLINE_ int64_t widen(T p_value) {
+		if constexpr (std::is_enum_v<T>) {
+			return int64_t(std::make_signed_t<std::underlying_type_t<T>>(p_value));
+		} else {
+			return int64_t(p_value);
+		}
+	}
+	static _FORCE_INLINE_ void to_validated(Variant *r_v, T p_value) { VariantInternal::get<int64_t>(*r_v) = widen(p_value); }
+	static _FORCE_INLINE_ void to_ptr(void *r_ptr, T p_value) { *static_cast<int64_t *>(r_ptr) = widen(p_value); }
+	static _FORCE_INLINE_ Variant to_variant(T p_value) { return Variant(widen(p_value)); }
+	static _FORCE_INLINE_ void to_result(Variant &r_v, T p_value) { VariantArg<int64_t>::store(&r_v, widen(p_value)); }
 };
 
 // Floats of either width travel as doubles.

@@ -29,7 +29,9 @@ TEST(MathRegistrationTest, StartUpRegistersTheMathClassesForCreationByName) {
 	};
 	for (const auto &c : classes) {
 		SCOPED_TRACE(c.name);
-		EXPECT_TRUE(ClassDB::can_instantiate(c.name));
+		// An old name is created through its remap, but only the class that
+		// replaced it answers can_instantiate.
+		EXPECT_TRUE(ClassDB::can_instantiate(c.created));
 		EXPECT_EQ(ClassDB::get_compatibility_remapped_class(c.name), StringName(c.created));
 		EXPECT_EQ(ClassDB::get_parent_class(c.created), StringName("RefCounted"));
 		EXPECT_EQ(ClassDB::get_api_type(c.created), ClassDB::API_CORE);

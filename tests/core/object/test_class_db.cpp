@@ -119,12 +119,16 @@ TEST_F(ClassDBRegistryTest, InstantiateCreatesOnlyRegisteredClasses) {
 		{ "DBGrandchild", "DBGrandchild", nullptr, nullptr },
 		{ "NoSuchClass", nullptr, "Parameter \"ti\" is null.", "Cannot get class 'NoSuchClass'." },
 		{ "DBAbstract", nullptr, "Parameter \"ti->creation_func\" is null.", "Class 'DBAbstract' or its base class cannot be instantiated." },
-		{ "DBAddedOnly", nullptr, "Condition \"p_exposed_only && !ti->exposed\" is true. Returning: nullptr", "Class 'DBAddedOnly' isn't exposed." },
+		{ "DBAddedOnly", nullptr, "Condition \"!ti->exposed\" is true. Returning: nullptr", "Class 'DBAddedOnly' isn't exposed." },
 	};
 	for (const auto &c : cases) {
+		{
+			// An unknown name is reported here too.
+			ErrorCapture quiet;
+			EXPECT_EQ(ClassDB::can_instantiate(StringName(c.cls)), c.created != nullptr) << c.cls;
+		}
 		ErrorCapture capture;
 		Object *object = ClassDB::instantiate(StringName(c.cls));
-		EXPECT_EQ(ClassDB::can_instantiate(StringName(c.cls)), c.created != nullptr) << c.cls;
 		if (c.created) {
 			ASSERT_NE(object, nullptr) << c.cls;
 			EXPECT_EQ(object->get_class(), c.created);

@@ -101,6 +101,49 @@ class DBAbstract : public Object {
 	VNCLASS(DBAbstract, Object);
 };
 
+// The bind kinds beyond plain values: enums, references and varargs.
+class DBBindKinds : public Object {
+	VNCLASS(DBBindKinds, Object);
+
+public:
+	// An unsigned underlying type: a result must still read back signed.
+	enum Wide : uint32_t {
+		WIDE_ALL = 0xFFFFFFFFu,
+	};
+
+	Vector<Variant> last_args;
+	Ref<RefCounted> last_ref;
+
+	Wide wide() const { return WIDE_ALL; }
+	DBBase::Mode mode(DBBase::Mode p_mode) const { return p_mode; }
+	void take_ref(const Ref<RefCounted> &p_ref) { last_ref = p_ref; }
+	int64_t sum(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+		int64_t total = 0;
+		for (int i = 0; i < p_argcount; i++) {
+			total += int64_t(*p_args[i]);
+		}
+		r_error.error = Callable::CallError::CALL_OK;
+		return total;
+	}
+	void record(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+		last_args.clear();
+		for (int i = 0; i < p_argcount; i++) {
+			last_args.push_back(*p_args[i]);
+		}
+		// Vararg binds leave the error record to the method.
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+	}
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("wide"), &DBBindKinds::wide);
+		ClassDB::bind_method(D_METHOD("mode"), &DBBindKinds::mode);
+		ClassDB::bind_method(D_METHOD("take_ref"), &DBBindKinds::take_ref);
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "sum", &DBBindKinds::sum, MethodInfo("sum", PropertyInfo(Variant::INT, "first"), PropertyInfo(Variant::INT, "second")));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "record", &DBBindKinds::record);
+	}
+};
+
 // Stands in for a script: answers the methods in `answers` (and records
 // every call), and its properties in `values`.
 class StubScriptInstance : public ScriptInstance {

@@ -9,19 +9,24 @@
 
 namespace test_method_bind {
 
-class MethodBindTest : public ::testing::Test {
+// One object of T and the binds of its class.
+template <typename T>
+class BoundObjectTest : public ::testing::Test {
 protected:
-	DBBase *object = nullptr;
+	T *object = nullptr;
 
-	void SetUp() override { object = memnew(DBBase); }
+	void SetUp() override { object = memnew(T); }
 	void TearDown() override { memdelete(object); }
 
 	static MethodBind *bind(const char *p_method) {
-		MethodBind *method = ClassDB::get_method("DBBase", p_method);
+		MethodBind *method = ClassDB::get_method(T::get_class_static(), p_method);
 		EXPECT_NE(method, nullptr) << p_method;
 		return method;
 	}
+};
 
+class MethodBindTest : public BoundObjectTest<DBBase> {
+protected:
 	Variant call(const char *p_method, const Vector<Variant> &p_args, Callable::CallError &r_error) {
 		std::vector<const Variant *> pointers = pointers_to(p_args);
 		return bind(p_method)->call(object, pointers.data(), int(pointers.size()), r_error);
@@ -230,6 +235,7 @@ TEST(MethodBindCreationTest, BindsCountUpAndHashBySignatureOnly) {
 	MethodBind *other_name = create_method_bind(&DBBase::get_speed);
 	MethodBind *not_const = create_method_bind(&DBBase::ints);
 	EXPECT_EQ(second->get_method_id(), first->get_method_id() + 1);
+	EXPECT_EQ(not_const->get_method_id(), first->get_method_id() + 3);
 	other_name->set_name("renamed");
 	EXPECT_EQ(first->get_compatibility_hash(), other_name->get_compatibility_hash());
 	// An int64 and an int32 result are both ints to scripts.
@@ -238,6 +244,165 @@ TEST(MethodBindCreationTest, BindsCountUpAndHashBySignatureOnly) {
 	for (MethodBind *bind : { first, second, other_name, not_const }) {
 		memdelete(bind);
 	}
+}
+
+using MethodBindKindsTest = BoundObjectTest<DBBindKinds>;
+
+TEST_F(MethodBindKindsTest, EnumResultsSignExtendInEveryCallForm) {
+	MethodBind *wide = bind("wide");
+	Callable::CallError ce;
+	const Variant called = wide->call(object, nullptr, 0, ce);
+	Variant validated = int64_t(0);
+	wide->validated_call(object, nullptr, &validated);
+	int64_t pointer = 0;
+	wide->ptrcall(object, nullptr, &pointer);
+
+	const struct {
+		const char *form;
+		Variant result;
+	} cases[] = {
+		{ "call", called },
+		{ "validated_call", validated },
+		{ "ptrcall", pointer },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(c.result.get_type(), Variant::INT) << c.form;
+		EXPECT_EQ(int64_t(c.result), -1) << c.form;
+	}
+}
+
+TEST_F(MethodBindKindsTest, EnumsAndReferencesAreDescribedByClass) {
+	const struct {
+		const char *method;
+		int index;
+		Variant::Type type;
+		const char *class_name;
+		PropertyHint hint;
+		const char *hint_string;
+		uint32_t usage;
+	} cases[] = {
+		{ "mode", -1, Variant::INT, "DBBase.Mode", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
+		{ "mode", 0, Variant::INT, "DBBase.Mode", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
+		{ "wide", -1, Variant::INT, "DBBindKinds.Wide", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
+		{ "take_ref", 0, Variant::OBJECT, "RefCounted", PROPERTY_HINT_RESOURCE_TYPE, "RefCounted", PROPERTY_USAGE_DEFAULT },
+		{ "take_ref", -1, Variant::NIL, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT },
+		{ "sum", -1, Variant::INT, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT },
+		{ "sum", 1, Variant::INT, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT },
+		{ "sum", 5, Variant::NIL, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT },
+	};
+	for (const auto &c : cases) {
+		const PropertyInfo info = bind(c.method)->argument_info_at(c.index);
+		SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.index));
+		EXPECT_EQ(info.type, c.type);
+		EXPECT_EQ(info.class_name, StringName(c.class_name));
+		EXPECT_EQ(info.hint, c.hint);
+		EXPECT_EQ(info.hint_string, c.hint_string);
+		EXPECT_EQ(info.usage, c.usage);
+	}
+	EXPECT_EQ(bind("sum")->argument_info_at(5).name, "arg_5");
+	EXPECT_EQ(bind("sum")->argument_info_at(1).name, "second");
+}
+
+TEST(EnumInfoNameTest, KeepsTheLastTwoPartsOfTheQualifiedName) {
+	const struct {
+		const char *qualified;
+		const char *info;
+	} cases[] = {
+		{ "Error", "Error" },
+		{ "UndoRedo::MergeMode", "UndoRedo.MergeMode" },
+		{ "a::B::C", "B.C" },
+		{ "::Error", "Error" },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(enum_qualified_name_to_info_name(c.qualified), c.info) << c.qualified;
+	}
+}
+
+TEST_F(MethodBindKindsTest, VarargBindsPassEveryArgumentThrough) {
+	const Variant a = 1, b = 20, c = 300;
+	const Variant *args[] = { &a, &b, &c };
+	Callable::CallError ce;
+	EXPECT_EQ(bind("sum")->call(object, args, 3, ce), Variant(321));
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+
+	bind("record")->call(object, args, 2, ce);
+	EXPECT_EQ(object->last_args, (Vector<Variant>{ 1, 20 }));
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
+
+	const struct {
+		const char *method;
+		uint32_t flags;
+		int argument_count;
+		Variant::Type result;
+	} cases[] = {
+		{ "sum", METHOD_FLAGS_DEFAULT | METHOD_FLAG_VARARG, 2, Variant::INT },
+		{ "record", METHOD_FLAGS_DEFAULT | METHOD_FLAG_VARARG, 0, Variant::NIL },
+	};
+	for (const auto &k : cases) {
+		const MethodBind *method = bind(k.method);
+		EXPECT_TRUE(method->is_vararg()) << k.method;
+		EXPECT_EQ(method->get_flags(), k.flags) << k.method;
+		EXPECT_EQ(method->get_argument_count(), k.argument_count) << k.method;
+		EXPECT_EQ(method->get_argument_type(-1), k.result) << k.method;
+	}
+}
+
+TEST_F(MethodBindKindsTest, VarargBindsRefuseTheTypedCallForms) {
+	const Variant a = 1;
+	const Variant *args[] = { &a };
+	{
+		ErrorCapture capture;
+		Variant result = 7;
+		bind("sum")->validated_call(object, args, &result);
+		EXPECT_EQ(result, Variant(7));
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].function, "validated_call");
+		EXPECT_EQ(capture.reports[0].error, "Method/function failed.");
+		EXPECT_EQ(capture.reports[0].message, "Validated call can't be used with vararg methods. This is a bug.");
+	}
+	{
+		ErrorCapture capture;
+		int64_t result = 7;
+		const int64_t one = 1;
+		const void *ptr_args[] = { &one };
+		bind("sum")->ptrcall(object, ptr_args, &result);
+		EXPECT_EQ(result, 7);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].function, "ptrcall");
+		EXPECT_EQ(capture.reports[0].message, "ptrcall can't be used with vararg methods. This is a bug.");
+	}
+}
+
+TEST_F(MethodBindKindsTest, AVarargNameBoundTwiceKeepsTheFirst) {
+	ErrorCapture capture;
+	MethodBind *first = bind("sum");
+	EXPECT_EQ(ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "sum", &DBBindKinds::sum), nullptr);
+	EXPECT_EQ(bind("sum"), first);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Method already bound: 'DBBindKinds::sum'.");
+}
+
+TEST_F(MethodBindKindsTest, ReferenceArgumentsKeepOnlyObjectsOfTheirClass) {
+	Ref<RefCounted> counted = Ref<RefCounted>::instantiate();
+	Object *plain = memnew(Object);
+	const struct {
+		const char *name;
+		Variant value;
+		bool kept;
+	} cases[] = {
+		{ "counted", Variant(counted), true },
+		{ "plain object", Variant(plain), false },
+		{ "int", Variant(5), false },
+	};
+	for (const auto &c : cases) {
+		const Variant *args[] = { &c.value };
+		Callable::CallError ce;
+		object->last_ref = Ref<RefCounted>();
+		bind("take_ref")->call(object, args, 1, ce);
+		EXPECT_EQ(object->last_ref.is_valid(), c.kept) << c.name;
+	}
+	object->last_ref = Ref<RefCounted>();
+	memdelete(plain);
 }
 
 } // namespace test_method_bind

@@ -1,4 +1,4 @@
-#include "core/object/method_bind_vararg.h"
+#include "core/object/method_bind.h"
 
 #include "tests/core/variant/test_callable_objects.h"
 
