@@ -9,6 +9,68 @@ Script::Script() {
 	_define_ancestry(SCRIPT);
 }
 
+void Script::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("can_instantiate"), &Script::can_instantiate);
+	ClassDB::bind_method(D_METHOD("instance_has"), &Script::instance_has);
+	ClassDB::bind_method(D_METHOD("has_source_code"), &Script::has_source_code);
+	ClassDB::bind_method(D_METHOD("get_source_code"), &Script::get_source_code);
+	ClassDB::bind_method(D_METHOD("set_source_code"), &Script::set_source_code);
+	ClassDB::bind_method(D_METHOD("reload"), &Script::reload, false);
+	ClassDB::bind_method(D_METHOD("get_base_script"), &Script::get_base_script);
+	ClassDB::bind_method(D_METHOD("get_instance_base_type"), &Script::get_instance_base_type);
+	ClassDB::bind_method(D_METHOD("get_global_name"), &Script::get_global_name);
+	ClassDB::bind_method(D_METHOD("has_script_signal"), &Script::has_script_signal);
+	ClassDB::bind_method(D_METHOD("get_script_property_list"), &Script::_get_script_property_list);
+	ClassDB::bind_method(D_METHOD("get_script_method_list"), &Script::_get_script_method_list);
+	ClassDB::bind_method(D_METHOD("get_script_signal_list"), &Script::_get_script_signal_list);
+	ClassDB::bind_method(D_METHOD("get_script_constant_map"), &Script::_get_script_constant_map);
+	ClassDB::bind_method(D_METHOD("get_property_default_value"), &Script::_get_property_default_value);
+	ClassDB::bind_method(D_METHOD("is_tool"), &Script::is_tool);
+	ClassDB::bind_method(D_METHOD("is_abstract"), &Script::is_abstract);
+	ClassDB::bind_method(D_METHOD("get_rpc_config"), &Script::_get_rpc_config_bind);
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::STRING, "source_code", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_NONE), "set_source_code", "get_source_code");
+}
+
+Array Script::_get_script_property_list() {
+	List<PropertyInfo> list;
+	get_script_property_list(&list);
+	return convert_property_list(list);
+}
+
+Array Script::_get_script_method_list() {
+	List<MethodInfo> list;
+	get_script_method_list(&list);
+	return convert_method_list(list);
+}
+
+Array Script::_get_script_signal_list() {
+	List<MethodInfo> list;
+	get_script_signal_list(&list);
+	return convert_method_list(list);
+}
+
+Dictionary Script::_get_script_constant_map() {
+	HashMap<StringName, Variant> constants;
+	get_constants(&constants);
+	Dictionary map;
+	for (const KeyValue<StringName, Variant> &E : constants) {
+		map[E.key] = E.value;
+	}
+	return map;
+}
+
+Variant Script::_get_property_default_value(const StringName &p_property) {
+	// The value as the script left it, whatever the script answered.
+	Variant value;
+	get_property_default_value(p_property, value);
+	return value;
+}
+
+Variant Script::_get_rpc_config_bind() const {
+	return get_rpc_config().duplicate(true);
+}
+
 bool Script::inherits_script(const Ref<Script> &p_script) const {
 	return p_script.ptr() == this;
 }

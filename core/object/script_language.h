@@ -21,7 +21,22 @@ class ScriptLanguage;
 class Script : public Resource {
 	VNCLASS(Script, Resource);
 
+	// The script-facing forms of the list, map and default queries.
+	Array _get_script_property_list();
+	Array _get_script_method_list();
+	Array _get_script_signal_list();
+	Dictionary _get_script_constant_map();
+	Variant _get_property_default_value(const StringName &p_property);
+	// A deep copy, so a script cannot change the configuration it reads.
+	Variant _get_rpc_config_bind() const;
+
+protected:
+	static void _bind_methods();
+
 public:
+	// Scripts reload through their language, not as plain resources.
+	bool editor_can_reload_from_file() override { return false; }
+
 	// A placeholder instance of this script is going away.
 	virtual void placeholder_erased(ScriptInstance *p_placeholder) { VN_UNUSED(p_placeholder); }
 	// Whether instance_create may be asked for an instance.
