@@ -1,9 +1,12 @@
 #include "core/object/script_language.h"
 
+#include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 
 #include "core/os/thread.h"
 #include "core/string/vformat.h"
+
+#include <algorithm>
 
 Script::Script() {
 	_define_ancestry(SCRIPT);
@@ -345,10 +348,20 @@ String ScriptLanguage::get_global_class_name(const String &p_path, String *r_bas
 
 // --- ScriptServer ---------------------------------------------------------------
 
+// Exit-time teardown runs in reverse definition order: the global classes
+// go first, then the exit flag is raised, and the lock goes last.
+Mutex ScriptServer::languages_mutex;
+static bool script_server_exiting = false;
+namespace {
+struct ScriptServerExitFlag {
+	~ScriptServerExitFlag() { script_server_exiting = true; }
+} script_server_exit_flag;
+} // namespace
+HashMap<StringName, ScriptServer::GlobalScriptClass> ScriptServer::global_classes;
+
 ScriptLanguage *ScriptServer::_languages[MAX_LANGUAGES] = {};
 int ScriptServer::_language_count = 0;
 bool ScriptServer::languages_ready = false;
-Mutex ScriptServer::languages_mutex;
 thread_local bool ScriptServer::thread_entered = false;
 
 Error ScriptServer::register_language(ScriptLanguage *p_language) {
@@ -362,6 +375,10 @@ Error ScriptServer::register_language(ScriptLanguage *p_language) {
 		ERR_FAIL_COND_V_MSG(other_language->get_type() == p_language->get_type(), ERR_ALREADY_EXISTS, vformat("A script language with type '%s' is already registered.", p_language->get_type()));
 	}
 	_languages[_language_count++] = p_language;
+	// A late language is set up at once.
+	if (languages_ready) {
+		p_language->init();
+	}
 	return OK;
 }
 
@@ -385,25 +402,72 @@ ScriptLanguage *ScriptServer::get_language(int p_idx) {
 	return _languages[p_idx];
 }
 
+Vector<ScriptLanguage *> ScriptServer::_copy_languages() {
+	MutexLock lock(languages_mutex);
+	Vector<ScriptLanguage *> languages;
+	for (int i = 0; i < _language_count; i++) {
+		if (_languages[i]) {
+			languages.push_back(_languages[i]);
+		}
+	}
+	return languages;
+}
+
+// A String is interned, a StringName kept; anything else is the empty name.
+static StringName _class_entry_name(const Variant &p_value) {
+	const Variant::Type type = p_value.get_type();
+	return (type == Variant::STRING || type == Variant::STRING_NAME) ? StringName(p_value) : StringName();
+}
+
+void ScriptServer::_add_global_classes(const Array &p_list) {
+	static const char *const keys[] = { "class", "language", "path", "base", "is_abstract", "is_tool" };
+	for (int i = 0; i < p_list.size(); i++) {
+		const Variant &element = p_list[i];
+		const Dictionary entry = element.get_type() == Variant::DICTIONARY ? Dictionary(element) : Dictionary();
+		bool complete = true;
+		for (const char *key : keys) {
+			complete = complete && entry.has(key);
+		}
+		if (!complete) {
+			continue;
+		}
+		add_global_class(_class_entry_name(entry["class"]), _class_entry_name(entry["base"]), _class_entry_name(entry["language"]), entry["path"].stringify(), entry["is_abstract"].booleanize(), entry["is_tool"].booleanize());
+	}
+}
+
 void ScriptServer::init_languages() {
+	global_classes.clear();
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	// The older list is read once and then dropped, so it is not saved again.
+	if (settings && settings->has_setting("_global_script_classes")) {
+		const Variant legacy = settings->get_setting_with_override("_global_script_classes");
+		_add_global_classes(legacy.get_type() == Variant::ARRAY ? Array(legacy) : Array());
+		settings->set_setting("_global_script_classes", Variant());
+	}
+
 	// Every engine thread started from now on enters the languages.
 	Thread::ScriptHooks hooks;
 	hooks.thread_enter = &ScriptServer::thread_enter;
 	hooks.thread_exit = &ScriptServer::thread_exit;
 	Thread::set_script_hooks(hooks);
-	MutexLock lock(languages_mutex);
-	for (int i = 0; i < _language_count; i++) {
-		_languages[i]->init();
+
+	// Unlocked, so a language's init may register or look up languages.
+	for (ScriptLanguage *language : _copy_languages()) {
+		language->init();
 	}
+	MutexLock lock(languages_mutex);
 	languages_ready = true;
 }
 
 void ScriptServer::finish_languages() {
-	MutexLock lock(languages_mutex);
-	for (int i = 0; i < _language_count; i++) {
-		_languages[i]->finish();
+	for (ScriptLanguage *language : _copy_languages()) {
+		language->finish();
 	}
-	languages_ready = false;
+	{
+		MutexLock lock(languages_mutex);
+		languages_ready = false;
+	}
+	global_classes.clear();
 }
 
 bool ScriptServer::are_languages_initialized() {
@@ -439,8 +503,61 @@ void ScriptServer::thread_exit() {
 	thread_entered = false;
 }
 
+void ScriptServer::add_global_class(const StringName &p_class, const StringName &p_base, const StringName &p_language, const String &p_path, bool p_is_abstract, bool p_is_tool) {
+	ERR_FAIL_COND_MSG(p_class == p_base || (global_classes.has(p_base) && get_global_class_native_base(p_base) == p_class), "Cyclic inheritance in script class.");
+	GlobalScriptClass *existing = global_classes.getptr(p_class);
+	if (existing) {
+		// The flags alone do not count as a change.
+		if (existing->base == p_base && existing->path == p_path && existing->language == p_language) {
+			return;
+		}
+		*existing = { p_language, p_path, p_base, p_is_abstract, p_is_tool };
+		return;
+	}
+	global_classes.insert(p_class, { p_language, p_path, p_base, p_is_abstract, p_is_tool });
+}
+
+bool ScriptServer::is_global_class(const StringName &p_class) {
+	return global_classes.has(p_class);
+}
+
+String ScriptServer::get_global_class_path(const String &p_class) {
+	ERR_FAIL_COND_V(!global_classes.has(p_class), String());
+	return global_classes[p_class].path;
+}
+
+StringName ScriptServer::get_global_class_native_base(const String &p_class) {
+	ERR_FAIL_COND_V(!global_classes.has(p_class), String());
+	// Re-adding a class can close a loop the add check cannot see (A on B,
+	// then B on A): each class is visited once.
+	HashMap<StringName, bool> visited;
+	StringName base = global_classes[p_class].base;
+	while (global_classes.has(base)) {
+		ERR_FAIL_COND_V_MSG(visited.has(base), StringName(), vformat("Cyclic inheritance in script class '%s'.", p_class));
+		visited.insert(base, true);
+		base = global_classes[base].base;
+	}
+	return base;
+}
+
+void ScriptServer::get_global_class_list(LocalVector<StringName> &r_global_classes) {
+	const uint32_t first = r_global_classes.size();
+	r_global_classes.reserve(first + global_classes.size());
+	for (const KeyValue<StringName, GlobalScriptClass> &E : global_classes) {
+		r_global_classes.push_back(E.key);
+	}
+	// Only the appended names are sorted, by their text.
+	std::sort(r_global_classes.ptr() + first, r_global_classes.ptr() + r_global_classes.size(), [](const StringName &p_a, const StringName &p_b) {
+		return String(p_a) < String(p_b);
+	});
+}
+
 Vector<Ref<ScriptBacktrace>> ScriptServer::capture_script_backtraces(bool p_include_variables) {
 	Vector<Ref<ScriptBacktrace>> result;
+	// The lock may already be gone.
+	if (script_server_exiting) {
+		return result;
+	}
 	MutexLock lock(languages_mutex);
 	if (!languages_ready) {
 		return result;

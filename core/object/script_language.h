@@ -10,6 +10,7 @@
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 
 #include <utility>
 
@@ -271,11 +272,30 @@ class ScriptServer {
 		MAX_LANGUAGES = 16
 	};
 
+public:
+	// A script class a project declares under a name of its own.
+	struct GlobalScriptClass {
+		StringName language;
+		String path;
+		// A global script class or an engine class.
+		StringName base;
+		bool is_abstract = false;
+		bool is_tool = false;
+	};
+
+private:
 	static ScriptLanguage *_languages[MAX_LANGUAGES];
 	static int _language_count;
 	static bool languages_ready;
 	static Mutex languages_mutex;
 	static thread_local bool thread_entered;
+	static HashMap<StringName, GlobalScriptClass> global_classes;
+
+	// The registered languages in table order, taken under the lock.
+	static Vector<ScriptLanguage *> _copy_languages();
+	// Adds each complete entry ("class", "language", "path", "base",
+	// "is_abstract", "is_tool") of a list of Dictionaries.
+	static void _add_global_classes(const Array &p_list);
 
 public:
 	static Error register_language(ScriptLanguage *p_language);
@@ -283,7 +303,8 @@ public:
 	static int get_language_count() { return _language_count; }
 	static ScriptLanguage *get_language(int p_idx);
 
-	// Set-up and shutdown of every registered language.
+	// Set-up and shutdown of every registered language; set-up also reads
+	// the global classes the project settings list.
 	static void init_languages();
 	static void finish_languages();
 	static bool are_languages_initialized();
@@ -293,6 +314,15 @@ public:
 	static void thread_enter();
 	static void thread_exit();
 
-	// One backtrace per language; empty while the languages are not set up.
+	static void add_global_class(const StringName &p_class, const StringName &p_base, const StringName &p_language, const String &p_path, bool p_is_abstract, bool p_is_tool);
+	static bool is_global_class(const StringName &p_class);
+	static String get_global_class_path(const String &p_class);
+	// The first class up the chain that is not a global script class.
+	static StringName get_global_class_native_base(const String &p_class);
+	// Appends the class names sorted by their text.
+	static void get_global_class_list(LocalVector<StringName> &r_global_classes);
+
+	// One backtrace per language; empty while the languages are not set up
+	// and during exit-time teardown.
 	static Vector<Ref<ScriptBacktrace>> capture_script_backtraces(bool p_include_variables = false);
 };
