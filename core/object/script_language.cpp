@@ -140,10 +140,84 @@ int Script::get_member_line(const StringName &p_member) const {
 
 // --- ScriptLanguage ------------------------------------------------------------
 
-ScriptLanguage::CompletionOption::CompletionOption() {}
-ScriptLanguage::CompletionOption::CompletionOption(const CompletionOption &p_other) = default;
-ScriptLanguage::CompletionOption &ScriptLanguage::CompletionOption::operator=(const CompletionOption &p_other) = default;
-ScriptLanguage::CompletionOption::~CompletionOption() {}
+static Array _int_array() {
+	Array array;
+	array.set_typed(Variant::INT, StringName(), Variant());
+	return array;
+}
+
+ScriptLanguage::CodeCompletionOption::CodeCompletionOption() :
+		cached_characteristics(_int_array()) {}
+ScriptLanguage::CodeCompletionOption::CodeCompletionOption(const CodeCompletionOption &p_other) = default;
+ScriptLanguage::CodeCompletionOption &ScriptLanguage::CodeCompletionOption::operator=(const CodeCompletionOption &p_other) = default;
+ScriptLanguage::CodeCompletionOption::~CodeCompletionOption() {}
+
+Array ScriptLanguage::CodeCompletionOption::get_option_characteristics(const String &p_base) {
+	if (!matches_dirty) {
+		return cached_characteristics.duplicate();
+	}
+	cached_characteristics.clear();
+	// With nothing matched there is no first piece to rank by.
+	if (p_base.is_empty() || matches.is_empty()) {
+		cached_characteristics.push_back(location);
+	} else {
+		cached_characteristics.push_back(matches.size());
+		cached_characteristics.push_back(matches[0].first == 0 ? 0 : 1);
+		// Pieces walk the typed text in order; a position outside either
+		// text counts as a mismatch.
+		int mismatches = 0;
+		int cursor = 0;
+		for (const std::pair<int, int> &piece : matches) {
+			for (int i = 0; i < piece.second; i++) {
+				const int at = piece.first + i;
+				const int typed = cursor + i;
+				const bool inside = at >= 0 && at < display.length() && typed < p_base.length();
+				if (!inside || display[at] != p_base[typed]) {
+					mismatches++;
+				}
+			}
+			cursor += MAX(piece.second, 0);
+		}
+		cached_characteristics.push_back(mismatches);
+		cached_characteristics.push_back(location);
+		cached_characteristics.push_back(matches[0].first);
+	}
+	matches_dirty = false;
+	return cached_characteristics.duplicate();
+}
+
+void ScriptLanguage::CodeCompletionOption::clear_characteristics() {
+	cached_characteristics = _int_array();
+}
+
+Array ScriptLanguage::CodeCompletionOption::get_option_cached_characteristics() const {
+	if (matches_dirty) {
+		WARN_PRINT("Characteristics are not up to date.");
+	}
+	return cached_characteristics.duplicate();
+}
+
+bool ScriptLanguage::CodeCompletionOptionCompare::operator()(const CodeCompletionOption &p_a, const CodeCompletionOption &p_b) const {
+	const Array &key_a = p_a.cached_characteristics;
+	const Array &key_b = p_b.cached_characteristics;
+	if (!(key_a == key_b)) {
+		return key_a < key_b;
+	}
+	// Equal keys hold equal piece counts whenever text was typed; otherwise
+	// only the common pieces are compared.
+	const int pieces = MIN(p_a.matches.size(), p_b.matches.size());
+	for (int i = 0; i < pieces; i++) {
+		const std::pair<int, int> &a = p_a.matches[i];
+		const std::pair<int, int> &b = p_b.matches[i];
+		if (a.first != b.first) {
+			return a.first < b.first;
+		}
+		if (a.second != b.second) {
+			return a.second > b.second;
+		}
+	}
+	return p_a.display.naturalnocasecmp_to(p_b.display) < 0;
+}
 
 void ScriptLanguage::_bind_methods() {
 	static const char *const casing_names[] = {"SCRIPT_NAME_CASING_AUTO", "SCRIPT_NAME_CASING_PASCAL_CASE", "SCRIPT_NAME_CASING_SNAKE_CASE", "SCRIPT_NAME_CASING_KEBAB_CASE", "SCRIPT_NAME_CASING_CAMEL_CASE"};
@@ -200,7 +274,7 @@ Error ScriptLanguage::open_in_external_editor(const Ref<Script> &p_script, int p
 	return ERR_UNAVAILABLE;
 }
 
-Error ScriptLanguage::complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CompletionOption> *r_options, bool &r_force, String &r_call_hint) {
+Error ScriptLanguage::complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint) {
 	VN_UNUSED(p_code);
 	VN_UNUSED(p_path);
 	VN_UNUSED(p_owner);

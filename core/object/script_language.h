@@ -131,23 +131,43 @@ public:
 		String message;
 	};
 
-	// One code-completion candidate. Out of line: the icon's class is not
-	// known here.
-	struct CompletionOption {
+	// One code-completion candidate, with the ranking key computed from how
+	// the typed text matched its display text. Out of line: the icon's class
+	// is not known here.
+	struct CodeCompletionOption {
 		int kind = 9; // plain text
 		String display;
 		String insert_text;
 		Color font_color = Color(0, 0, 0, 1);
 		Ref<Resource> icon;
 		Variant default_value;
+		// (start in display, length) of each matched piece, in typed order.
 		Vector<std::pair<int, int>> matches;
-		bool characteristics_stale = true;
+		// Set by whoever refills matches; cleared when the key is computed.
+		bool matches_dirty = true;
 		int location = 1024; // other
+		Array cached_characteristics;
 
-		CompletionOption();
-		CompletionOption(const CompletionOption &p_other);
-		CompletionOption &operator=(const CompletionOption &p_other);
-		~CompletionOption();
+		// The ranking key, recomputed only when the matches changed: for a
+		// typed text p_base, [pieces, first piece not at 0, mismatched
+		// characters, location, first piece's start]; [location] alone when
+		// nothing is typed or nothing matched.
+		Array get_option_characteristics(const String &p_base);
+		void clear_characteristics();
+		// The last key; warns when the matches changed since.
+		Array get_option_cached_characteristics() const;
+
+		CodeCompletionOption();
+		CodeCompletionOption(const CodeCompletionOption &p_other);
+		CodeCompletionOption &operator=(const CodeCompletionOption &p_other);
+		~CodeCompletionOption();
+	};
+
+	// The editor's order of candidates whose keys are computed: smaller key
+	// first, then earlier and longer matched pieces, then the display text
+	// in natural, case-insensitive order.
+	struct CodeCompletionOptionCompare {
+		bool operator()(const CodeCompletionOption &p_a, const CodeCompletionOption &p_b) const;
 	};
 
 	struct SymbolLookupResult {
@@ -210,7 +230,7 @@ public:
 	virtual ScriptNameCasing preferred_file_name_casing() const { return SCRIPT_NAME_CASING_SNAKE_CASE; }
 
 	// Completion and lookup; options may be null.
-	virtual Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CompletionOption> *r_options, bool &r_force, String &r_call_hint);
+	virtual Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint);
 	virtual Error lookup_code(const String &p_code, const String &p_symbol, const String &p_path, Object *p_owner, SymbolLookupResult &r_result);
 
 	virtual void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const;
