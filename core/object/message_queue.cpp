@@ -95,7 +95,7 @@ Error CallQueue::push_callablep(const Callable &p_callable, const Variant **p_ar
 		return ERR_OUT_OF_MEMORY;
 	}
 
-	Message *message = new (slot) Message{ p_callable, TYPE_CALL, int16_t(p_argcount) };
+	Message *message = new (slot) Message{p_callable, TYPE_CALL, int16_t(p_argcount)};
 	if (p_show_error) {
 		message->type |= FLAG_REPORT_ERROR;
 	}
@@ -129,7 +129,7 @@ Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 		_unlock();
 		return ERR_OUT_OF_MEMORY;
 	}
-	new (slot) Message{ Callable(p_id, StringName("notification")), TYPE_NOTIFICATION, int16_t(p_notification) };
+	new (slot) Message{Callable(p_id, StringName("notification")), TYPE_NOTIFICATION, int16_t(p_notification)};
 	_unlock();
 	return OK;
 }
@@ -151,7 +151,7 @@ Error CallQueue::push_set(ObjectID p_id, const StringName &p_prop, const Variant
 		_unlock();
 		return ERR_OUT_OF_MEMORY;
 	}
-	Message *message = new (slot) Message{ callable, TYPE_SET, 1 };
+	Message *message = new (slot) Message{callable, TYPE_SET, 1};
 	new (message + 1) Variant(p_value);
 	_unlock();
 	return OK;
@@ -204,23 +204,23 @@ Error CallQueue::flush() {
 		_unlock();
 
 		switch (message->type & TYPE_MASK) {
-			case TYPE_CALL: {
-				if (target || (message->type & FLAG_TARGETLESS_OK)) {
-					_call_function(message->callable, reinterpret_cast<Variant *>(message + 1), message->count_or_code, (message->type & FLAG_REPORT_ERROR) != 0);
-				}
-			} break;
-			case TYPE_NOTIFICATION: {
-				if (target) {
-					target->notification(message->count_or_code);
-				}
-			} break;
-			case TYPE_SET: {
-				if (target) {
-					target->set(message->callable.get_method(), *reinterpret_cast<const Variant *>(message + 1));
-				}
-			} break;
-			default:
-				break;
+		case TYPE_CALL: {
+			if (target || (message->type & FLAG_TARGETLESS_OK)) {
+				_call_function(message->callable, reinterpret_cast<Variant *>(message + 1), message->count_or_code, (message->type & FLAG_REPORT_ERROR) != 0);
+			}
+		} break;
+		case TYPE_NOTIFICATION: {
+			if (target) {
+				target->notification(message->count_or_code);
+			}
+		} break;
+		case TYPE_SET: {
+			if (target) {
+				target->set(message->callable.get_method(), *reinterpret_cast<const Variant *>(message + 1));
+			}
+		} break;
+		default:
+			break;
 		}
 		_destroy_message(message);
 
@@ -339,14 +339,14 @@ CallQueue::~CallQueue() {
 // truncated, a String parsed; anything else is 0.
 static int64_t _setting_as_int(const Variant &p_value) {
 	switch (p_value.get_type()) {
-		case Variant::BOOL:
-		case Variant::INT:
-		case Variant::FLOAT:
-			return p_value.operator int64_t();
-		case Variant::STRING:
-			return String(p_value).to_int();
-		default:
-			return 0;
+	case Variant::BOOL:
+	case Variant::INT:
+	case Variant::FLOAT:
+		return p_value.operator int64_t();
+	case Variant::STRING:
+		return String(p_value).to_int();
+	default:
+		return 0;
 	}
 }
 
@@ -360,8 +360,8 @@ static uint32_t _message_queue_max_pages() {
 	return uint32_t(CLAMP(max_size_mb, int64_t(0), int64_t(UINT32_MAX / 256)) * 256);
 }
 
-MessageQueue::MessageQueue() :
-		CallQueue(nullptr, _message_queue_max_pages(), "Message queue out of memory. Try increasing 'memory/limits/message_queue/max_size_mb' in project settings.") {
+MessageQueue::MessageQueue()
+    : CallQueue(nullptr, _message_queue_max_pages(), "Message queue out of memory. Try increasing 'memory/limits/message_queue/max_size_mb' in project settings.") {
 	ERR_FAIL_COND_MSG(main_singleton != nullptr, "A MessageQueue singleton already exists.");
 	main_singleton = this;
 }

@@ -87,8 +87,8 @@ bool PlaceHolderScriptInstance::_get_default(const StringName &p_name, Variant &
 	return script.is_valid() && script->get_property_default_value(p_name, r_value);
 }
 
-PlaceHolderScriptInstance::PlaceHolderScriptInstance(ScriptLanguage *p_language, const Ref<Script> &p_script, Object *p_owner) :
-		owner(p_owner), language(p_language), script(p_script) {}
+PlaceHolderScriptInstance::PlaceHolderScriptInstance(ScriptLanguage *p_language, const Ref<Script> &p_script, Object *p_owner)
+    : owner(p_owner), language(p_language), script(p_script) {}
 
 PlaceHolderScriptInstance::~PlaceHolderScriptInstance() {
 	// The script keeps a list of its placeholders.

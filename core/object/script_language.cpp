@@ -146,8 +146,8 @@ static Array _int_array() {
 	return array;
 }
 
-ScriptLanguage::CodeCompletionOption::CodeCompletionOption() :
-		cached_characteristics(_int_array()) {}
+ScriptLanguage::CodeCompletionOption::CodeCompletionOption()
+    : cached_characteristics(_int_array()) {}
 ScriptLanguage::CodeCompletionOption::CodeCompletionOption(const CodeCompletionOption &p_other) = default;
 ScriptLanguage::CodeCompletionOption &ScriptLanguage::CodeCompletionOption::operator=(const CodeCompletionOption &p_other) = default;
 ScriptLanguage::CodeCompletionOption::~CodeCompletionOption() {}
@@ -494,7 +494,7 @@ static StringName _class_entry_name(const Variant &p_value) {
 }
 
 void ScriptServer::_add_global_classes(const Array &p_list) {
-	static const char *const keys[] = { "class", "language", "path", "base", "is_abstract", "is_tool" };
+	static const char *const keys[] = {"class", "language", "path", "base", "is_abstract", "is_tool"};
 	for (int i = 0; i < p_list.size(); i++) {
 		const Variant &element = p_list[i];
 		const Dictionary entry = element.get_type() == Variant::DICTIONARY ? Dictionary(element) : Dictionary();
@@ -585,10 +585,10 @@ void ScriptServer::add_global_class(const StringName &p_class, const StringName 
 		if (existing->base == p_base && existing->path == p_path && existing->language == p_language) {
 			return;
 		}
-		*existing = { p_language, p_path, p_base, p_is_abstract, p_is_tool };
+		*existing = {p_language, p_path, p_base, p_is_abstract, p_is_tool};
 		return;
 	}
-	global_classes.insert(p_class, { p_language, p_path, p_base, p_is_abstract, p_is_tool });
+	global_classes.insert(p_class, {p_language, p_path, p_base, p_is_abstract, p_is_tool});
 }
 
 bool ScriptServer::is_global_class(const StringName &p_class) {

@@ -41,8 +41,8 @@ TEST_F(MessageQueueTest, CallsRunInPushOrderWhenFlushed) {
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_FALSE(queue.has_pending_messages());
 	ASSERT_EQ(target->calls.size(), 2u);
-	EXPECT_EQ(target->calls[0], Array({ "two", "a", 1 }));
-	EXPECT_EQ(target->calls[1], Array({ "none" }));
+	EXPECT_EQ(target->calls[0], Array({"two", "a", 1}));
+	EXPECT_EQ(target->calls[1], Array({"none"}));
 }
 
 TEST_F(MessageQueueTest, OneMessageMustFitOnAPage) {
@@ -150,7 +150,7 @@ TEST_F(MessageKindsTest, CallsSetsAndNotificationsRunInPushOrder) {
 	EXPECT_EQ(queue.push_notification(target->get_instance_id(), 32767), OK);
 	EXPECT_TRUE(target->log.empty());
 	EXPECT_EQ(queue.flush(), OK);
-	EXPECT_EQ(target->log, std::vector<String>({ "notify 12", "set speed 3", "call", "set name x", "notify 32767" }));
+	EXPECT_EQ(target->log, std::vector<String>({"notify 12", "set speed 3", "call", "set name x", "notify 32767"}));
 }
 
 TEST_F(MessageKindsTest, SetsOfVanishedTargetsOrWithoutANameAreDropped) {
@@ -168,7 +168,7 @@ TEST_F(MessageKindsTest, SetsOfVanishedTargetsOrWithoutANameAreDropped) {
 	ErrorCapture capture;
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_EQ(capture.count(), 0u);
-	EXPECT_EQ(target->log, std::vector<String>({ "set speed 3" }));
+	EXPECT_EQ(target->log, std::vector<String>({"set speed 3"}));
 }
 
 TEST_F(MessageKindsTest, TheCensusCountsEachKindWithoutRunningAnything) {
@@ -186,17 +186,18 @@ TEST_F(MessageKindsTest, TheCensusCountsEachKindWithoutRunningAnything) {
 	StreamCapture streams;
 	queue.print_statistics();
 	EXPECT_EQ(streams.out,
-	        "Object was deleted while awaiting a callback.\n"
-	        "Object was deleted while awaiting a callback.\n"
-	        "TOTAL PAGES: 1 (4096 bytes).\n"
-	        "NULL count: 2.\n"
-	        "SET speed: 2.\n"
-	        "SET name: 1.\n"
-	        "CALL " + std::string(String(call).utf8().get_data()) + ": 1.\n"
-	        "NOTIFY 7: 1.\n");
+	          "Object was deleted while awaiting a callback.\n"
+	          "Object was deleted while awaiting a callback.\n"
+	          "TOTAL PAGES: 1 (4096 bytes).\n"
+	          "NULL count: 2.\n"
+	          "SET speed: 2.\n"
+	          "SET name: 1.\n"
+	          "CALL " +
+	              std::string(String(call).utf8().get_data()) + ": 1.\n"
+	                                                            "NOTIFY 7: 1.\n");
 	EXPECT_TRUE(target->log.empty());
 	queue.flush();
-	EXPECT_EQ(target->log, std::vector<String>({ "set speed 1", "set name 1", "notify 7", "set speed 2" }));
+	EXPECT_EQ(target->log, std::vector<String>({"set speed 1", "set name 1", "notify 7", "set speed 2"}));
 }
 
 TEST_F(MessageKindsTest, AFullQueueNamesTheRefusedMessage) {
@@ -210,9 +211,9 @@ TEST_F(MessageKindsTest, AFullQueueNamesTheRefusedMessage) {
 		String line;
 	};
 	const Case cases[] = {
-		{ [](CallQueue &q, RecordingTarget *t) { return q.push_set(t, "speed", 1); }, "Failed set: RecordingTarget: speed target ID: " + id + ". Message queue out of memory. Try a bigger queue." },
-		{ [](CallQueue &q, RecordingTarget *t) { return q.push_notification(t, 9); }, "Failed notification: 9 target ID: " + id + ". Message queue out of memory. Try a bigger queue." },
-		{ [](CallQueue &q, RecordingTarget *t) { return q.push_call(t, "none"); }, "Failed method: " + String(Callable(target, "none")) + ". Message queue out of memory. Try a bigger queue." },
+	    {[](CallQueue &q, RecordingTarget *t) { return q.push_set(t, "speed", 1); }, "Failed set: RecordingTarget: speed target ID: " + id + ". Message queue out of memory. Try a bigger queue."},
+	    {[](CallQueue &q, RecordingTarget *t) { return q.push_notification(t, 9); }, "Failed notification: 9 target ID: " + id + ". Message queue out of memory. Try a bigger queue."},
+	    {[](CallQueue &q, RecordingTarget *t) { return q.push_call(t, "none"); }, "Failed method: " + String(Callable(target, "none")) + ". Message queue out of memory. Try a bigger queue."},
 	};
 	for (const Case &c : cases) {
 		StreamCapture streams;
@@ -253,14 +254,14 @@ TEST(MessageQueueSizeTest, TheMainQueueTakesItsPageLimitFromTheSetting) {
 		uint32_t pages;
 	};
 	const Case cases[] = {
-		{ 1, 256 },
-		{ "2", 512 },
-		{ true, 256 },
-		{ 1.9, 256 },
-		// No room at all still leaves the first page.
-		{ 0, 1 },
-		{ -5, 1 },
-		{ Array(), 1 },
+	    {1, 256},
+	    {"2", 512},
+	    {true, 256},
+	    {1.9, 256},
+	    // No room at all still leaves the first page.
+	    {0, 1},
+	    {-5, 1},
+	    {Array(), 1},
 	};
 	RecordingTarget *target = memnew(RecordingTarget);
 	for (const Case &c : cases) {
@@ -313,7 +314,7 @@ TEST_F(MessageQueueTest, MessagesPushedDuringAFlushRunInTheSameFlush) {
 		return Variant();
 	}));
 	EXPECT_EQ(queue.flush(), OK);
-	EXPECT_EQ(order, std::vector<int>({ 1, 2, 3 }));
+	EXPECT_EQ(order, std::vector<int>({1, 2, 3}));
 	EXPECT_FALSE(queue.has_pending_messages());
 }
 
@@ -332,7 +333,7 @@ TEST_F(MessageQueueTest, FailedCallsAreReportedWhenAsked) {
 	CallQueue queue;
 	queue.push_callablep(method("none"), nullptr, 0, false);
 	const Variant extra = 1;
-	const Variant *args[1] = { &extra };
+	const Variant *args[1] = {&extra};
 	queue.push_callablep(method("none"), args, 1, false);
 	queue.push_callablep(method("none"), args, 1, true);
 	ErrorCapture capture;
@@ -344,7 +345,7 @@ TEST_F(MessageQueueTest, FailedCallsAreReportedWhenAsked) {
 }
 
 TEST_F(MessageQueueTest, DiscardedMessagesReleaseTheirArguments) {
-	Array shared({ 1 });
+	Array shared({1});
 	{
 		CallQueue queue;
 		queue.push_callable(method("one"), shared);

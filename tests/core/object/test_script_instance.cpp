@@ -41,9 +41,9 @@ protected:
 		owner = memnew(PlaceholderOwner);
 		int *changes = &owner->list_changes;
 		owner->connect("property_list_changed", callable_test::function_callable([changes](const Variant **, int, Callable::CallError &) -> Variant {
-			(*changes)++;
-			return Variant();
-		}));
+			               (*changes)++;
+			               return Variant();
+		               }));
 		placeholder = memnew(PlaceHolderScriptInstance(&language, script.ptr(), owner));
 		owner->set_script_instance(placeholder);
 		placeholder->update(List<PropertyInfo>(), HashMap<StringName, Variant>());
@@ -110,7 +110,7 @@ TEST_F(PlaceholderTest, RefusesCallsButKnowsTheMethodsOfItsScriptChain) {
 	script->base = base;
 
 	const Variant arg = 1;
-	const Variant *args[1] = { &arg };
+	const Variant *args[1] = {&arg};
 	Callable::CallError error;
 	EXPECT_EQ(placeholder->callp("run", args, 1, error), Variant());
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
@@ -157,7 +157,7 @@ TEST_F(PlaceholderTest, FallbackModeStoresWhateverIsAssigned) {
 		Variant::Type type;
 		int hint;
 	};
-	const Expected expected[] = { { "extra", Variant::INT, PROPERTY_HINT_NONE }, { "target", Variant::OBJECT, 34 }, { "other", Variant::OBJECT, PROPERTY_HINT_NONE } };
+	const Expected expected[] = {{"extra", Variant::INT, PROPERTY_HINT_NONE}, {"target", Variant::OBJECT, 34}, {"other", Variant::OBJECT, PROPERTY_HINT_NONE}};
 	int i = 0;
 	for (const PropertyInfo &E : list) {
 		EXPECT_EQ(E.name, expected[i].name);
@@ -200,15 +200,15 @@ TEST_F(PlaceholderTest, UpdateTakesTheDeclaredPropertiesAndDropsStaleValues) {
 	given["fresh"] = 2;
 	script->constants["LIMIT"] = "low";
 	placeholder->update(declared({
-			                    PropertyInfo(Variant::NIL, "Stats", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CATEGORY),
-			                    PropertyInfo(Variant::INT, "speed"),
-			                    // Declared with another type now.
-			                    PropertyInfo(Variant::INT, "name"),
-			                    PropertyInfo(Variant::INT, "fresh"),
-			            }),
-	        given);
+	                        PropertyInfo(Variant::NIL, "Stats", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CATEGORY),
+	                        PropertyInfo(Variant::INT, "speed"),
+	                        // Declared with another type now.
+	                        PropertyInfo(Variant::INT, "name"),
+	                        PropertyInfo(Variant::INT, "fresh"),
+	                    }),
+	                    given);
 
-	EXPECT_EQ(property_names(), std::vector<String>({ "Stats", "speed", "name", "fresh" }));
+	EXPECT_EQ(property_names(), std::vector<String>({"Stats", "speed", "name", "fresh"}));
 	// Kept: the type still fits.
 	EXPECT_EQ(read("speed"), Variant(5));
 	// Replaced by the given value: the type changed.
@@ -224,7 +224,7 @@ TEST_F(PlaceholderTest, UpdateTakesTheDeclaredPropertiesAndDropsStaleValues) {
 
 	// A value equal to its default is dropped.
 	script->defaults["speed"] = 5;
-	placeholder->update(declared({ PropertyInfo(Variant::INT, "speed") }), HashMap<StringName, Variant>());
+	placeholder->update(declared({PropertyInfo(Variant::INT, "speed")}), HashMap<StringName, Variant>());
 	placeholder->get_property_type("speed", &valid);
 	EXPECT_FALSE(valid);
 	EXPECT_EQ(owner->list_changes, 2);
@@ -232,9 +232,9 @@ TEST_F(PlaceholderTest, UpdateTakesTheDeclaredPropertiesAndDropsStaleValues) {
 
 TEST_F(PlaceholderTest, OnlyTheOwnersCurrentInstanceAnnouncesAnUpdate) {
 	PlaceHolderScriptInstance detached(&language, script.ptr(), owner);
-	detached.update(declared({ PropertyInfo(Variant::INT, "speed") }), HashMap<StringName, Variant>());
+	detached.update(declared({PropertyInfo(Variant::INT, "speed")}), HashMap<StringName, Variant>());
 	EXPECT_EQ(owner->list_changes, 0);
-	placeholder->update(declared({ PropertyInfo(Variant::INT, "speed") }), HashMap<StringName, Variant>());
+	placeholder->update(declared({PropertyInfo(Variant::INT, "speed")}), HashMap<StringName, Variant>());
 	EXPECT_EQ(owner->list_changes, 1);
 }
 
@@ -298,13 +298,13 @@ TEST(ScriptInstanceTest, PropertyStateHoldsStoredPropertiesThatCanBeRead) {
 	instance.readable["also_stored"] = 3;
 
 	List<std::pair<StringName, Variant>> state;
-	state.push_back({ StringName("before"), 0 });
+	state.push_back({StringName("before"), 0});
 	instance.get_property_state(state);
 	std::vector<std::pair<String, Variant>> got;
 	for (const std::pair<StringName, Variant> &E : state) {
-		got.push_back({ E.first, E.second });
+		got.push_back({E.first, E.second});
 	}
-	const std::vector<std::pair<String, Variant>> expected = { { "before", 0 }, { "stored", 1 }, { "also_stored", 3 } };
+	const std::vector<std::pair<String, Variant>> expected = {{"before", 0}, {"stored", 1}, {"also_stored", 3}};
 	EXPECT_EQ(got, expected);
 
 	// The fallback store of a plain instance takes nothing.

@@ -37,18 +37,18 @@ TEST(CodeCompletionOptionTest, TheKeyRanksHowTheTypedTextMatched) {
 		Array expected;
 	};
 	const Case cases[] = {
-		{ "nothing typed", option("Node", { { 0, 3 } }, 256), "", key({ 256 }) },
-		{ "lower case prefix", option("Node", { { 0, 3 } }), "nod", key({ 1, 0, 1, 1024, 0 }) },
-		{ "upper case prefix", option("Node", { { 0, 3 } }), "NOD", key({ 1, 0, 2, 1024, 0 }) },
-		{ "exact prefix", option("Node", { { 0, 3 } }), "Nod", key({ 1, 0, 0, 1024, 0 }) },
-		{ "inner piece", option("get_node", { { 4, 4 } }), "node", key({ 1, 1, 0, 1024, 4 }) },
-		{ "two pieces", option("get_node", { { 0, 1 }, { 4, 2 } }), "gNo", key({ 2, 0, 1, 1024, 0 }) },
-		{ "no pieces", option("Node", {}), "x", key({ 1024 }) },
-		// Pieces reaching past either text count what lies outside as
-		// mismatched instead of reading beyond it.
-		{ "piece past the display", option("get_node", { { 6, 4 } }), "node", key({ 1, 1, 4, 1024, 6 }) },
-		{ "piece longer than typed", option("get_node", { { 4, 4 } }), "n", key({ 1, 1, 3, 1024, 4 }) },
-		{ "piece before the display", option("Node", { { -2, 3 } }), "xxN", key({ 1, 1, 2, 1024, -2 }) },
+	    {"nothing typed", option("Node", {{0, 3}}, 256), "", key({256})},
+	    {"lower case prefix", option("Node", {{0, 3}}), "nod", key({1, 0, 1, 1024, 0})},
+	    {"upper case prefix", option("Node", {{0, 3}}), "NOD", key({1, 0, 2, 1024, 0})},
+	    {"exact prefix", option("Node", {{0, 3}}), "Nod", key({1, 0, 0, 1024, 0})},
+	    {"inner piece", option("get_node", {{4, 4}}), "node", key({1, 1, 0, 1024, 4})},
+	    {"two pieces", option("get_node", {{0, 1}, {4, 2}}), "gNo", key({2, 0, 1, 1024, 0})},
+	    {"no pieces", option("Node", {}), "x", key({1024})},
+	    // Pieces reaching past either text count what lies outside as
+	    // mismatched instead of reading beyond it.
+	    {"piece past the display", option("get_node", {{6, 4}}), "node", key({1, 1, 4, 1024, 6})},
+	    {"piece longer than typed", option("get_node", {{4, 4}}), "n", key({1, 1, 3, 1024, 4})},
+	    {"piece before the display", option("Node", {{-2, 3}}), "xxN", key({1, 1, 2, 1024, -2})},
 	};
 	for (const Case &c : cases) {
 		Option subject = c.option;
@@ -61,7 +61,7 @@ TEST(CodeCompletionOptionTest, TheKeyRanksHowTheTypedTextMatched) {
 }
 
 TEST(CodeCompletionOptionTest, TheKeyIsKeptUntilTheMatchesChange) {
-	Option subject = option("Node", { { 0, 3 } });
+	Option subject = option("Node", {{0, 3}});
 	const Array first = subject.get_option_characteristics("nod");
 	EXPECT_EQ(subject.get_option_characteristics("NOD"), first);
 	// The caller's copy is its own.
@@ -69,7 +69,7 @@ TEST(CodeCompletionOptionTest, TheKeyIsKeptUntilTheMatchesChange) {
 	copy.push_back(9);
 	EXPECT_EQ(subject.cached_characteristics, first);
 
-	subject.matches.write[0] = { 0, 4 };
+	subject.matches.write[0] = {0, 4};
 	subject.matches_dirty = true;
 	ErrorCapture capture;
 	EXPECT_EQ(subject.get_option_cached_characteristics(), first);
@@ -78,7 +78,7 @@ TEST(CodeCompletionOptionTest, TheKeyIsKeptUntilTheMatchesChange) {
 	EXPECT_EQ(capture.reports[0].error, "Characteristics are not up to date.");
 	EXPECT_EQ(capture.reports[0].type, int(ERR_HANDLER_WARNING));
 
-	EXPECT_EQ(subject.get_option_characteristics("Node"), key({ 1, 0, 0, 1024, 0 }));
+	EXPECT_EQ(subject.get_option_characteristics("Node"), key({1, 0, 0, 1024, 0}));
 	subject.clear_characteristics();
 	EXPECT_TRUE(subject.cached_characteristics.is_empty());
 	EXPECT_EQ(subject.cached_characteristics.get_typed_builtin(), uint32_t(Variant::INT));
@@ -86,11 +86,11 @@ TEST(CodeCompletionOptionTest, TheKeyIsKeptUntilTheMatchesChange) {
 
 TEST(CodeCompletionOptionTest, OptionsSortByKeyThenPiecesThenNaturalText) {
 	std::vector<Option> options = {
-		option("item10", { { 0, 2 } }),
-		option("Item9", { { 0, 2 } }),
-		option("it_long", { { 0, 3 } }),
-		option("get_it", { { 4, 2 } }),
-		option("local", { { 0, 2 } }, 0),
+	    option("item10", {{0, 2}}),
+	    option("Item9", {{0, 2}}),
+	    option("it_long", {{0, 3}}),
+	    option("get_it", {{4, 2}}),
+	    option("local", {{0, 2}}, 0),
 	};
 	// Equal keys for the first three; the typed text is two or three
 	// characters, so the piece lengths differ.
@@ -103,7 +103,7 @@ TEST(CodeCompletionOptionTest, OptionsSortByKeyThenPiecesThenNaturalText) {
 	for (const Option &E : options) {
 		order.push_back(E.display);
 	}
-	EXPECT_EQ(order, std::vector<String>({ "local", "it_long", "Item9", "item10", "get_it" }));
+	EXPECT_EQ(order, std::vector<String>({"local", "it_long", "Item9", "item10", "get_it"}));
 }
 
 TEST(ScriptLanguageDefaultsTest, ALanguageAnswersTheNeutralDefaults) {

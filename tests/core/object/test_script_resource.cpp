@@ -27,7 +27,7 @@ TEST_F(ScriptResourceTest, ScriptsSeeTheApiInItsOrder) {
 	for (const MethodInfo &E : methods) {
 		names.push_back(E.name);
 	}
-	const std::vector<String> expected = { "can_instantiate", "instance_has", "has_source_code", "get_source_code", "set_source_code", "reload", "get_base_script", "get_instance_base_type", "get_global_name", "has_script_signal", "get_script_property_list", "get_script_method_list", "get_script_signal_list", "get_script_constant_map", "get_property_default_value", "is_tool", "is_abstract", "get_rpc_config" };
+	const std::vector<String> expected = {"can_instantiate", "instance_has", "has_source_code", "get_source_code", "set_source_code", "reload", "get_base_script", "get_instance_base_type", "get_global_name", "has_script_signal", "get_script_property_list", "get_script_method_list", "get_script_signal_list", "get_script_constant_map", "get_property_default_value", "is_tool", "is_abstract", "get_rpc_config"};
 	EXPECT_EQ(names, expected);
 
 	PropertyInfo source;
@@ -48,7 +48,7 @@ TEST_F(ScriptResourceTest, ListsAndMapsComeBackAsVariants) {
 		const char *method;
 		const char *first_name;
 	};
-	const Case lists[] = { { "get_script_method_list", "run" }, { "get_script_property_list", "speed" }, { "get_script_signal_list", "hit" } };
+	const Case lists[] = {{"get_script_method_list", "run"}, {"get_script_property_list", "speed"}, {"get_script_signal_list", "hit"}};
 	for (const Case &c : lists) {
 		const Array list = call_ok(script.ptr(), c.method);
 		ASSERT_EQ(list.size(), 1) << c.method;
@@ -64,8 +64,8 @@ TEST_F(ScriptResourceTest, ListsAndMapsComeBackAsVariants) {
 
 TEST_F(ScriptResourceTest, DefaultsAndRpcConfigAreReadSafely) {
 	script->defaults["speed"] = 10;
-	EXPECT_EQ(call_ok(script.ptr(), "get_property_default_value", { StringName("speed") }), Variant(10));
-	EXPECT_EQ(call_ok(script.ptr(), "get_property_default_value", { StringName("missing") }), Variant());
+	EXPECT_EQ(call_ok(script.ptr(), "get_property_default_value", {StringName("speed")}), Variant(10));
+	EXPECT_EQ(call_ok(script.ptr(), "get_property_default_value", {StringName("missing")}), Variant());
 
 	Dictionary inner;
 	inner["mode"] = 1;
@@ -93,7 +93,7 @@ TEST_F(ScriptResourceTest, ArgumentCountsComeFromTheMethodInfo) {
 		int count;
 		bool valid;
 	};
-	const Case cases[] = { { "three", 3, true }, { "none", 0, true }, { "missing", 0, false } };
+	const Case cases[] = {{"three", 3, true}, {"none", 0, true}, {"missing", 0, false}};
 	for (const Case &c : cases) {
 		bool valid = !c.valid;
 		EXPECT_EQ(script->get_script_method_argument_count(c.method, &valid), c.count) << c.method;

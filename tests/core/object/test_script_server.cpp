@@ -16,8 +16,8 @@ class CountingLanguage : public ScriptLanguage {
 
 public:
 	String name;
-	std::atomic<int> entered{ 0 };
-	std::atomic<int> exited{ 0 };
+	std::atomic<int> entered{0};
+	std::atomic<int> exited{0};
 
 	String type;
 	int init_count = 0;
@@ -33,7 +33,7 @@ public:
 		frame.file = "res://" + get_extension() + ".txt";
 		frame.func = "_ready";
 		frame.line = 12;
-		return { frame };
+		return {frame};
 	}
 };
 
@@ -142,7 +142,7 @@ TEST_F(ScriptServerTest, UnregisteringMovesTheLastLanguageIntoTheGap) {
 	CountingLanguage *first = add("First");
 	CountingLanguage *second = add("Second");
 	CountingLanguage *third = add("Third");
-	for (CountingLanguage *language : { first, second, third }) {
+	for (CountingLanguage *language : {first, second, third}) {
 		ASSERT_EQ(ScriptServer::register_language(language), OK);
 	}
 	EXPECT_EQ(ScriptServer::unregister_language(first), OK);
