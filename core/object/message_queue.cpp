@@ -37,19 +37,30 @@ uint8_t *CallQueue::_reserve(uint32_t p_room) {
 		pages_used = 1;
 	}
 	if (page_bytes[pages_used - 1] + p_room > uint32_t(PAGE_SIZE_BYTES)) {
-		if (pages_used == max_pages) {
+		// At or past the limit: a limit of 0 pages still lets the first page
+		// in, but never a second.
+		if (pages_used >= max_pages) {
 			return nullptr;
 		}
-		if (pages_used == uint32_t(pages.size())) {
+		if (pages_used == pages.size()) {
 			_add_page();
 		}
-		page_bytes.ptrw()[pages_used] = 0;
+		page_bytes[pages_used] = 0;
 		pages_used++;
 	}
 	const uint32_t last = pages_used - 1;
 	uint8_t *slot = pages[last]->data + page_bytes[last];
-	page_bytes.ptrw()[last] += p_room;
+	page_bytes[last] += p_room;
 	return slot;
+}
+
+void CallQueue::_report_full(const String &p_line) const {
+	print_error_text(p_line);
+	print_statistics();
+}
+
+ObjectID CallQueue::_object_id(const Object *p_object) {
+	return p_object->get_instance_id();
 }
 
 uint32_t CallQueue::_message_size(const Message *p_message) {
@@ -79,13 +90,12 @@ Error CallQueue::push_callablep(const Callable &p_callable, const Variant **p_ar
 	_lock();
 	uint8_t *slot = _reserve(room_needed);
 	if (slot == nullptr) {
-		print_error_text(vformat("Failed method: %s. Message queue out of memory. %s\n", String(p_callable), error_text));
-		print_statistics();
+		_report_full(vformat("Failed method: %s. Message queue out of memory. %s\n", String(p_callable), error_text));
 		_unlock();
 		return ERR_OUT_OF_MEMORY;
 	}
 
-	Message *message = new (slot) Message{ p_callable, TYPE_CALL, int16_t(p_argcount) };
+	Message *message = new (slot) Message{p_callable, TYPE_CALL, int16_t(p_argcount)};
 	if (p_show_error) {
 		message->type |= FLAG_REPORT_ERROR;
 	}
@@ -115,18 +125,40 @@ Error CallQueue::push_notification(ObjectID p_id, int p_notification) {
 	_lock();
 	uint8_t *slot = _reserve(sizeof(Message));
 	if (slot == nullptr) {
-		print_error_text(vformat("Failed notification: %d target ID: %s. Message queue out of memory. %s\n", p_notification, String::num_int64(int64_t(uint64_t(p_id))), error_text));
-		print_statistics();
+		_report_full(vformat("Failed notification: %d target ID: %s. Message queue out of memory. %s\n", p_notification, String::num_int64(int64_t(uint64_t(p_id))), error_text));
 		_unlock();
 		return ERR_OUT_OF_MEMORY;
 	}
-	new (slot) Message{ Callable(p_id, StringName("notification")), TYPE_NOTIFICATION, int16_t(p_notification) };
+	new (slot) Message{Callable(p_id, StringName("notification")), TYPE_NOTIFICATION, int16_t(p_notification)};
 	_unlock();
 	return OK;
 }
 
 Error CallQueue::push_notification(Object *p_object, int p_notification) {
 	return push_notification(p_object->get_instance_id(), p_notification);
+}
+
+Error CallQueue::push_set(ObjectID p_id, const StringName &p_prop, const Variant &p_value) {
+	// An empty name is reported by Callable and leaves a null callable,
+	// which the flush drops.
+	const Callable callable(p_id, p_prop);
+	_lock();
+	uint8_t *slot = _reserve(sizeof(Message) + sizeof(Variant));
+	if (slot == nullptr) {
+		const Object *target = ObjectDB::get_instance(p_id);
+		const String class_name = target ? target->get_class() : String();
+		_report_full(vformat("Failed set: %s: %s target ID: %s. Message queue out of memory. %s\n", class_name, String(p_prop), String::num_int64(int64_t(uint64_t(p_id))), error_text));
+		_unlock();
+		return ERR_OUT_OF_MEMORY;
+	}
+	Message *message = new (slot) Message{callable, TYPE_SET, 1};
+	new (message + 1) Variant(p_value);
+	_unlock();
+	return OK;
+}
+
+Error CallQueue::push_set(Object *p_object, const StringName &p_prop, const Variant &p_value) {
+	return push_set(p_object->get_instance_id(), p_prop, p_value);
 }
 
 // --- Flushing ---------------------------------------------------------------------------------
@@ -165,22 +197,30 @@ Error CallQueue::flush() {
 		Message *message = reinterpret_cast<Message *>(pages[page]->data + offset);
 		const uint32_t size = _message_size(message);
 		Object *target = message->callable.get_object();
+		flush_page = page;
+		flush_offset = offset;
+		flush_size = size;
 
 		_unlock();
 
 		switch (message->type & TYPE_MASK) {
-			case TYPE_CALL: {
-				if (target || (message->type & FLAG_TARGETLESS_OK)) {
-					_call_function(message->callable, reinterpret_cast<Variant *>(message + 1), message->count_or_code, (message->type & FLAG_REPORT_ERROR) != 0);
-				}
-			} break;
-			case TYPE_NOTIFICATION: {
-				if (target) {
-					target->notification(message->count_or_code);
-				}
-			} break;
-			default:
-				break;
+		case TYPE_CALL: {
+			if (target || (message->type & FLAG_TARGETLESS_OK)) {
+				_call_function(message->callable, reinterpret_cast<Variant *>(message + 1), message->count_or_code, (message->type & FLAG_REPORT_ERROR) != 0);
+			}
+		} break;
+		case TYPE_NOTIFICATION: {
+			if (target) {
+				target->notification(message->count_or_code);
+			}
+		} break;
+		case TYPE_SET: {
+			if (target) {
+				target->set(message->callable.get_method(), *reinterpret_cast<const Variant *>(message + 1));
+			}
+		} break;
+		default:
+			break;
 		}
 		_destroy_message(message);
 
@@ -193,7 +233,7 @@ Error CallQueue::flush() {
 		}
 	}
 
-	page_bytes.ptrw()[0] = 0;
+	page_bytes[0] = 0;
 	pages_used = 1;
 	flushing = false;
 	_unlock();
@@ -213,30 +253,42 @@ uint32_t CallQueue::get_allocated_bytes() const {
 
 void CallQueue::print_statistics() const {
 	_lock();
+	HashMap<StringName, int> set_count;
 	HashMap<Callable, int> call_count;
 	HashMap<int, int> notify_count;
 	int null_count = 0;
 
-	for (uint32_t page = 0; page < pages_used; page++) {
-		uint32_t offset = 0;
-		while (offset < page_bytes[page]) {
-			const Message *message = reinterpret_cast<const Message *>(pages[page]->data + offset);
-			const Object *target = message->callable.get_object();
-			const int type = message->type & TYPE_MASK;
-			if (type == TYPE_CALL && (target || (message->type & FLAG_TARGETLESS_OK))) {
-				call_count[message->callable]++;
-			} else if (type == TYPE_NOTIFICATION && target) {
-				notify_count[message->count_or_code]++;
-			} else {
-				print_raw_text("Object was deleted while awaiting a callback.\n");
-				null_count++;
-			}
-			offset += _message_size(message);
+	// Messages a running flush has already run are destroyed: start after
+	// the one it is on.
+	uint32_t page = flushing ? flush_page : 0;
+	uint32_t offset = flushing ? flush_offset + flush_size : 0;
+	while (page < pages_used) {
+		if (offset >= page_bytes[page]) {
+			page++;
+			offset = 0;
+			continue;
 		}
+		const Message *message = reinterpret_cast<const Message *>(pages[page]->data + offset);
+		const Object *target = message->callable.get_object();
+		const int type = message->type & TYPE_MASK;
+		if (type == TYPE_SET && target) {
+			set_count[message->callable.get_method()]++;
+		} else if (type == TYPE_CALL && (target || (message->type & FLAG_TARGETLESS_OK))) {
+			call_count[message->callable]++;
+		} else if (type == TYPE_NOTIFICATION && target) {
+			notify_count[message->count_or_code]++;
+		} else {
+			print_raw_text("Object was deleted while awaiting a callback.\n");
+			null_count++;
+		}
+		offset += _message_size(message);
 	}
 
 	print_raw_text(vformat("TOTAL PAGES: %d (%d bytes).\n", pages_used, pages_used * PAGE_SIZE_BYTES));
 	print_raw_text(vformat("NULL count: %d.\n", null_count));
+	for (const KeyValue<StringName, int> &E : set_count) {
+		print_raw_text(vformat("SET %s: %d.\n", String(E.key), E.value));
+	}
 	for (const KeyValue<Callable, int> &E : call_count) {
 		print_raw_text(vformat("CALL %s: %d.\n", String(E.key), E.value));
 	}
@@ -283,17 +335,33 @@ CallQueue::~CallQueue() {
 
 // --- The main queue -------------------------------------------------------------------------------
 
+// The setting as a whole number of MiB: a bool gives 0 or 1, a float is
+// truncated, a String parsed; anything else is 0.
+static int64_t _setting_as_int(const Variant &p_value) {
+	switch (p_value.get_type()) {
+	case Variant::BOOL:
+	case Variant::INT:
+	case Variant::FLOAT:
+		return p_value.operator int64_t();
+	case Variant::STRING:
+		return String(p_value).to_int();
+	default:
+		return 0;
+	}
+}
+
 static uint32_t _message_queue_max_pages() {
 	int64_t max_size_mb = 32;
 	if (ProjectSettings::get_singleton()) {
-		max_size_mb = define_setting("memory/limits/message_queue/max_size_mb", 32, true).operator int64_t();
+		max_size_mb = _setting_as_int(define_setting("memory/limits/message_queue/max_size_mb", 32, true));
 	}
-	// 256 pages of 4 KiB make one MiB.
-	return uint32_t(MAX(max_size_mb, int64_t(1)) * 256);
+	// 256 pages of 4 KiB make one MiB; a size at or below 0 leaves room for
+	// one page, and a huge one is capped at the page counter's range.
+	return uint32_t(CLAMP(max_size_mb, int64_t(0), int64_t(UINT32_MAX / 256)) * 256);
 }
 
-MessageQueue::MessageQueue() :
-		CallQueue(nullptr, _message_queue_max_pages(), "Message queue out of memory. Try increasing 'memory/limits/message_queue/max_size_mb' in project settings.") {
+MessageQueue::MessageQueue()
+    : CallQueue(nullptr, _message_queue_max_pages(), "Message queue out of memory. Try increasing 'memory/limits/message_queue/max_size_mb' in project settings.") {
 	ERR_FAIL_COND_MSG(main_singleton != nullptr, "A MessageQueue singleton already exists.");
 	main_singleton = this;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 // Deferred calls: a CallQueue collects calls (a Callable with its argument
-// values) and notifications in 4 KiB pages, and runs them in push order when
-// its owner flushes it. MessageQueue is the engine's main queue; a thread
+// values), notifications and property sets in 4 KiB pages, and runs them in
+// push order when its owner flushes it. MessageQueue is the engine's main queue; a thread
 // may install a queue of its own as its override, and every deferred
 // operation goes to the queue get_current_queue answers.
 
 #include "core/os/mutex.h"
+#include "core/templates/local_vector.h"
 #include "core/templates/paged_allocator.h"
-#include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
 class Object;
@@ -44,7 +44,8 @@ private:
 	struct Message {
 		Callable callable;
 		int16_t type;
-		// Calls: the argument count; notifications: the code.
+		// Calls: the argument count; property sets: 1; notifications: the
+		// code.
 		int16_t count_or_code;
 	};
 	static_assert(sizeof(Message) == 24, "callable (16) + type (2) + count or code (2) + padding (4)");
@@ -55,12 +56,17 @@ private:
 
 	// Every page taken from the pool, kept for reuse until destruction, and
 	// the bytes used in each.
-	Vector<Page *> pages;
-	Vector<uint32_t> page_bytes;
+	LocalVector<Page *> pages;
+	LocalVector<uint32_t> page_bytes;
 	uint32_t max_pages = 0;
 	// Pages holding messages of the current batch.
 	uint32_t pages_used = 0;
 	bool flushing = false;
+	// While flushing: the message being run (already destroyed once the run
+	// returns). The census starts after it.
+	uint32_t flush_page = 0;
+	uint32_t flush_offset = 0;
+	uint32_t flush_size = 0;
 	String error_text;
 
 	// The queue's lock, skipped on the thread whose override this queue is.
@@ -70,9 +76,13 @@ private:
 	// the queue is full. Called locked.
 	uint8_t *_reserve(uint32_t p_room);
 	void _add_page();
+	// The out-of-memory report: p_line on standard error, then the census.
+	void _report_full(const String &p_line) const;
 	static void _call_function(const Callable &p_callable, const Variant *p_args, int p_argcount, bool p_show_error);
 	static uint32_t _message_size(const Message *p_message);
 	static void _destroy_message(Message *p_message);
+	// Object is only declared here.
+	static ObjectID _object_id(const Object *p_object);
 
 public:
 	Error push_callablep(const Callable &p_callable, const Variant **p_args, int p_argcount, bool p_show_error = false);
@@ -80,10 +90,26 @@ public:
 	Error push_callp(Object *p_object, const StringName &p_method, const Variant **p_args, int p_argcount, bool p_show_error = false);
 	Error push_notification(ObjectID p_id, int p_notification);
 	Error push_notification(Object *p_object, int p_notification);
+	Error push_set(ObjectID p_id, const StringName &p_prop, const Variant &p_value);
+	Error push_set(Object *p_object, const StringName &p_prop, const Variant &p_value);
+
+	template <typename... VarArgs>
+	Error push_call(ObjectID p_id, const StringName &p_method, VarArgs... p_args) {
+		const Variant args[sizeof...(p_args) + 1] = {Variant(p_args)..., Variant()};
+		const Variant *argptrs[sizeof...(p_args) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+			argptrs[i] = &args[i];
+		}
+		return push_callp(p_id, p_method, sizeof...(p_args) == 0 ? nullptr : argptrs, sizeof...(p_args));
+	}
+	template <typename... VarArgs>
+	Error push_call(Object *p_object, const StringName &p_method, VarArgs... p_args) {
+		return push_call(_object_id(p_object), p_method, p_args...);
+	}
 
 	template <typename... VarArgs>
 	Error push_callable(const Callable &p_callable, VarArgs... p_args) {
-		const Variant args[sizeof...(p_args) + 1] = { Variant(p_args)..., Variant() };
+		const Variant args[sizeof...(p_args) + 1] = {Variant(p_args)..., Variant()};
 		const Variant *argptrs[sizeof...(p_args) + 1];
 		for (uint32_t i = 0; i < sizeof...(p_args); i++) {
 			argptrs[i] = &args[i];

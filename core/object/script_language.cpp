@@ -1,12 +1,77 @@
 #include "core/object/script_language.h"
 
+#include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 
 #include "core/os/thread.h"
 #include "core/string/vformat.h"
 
+#include <algorithm>
+
 Script::Script() {
 	_define_ancestry(SCRIPT);
+}
+
+void Script::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("can_instantiate"), &Script::can_instantiate);
+	ClassDB::bind_method(D_METHOD("instance_has"), &Script::instance_has);
+	ClassDB::bind_method(D_METHOD("has_source_code"), &Script::has_source_code);
+	ClassDB::bind_method(D_METHOD("get_source_code"), &Script::get_source_code);
+	ClassDB::bind_method(D_METHOD("set_source_code"), &Script::set_source_code);
+	ClassDB::bind_method(D_METHOD("reload"), &Script::reload, false);
+	ClassDB::bind_method(D_METHOD("get_base_script"), &Script::get_base_script);
+	ClassDB::bind_method(D_METHOD("get_instance_base_type"), &Script::get_instance_base_type);
+	ClassDB::bind_method(D_METHOD("get_global_name"), &Script::get_global_name);
+	ClassDB::bind_method(D_METHOD("has_script_signal"), &Script::has_script_signal);
+	ClassDB::bind_method(D_METHOD("get_script_property_list"), &Script::_get_script_property_list);
+	ClassDB::bind_method(D_METHOD("get_script_method_list"), &Script::_get_script_method_list);
+	ClassDB::bind_method(D_METHOD("get_script_signal_list"), &Script::_get_script_signal_list);
+	ClassDB::bind_method(D_METHOD("get_script_constant_map"), &Script::_get_script_constant_map);
+	ClassDB::bind_method(D_METHOD("get_property_default_value"), &Script::_get_property_default_value);
+	ClassDB::bind_method(D_METHOD("is_tool"), &Script::is_tool);
+	ClassDB::bind_method(D_METHOD("is_abstract"), &Script::is_abstract);
+	ClassDB::bind_method(D_METHOD("get_rpc_config"), &Script::_get_rpc_config_bind);
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::STRING, "source_code", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_NONE), "set_source_code", "get_source_code");
+}
+
+Array Script::_get_script_property_list() {
+	List<PropertyInfo> list;
+	get_script_property_list(&list);
+	return convert_property_list(list);
+}
+
+Array Script::_get_script_method_list() {
+	List<MethodInfo> list;
+	get_script_method_list(&list);
+	return convert_method_list(list);
+}
+
+Array Script::_get_script_signal_list() {
+	List<MethodInfo> list;
+	get_script_signal_list(&list);
+	return convert_method_list(list);
+}
+
+Dictionary Script::_get_script_constant_map() {
+	HashMap<StringName, Variant> constants;
+	get_constants(&constants);
+	Dictionary map;
+	for (const KeyValue<StringName, Variant> &E : constants) {
+		map[E.key] = E.value;
+	}
+	return map;
+}
+
+Variant Script::_get_property_default_value(const StringName &p_property) {
+	// The value as the script left it, whatever the script answered.
+	Variant value;
+	get_property_default_value(p_property, value);
+	return value;
+}
+
+Variant Script::_get_rpc_config_bind() const {
+	return get_rpc_config().duplicate(true);
 }
 
 bool Script::inherits_script(const Ref<Script> &p_script) const {
@@ -75,10 +140,84 @@ int Script::get_member_line(const StringName &p_member) const {
 
 // --- ScriptLanguage ------------------------------------------------------------
 
-ScriptLanguage::CompletionOption::CompletionOption() {}
-ScriptLanguage::CompletionOption::CompletionOption(const CompletionOption &p_other) = default;
-ScriptLanguage::CompletionOption &ScriptLanguage::CompletionOption::operator=(const CompletionOption &p_other) = default;
-ScriptLanguage::CompletionOption::~CompletionOption() {}
+static Array _int_array() {
+	Array array;
+	array.set_typed(Variant::INT, StringName(), Variant());
+	return array;
+}
+
+ScriptLanguage::CodeCompletionOption::CodeCompletionOption()
+    : cached_characteristics(_int_array()) {}
+ScriptLanguage::CodeCompletionOption::CodeCompletionOption(const CodeCompletionOption &p_other) = default;
+ScriptLanguage::CodeCompletionOption &ScriptLanguage::CodeCompletionOption::operator=(const CodeCompletionOption &p_other) = default;
+ScriptLanguage::CodeCompletionOption::~CodeCompletionOption() {}
+
+Array ScriptLanguage::CodeCompletionOption::get_option_characteristics(const String &p_base) {
+	if (!matches_dirty) {
+		return cached_characteristics.duplicate();
+	}
+	cached_characteristics.clear();
+	// With nothing matched there is no first piece to rank by.
+	if (p_base.is_empty() || matches.is_empty()) {
+		cached_characteristics.push_back(location);
+	} else {
+		cached_characteristics.push_back(matches.size());
+		cached_characteristics.push_back(matches[0].first == 0 ? 0 : 1);
+		// Pieces walk the typed text in order; a position outside either
+		// text counts as a mismatch.
+		int mismatches = 0;
+		int cursor = 0;
+		for (const std::pair<int, int> &piece : matches) {
+			for (int i = 0; i < piece.second; i++) {
+				const int at = piece.first + i;
+				const int typed = cursor + i;
+				const bool inside = at >= 0 && at < display.length() && typed < p_base.length();
+				if (!inside || display[at] != p_base[typed]) {
+					mismatches++;
+				}
+			}
+			cursor += MAX(piece.second, 0);
+		}
+		cached_characteristics.push_back(mismatches);
+		cached_characteristics.push_back(location);
+		cached_characteristics.push_back(matches[0].first);
+	}
+	matches_dirty = false;
+	return cached_characteristics.duplicate();
+}
+
+void ScriptLanguage::CodeCompletionOption::clear_characteristics() {
+	cached_characteristics = _int_array();
+}
+
+Array ScriptLanguage::CodeCompletionOption::get_option_cached_characteristics() const {
+	if (matches_dirty) {
+		WARN_PRINT("Characteristics are not up to date.");
+	}
+	return cached_characteristics.duplicate();
+}
+
+bool ScriptLanguage::CodeCompletionOptionCompare::operator()(const CodeCompletionOption &p_a, const CodeCompletionOption &p_b) const {
+	const Array &key_a = p_a.cached_characteristics;
+	const Array &key_b = p_b.cached_characteristics;
+	if (!(key_a == key_b)) {
+		return key_a < key_b;
+	}
+	// Equal keys hold equal piece counts whenever text was typed; otherwise
+	// only the common pieces are compared.
+	const int pieces = MIN(p_a.matches.size(), p_b.matches.size());
+	for (int i = 0; i < pieces; i++) {
+		const std::pair<int, int> &a = p_a.matches[i];
+		const std::pair<int, int> &b = p_b.matches[i];
+		if (a.first != b.first) {
+			return a.first < b.first;
+		}
+		if (a.second != b.second) {
+			return a.second > b.second;
+		}
+	}
+	return p_a.display.naturalnocasecmp_to(p_b.display) < 0;
+}
 
 void ScriptLanguage::_bind_methods() {
 	static const char *const casing_names[] = {"SCRIPT_NAME_CASING_AUTO", "SCRIPT_NAME_CASING_PASCAL_CASE", "SCRIPT_NAME_CASING_SNAKE_CASE", "SCRIPT_NAME_CASING_KEBAB_CASE", "SCRIPT_NAME_CASING_CAMEL_CASE"};
@@ -135,7 +274,7 @@ Error ScriptLanguage::open_in_external_editor(const Ref<Script> &p_script, int p
 	return ERR_UNAVAILABLE;
 }
 
-Error ScriptLanguage::complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CompletionOption> *r_options, bool &r_force, String &r_call_hint) {
+Error ScriptLanguage::complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint) {
 	VN_UNUSED(p_code);
 	VN_UNUSED(p_path);
 	VN_UNUSED(p_owner);
@@ -283,10 +422,20 @@ String ScriptLanguage::get_global_class_name(const String &p_path, String *r_bas
 
 // --- ScriptServer ---------------------------------------------------------------
 
+// Exit-time teardown runs in reverse definition order: the global classes
+// go first, then the exit flag is raised, and the lock goes last.
+Mutex ScriptServer::languages_mutex;
+static bool script_server_exiting = false;
+namespace {
+struct ScriptServerExitFlag {
+	~ScriptServerExitFlag() { script_server_exiting = true; }
+} script_server_exit_flag;
+} // namespace
+HashMap<StringName, ScriptServer::GlobalScriptClass> ScriptServer::global_classes;
+
 ScriptLanguage *ScriptServer::_languages[MAX_LANGUAGES] = {};
 int ScriptServer::_language_count = 0;
 bool ScriptServer::languages_ready = false;
-Mutex ScriptServer::languages_mutex;
 thread_local bool ScriptServer::thread_entered = false;
 
 Error ScriptServer::register_language(ScriptLanguage *p_language) {
@@ -300,6 +449,10 @@ Error ScriptServer::register_language(ScriptLanguage *p_language) {
 		ERR_FAIL_COND_V_MSG(other_language->get_type() == p_language->get_type(), ERR_ALREADY_EXISTS, vformat("A script language with type '%s' is already registered.", p_language->get_type()));
 	}
 	_languages[_language_count++] = p_language;
+	// A late language is set up at once.
+	if (languages_ready) {
+		p_language->init();
+	}
 	return OK;
 }
 
@@ -323,25 +476,72 @@ ScriptLanguage *ScriptServer::get_language(int p_idx) {
 	return _languages[p_idx];
 }
 
+Vector<ScriptLanguage *> ScriptServer::_copy_languages() {
+	MutexLock lock(languages_mutex);
+	Vector<ScriptLanguage *> languages;
+	for (int i = 0; i < _language_count; i++) {
+		if (_languages[i]) {
+			languages.push_back(_languages[i]);
+		}
+	}
+	return languages;
+}
+
+// A String is interned, a StringName kept; anything else is the empty name.
+static StringName _class_entry_name(const Variant &p_value) {
+	const Variant::Type type = p_value.get_type();
+	return (type == Variant::STRING || type == Variant::STRING_NAME) ? StringName(p_value) : StringName();
+}
+
+void ScriptServer::_add_global_classes(const Array &p_list) {
+	static const char *const keys[] = {"class", "language", "path", "base", "is_abstract", "is_tool"};
+	for (int i = 0; i < p_list.size(); i++) {
+		const Variant &element = p_list[i];
+		const Dictionary entry = element.get_type() == Variant::DICTIONARY ? Dictionary(element) : Dictionary();
+		bool complete = true;
+		for (const char *key : keys) {
+			complete = complete && entry.has(key);
+		}
+		if (!complete) {
+			continue;
+		}
+		add_global_class(_class_entry_name(entry["class"]), _class_entry_name(entry["base"]), _class_entry_name(entry["language"]), entry["path"].stringify(), entry["is_abstract"].booleanize(), entry["is_tool"].booleanize());
+	}
+}
+
 void ScriptServer::init_languages() {
+	global_classes.clear();
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	// The older list is read once and then dropped, so it is not saved again.
+	if (settings && settings->has_setting("_global_script_classes")) {
+		const Variant legacy = settings->get_setting_with_override("_global_script_classes");
+		_add_global_classes(legacy.get_type() == Variant::ARRAY ? Array(legacy) : Array());
+		settings->set_setting("_global_script_classes", Variant());
+	}
+
 	// Every engine thread started from now on enters the languages.
 	Thread::ScriptHooks hooks;
 	hooks.thread_enter = &ScriptServer::thread_enter;
 	hooks.thread_exit = &ScriptServer::thread_exit;
 	Thread::set_script_hooks(hooks);
-	MutexLock lock(languages_mutex);
-	for (int i = 0; i < _language_count; i++) {
-		_languages[i]->init();
+
+	// Unlocked, so a language's init may register or look up languages.
+	for (ScriptLanguage *language : _copy_languages()) {
+		language->init();
 	}
+	MutexLock lock(languages_mutex);
 	languages_ready = true;
 }
 
 void ScriptServer::finish_languages() {
-	MutexLock lock(languages_mutex);
-	for (int i = 0; i < _language_count; i++) {
-		_languages[i]->finish();
+	for (ScriptLanguage *language : _copy_languages()) {
+		language->finish();
 	}
-	languages_ready = false;
+	{
+		MutexLock lock(languages_mutex);
+		languages_ready = false;
+	}
+	global_classes.clear();
 }
 
 bool ScriptServer::are_languages_initialized() {
@@ -377,8 +577,61 @@ void ScriptServer::thread_exit() {
 	thread_entered = false;
 }
 
+void ScriptServer::add_global_class(const StringName &p_class, const StringName &p_base, const StringName &p_language, const String &p_path, bool p_is_abstract, bool p_is_tool) {
+	ERR_FAIL_COND_MSG(p_class == p_base || (global_classes.has(p_base) && get_global_class_native_base(p_base) == p_class), "Cyclic inheritance in script class.");
+	GlobalScriptClass *existing = global_classes.getptr(p_class);
+	if (existing) {
+		// The flags alone do not count as a change.
+		if (existing->base == p_base && existing->path == p_path && existing->language == p_language) {
+			return;
+		}
+		*existing = {p_language, p_path, p_base, p_is_abstract, p_is_tool};
+		return;
+	}
+	global_classes.insert(p_class, {p_language, p_path, p_base, p_is_abstract, p_is_tool});
+}
+
+bool ScriptServer::is_global_class(const StringName &p_class) {
+	return global_classes.has(p_class);
+}
+
+String ScriptServer::get_global_class_path(const String &p_class) {
+	ERR_FAIL_COND_V(!global_classes.has(p_class), String());
+	return global_classes[p_class].path;
+}
+
+StringName ScriptServer::get_global_class_native_base(const String &p_class) {
+	ERR_FAIL_COND_V(!global_classes.has(p_class), String());
+	// Re-adding a class can close a loop the add check cannot see (A on B,
+	// then B on A): each class is visited once.
+	HashMap<StringName, bool> visited;
+	StringName base = global_classes[p_class].base;
+	while (global_classes.has(base)) {
+		ERR_FAIL_COND_V_MSG(visited.has(base), StringName(), vformat("Cyclic inheritance in script class '%s'.", p_class));
+		visited.insert(base, true);
+		base = global_classes[base].base;
+	}
+	return base;
+}
+
+void ScriptServer::get_global_class_list(LocalVector<StringName> &r_global_classes) {
+	const uint32_t first = r_global_classes.size();
+	r_global_classes.reserve(first + global_classes.size());
+	for (const KeyValue<StringName, GlobalScriptClass> &E : global_classes) {
+		r_global_classes.push_back(E.key);
+	}
+	// Only the appended names are sorted, by their text.
+	std::sort(r_global_classes.ptr() + first, r_global_classes.ptr() + r_global_classes.size(), [](const StringName &p_a, const StringName &p_b) {
+		return String(p_a) < String(p_b);
+	});
+}
+
 Vector<Ref<ScriptBacktrace>> ScriptServer::capture_script_backtraces(bool p_include_variables) {
 	Vector<Ref<ScriptBacktrace>> result;
+	// The lock may already be gone.
+	if (script_server_exiting) {
+		return result;
+	}
 	MutexLock lock(languages_mutex);
 	if (!languages_ready) {
 		return result;

@@ -10,6 +10,7 @@
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 
 #include <utility>
 
@@ -21,7 +22,22 @@ class ScriptLanguage;
 class Script : public Resource {
 	VNCLASS(Script, Resource);
 
+	// The script-facing forms of the list, map and default queries.
+	Array _get_script_property_list();
+	Array _get_script_method_list();
+	Array _get_script_signal_list();
+	Dictionary _get_script_constant_map();
+	Variant _get_property_default_value(const StringName &p_property);
+	// A deep copy, so a script cannot change the configuration it reads.
+	Variant _get_rpc_config_bind() const;
+
+protected:
+	static void _bind_methods();
+
 public:
+	// Scripts reload through their language, not as plain resources.
+	bool editor_can_reload_from_file() override { return false; }
+
 	// A placeholder instance of this script is going away.
 	virtual void placeholder_erased(ScriptInstance *p_placeholder) { VN_UNUSED(p_placeholder); }
 	// Whether instance_create may be asked for an instance.
@@ -115,23 +131,43 @@ public:
 		String message;
 	};
 
-	// One code-completion candidate. Out of line: the icon's class is not
-	// known here.
-	struct CompletionOption {
+	// One code-completion candidate, with the ranking key computed from how
+	// the typed text matched its display text. Out of line: the icon's class
+	// is not known here.
+	struct CodeCompletionOption {
 		int kind = 9; // plain text
 		String display;
 		String insert_text;
 		Color font_color = Color(0, 0, 0, 1);
 		Ref<Resource> icon;
 		Variant default_value;
+		// (start in display, length) of each matched piece, in typed order.
 		Vector<std::pair<int, int>> matches;
-		bool characteristics_stale = true;
+		// Set by whoever refills matches; cleared when the key is computed.
+		bool matches_dirty = true;
 		int location = 1024; // other
+		Array cached_characteristics;
 
-		CompletionOption();
-		CompletionOption(const CompletionOption &p_other);
-		CompletionOption &operator=(const CompletionOption &p_other);
-		~CompletionOption();
+		// The ranking key, recomputed only when the matches changed: for a
+		// typed text p_base, [pieces, first piece not at 0, mismatched
+		// characters, location, first piece's start]; [location] alone when
+		// nothing is typed or nothing matched.
+		Array get_option_characteristics(const String &p_base);
+		void clear_characteristics();
+		// The last key; warns when the matches changed since.
+		Array get_option_cached_characteristics() const;
+
+		CodeCompletionOption();
+		CodeCompletionOption(const CodeCompletionOption &p_other);
+		CodeCompletionOption &operator=(const CodeCompletionOption &p_other);
+		~CodeCompletionOption();
+	};
+
+	// The editor's order of candidates whose keys are computed: smaller key
+	// first, then earlier and longer matched pieces, then the display text
+	// in natural, case-insensitive order.
+	struct CodeCompletionOptionCompare {
+		bool operator()(const CodeCompletionOption &p_a, const CodeCompletionOption &p_b) const;
 	};
 
 	struct SymbolLookupResult {
@@ -194,7 +230,7 @@ public:
 	virtual ScriptNameCasing preferred_file_name_casing() const { return SCRIPT_NAME_CASING_SNAKE_CASE; }
 
 	// Completion and lookup; options may be null.
-	virtual Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CompletionOption> *r_options, bool &r_force, String &r_call_hint);
+	virtual Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint);
 	virtual Error lookup_code(const String &p_code, const String &p_symbol, const String &p_path, Object *p_owner, SymbolLookupResult &r_result);
 
 	virtual void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const;
@@ -256,11 +292,30 @@ class ScriptServer {
 		MAX_LANGUAGES = 16
 	};
 
+public:
+	// A script class a project declares under a name of its own.
+	struct GlobalScriptClass {
+		StringName language;
+		String path;
+		// A global script class or an engine class.
+		StringName base;
+		bool is_abstract = false;
+		bool is_tool = false;
+	};
+
+private:
 	static ScriptLanguage *_languages[MAX_LANGUAGES];
 	static int _language_count;
 	static bool languages_ready;
 	static Mutex languages_mutex;
 	static thread_local bool thread_entered;
+	static HashMap<StringName, GlobalScriptClass> global_classes;
+
+	// The registered languages in table order, taken under the lock.
+	static Vector<ScriptLanguage *> _copy_languages();
+	// Adds each complete entry ("class", "language", "path", "base",
+	// "is_abstract", "is_tool") of a list of Dictionaries.
+	static void _add_global_classes(const Array &p_list);
 
 public:
 	static Error register_language(ScriptLanguage *p_language);
@@ -268,7 +323,8 @@ public:
 	static int get_language_count() { return _language_count; }
 	static ScriptLanguage *get_language(int p_idx);
 
-	// Set-up and shutdown of every registered language.
+	// Set-up and shutdown of every registered language; set-up also reads
+	// the global classes the project settings list.
 	static void init_languages();
 	static void finish_languages();
 	static bool are_languages_initialized();
@@ -278,6 +334,15 @@ public:
 	static void thread_enter();
 	static void thread_exit();
 
-	// One backtrace per language; empty while the languages are not set up.
+	static void add_global_class(const StringName &p_class, const StringName &p_base, const StringName &p_language, const String &p_path, bool p_is_abstract, bool p_is_tool);
+	static bool is_global_class(const StringName &p_class);
+	static String get_global_class_path(const String &p_class);
+	// The first class up the chain that is not a global script class.
+	static StringName get_global_class_native_base(const String &p_class);
+	// Appends the class names sorted by their text.
+	static void get_global_class_list(LocalVector<StringName> &r_global_classes);
+
+	// One backtrace per language; empty while the languages are not set up
+	// and during exit-time teardown.
 	static Vector<Ref<ScriptBacktrace>> capture_script_backtraces(bool p_include_variables = false);
 };

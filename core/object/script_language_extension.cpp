@@ -337,7 +337,7 @@ bool ScriptLanguageExtension::overrides_external_editor(){_FORWARD(bool, false, 
 
 // --- Completion and lookup -----------------------------------------------------------------
 
-Error ScriptLanguageExtension::complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CompletionOption> *r_options, bool &r_force, String &r_call_hint) {
+Error ScriptLanguageExtension::complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint) {
 	Dictionary ret;
 	_vnvirtual__complete_code_call(p_code, p_path, p_owner, ret);
 	if (!ret.has("result")) {
@@ -354,7 +354,7 @@ Error ScriptLanguageExtension::complete_code(const String &p_code, const String 
 			ERR_CONTINUE(!op.has("icon"));
 			ERR_CONTINUE(!op.has("default_value"));
 			ERR_CONTINUE(!op.has("location"));
-			CompletionOption option;
+			CodeCompletionOption option;
 			option.kind = op["kind"];
 			option.display = op["display"];
 			option.insert_text = op["insert_text"];
@@ -369,7 +369,7 @@ Error ScriptLanguageExtension::complete_code(const String &p_code, const String 
 					option.matches.push_back(std::make_pair(int(matches[j]), int(matches[j + 1])));
 				}
 			}
-			option.characteristics_stale = true;
+			option.matches_dirty = true;
 			r_options->push_back(option);
 		}
 	}

@@ -230,7 +230,7 @@ public:
 	bool overrides_external_editor() override;
 	ScriptNameCasing preferred_file_name_casing() const override;
 
-	Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CompletionOption> *r_options, bool &r_force, String &r_call_hint) override;
+	Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint) override;
 	Error lookup_code(const String &p_code, const String &p_symbol, const String &p_path, Object *p_owner, SymbolLookupResult &r_result) override;
 	void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const override;
 	void add_global_constant(const StringName &p_variable, const Variant &p_value) override;

@@ -243,8 +243,8 @@ TEST_F(ScriptLanguageExtensionTest, CompletionOptionsAreConvertedOneByOne) {
 	no_matches["display"] = "last";
 	answer("_complete_code", dict({{"result", 31}, {"force", true}, {"call_hint", "hint"}, {"options", array({good, no_icon, odd, no_matches})}}));
 
-	List<ScriptLanguage::CompletionOption> options;
-	options.push_back(ScriptLanguage::CompletionOption());
+	List<ScriptLanguage::CodeCompletionOption> options;
+	options.push_back(ScriptLanguage::CodeCompletionOption());
 	bool force = false;
 	String hint;
 	ErrorCapture capture;
@@ -252,8 +252,8 @@ TEST_F(ScriptLanguageExtensionTest, CompletionOptionsAreConvertedOneByOne) {
 	EXPECT_TRUE(force);
 	EXPECT_EQ(hint, "hint");
 	ASSERT_EQ(options.size(), 3);
-	const ScriptLanguage::CompletionOption &first = options.front()->next()->get();
-	const ScriptLanguage::CompletionOption &last = options.back()->get();
+	const ScriptLanguage::CodeCompletionOption &first = options.front()->next()->get();
+	const ScriptLanguage::CodeCompletionOption &last = options.back()->get();
 	EXPECT_EQ(first.kind, 1);
 	EXPECT_EQ(first.location, 512);
 	EXPECT_TRUE(first.icon.is_null());
