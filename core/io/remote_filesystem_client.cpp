@@ -79,7 +79,9 @@ Error RemoteFilesystemClient::_store_file(const String &p_path, const Vector<uin
 	}
 	Ref<FileAccess> f = FileAccess::open(full_path, FileAccess::WRITE);
 	ERR_FAIL_COND_V_MSG(f.is_null(), ERR_FILE_CANT_OPEN, vformat("Unable to open file for writing to remote filesystem cache: '%s'.", p_path));
-	f->store_buffer(p_file.ptr(), p_file.size());
+	if (!p_file.is_empty()) {
+		f->store_buffer(p_file.ptr(), p_file.size());
+	}
 	const Error err = f->get_error();
 	if (err) {
 		return err;
