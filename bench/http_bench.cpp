@@ -23,7 +23,7 @@ constexpr size_t BODY_SIZE = 10 * 1000 * 1000;
 
 class ResponseServer {
 	int listen_fd = -1;
-	std::atomic<bool> stopping{ false };
+	std::atomic<bool> stopping{false};
 	std::thread thread;
 	std::string response;
 
@@ -140,4 +140,4 @@ void BM_HTTPClientGet(benchmark::State &state) {
 
 BENCHMARK(BM_PlainSocketGet)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Arguments: blocking mode, read chunk size in bytes.
-BENCHMARK(BM_HTTPClientGet)->Args({ 0, 65536 })->Args({ 1, 65536 })->Args({ 0, 1 << 20 })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HTTPClientGet)->Args({0, 65536})->Args({1, 65536})->Args({0, 1 << 20})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -136,17 +136,17 @@ void HTTPClientTCP::close() {
 
 bool HTTPClientTCP::_check_request_url(Method p_method, const String &p_url) {
 	switch (p_method) {
-		case METHOD_CONNECT: {
-			const int colon = p_url.find_char(':');
-			return colon > 0 && colon + 1 < p_url.length();
+	case METHOD_CONNECT: {
+		const int colon = p_url.find_char(':');
+		return colon > 0 && colon + 1 < p_url.length();
+	}
+	case METHOD_OPTIONS:
+		if (p_url == "*") {
+			return true;
 		}
-		case METHOD_OPTIONS:
-			if (p_url == "*") {
-				return true;
-			}
-			[[fallthrough]];
-		default:
-			return p_url.begins_with("/") || p_url.begins_with("http://") || p_url.begins_with("https://");
+		[[fallthrough]];
+	default:
+		return p_url.begins_with("/") || p_url.begins_with("http://") || p_url.begins_with("https://");
 	}
 }
 
@@ -292,75 +292,75 @@ Error HTTPClientTCP::poll() {
 		tcp_peer->poll();
 	}
 	switch (status) {
-		case STATUS_DISCONNECTED:
-			return ERR_UNCONFIGURED;
-		case STATUS_RESOLVING: {
-			ERR_FAIL_COND_V(resolving == IP::RESOLVER_INVALID_ID, ERR_BUG);
-			IP *ip = IP::get_singleton();
-			const IP::ResolverStatus rstatus = ip->get_resolve_item_status(resolving);
-			if (rstatus == IP::RESOLVER_STATUS_WAITING) {
-				return OK;
-			}
-			if (rstatus == IP::RESOLVER_STATUS_DONE) {
-				address_candidates = ip->get_resolve_item_addresses(resolving);
-				ip->erase_resolve_item(resolving);
-				resolving = IP::RESOLVER_INVALID_ID;
-				const bool had_candidates = !address_candidates.is_empty();
-				const Error err = _connect_next_candidate();
-				if (err == OK) {
-					status = STATUS_CONNECTING;
-					return OK;
-				}
-				status = STATUS_CANT_CONNECT;
-				return had_candidates ? err : ERR_BUG;
-			}
+	case STATUS_DISCONNECTED:
+		return ERR_UNCONFIGURED;
+	case STATUS_RESOLVING: {
+		ERR_FAIL_COND_V(resolving == IP::RESOLVER_INVALID_ID, ERR_BUG);
+		IP *ip = IP::get_singleton();
+		const IP::ResolverStatus rstatus = ip->get_resolve_item_status(resolving);
+		if (rstatus == IP::RESOLVER_STATUS_WAITING) {
+			return OK;
+		}
+		if (rstatus == IP::RESOLVER_STATUS_DONE) {
+			address_candidates = ip->get_resolve_item_addresses(resolving);
 			ip->erase_resolve_item(resolving);
 			resolving = IP::RESOLVER_INVALID_ID;
-			close();
-			status = STATUS_CANT_RESOLVE;
-			return ERR_CANT_RESOLVE;
+			const bool had_candidates = !address_candidates.is_empty();
+			const Error err = _connect_next_candidate();
+			if (err == OK) {
+				status = STATUS_CONNECTING;
+				return OK;
+			}
+			status = STATUS_CANT_CONNECT;
+			return had_candidates ? err : ERR_BUG;
 		}
-		case STATUS_CANT_RESOLVE:
-			return ERR_CANT_RESOLVE;
-		case STATUS_CONNECTING:
-			switch (tcp_peer->get_status()) {
-				case StreamPeerTCP::STATUS_CONNECTING:
+		ip->erase_resolve_item(resolving);
+		resolving = IP::RESOLVER_INVALID_ID;
+		close();
+		status = STATUS_CANT_RESOLVE;
+		return ERR_CANT_RESOLVE;
+	}
+	case STATUS_CANT_RESOLVE:
+		return ERR_CANT_RESOLVE;
+	case STATUS_CONNECTING:
+		switch (tcp_peer->get_status()) {
+		case StreamPeerTCP::STATUS_CONNECTING:
+			return OK;
+		case StreamPeerTCP::STATUS_CONNECTED:
+			if (tls_options.is_valid()) {
+				return tunnel_client.is_valid() ? _tunnel_step() : _handshake_step();
+			}
+			address_candidates.clear();
+			status = STATUS_CONNECTED;
+			return OK;
+		default: {
+			Error err = ERR_CANT_CONNECT;
+			if (!address_candidates.is_empty()) {
+				tcp_peer->disconnect_from_host();
+				err = _connect_next_candidate();
+				if (err == OK) {
 					return OK;
-				case StreamPeerTCP::STATUS_CONNECTED:
-					if (tls_options.is_valid()) {
-						return tunnel_client.is_valid() ? _tunnel_step() : _handshake_step();
-					}
-					address_candidates.clear();
-					status = STATUS_CONNECTED;
-					return OK;
-				default: {
-					Error err = ERR_CANT_CONNECT;
-					if (!address_candidates.is_empty()) {
-						tcp_peer->disconnect_from_host();
-						err = _connect_next_candidate();
-						if (err == OK) {
-							return OK;
-						}
-					}
-					close();
-					status = STATUS_CANT_CONNECT;
-					return err;
 				}
 			}
-		case STATUS_CANT_CONNECT:
-			return ERR_CANT_CONNECT;
-		case STATUS_CONNECTED:
-		case STATUS_BODY:
-			if (!_is_connection_alive()) {
-				status = STATUS_CONNECTION_ERROR;
-				return ERR_CONNECTION_ERROR;
-			}
-			return OK;
-		case STATUS_REQUESTING:
-			return _poll_requesting();
-		case STATUS_CONNECTION_ERROR:
-		case STATUS_TLS_HANDSHAKE_ERROR:
+			close();
+			status = STATUS_CANT_CONNECT;
+			return err;
+		}
+		}
+	case STATUS_CANT_CONNECT:
+		return ERR_CANT_CONNECT;
+	case STATUS_CONNECTED:
+	case STATUS_BODY:
+		if (!_is_connection_alive()) {
+			status = STATUS_CONNECTION_ERROR;
 			return ERR_CONNECTION_ERROR;
+		}
+		return OK;
+	case STATUS_REQUESTING:
+		return _poll_requesting();
+	case STATUS_CONNECTION_ERROR:
+	case STATUS_TLS_HANDSHAKE_ERROR:
+		return ERR_CONNECTION_ERROR;
 	}
 	return ERR_BUG;
 }
@@ -494,26 +494,26 @@ Error HTTPClientTCP::_tunnel_step() {
 		return err;
 	}
 	switch (tunnel_client->get_status()) {
-		case STATUS_REQUESTING:
+	case STATUS_REQUESTING:
+		return OK;
+	case STATUS_BODY:
+		tunnel_client->read_response_body_chunk();
+		return OK;
+	case STATUS_CONNECTED:
+		if (tunnel_client->get_response_code() == RESPONSE_OK) {
+			tunnel_client.unref();
 			return OK;
-		case STATUS_BODY:
-			tunnel_client->read_response_body_chunk();
-			return OK;
-		case STATUS_CONNECTED:
-			if (tunnel_client->get_response_code() == RESPONSE_OK) {
-				tunnel_client.unref();
-				return OK;
-			}
-			status = STATUS_CANT_CONNECT;
-			return ERR_CANT_CONNECT;
-		case STATUS_DISCONNECTED:
-		case STATUS_RESOLVING:
-		case STATUS_CONNECTING:
-			status = STATUS_CANT_CONNECT;
-			ERR_FAIL_V(ERR_BUG);
-		default:
-			status = STATUS_CANT_CONNECT;
-			return ERR_CANT_CONNECT;
+		}
+		status = STATUS_CANT_CONNECT;
+		return ERR_CANT_CONNECT;
+	case STATUS_DISCONNECTED:
+	case STATUS_RESOLVING:
+	case STATUS_CONNECTING:
+		status = STATUS_CANT_CONNECT;
+		ERR_FAIL_V(ERR_BUG);
+	default:
+		status = STATUS_CANT_CONNECT;
+		return ERR_CANT_CONNECT;
 	}
 }
 
@@ -540,17 +540,17 @@ Error HTTPClientTCP::_handshake_step() {
 		tls->poll();
 	}
 	switch (tls->get_status()) {
-		case StreamPeerTLS::STATUS_CONNECTED:
-			tls_handshaking = false;
-			address_candidates.clear();
-			status = STATUS_CONNECTED;
-			return OK;
-		case StreamPeerTLS::STATUS_HANDSHAKING:
-			return OK;
-		default:
-			close();
-			status = STATUS_TLS_HANDSHAKE_ERROR;
-			return ERR_CANT_CONNECT;
+	case StreamPeerTLS::STATUS_CONNECTED:
+		tls_handshaking = false;
+		address_candidates.clear();
+		status = STATUS_CONNECTED;
+		return OK;
+	case StreamPeerTLS::STATUS_HANDSHAKING:
+		return OK;
+	default:
+		close();
+		status = STATUS_TLS_HANDSHAKE_ERROR;
+		return ERR_CANT_CONNECT;
 	}
 }
 

@@ -64,7 +64,7 @@ Error connect_tcp(const IPAddress &p_address, int p_port, Handle &r_handle) {
 }
 
 ConnectState check_connect(Handle p_handle) {
-	pollfd pfd = { p_handle, POLLOUT, 0 };
+	pollfd pfd = {p_handle, POLLOUT, 0};
 	const int ready = ::poll(&pfd, 1, 0);
 	if (ready == 0) {
 		return CONNECT_PENDING;
@@ -110,7 +110,7 @@ bool is_open(Handle p_handle) {
 }
 
 void wait(Handle p_handle, bool p_write) {
-	pollfd pfd = { p_handle, short(p_write ? POLLOUT : POLLIN), 0 };
+	pollfd pfd = {p_handle, short(p_write ? POLLOUT : POLLIN), 0};
 	while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {
 	}
 }
@@ -146,7 +146,7 @@ Vector<IPAddress> resolve(const String &p_hostname) {
 		} else {
 			continue;
 		}
-		const IPAddress address{ String(text) };
+		const IPAddress address{String(text)};
 		Vector<IPAddress> &list_for = address.is_ipv4() ? v4 : v6;
 		if (address.is_valid() && !list_for.has(address)) {
 			list_for.push_back(address);

@@ -163,7 +163,7 @@ Error RemoteFilesystemClient::_synchronize_with_server(const String &p_host, int
 
 	print_rfs("Remote Filesystem: Tags.");
 	// The texture formats this platform prefers: ETC2 and ASTC.
-	const Vector<String> tags = { OS::get_singleton()->get_name().to_lower(), "etc2", "astc" };
+	const Vector<String> tags = {OS::get_singleton()->get_name().to_lower(), "etc2", "astc"};
 	tcp_client->put_32(int32_t(tags.size()));
 	for (const String &tag : tags) {
 		tcp_client->put_utf8_string(tag);

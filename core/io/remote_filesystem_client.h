@@ -15,7 +15,7 @@ class RemoteFilesystemClient {
 
 protected:
 	struct CachedFile {
-		String path; // relative to the project, as the server names it
+		String path;              // relative to the project, as the server names it
 		uint64_t server_time = 0; // 0: deleted on the server
 		uint64_t local_time = 0;
 	};

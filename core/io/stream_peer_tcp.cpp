@@ -1,6 +1,5 @@
 #include "core/io/stream_peer_tcp.h"
 
-
 Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 	ERR_FAIL_COND_V(status != STATUS_NONE, ERR_ALREADY_IN_USE);
 	ERR_FAIL_COND_V(!p_host.is_valid(), ERR_INVALID_PARAMETER);
@@ -18,16 +17,16 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 Error StreamPeerTCP::poll() {
 	if (status == STATUS_CONNECTING) {
 		switch (IPSocket::check_connect(handle)) {
-			case IPSocket::CONNECT_PENDING:
-				return OK;
-			case IPSocket::CONNECT_DONE:
-				status = STATUS_CONNECTED;
-				return OK;
-			case IPSocket::CONNECT_FAILED:
-				IPSocket::close(handle);
-				handle = IPSocket::INVALID_HANDLE;
-				status = STATUS_ERROR;
-				return ERR_CONNECTION_ERROR;
+		case IPSocket::CONNECT_PENDING:
+			return OK;
+		case IPSocket::CONNECT_DONE:
+			status = STATUS_CONNECTED;
+			return OK;
+		case IPSocket::CONNECT_FAILED:
+			IPSocket::close(handle);
+			handle = IPSocket::INVALID_HANDLE;
+			status = STATUS_ERROR;
+			return ERR_CONNECTION_ERROR;
 		}
 	}
 	if (status == STATUS_CONNECTED && !IPSocket::is_open(handle)) {

@@ -8,14 +8,14 @@ namespace {
 
 // The evaluator's input names: one list for every rule, made on first use.
 const Vector<String> &plural_input_names() {
-	static const Vector<String> names = { "n" };
+	static const Vector<String> names = {"n"};
 	return names;
 }
 
 } // namespace
 
-PluralRules::PluralRules(int32_t p_nplurals, const String &p_plural, const Ref<EQNode> &p_tree) :
-		nplurals(p_nplurals), plural(p_plural), condition_tree(p_tree) {
+PluralRules::PluralRules(int32_t p_nplurals, const String &p_plural, const Ref<EQNode> &p_tree)
+    : nplurals(p_nplurals), plural(p_plural), condition_tree(p_tree) {
 	expr = Ref<Expression>::instantiate();
 }
 
@@ -65,7 +65,7 @@ bool PluralRules::_split(const String &p_text, EQNode *r_node, int p_depth) {
 	r_node->on_false = Ref<EQNode>::instantiate();
 	const String true_text = c > q ? text.substr(q + 1, c - q - 1).strip_edges() : String();
 	return _split(true_text, r_node->on_true.ptr(), p_depth + 1) &&
-			_split(text.substr(c + 1).strip_edges(), r_node->on_false.ptr(), p_depth + 1);
+	       _split(text.substr(c + 1).strip_edges(), r_node->on_false.ptr(), p_depth + 1);
 }
 
 PluralRules *PluralRules::parse(const String &p_rules) {

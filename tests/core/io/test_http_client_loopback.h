@@ -35,7 +35,7 @@ public:
 		port = ntohs(addr.sin_port);
 		thread = std::thread([this, p_handler]() {
 			// A client that never comes must not hang the suite.
-			pollfd pfd = { listen_fd, POLLIN, 0 };
+			pollfd pfd = {listen_fd, POLLIN, 0};
 			if (::poll(&pfd, 1, 20000) != 1) {
 				return;
 			}

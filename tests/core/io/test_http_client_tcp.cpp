@@ -100,14 +100,14 @@ TEST_F(HTTPClientTest, RequestTextCarriesAutomaticHeadersUnlessGiven) {
 		const char *body;
 		const char *expected_head; // before User-Agent and Accept
 	} cases[] = {
-		{ 8080, HTTPClient::METHOD_GET, "/a?b=1", {}, "", "GET /a?b=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n" },
-		{ 80, HTTPClient::METHOD_GET, "/", {}, "", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" },
-		{ 80, HTTPClient::METHOD_POST, "/p", {}, "xyz", "POST /p HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n" },
-		{ 80, HTTPClient::METHOD_POST, "/p", { "content-length: 3" }, "xyz", "POST /p HTTP/1.1\r\ncontent-length: 3\r\nHost: 127.0.0.1\r\n" },
-		{ 80, HTTPClient::METHOD_PUT, "/p", { "hOST: other" }, "", "PUT /p HTTP/1.1\r\nhOST: other\r\n" },
-		{ 80, HTTPClient::METHOD_DELETE, "/p", { "X-Host: other" }, "", "DELETE /p HTTP/1.1\r\nX-Host: other\r\nHost: 127.0.0.1\r\n" },
-		{ 80, HTTPClient::METHOD_OPTIONS, "*", {}, "", "OPTIONS * HTTP/1.1\r\nHost: 127.0.0.1\r\n" },
-		{ 80, HTTPClient::METHOD_PATCH, "http://x/y", {}, "", "PATCH http://x/y HTTP/1.1\r\nHost: 127.0.0.1\r\n" },
+	    {8080, HTTPClient::METHOD_GET, "/a?b=1", {}, "", "GET /a?b=1 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n"},
+	    {80, HTTPClient::METHOD_GET, "/", {}, "", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
+	    {80, HTTPClient::METHOD_POST, "/p", {}, "xyz", "POST /p HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n"},
+	    {80, HTTPClient::METHOD_POST, "/p", {"content-length: 3"}, "xyz", "POST /p HTTP/1.1\r\ncontent-length: 3\r\nHost: 127.0.0.1\r\n"},
+	    {80, HTTPClient::METHOD_PUT, "/p", {"hOST: other"}, "", "PUT /p HTTP/1.1\r\nhOST: other\r\n"},
+	    {80, HTTPClient::METHOD_DELETE, "/p", {"X-Host: other"}, "", "DELETE /p HTTP/1.1\r\nX-Host: other\r\nHost: 127.0.0.1\r\n"},
+	    {80, HTTPClient::METHOD_OPTIONS, "*", {}, "", "OPTIONS * HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
+	    {80, HTTPClient::METHOD_PATCH, "http://x/y", {}, "", "PATCH http://x/y HTTP/1.1\r\nHost: 127.0.0.1\r\n"},
 	};
 	for (const auto &c : cases) {
 		peer->sent.clear();
@@ -141,16 +141,16 @@ TEST_F(HTTPClientTest, BadRequestsAreRefusedAndNothingIsQueued) {
 		const char *url;
 		std::vector<const char *> headers;
 	} cases[] = {
-		{ HTTPClient::METHOD_GET, "x/y", {} },
-		{ HTTPClient::METHOD_CONNECT, ":80", {} },
-		{ HTTPClient::METHOD_CONNECT, "host:", {} },
-		{ HTTPClient::METHOD_GET, "/", { "   " } },
-		{ HTTPClient::METHOD_GET, "/", { ":no-name" } },
-		// Line breaks would let the caller's text add headers or requests.
-		{ HTTPClient::METHOD_GET, "/a\r\nX-Evil: 1", {} },
-		{ HTTPClient::METHOD_GET, "/", { "X-A: 1\r\nX-Evil: 2" } },
-		{ HTTPClient::METHOD_GET, "/", { "X-A: 1\n" } },
-		{ HTTPClient::METHOD_GET, "/", { "X-A: 1\r\n\r\nGET /other HTTP/1.1" } },
+	    {HTTPClient::METHOD_GET, "x/y", {}},
+	    {HTTPClient::METHOD_CONNECT, ":80", {}},
+	    {HTTPClient::METHOD_CONNECT, "host:", {}},
+	    {HTTPClient::METHOD_GET, "/", {"   "}},
+	    {HTTPClient::METHOD_GET, "/", {":no-name"}},
+	    // Line breaks would let the caller's text add headers or requests.
+	    {HTTPClient::METHOD_GET, "/a\r\nX-Evil: 1", {}},
+	    {HTTPClient::METHOD_GET, "/", {"X-A: 1\r\nX-Evil: 2"}},
+	    {HTTPClient::METHOD_GET, "/", {"X-A: 1\n"}},
+	    {HTTPClient::METHOD_GET, "/", {"X-A: 1\r\n\r\nGET /other HTTP/1.1"}},
 	};
 	for (const auto &c : cases) {
 		Vector<String> headers;
@@ -183,17 +183,17 @@ TEST_F(HTTPClientTest, ResponsesEndInTheRightStateWithTheirBody) {
 		const char *body;
 		HTTPClient::Status end;
 	} cases[] = {
-		{ HTTPClient::METHOD_GET, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-A:  b \r\n\r\nhello", false, 200, 5, false, "hello", HTTPClient::STATUS_CONNECTED },
-		{ HTTPClient::METHOD_GET, "HTTP/1.1 404 Not Found\nContent-Length: 2\n\nno", false, 404, 2, false, "no", HTTPClient::STATUS_CONNECTED },
-		{ HTTPClient::METHOD_GET, "HTTP/1.1 204 No Content\r\n\r\n", false, 204, -1, false, "", HTTPClient::STATUS_CONNECTED },
-		{ HTTPClient::METHOD_GET, "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\nuntil the end", true, 200, -1, false, "until the end", HTTPClient::STATUS_DISCONNECTED },
-		{ HTTPClient::METHOD_GET, "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n", false, 200, -1, false, "", HTTPClient::STATUS_CONNECTED },
-		{ HTTPClient::METHOD_GET, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n0123456789abcdef\r\n3\r\nxyz\r\n0\r\nX-Trailer: t\r\n\r\n", false, 200, -1, true,
-				"0123456789abcdefxyz", HTTPClient::STATUS_CONNECTED },
-		{ HTTPClient::METHOD_HEAD, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", false, 200, 0, false, "", HTTPClient::STATUS_CONNECTED },
+	    {HTTPClient::METHOD_GET, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-A:  b \r\n\r\nhello", false, 200, 5, false, "hello", HTTPClient::STATUS_CONNECTED},
+	    {HTTPClient::METHOD_GET, "HTTP/1.1 404 Not Found\nContent-Length: 2\n\nno", false, 404, 2, false, "no", HTTPClient::STATUS_CONNECTED},
+	    {HTTPClient::METHOD_GET, "HTTP/1.1 204 No Content\r\n\r\n", false, 204, -1, false, "", HTTPClient::STATUS_CONNECTED},
+	    {HTTPClient::METHOD_GET, "HTTP/1.0 200 OK\r\nConnection: close\r\n\r\nuntil the end", true, 200, -1, false, "until the end", HTTPClient::STATUS_DISCONNECTED},
+	    {HTTPClient::METHOD_GET, "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n", false, 200, -1, false, "", HTTPClient::STATUS_CONNECTED},
+	    {HTTPClient::METHOD_GET, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n0123456789abcdef\r\n3\r\nxyz\r\n0\r\nX-Trailer: t\r\n\r\n", false, 200, -1, true,
+	     "0123456789abcdefxyz", HTTPClient::STATUS_CONNECTED},
+	    {HTTPClient::METHOD_HEAD, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", false, 200, 0, false, "", HTTPClient::STATUS_CONNECTED},
 	};
-	for (const int piece : { 1, 3, 1 << 20 }) {
-		for (const bool blocking : { false, true }) {
+	for (const int piece : {1, 3, 1 << 20}) {
+		for (const bool blocking : {false, true}) {
 			for (const auto &c : cases) {
 				SCOPED_TRACE(std::string(c.response) + " piece " + std::to_string(piece) + (blocking ? " blocking" : ""));
 				peer = Ref<ScriptedPeer>::instantiate();
@@ -226,7 +226,7 @@ TEST_F(HTTPClientTest, HeadersAreHandedOutOnce) {
 	for (const String &header : headers) {
 		got.push_back(header);
 	}
-	EXPECT_EQ(got, (std::vector<String>{ "A: 1", "b: 2", "Content-Length: 0" }));
+	EXPECT_EQ(got, (std::vector<String>{"A: 1", "b: 2", "Content-Length: 0"}));
 	EXPECT_FALSE(client.has_response());
 	EXPECT_EQ(client.get_response_headers(&headers), ERR_INVALID_PARAMETER);
 }
@@ -237,12 +237,12 @@ TEST_F(HTTPClientTest, ChunkFramingErrorsEndTheConnection) {
 		const char *message;
 		HTTPClient::Status end;
 	} cases[] = {
-		{ "1000001\r\n", "HTTP Chunk too big!! >16mb", HTTPClient::STATUS_CONNECTION_ERROR },
-		{ "10;name=value\r\n", "HTTP Chunk len not in hex!!", HTTPClient::STATUS_CONNECTION_ERROR },
-		{ "000000000000000000000000000000000000000001\r\n", "HTTP Invalid chunk hex len", HTTPClient::STATUS_CONNECTION_ERROR },
-		{ "2\r\nabXY", "HTTP Invalid chunk terminator (not \\r\\n)", HTTPClient::STATUS_CONNECTION_ERROR },
-		// Exactly 16 MiB is allowed: the client waits for its data.
-		{ "1000000\r\n", nullptr, HTTPClient::STATUS_BODY },
+	    {"1000001\r\n", "HTTP Chunk too big!! >16mb", HTTPClient::STATUS_CONNECTION_ERROR},
+	    {"10;name=value\r\n", "HTTP Chunk len not in hex!!", HTTPClient::STATUS_CONNECTION_ERROR},
+	    {"000000000000000000000000000000000000000001\r\n", "HTTP Invalid chunk hex len", HTTPClient::STATUS_CONNECTION_ERROR},
+	    {"2\r\nabXY", "HTTP Invalid chunk terminator (not \\r\\n)", HTTPClient::STATUS_CONNECTION_ERROR},
+	    // Exactly 16 MiB is allowed: the client waits for its data.
+	    {"1000000\r\n", nullptr, HTTPClient::STATUS_BODY},
 	};
 	for (const auto &c : cases) {
 		peer = Ref<ScriptedPeer>::instantiate();
@@ -268,9 +268,9 @@ TEST_F(HTTPClientTest, ChunkFramingErrorsEndTheConnection) {
 TEST_F(HTTPClientTest, OversizedHeadsAndBadLengthsAreRefused) {
 	const std::string endless = "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(HTTPClientTCP::MAX_HEAD_SIZE, 'a');
 	const std::string cases[] = {
-		endless,
-		"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc",
-		"HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nabc",
+	    endless,
+	    "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc",
+	    "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nabc",
 	};
 	for (const std::string &response : cases) {
 		peer = Ref<ScriptedPeer>::instantiate();
@@ -300,12 +300,12 @@ TEST_F(HTTPClientTest, ConnectStoresHostSchemeAndPort) {
 		int stored_port;
 		bool tls;
 	} cases[] = {
-		{ "https://abcd", -1, false, ERR_UNAVAILABLE, "abcd", -1, true }, // no TLS in this build
-		{ "HTTP://::01", -1, true, OK, "::01", 80, false }, // scheme in any case drops the options
-		{ "::1", -1, false, ERR_INVALID_PARAMETER, "::1", -1, false },
-		{ "::01", -5, false, OK, "::01", 80, false },
-		{ "::01", 0, false, ERR_INVALID_PARAMETER, "::01", 0, false },
-		{ "::01", -1, true, ERR_INVALID_PARAMETER, "::01", -1, true },
+	    {"https://abcd", -1, false, ERR_UNAVAILABLE, "abcd", -1, true}, // no TLS in this build
+	    {"HTTP://::01", -1, true, OK, "::01", 80, false},               // scheme in any case drops the options
+	    {"::1", -1, false, ERR_INVALID_PARAMETER, "::1", -1, false},
+	    {"::01", -5, false, OK, "::01", 80, false},
+	    {"::01", 0, false, ERR_INVALID_PARAMETER, "::01", 0, false},
+	    {"::01", -1, true, ERR_INVALID_PARAMETER, "::01", -1, true},
 	};
 	for (const auto &c : cases) {
 		ErrorCapture capture;
@@ -322,7 +322,7 @@ TEST_F(HTTPClientTest, ReadChunkSizeKeepsItsRange) {
 	const struct {
 		int size;
 		int kept;
-	} cases[] = { { 255, 65536 }, { 256, 256 }, { 16777217, 256 }, { 16777216, 16777216 } };
+	} cases[] = {{255, 65536}, {256, 256}, {16777217, 256}, {16777216, 16777216}};
 	ErrorCapture capture;
 	for (const auto &c : cases) {
 		client.set_read_chunk_size(c.size);
@@ -364,7 +364,7 @@ TEST(HTTPClientLoopbackTest, GetsABodyOverTcp) {
 	for (size_t i = 0; i < body.size(); i++) {
 		body[i] = char('a' + i % 26);
 	}
-	for (const bool blocking : { false, true }) {
+	for (const bool blocking : {false, true}) {
 		std::string request;
 		LoopbackServer server([&](int fd) {
 			request = LoopbackServer::receive_head(fd);
@@ -374,10 +374,10 @@ TEST(HTTPClientLoopbackTest, GetsABodyOverTcp) {
 		HTTPClientTCP client;
 		client.set_blocking_mode(blocking);
 		ASSERT_EQ(client.connect_to_host("localhost", server.get_port()), OK);
-		poll_while(client, { HTTPClient::STATUS_RESOLVING, HTTPClient::STATUS_CONNECTING });
+		poll_while(client, {HTTPClient::STATUS_RESOLVING, HTTPClient::STATUS_CONNECTING});
 		ASSERT_EQ(client.get_status(), HTTPClient::STATUS_CONNECTED);
 		ASSERT_EQ(client.request(HTTPClient::METHOD_GET, "/file", {}, nullptr, 0), OK);
-		poll_while(client, { HTTPClient::STATUS_REQUESTING });
+		poll_while(client, {HTTPClient::STATUS_REQUESTING});
 		ASSERT_EQ(client.get_status(), HTTPClient::STATUS_BODY);
 		EXPECT_EQ(client.get_response_body_length(), int64_t(body.size()));
 		std::string got;
@@ -411,7 +411,7 @@ TEST(HTTPClientLoopbackTest, ARefusedPortEndsInCantConnect) {
 	}
 	HTTPClientTCP client;
 	ASSERT_EQ(client.connect_to_host("127.0.0.1", port), OK);
-	poll_while(client, { HTTPClient::STATUS_CONNECTING });
+	poll_while(client, {HTTPClient::STATUS_CONNECTING});
 	EXPECT_EQ(client.get_status(), HTTPClient::STATUS_CANT_CONNECT);
 	EXPECT_EQ(client.poll(), ERR_CANT_CONNECT);
 }

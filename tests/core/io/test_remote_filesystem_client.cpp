@@ -77,7 +77,7 @@ public:
 			const std::string compressed = LoopbackServer::receive(p_fd, read32(p_fd));
 			hello.file_list.resize(length);
 			Compression::decompress(reinterpret_cast<uint8_t *>(hello.file_list.data()), length,
-					reinterpret_cast<const uint8_t *>(compressed.data()), int64_t(compressed.size()), Compression::MODE_ZSTD);
+			                        reinterpret_cast<const uint8_t *>(compressed.data()), int64_t(compressed.size()), Compression::MODE_ZSTD);
 		}
 		const std::string out = answer();
 		LoopbackServer::send_all(p_fd, out.substr(0, cut_at));
@@ -126,19 +126,19 @@ protected:
 
 TEST_F(RemoteFilesystemTest, FirstSyncSendsTheHelloAndMirrorsEveryFile) {
 	FakeServer server;
-	server.files = { { "a.txt", 100, "alpha" }, { "dir/sub/b.bin", 200, std::string("\0\1\2", 3) }, { "empty", 5, "" } };
+	server.files = {{"a.txt", 100, "alpha"}, {"dir/sub/b.bin", 200, std::string("\0\1\2", 3)}, {"empty", 5, ""}};
 	ASSERT_EQ(sync(server, "pw"), OK);
 
 	EXPECT_EQ(server.hello.magic, "VRFS");
 	EXPECT_EQ(server.hello.version, 1u);
 	EXPECT_EQ(server.hello.password, std::string("pw") + std::string(30, '\0'));
-	EXPECT_EQ(server.hello.tags, (std::vector<std::string>{ "testos", "etc2", "astc" }));
+	EXPECT_EQ(server.hello.tags, (std::vector<std::string>{"testos", "etc2", "astc"}));
 	EXPECT_TRUE(server.hello.empty_list);
 
 	EXPECT_EQ(mirrored("a.txt"), "alpha");
 	EXPECT_EQ(mirrored("dir/sub/b.bin"), std::string("\0\1\2", 3));
 	EXPECT_TRUE(has_mirrored("empty"));
-	EXPECT_EQ(cache_entries(), (std::vector<std::string>{ "a.txt::100", "dir/sub/b.bin::200", "empty::5" }));
+	EXPECT_EQ(cache_entries(), (std::vector<std::string>{"a.txt::100", "dir/sub/b.bin::200", "empty::5"}));
 }
 
 TEST_F(RemoteFilesystemTest, PasswordFieldHoldsTheFirst32Characters) {
@@ -146,9 +146,9 @@ TEST_F(RemoteFilesystemTest, PasswordFieldHoldsTheFirst32Characters) {
 		std::string password;
 		std::string field;
 	} cases[] = {
-		{ "", std::string(32, '\0') },
-		{ std::string(40, 'x') + "!", std::string(32, 'x') },
-		{ std::string(32, 'y'), std::string(32, 'y') },
+	    {"", std::string(32, '\0')},
+	    {std::string(40, 'x') + "!", std::string(32, 'x')},
+	    {std::string(32, 'y'), std::string(32, 'y')},
 	};
 	for (const auto &c : cases) {
 		FakeServer server;
@@ -159,27 +159,27 @@ TEST_F(RemoteFilesystemTest, PasswordFieldHoldsTheFirst32Characters) {
 
 TEST_F(RemoteFilesystemTest, LaterSyncsAnnounceTheCacheAndApplyChanges) {
 	FakeServer first;
-	first.files = { { "a.txt", 100, "alpha" }, { "b.txt", 200, "beta" }, { "c.txt", 300, "gamma" } };
+	first.files = {{"a.txt", 100, "alpha"}, {"b.txt", 200, "beta"}, {"c.txt", 300, "gamma"}};
 	ASSERT_EQ(sync(first), OK);
 
 	FakeServer second;
-	second.files = { { "b.txt", 0, "" }, { "a.txt", 101, "alpha 2" } };
+	second.files = {{"b.txt", 0, ""}, {"a.txt", 101, "alpha 2"}};
 	ASSERT_EQ(sync(second), OK);
 	EXPECT_FALSE(second.hello.empty_list);
 	EXPECT_EQ(second.hello.file_list, "a.txt::100\nb.txt::200\nc.txt::300\n");
 	EXPECT_EQ(mirrored("a.txt"), "alpha 2");
 	EXPECT_FALSE(has_mirrored("b.txt"));
 	EXPECT_EQ(mirrored("c.txt"), "gamma"); // not mentioned: kept as it was
-	EXPECT_EQ(cache_entries(), (std::vector<std::string>{ "a.txt::101", "c.txt::300" }));
+	EXPECT_EQ(cache_entries(), (std::vector<std::string>{"a.txt::101", "c.txt::300"}));
 }
 
 TEST_F(RemoteFilesystemTest, LocalChangesAndBadCacheLinesShortenTheAnnouncement) {
 	FakeServer first;
-	first.files = { { "keep.txt", 1, "k" }, { "gone.txt", 2, "g" }, { "touched.txt", 3, "t" }, { "after.txt", 4, "a" } };
+	first.files = {{"keep.txt", 1, "k"}, {"gone.txt", 2, "g"}, {"touched.txt", 3, "t"}, {"after.txt", 4, "a"}};
 	ASSERT_EQ(sync(first), OK);
 
 	std::filesystem::remove(root + "/cache/remote_filesystem_files/gone.txt");
-	utimbuf times = { 1000, 1000 };
+	utimbuf times = {1000, 1000};
 	ASSERT_EQ(utime((root + "/cache/remote_filesystem_files/touched.txt").c_str(), &times), 0);
 	FakeServer second;
 	ASSERT_EQ(sync(second), OK);
@@ -194,7 +194,7 @@ TEST_F(RemoteFilesystemTest, LocalChangesAndBadCacheLinesShortenTheAnnouncement)
 	ASSERT_EQ(sync(third), OK);
 	EXPECT_EQ(third.hello.file_list, "keep.txt::1\n");
 
-	for (const char *header : { "2\n", "" }) {
+	for (const char *header : {"2\n", ""}) {
 		write("cache/remote_filesystem.cache", std::string(header) + "keep.txt::1::1\n");
 		FakeServer fourth;
 		ASSERT_EQ(sync(fourth), OK);
@@ -204,29 +204,29 @@ TEST_F(RemoteFilesystemTest, LocalChangesAndBadCacheLinesShortenTheAnnouncement)
 
 TEST_F(RemoteFilesystemTest, ADroppedTransferKeepsWhatArrivedAndForgetsTheRest) {
 	FakeServer first;
-	first.files = { { "old.txt", 7, "old" }, { "f3", 1, "three" }, { "f4", 1, "four" } };
+	first.files = {{"old.txt", 7, "old"}, {"f3", 1, "three"}, {"f4", 1, "four"}};
 	ASSERT_EQ(sync(first), OK);
 
 	FakeServer second;
-	second.files = { { "f1", 10, "one" }, { "f2", 20, "two" }, { "f3", 30, "three, new" }, { "f4", 40, "four, new" }, { "f5", 50, "five" } };
+	second.files = {{"f1", 10, "one"}, {"f2", 20, "two"}, {"f3", 30, "three, new"}, {"f4", 40, "four, new"}, {"f5", 50, "five"}};
 	const std::string full = second.answer();
 	second.cut_at = full.find("three, new") + 3; // in the middle of file 3
 	ASSERT_EQ(sync(second), OK);
 	EXPECT_EQ(mirrored("f1"), "one");
 	EXPECT_EQ(mirrored("f2"), "two");
-	for (const char *gone : { "f3", "f4", "f5" }) {
+	for (const char *gone : {"f3", "f4", "f5"}) {
 		EXPECT_FALSE(has_mirrored(gone)) << gone;
 	}
-	EXPECT_EQ(cache_entries(), (std::vector<std::string>{ "f1::10", "f2::20", "old.txt::7" }));
+	EXPECT_EQ(cache_entries(), (std::vector<std::string>{"f1::10", "f2::20", "old.txt::7"}));
 }
 
 // The server names the files; a name that leaves the cache folder would let
 // it write or delete anywhere the game can.
 TEST_F(RemoteFilesystemTest, PathsLeavingTheCacheAreRefused) {
-	const char *names[] = { "../escape.txt", "a/../../escape.txt", "/tmp/abs.txt", "..\\escape.txt", "C:/escape.txt", "\\abs.txt" };
+	const char *names[] = {"../escape.txt", "a/../../escape.txt", "/tmp/abs.txt", "..\\escape.txt", "C:/escape.txt", "\\abs.txt"};
 	for (const char *name : names) {
 		FakeServer server;
-		server.files = { { "fine.txt", 1, "ok" }, { name, 2, "payload" } };
+		server.files = {{"fine.txt", 1, "ok"}, {name, 2, "payload"}};
 		ErrorCapture capture;
 		EXPECT_EQ(sync(server), ERR_CONNECTION_ERROR) << name;
 		ASSERT_EQ(capture.count(), 1u) << name;
@@ -240,7 +240,14 @@ TEST_F(RemoteFilesystemTest, PathsLeavingTheCacheAreRefused) {
 		const char *path;
 		bool inside;
 	} cases[] = {
-		{ "a.txt", true }, { "a/b/c", true }, { "..a/b..", true }, { "", false }, { "..", false }, { "a/..", false }, { "/a", false }, { "a:b", false },
+	    {"a.txt", true},
+	    {"a/b/c", true},
+	    {"..a/b..", true},
+	    {"", false},
+	    {"..", false},
+	    {"a/..", false},
+	    {"/a", false},
+	    {"a:b", false},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(RemoteFilesystemClient::is_path_inside(c.path), c.inside) << c.path;
@@ -249,7 +256,7 @@ TEST_F(RemoteFilesystemTest, PathsLeavingTheCacheAreRefused) {
 
 TEST_F(RemoteFilesystemTest, AnEmptyNameOrAnEarlyCloseFailsBeforeAnyChange) {
 	FakeServer empty_name;
-	empty_name.files = { { "", 1, "x" } };
+	empty_name.files = {{"", 1, "x"}};
 	ErrorCapture capture;
 	EXPECT_EQ(sync(empty_name), ERR_CONNECTION_ERROR);
 	FakeServer closes;
@@ -257,8 +264,8 @@ TEST_F(RemoteFilesystemTest, AnEmptyNameOrAnEarlyCloseFailsBeforeAnyChange) {
 	EXPECT_EQ(sync(closes), ERR_CONNECTION_ERROR);
 	EXPECT_FALSE(on_disk("cache/remote_filesystem.cache"));
 	const std::vector<std::string> expected = {
-		"Invalid file name received from remote filesystem.",
-		"Remote filesystem server disconnected while waiting for file list",
+	    "Invalid file name received from remote filesystem.",
+	    "Remote filesystem server disconnected while waiting for file list",
 	};
 	ASSERT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.reports[0].message, expected[0]);

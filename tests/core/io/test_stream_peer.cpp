@@ -7,7 +7,7 @@
 namespace test_stream_peer {
 
 TEST(StreamPeerTest, IntegersAndStringsRoundTripInBothByteOrders) {
-	for (const bool big_endian : { false, true }) {
+	for (const bool big_endian : {false, true}) {
 		Ref<StreamPeerBuffer> buffer = Ref<StreamPeerBuffer>::instantiate();
 		buffer->set_big_endian(big_endian);
 		buffer->put_32(0x01020304);

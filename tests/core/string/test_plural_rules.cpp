@@ -13,8 +13,8 @@ namespace {
 // Owns the parsed rules for the test's scope.
 struct ParsedRules {
 	PluralRules *rules;
-	explicit ParsedRules(const String &p_text) :
-			rules(PluralRules::parse(p_text)) {}
+	explicit ParsedRules(const String &p_text)
+	    : rules(PluralRules::parse(p_text)) {}
 	~ParsedRules() {
 		if (rules) {
 			memdelete(rules);
@@ -33,23 +33,32 @@ TEST(PluralRulesTest, RulesAgreeWithTheirCppForm) {
 		int nplurals;
 		std::function<int(int)> expected;
 	} cases[] = {
-		{ "nplurals=1; plural=0;", 1, [](int) { return 0; } },
-		{ "nplurals=2; plural=(n != 1);", 2, [](int n) { return int(n != 1); } },
-		{ "nplurals=2; plural=(n > 1);", 2, [](int n) { return int(n > 1); } },
-		{ "nplurals=3; plural=n==1 ? 0 : n==2 ? 1 : 2;", 3, [](int n) { return n == 1 ? 0 : n == 2 ? 1 : 2; } },
-		{ "nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);", 3,
-				[](int n) { return n % 10 == 1 && n % 100 != 11 ? 0 : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1 : 2; } },
-		{ "nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;", 3,
-				[](int n) { return n == 1 ? 0 : (n >= 2 && n <= 4) ? 1 : 2; } },
-		{ "nplurals=3; plural=n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2;", 3,
-				[](int n) { return n == 1 ? 0 : (n == 0 || (n % 100 > 0 && n % 100 < 20)) ? 1 : 2; } },
-		{ "nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 && n%100<=99 ? 4 : 5);", 6,
-				[](int n) { return n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : n % 100 >= 3 && n % 100 <= 10 ? 3 : n % 100 >= 11 && n % 100 <= 99 ? 4 : 5; } },
-		// A parenthesised conditional between "?" and ":".
-		{ "nplurals=4; plural=n < 10 ? (n == 1 ? 0 : 1) : n % 2 == 0 ? 2 : 3;", 4,
-				[](int n) { return n < 10 ? (n == 1 ? 0 : 1) : n % 2 == 0 ? 2 : 3; } },
-		// Outer parentheses that do not enclose the whole text stay.
-		{ "nplurals=300; plural=(n % 7)+(n % 3);", 300, [](int n) { return n % 7 + n % 3; } },
+	    {"nplurals=1; plural=0;", 1, [](int) { return 0; }},
+	    {"nplurals=2; plural=(n != 1);", 2, [](int n) { return int(n != 1); }},
+	    {"nplurals=2; plural=(n > 1);", 2, [](int n) { return int(n > 1); }},
+	    {"nplurals=3; plural=n==1 ? 0 : n==2 ? 1 : 2;", 3, [](int n) { return n == 1 ? 0 : n == 2 ? 1
+		                                                                                          : 2; }},
+	    {"nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);", 3,
+	     [](int n) { return n % 10 == 1 && n % 100 != 11 ? 0 : n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 10 || n % 100 >= 20) ? 1
+		                                                                                                                     : 2; }},
+	    {"nplurals=3; plural=(n==1) ? 0 : (n>=2 && n<=4) ? 1 : 2;", 3,
+	     [](int n) { return n == 1 ? 0 : (n >= 2 && n <= 4) ? 1
+		                                                    : 2; }},
+	    {"nplurals=3; plural=n==1 ? 0 : (n==0 || (n%100 > 0 && n%100 < 20)) ? 1 : 2;", 3,
+	     [](int n) { return n == 1 ? 0 : (n == 0 || (n % 100 > 0 && n % 100 < 20)) ? 1
+		                                                                           : 2; }},
+	    {"nplurals=6; plural=(n==0 ? 0 : n==1 ? 1 : n==2 ? 2 : n%100>=3 && n%100<=10 ? 3 : n%100>=11 && n%100<=99 ? 4 : 5);", 6,
+	     [](int n) { return n == 0 ? 0 : n == 1                       ? 1
+		                             : n == 2                         ? 2
+		                             : n % 100 >= 3 && n % 100 <= 10  ? 3
+		                             : n % 100 >= 11 && n % 100 <= 99 ? 4
+		                                                              : 5; }},
+	    // A parenthesised conditional between "?" and ":".
+	    {"nplurals=4; plural=n < 10 ? (n == 1 ? 0 : 1) : n % 2 == 0 ? 2 : 3;", 4,
+	     [](int n) { return n < 10 ? (n == 1 ? 0 : 1) : n % 2 == 0 ? 2
+		                                                           : 3; }},
+	    // Outer parentheses that do not enclose the whole text stay.
+	    {"nplurals=300; plural=(n % 7)+(n % 3);", 300, [](int n) { return n % 7 + n % 3; }},
 	};
 	for (const auto &c : cases) {
 		ParsedRules rules(c.rules);
@@ -67,13 +76,13 @@ TEST(PluralRulesTest, MalformedHeadersAreRefusedWithAReport) {
 		const char *condition;
 		const char *message;
 	} cases[] = {
-		{ "nplurals 2; plural 1;", "nplurals_eq == -1", "Invalid plural rules format. Missing equal sign for `nplurals`." },
-		{ "nplurals=2 plural=n!=1", "nplurals_semi_col == -1", "Invalid plural rules format. Missing semicolon for `nplurals`." },
-		{ "nplurals=two; plural=0;", "!nplurals_str.is_valid_int()", "Invalid plural rules format. `nplurals` should be an integer." },
-		{ "nplurals=0; plural=0;", "nplurals < 1", "Invalid plural rules format. `nplurals` should be at least 1." },
-		{ "nplurals=-3; plural=0;", "nplurals < 1", "Invalid plural rules format. `nplurals` should be at least 1." },
-		{ "nplurals=2;", "expression_eq == -1", "Invalid plural rules format. Missing equal sign for `plural`." },
-		{ "nplurals=2; plural=;", "expression_end <= expression_start", "Invalid plural rules format. `plural` expression is empty." },
+	    {"nplurals 2; plural 1;", "nplurals_eq == -1", "Invalid plural rules format. Missing equal sign for `nplurals`."},
+	    {"nplurals=2 plural=n!=1", "nplurals_semi_col == -1", "Invalid plural rules format. Missing semicolon for `nplurals`."},
+	    {"nplurals=two; plural=0;", "!nplurals_str.is_valid_int()", "Invalid plural rules format. `nplurals` should be an integer."},
+	    {"nplurals=0; plural=0;", "nplurals < 1", "Invalid plural rules format. `nplurals` should be at least 1."},
+	    {"nplurals=-3; plural=0;", "nplurals < 1", "Invalid plural rules format. `nplurals` should be at least 1."},
+	    {"nplurals=2;", "expression_eq == -1", "Invalid plural rules format. Missing equal sign for `plural`."},
+	    {"nplurals=2; plural=;", "expression_end <= expression_start", "Invalid plural rules format. `plural` expression is empty."},
 	};
 	for (const auto &c : cases) {
 		ErrorCapture capture;
@@ -113,10 +122,10 @@ TEST(PluralRulesTest, ConditionalsWithoutColonOrTooDeepAreRefused) {
 		chain = "n == " + String::num_int64(i) + " ? 1 : " + chain;
 	}
 	const String cases[] = {
-		"n ? 1",
-		"n == 1 ? (n ? 1) : 2",
-		"n : 1 ? 2",
-		chain,
+	    "n ? 1",
+	    "n == 1 ? (n ? 1) : 2",
+	    "n : 1 ? 2",
+	    chain,
 	};
 	for (const String &expression : cases) {
 		ErrorCapture capture;
@@ -144,10 +153,10 @@ TEST(PluralRulesTest, BadNodesGiveFormZeroWithAReport) {
 		const char *condition;
 		const char *message_start;
 	} cases[] = {
-		{ "n ==", "err != OK", "Cannot parse expression \"n ==\". Error: " },
-		{ "n == 3 ? 1 + : 1", "err != OK", "Cannot parse expression \"1 +\". Error: " },
-		{ "n == 3 ? x : 1", "expr->has_execute_failed()", "Cannot evaluate expression \"x\"." },
-		{ "10 % (n - 3) == 1", "expr->has_execute_failed()", "Cannot evaluate expression \"10 % (n - 3) == 1\"." },
+	    {"n ==", "err != OK", "Cannot parse expression \"n ==\". Error: "},
+	    {"n == 3 ? 1 + : 1", "err != OK", "Cannot parse expression \"1 +\". Error: "},
+	    {"n == 3 ? x : 1", "expr->has_execute_failed()", "Cannot evaluate expression \"x\"."},
+	    {"10 % (n - 3) == 1", "expr->has_execute_failed()", "Cannot evaluate expression \"10 % (n - 3) == 1\"."},
 	};
 	for (const auto &c : cases) {
 		ParsedRules rules(String("nplurals=2; plural=") + c.expression + ";");
@@ -170,7 +179,7 @@ TEST(PluralRulesTest, CacheDropsTheLeastRecentlyUsedCount) {
 	for (int n = 0; n < PluralRules::CACHE_CAPACITY; n++) {
 		EXPECT_EQ(rules->evaluate(n), int(n != 1));
 	}
-	EXPECT_EQ(rules->evaluate(0), 1); // 0 becomes the most recent
+	EXPECT_EQ(rules->evaluate(0), 1);    // 0 becomes the most recent
 	EXPECT_EQ(rules->evaluate(1000), 1); // the 65th distinct count
 	EXPECT_TRUE(rules->is_cached(0));
 	EXPECT_FALSE(rules->is_cached(1));

@@ -64,13 +64,13 @@ TEST_F(RegExTest, CreateFromStringKeepsThePatternWhetherItCompiles) {
 		const char *pattern;
 		bool valid;
 	} cases[] = {
-		{ "", true },
-		{ "a+b", true },
-		{ "(?<x>a)|(?<x>b)", true }, // duplicate names are allowed
-		{ "\u00e9\U0001F600+", true },
-		{ "(abc", false },
-		{ "a{2,1}", false },
-		{ "[z-a]", false },
+	    {"", true},
+	    {"a+b", true},
+	    {"(?<x>a)|(?<x>b)", true}, // duplicate names are allowed
+	    {"\u00e9\U0001F600+", true},
+	    {"(abc", false},
+	    {"a{2,1}", false},
+	    {"[z-a]", false},
 	};
 	for (const auto &c : cases) {
 		ErrorCapture capture;
@@ -113,7 +113,7 @@ TEST_F(RegExTest, BindsBothFormsOfEachEntryPoint) {
 	ASSERT_NE(compile, nullptr);
 	EXPECT_TRUE(create->is_static());
 	EXPECT_FALSE(compile->is_static());
-	for (MethodBind *bind : { create, compile }) {
+	for (MethodBind *bind : {create, compile}) {
 		EXPECT_EQ(bind->get_argument_count(), 2);
 		ASSERT_EQ(bind->get_default_argument_count(), 1);
 		EXPECT_EQ(bind->get_default_args()[0], Variant(true));
@@ -133,7 +133,7 @@ TEST_F(RegExTest, BindsBothFormsOfEachEntryPoint) {
 	// The one-argument forms always report a bad pattern.
 	{
 		ErrorCapture capture;
-		const Ref<RegEx> made = call_bind(create_compat, nullptr, { "x(" });
+		const Ref<RegEx> made = call_bind(create_compat, nullptr, {"x("});
 		ASSERT_TRUE(made.is_valid());
 		EXPECT_FALSE(made->is_valid());
 		EXPECT_EQ(made->get_pattern(), "x(");
@@ -142,11 +142,11 @@ TEST_F(RegExTest, BindsBothFormsOfEachEntryPoint) {
 	Ref<RegEx> regex = RegEx::create_from_string("ok");
 	{
 		ErrorCapture capture;
-		EXPECT_EQ(int(call_bind(compile_compat, regex.ptr(), { "[" })), int(FAILED));
+		EXPECT_EQ(int(call_bind(compile_compat, regex.ptr(), {"["})), int(FAILED));
 		EXPECT_FALSE(regex->is_valid());
 		expect_compile_report(capture, "1", "missing terminating ]");
 	}
-	EXPECT_EQ(int(call_bind(compile_compat, regex.ptr(), { "d+" })), int(OK));
+	EXPECT_EQ(int(call_bind(compile_compat, regex.ptr(), {"d+"})), int(OK));
 	EXPECT_TRUE(regex->is_valid());
 	EXPECT_EQ(regex->get_pattern(), "d+");
 }
