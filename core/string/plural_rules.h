@@ -1,76 +1,62 @@
 #pragma once
 
 // gettext plural rules ("nplurals=N; plural=EXPR;"): the number of forms and
-// the C expression in n that picks a form. The rules come from translation
-// files, so the expression is compiled into a small tree whose depth is
-// bounded and evaluated with checked 64-bit arithmetic.
+// the expression in n that picks a form. The expression is split at its
+// conditional operators into a tree of nodes; every condition and result is
+// run by the engine's Expression evaluator with one input named "n".
+// Answers are remembered in a small least-recently-used cache.
 
-#include "core/os/mutex.h"
+#include "core/math/expression.h"
+#include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
-#include "core/templates/vector.h"
 
-class PluralRules {
+class PluralRules : public Object {
 public:
-	// Trees deeper than this are refused, so evaluation cannot exhaust the
-	// stack whatever the file holds. Real rules stay below 20.
-	static constexpr int MAX_DEPTH = 128;
-
-	enum Op : uint8_t {
-		OP_CONSTANT,
-		OP_N,
-		OP_NOT,
-		OP_NEGATE,
-		OP_MULTIPLY,
-		OP_DIVIDE,
-		OP_MODULO,
-		OP_ADD,
-		OP_SUBTRACT,
-		OP_LESS,
-		OP_LESS_EQUAL,
-		OP_GREATER,
-		OP_GREATER_EQUAL,
-		OP_EQUAL,
-		OP_NOT_EQUAL,
-		OP_AND,
-		OP_OR,
-		OP_CONDITIONAL,
+	// One conditional split: test ? on_true : on_false; a leaf has no children.
+	class EQNode : public RefCounted {
+	public:
+		String test_text;
+		Ref<EQNode> on_true;
+		Ref<EQNode> on_false;
 	};
 
-	// Operands are indices into the node list; -1 where unused.
-	struct Node {
-		int64_t value = 0;
-		int32_t operands[3] = {-1, -1, -1};
-		Op op = OP_CONSTANT;
-	};
+	static constexpr int CACHE_CAPACITY = 64;
+	// Splits deeper than this are refused: rules come from translation
+	// files, and both splitting and evaluation recurse once per level.
+	static constexpr int MAX_SPLIT_DEPTH = 256;
 
 private:
-	static constexpr int CACHE_SIZE = 16;
 	struct CacheEntry {
-		int n = -1; // -1: empty
-		int form = 0;
+		int32_t key = 0;
+		int32_t value = 0;
+		uint64_t last_use = 0; // 0: empty slot
 	};
 
-	int nplurals = 0;
+	// 64 slots scanned linearly; cheaper than any map at this size.
+	mutable CacheEntry result_cache[CACHE_CAPACITY];
+	mutable uint64_t cache_clock = 0;
+	int32_t nplurals = 0;
 	String plural;
-	Vector<Node> nodes;
-	int32_t root = -1;
-	String parse_error; // empty when the expression compiled
+	Ref<EQNode> condition_tree;
+	Ref<Expression> expr;
 
-	// Evaluations are remembered per n; several threads may evaluate.
-	mutable BinaryMutex cache_mutex;
-	mutable CacheEntry cache[CACHE_SIZE];
+	PluralRules(int32_t p_nplurals, const String &p_plural, const Ref<EQNode> &p_tree);
 
-	PluralRules(int p_nplurals, const String &p_plural);
-	bool _evaluate_node(int32_t p_index, int64_t p_n, int64_t &r_value) const;
+	// Fills r_node from p_text; false when the text has a "?" without its
+	// ":" or nests deeper than MAX_SPLIT_DEPTH.
+	static bool _split(const String &p_text, EQNode *r_node, int p_depth);
+	int _eq_test(const Array &p_inputs, const Ref<EQNode> &p_node, const Variant &p_value) const;
 
 public:
 	// A new object owned by the caller (memdelete), or null after a report.
 	static PluralRules *parse(const String &p_rules);
 
-	// The form index for n; 0 after a report when the expression cannot be
-	// compiled or evaluated (division by zero, overflow).
+	// The form index for n; 0 after a report when a node cannot be parsed or
+	// run by the evaluator.
 	int evaluate(int p_n) const;
 
 	int get_nplurals() const { return nplurals; }
 	String get_plural() const { return plural; }
+	// Whether n's form is held in the cache (tests observe eviction).
+	bool is_cached(int p_n) const;
 };
