@@ -116,7 +116,7 @@ TEST_F(PackedDataContainerTest, DictionariesAreSortedByHashAndFoundThroughEqualH
 	dict["plain"] = 1.5;
 	ASSERT_EQ(container->pack(dict), OK);
 
-	for (const Variant k : { Variant(first), Variant(second), Variant(7), Variant("plain") }) {
+	for (const Variant &k : { Variant(first), Variant(second), Variant(7), Variant("plain") }) {
 		bool valid = false;
 		const Variant value = key(container, k, valid);
 		EXPECT_TRUE(valid) << u8(String(k));
