@@ -5,6 +5,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/marshalls.h"
+#include "core/io/packed_data_container.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/math/a_star.h"
@@ -53,6 +54,8 @@ void register_core_types() {
 	// Files and directories: scripts get them only from the static openers.
 	ClassDB::register_abstract_class<FileAccess>();
 	ClassDB::register_abstract_class<DirAccess>();
+	ClassDB::register_class<PackedDataContainer>();
+	ClassDB::register_class<PackedDataContainerRef>();
 
 	// Foundation: the time singleton, translations and main loop.
 	CoreConstants::setup_global_constants();

@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
 #include "core/os/mutex.h"
+#include "core/string/vformat.h"
 
 #include <brotli/decode.h>
 #include <fastlz.h>
@@ -110,9 +111,11 @@ int64_t Compression::compress(uint8_t *p_dst, const uint8_t *p_src, int64_t p_sr
 		}
 		const size_t capacity = ZSTD_compressBound(size_t(p_src_size));
 		// An error code is a huge size_t, so it reads as a negative count.
-		const int64_t written = int64_t(ZSTD_compressCCtx(context, p_dst, capacity, p_src, size_t(p_src_size), zstd_level));
+		const size_t written = ZSTD_compressCCtx(context, p_dst, capacity, p_src, size_t(p_src_size), zstd_level);
 		ZSTD_freeCCtx(context);
-		return written;
+		// zstd's error codes are huge sizes; callers test for -1 alone.
+		ERR_FAIL_COND_V_MSG(ZSTD_isError(written), -1, vformat("Zstandard compression failed: %s.", ZSTD_getErrorName(written)));
+		return int64_t(written);
 	}
 	case MODE_BROTLI: {
 		ERR_FAIL_V_MSG(-1, "Only brotli decompression is supported.");
@@ -142,7 +145,9 @@ int64_t Compression::get_max_compressed_buffer_size(int64_t p_src_size, Mode p_m
 		return bound;
 	}
 	case MODE_ZSTD: {
-		return int64_t(ZSTD_compressBound(size_t(p_src_size)));
+		const size_t bound = ZSTD_compressBound(size_t(p_src_size));
+		ERR_FAIL_COND_V(ZSTD_isError(bound), -1);
+		return int64_t(bound);
 	}
 	case MODE_BROTLI: {
 		ERR_FAIL_V_MSG(-1, "Only brotli decompression is supported.");
@@ -176,14 +181,20 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 		}
 		if (p_dst_max_size < FASTLZ_MIN_INPUT) {
 			// Short sources were compressed padded to the minimum.
+			// A stream that fails to decode (0) must not pass for the bytes asked.
 			uint8_t scratch[FASTLZ_MIN_INPUT];
-			fastlz_decompress(p_src, int(p_src_size), scratch, int(FASTLZ_MIN_INPUT));
+			const int decoded = fastlz_decompress(p_src, int(p_src_size), scratch, int(FASTLZ_MIN_INPUT));
+			ERR_FAIL_COND_V_MSG(decoded < p_dst_max_size, -1, "FastLZ stream is corrupt.");
 			if (p_dst_max_size > 0) {
 				memcpy(p_dst, scratch, size_t(p_dst_max_size));
 			}
 			return p_dst_max_size;
 		}
-		return fastlz_decompress(p_src, int(p_src_size), p_dst, int(p_dst_max_size));
+		// The kit answers 0 for a stream it cannot decode; the engine's
+		// streams always hold at least the padded 16 bytes.
+		const int decoded = fastlz_decompress(p_src, int(p_src_size), p_dst, int(p_dst_max_size));
+		ERR_FAIL_COND_V_MSG(decoded <= 0, -1, "FastLZ stream is corrupt.");
+		return decoded;
 	}
 	case MODE_DEFLATE:
 	case MODE_GZIP: {
@@ -197,7 +208,10 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 		ERR_FAIL_COND_V(err != 0, -1);
 		stream.next_in = const_cast<Bytef *>(p_src);
 		stream.avail_in = uInt(p_src_size);
-		stream.next_out = p_dst;
+		// zlib refuses a null output even with no room asked for, which an
+		// empty stream decoded into an empty buffer is.
+		uint8_t no_room = 0;
+		stream.next_out = p_dst_max_size == 0 ? &no_room : p_dst;
 		stream.avail_out = uInt(p_dst_max_size);
 		err = inflate(&stream, Z_FINISH);
 		const int64_t total = int64_t(stream.total_out);
@@ -219,7 +233,9 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 			compression_zstd_dctx_ldm = zstd_long_distance_matching;
 			compression_zstd_dctx_window_log = zstd_window_log_size;
 		}
-		return int64_t(ZSTD_decompressDCtx(compression_zstd_dctx, p_dst, size_t(p_dst_max_size), p_src, size_t(p_src_size)));
+		const size_t decoded = ZSTD_decompressDCtx(compression_zstd_dctx, p_dst, size_t(p_dst_max_size), p_src, size_t(p_src_size));
+		ERR_FAIL_COND_V_MSG(ZSTD_isError(decoded), -1, vformat("Zstandard decompression failed: %s.", ZSTD_getErrorName(decoded)));
+		return int64_t(decoded);
 	}
 	case MODE_BROTLI: {
 		size_t decoded = size_t(p_dst_max_size);

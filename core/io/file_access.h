@@ -219,6 +219,8 @@ public:
 	// Script forms: they print nothing when the file cannot be opened and
 	// keep the error for get_open_error, per thread.
 	static Ref<FileAccess> _open(const String &p_path, ModeFlags p_mode_flags);
+	// A "VCPF" container of 4096-byte blocks over the file at p_path.
+	static Ref<FileAccess> open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode = COMPRESSION_FASTLZ);
 	static Error get_open_error();
 	static Ref<FileAccess> _create_temp(int p_mode_flags, const String &p_prefix = "", const String &p_extension = "", bool p_keep = false);
 	static PackedByteArray _get_file_as_bytes(const String &p_path);

@@ -2,6 +2,7 @@
 // and the registration of methods, enums and the property.
 
 #include "core/io/file_access.h"
+#include "core/io/file_access_compressed.h"
 #include "core/object/class_db.h"
 
 static thread_local Error thread_last_open_error = OK;
@@ -14,6 +15,16 @@ Ref<FileAccess> FileAccess::_open(const String &p_path, ModeFlags p_mode_flags) 
 		return Ref<FileAccess>();
 	}
 	return fa;
+}
+
+Ref<FileAccess> FileAccess::open_compressed(const String &p_path, ModeFlags p_mode_flags, CompressionMode p_compress_mode) {
+	Ref<FileAccessCompressed> fac = Ref<FileAccessCompressed>(memnew(FileAccessCompressed));
+	fac->configure("VCPF", Compression::Mode(p_compress_mode), 4096);
+	thread_last_open_error = fac->open_internal(p_path, p_mode_flags);
+	if (thread_last_open_error != OK) {
+		return Ref<FileAccess>();
+	}
+	return Ref<FileAccess>(fac.ptr());
 }
 
 Error FileAccess::get_open_error() {
@@ -49,6 +60,7 @@ String FileAccess::_get_as_text_compat(bool p_skip_cr) const {
 void FileAccess::_bind_methods() {
 	typedef FileAccess FA;
 	ClassDB::bind_static_method<FA>("open", &FA::_open);
+	ClassDB::bind_static_method<FA>("open_compressed", &FA::open_compressed, COMPRESSION_FASTLZ);
 	ClassDB::bind_static_method<FA>("get_open_error", &FA::get_open_error);
 	ClassDB::bind_static_method<FA>("create_temp", static_cast<Ref<FileAccess> (*)(int, const String &, const String &, bool)>(&FA::_create_temp), "", "", false);
 	ClassDB::bind_static_method<FA>("get_file_as_bytes", &FA::_get_file_as_bytes);

@@ -231,10 +231,70 @@ TEST(CompressionTest, ZstdFollowsItsTuningAcrossCalls) {
 	Compression::zstd_long_distance_matching = ldm;
 	Compression::zstd_window_log_size = window;
 	EXPECT_EQ(decompress(packed, int64_t(src.size()), Compression::MODE_ZSTD), src);
-	// A capacity too small is zstd's own (negative) error, unreported.
+	// A capacity too small is zstd's error, turned into the -1 callers test for.
+	ErrorCapture capture;
 	int64_t result = 0;
 	EXPECT_TRUE(decompress(packed, 100, Compression::MODE_ZSTD, &result).empty());
-	EXPECT_LT(result, 0);
+	EXPECT_EQ(result, -1);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Zstandard decompression failed: Destination buffer is too small.");
+}
+
+TEST(CompressionTest, DamagedStreamsFailWithMinusOneInEveryMode) {
+	const Bytes text = sample_bytes(3000);
+	const Bytes five = sample_bytes(5);
+	struct Case {
+		const char *what;
+		Compression::Mode mode;
+		Bytes stream;
+		int64_t capacity;
+	};
+	auto cut = [](Bytes p_stream, size_t p_keep) {
+		p_stream.resize(p_keep);
+		return p_stream;
+	};
+	auto spoil = [](Bytes p_stream, size_t p_from) {
+		for (size_t i = p_from; i < p_stream.size(); i++) {
+			p_stream[i] = 0xFF;
+		}
+		return p_stream;
+	};
+	const Bytes fastlz = compress(text, Compression::MODE_FASTLZ);
+	const Bytes fastlz_five = compress(five, Compression::MODE_FASTLZ);
+	const Bytes zstd = compress(text, Compression::MODE_ZSTD);
+	const Bytes deflate = compress(text, Compression::MODE_DEFLATE);
+	const Bytes gzip = compress(text, Compression::MODE_GZIP);
+	const Case cases[] = {
+		// FastLZ answers 0 for these; below 16 bytes that was taken as success.
+		{ "fastlz cut", Compression::MODE_FASTLZ, cut(fastlz, fastlz.size() / 2), 3000 },
+		{ "fastlz short output cut", Compression::MODE_FASTLZ, cut(fastlz_five, 4), 5 },
+		{ "fastlz unknown level", Compression::MODE_FASTLZ, Bytes(20, 0xFF), 5 },
+		// zstd's own error codes are other negative numbers.
+		{ "zstd cut", Compression::MODE_ZSTD, cut(zstd, zstd.size() / 2), 3000 },
+		{ "zstd garbage", Compression::MODE_ZSTD, spoil(zstd, 4), 3000 },
+		{ "deflate cut", Compression::MODE_DEFLATE, cut(deflate, deflate.size() / 2), 3000 },
+		{ "gzip cut", Compression::MODE_GZIP, cut(gzip, gzip.size() - 4), 3000 },
+		{ "brotli cut", Compression::MODE_BROTLI, cut(BROTLI_TEXT, BROTLI_TEXT.size() - 5), 100 },
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		int64_t result = 0;
+		decompress(c.stream, c.capacity, c.mode, &result);
+		EXPECT_EQ(result, -1) << c.what;
+		EXPECT_GE(capture.count(), 1u) << c.what;
+	}
+}
+
+TEST(CompressionTest, EmptyStreamsDecodeIntoNoRoom) {
+	for (Compression::Mode mode : COMPRESSING_MODES) {
+		const int64_t bound = Compression::get_max_compressed_buffer_size(0, mode);
+		Bytes stream(size_t(MAX(bound, int64_t(1))));
+		const int64_t size = Compression::compress(stream.data(), nullptr, 0, mode);
+		ASSERT_GT(size, 0) << mode;
+		ErrorCapture capture;
+		EXPECT_EQ(Compression::decompress(nullptr, 0, stream.data(), size, mode), 0) << mode;
+		EXPECT_EQ(capture.count(), 0u) << mode;
+	}
 }
 
 } // namespace test_compression
