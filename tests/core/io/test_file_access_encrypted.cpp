@@ -2,6 +2,8 @@
 // make_packs.py are read, containers written here are decrypted by openssl.
 
 #include "core/io/file_access_encrypted.h"
+#include "core/object/class_db.h"
+#include "core/object/method_bind.h"
 #include "tests/core/io/test_pack_fixture.h"
 
 #include <cstdio>
@@ -206,4 +208,65 @@ TEST_F(FileAccessEncryptedTest, PasswordKeysAreStableAndIVsRandom) {
 	}
 	Error err = FAILED;
 	EXPECT_EQ(u8(open_read(scratch("p2"), true, err, derived)->get_as_text()), "same text");
+}
+
+class FileAccessEncryptedScriptTest : public FileAccessEncryptedTest {
+protected:
+	void SetUp() override {
+		FileAccessEncryptedTest::SetUp();
+		ClassDB::register_abstract_class<FileAccess>();
+	}
+	// The open error is per thread: leave it as other tests expect to find it.
+	void TearDown() override {
+		write("ok", "");
+		FileAccess::_open(scratch("ok"), FileAccess::READ);
+		FileAccessEncryptedTest::TearDown();
+	}
+	static Variant call(const char *p_method, std::vector<Variant> p_args) {
+		MethodBind *bind = ClassDB::get_method("FileAccess", p_method);
+		EXPECT_NE(bind, nullptr) << p_method;
+		if (bind == nullptr) {
+			return Variant();
+		}
+		std::vector<const Variant *> args = pointers_to(p_args);
+		Callable::CallError error;
+		return bind->call(nullptr, args.data(), int(args.size()), error);
+	}
+	static Error open_error() { return Error(int64_t(call("get_open_error", {}))); }
+};
+
+TEST_F(FileAccessEncryptedScriptTest, BadKeyLeavesTheFileUntouched) {
+	write("keep.bin", "precious");
+	ErrorCapture capture;
+	for (int size : {31, 0, 33}) {
+		EXPECT_TRUE(Ref<FileAccess>(call("open_encrypted", {scratch("keep.bin"), FileAccess::WRITE, iota(size)})).is_null());
+		EXPECT_EQ(open_error(), ERR_INVALID_PARAMETER);
+	}
+	EXPECT_TRUE(Ref<FileAccess>(call("open_encrypted", {scratch("keep.bin"), FileAccess::WRITE, key(), iota(8)})).is_null());
+	EXPECT_EQ(open_error(), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(file_bytes(scratch("keep.bin")), "precious");
+}
+
+TEST_F(FileAccessEncryptedScriptTest, OpenersWriteAndReadContainers) {
+	{
+		Ref<FileAccess> w = call("open_encrypted", {scratch("k.vnec"), FileAccess::WRITE, key(), iota(16)});
+		ASSERT_TRUE(w.is_valid());
+		EXPECT_EQ(open_error(), OK);
+		w->store_string("by key");
+		Ref<FileAccess> p = call("open_encrypted_with_pass", {scratch("p.vnec"), FileAccess::WRITE, "pw"});
+		ASSERT_TRUE(p.is_valid());
+		p->store_string("by password");
+	}
+	Ref<FileAccess> r = call("open_encrypted", {scratch("k.vnec"), FileAccess::READ, key()});
+	ASSERT_TRUE(r.is_valid());
+	EXPECT_EQ(r->get_as_text(), "by key");
+	EXPECT_EQ(Ref<FileAccess>(call("open_encrypted_with_pass", {scratch("p.vnec"), FileAccess::READ, "pw"}))->get_as_text(), "by password");
+	// READ_WRITE decrypts as for reading.
+	EXPECT_EQ(Ref<FileAccess>(call("open_encrypted_with_pass", {scratch("p.vnec"), FileAccess::READ_WRITE, "pw"}))->get_as_text(), "by password");
+
+	ErrorCapture capture;
+	EXPECT_TRUE(Ref<FileAccess>(call("open_encrypted_with_pass", {scratch("p.vnec"), FileAccess::READ, "wrong"})).is_null());
+	EXPECT_EQ(open_error(), ERR_FILE_CORRUPT);
+	EXPECT_TRUE(Ref<FileAccess>(call("open_encrypted", {scratch("missing"), FileAccess::READ, key()})).is_null());
+	EXPECT_EQ(open_error(), ERR_FILE_NOT_FOUND);
 }
