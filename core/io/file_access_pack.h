@@ -129,9 +129,28 @@ public:
 	Ref<FileAccess> get_file(const String &p_path, const PackEntry &p_entry) override;
 };
 
+// A read-only file inside an archive has no attributes of its own: neutral
+// answers, setters refused.
+class FileAccessArchived : public FileAccess {
+	VNCLASS(FileAccessArchived, FileAccess);
+
+public:
+	uint32_t _get_unix_permissions(const String &) override { return 0; }
+	Error _set_unix_permissions(const String &, uint32_t) override { return FAILED; }
+	bool _get_hidden_attribute(const String &) override { return false; }
+	Error _set_hidden_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
+	bool _get_read_only_attribute(const String &) override { return false; }
+	Error _set_read_only_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
+	uint64_t _get_modified_time(const String &) override { return 0; }
+	uint64_t _get_access_time(const String &) override { return 0; }
+	int64_t _get_size(const String &) override { return -1; }
+	Error resize(int64_t) override { return ERR_UNAVAILABLE; }
+	bool _file_exists(const String &) override { return false; }
+};
+
 // One pack entry shown as a read-only file of its own.
-class FileAccessPack : public FileAccess {
-	VNCLASS(FileAccessPack, FileAccess);
+class FileAccessPack : public FileAccessArchived {
+	VNCLASS(FileAccessPack, FileAccessArchived);
 
 	PackEntry pf;
 	String path;
@@ -143,17 +162,8 @@ class FileAccessPack : public FileAccess {
 	friend class PackedSourcePCK;
 
 public:
-	uint32_t _get_unix_permissions(const String &) override { return 0; }
-	Error _set_unix_permissions(const String &, uint32_t) override { return FAILED; }
-	bool _get_hidden_attribute(const String &) override { return false; }
-	Error _set_hidden_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
-	bool _get_read_only_attribute(const String &) override { return false; }
-	Error _set_read_only_attribute(const String &, bool) override { return ERR_UNAVAILABLE; }
 
 	Error open_internal(const String &p_path, int p_mode_flags) override;
-	uint64_t _get_modified_time(const String &) override { return 0; }
-	uint64_t _get_access_time(const String &) override { return 0; }
-	int64_t _get_size(const String &) override { return -1; }
 
 	bool is_open() const override;
 	String get_path() const override { return path; }
@@ -168,12 +178,10 @@ public:
 	int64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
 	void set_big_endian(bool p_big_endian) override;
 	Error get_error() const override { return eof ? ERR_FILE_EOF : OK; }
-	Error resize(int64_t) override { return ERR_UNAVAILABLE; }
 	void flush() override;
 	bool store_buffer(const uint8_t *p_src, uint64_t p_length) override;
 
 	void close() override { f.unref(); }
-	bool _file_exists(const String &) override { return false; }
 };
 
 // The mounted tree as the res:// directory access.
