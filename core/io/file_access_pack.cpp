@@ -233,17 +233,24 @@ static String _read_directory(const Ref<FileAccess> &p_file, int32_t p_count, Ve
 	if (p_count < 1) {
 		return String();
 	}
-	if (uint64_t(p_count) > _remaining(p_file) / MIN_ENTRY_SIZE) {
-		return vformat("Pack directory is corrupt: %d entries do not fit in the remaining %d bytes.", p_count, _remaining(p_file));
+	// Counted here rather than asked of the file for every entry: a length
+	// or position query may cost a system call.
+	uint64_t left = _remaining(p_file);
+	if (uint64_t(p_count) > left / MIN_ENTRY_SIZE) {
+		return vformat("Pack directory is corrupt: %d entries do not fit in the remaining %d bytes.", p_count, left);
 	}
 	r_records.resize(p_count);
+	Vector<uint8_t> cs;
 	for (int32_t i = 0; i < p_count; i++) {
 		PackDirectoryRecord &record = r_records.write[i];
+		if (left < MIN_ENTRY_SIZE) {
+			return vformat("Pack directory is corrupt: entry %d lies past the end of the directory.", i);
+		}
 		const uint32_t sl = p_file->get_32();
-		if (uint64_t(sl) + MIN_ENTRY_SIZE - 4 > _remaining(p_file)) {
+		if (uint64_t(sl) > left - MIN_ENTRY_SIZE) {
 			return vformat("Pack directory is corrupt: entry %d claims a path of %d bytes past the end of the directory.", i, sl);
 		}
-		Vector<uint8_t> cs;
+		left -= MIN_ENTRY_SIZE + sl;
 		cs.resize(sl);
 		p_file->get_buffer(cs.ptrw(), sl);
 		int64_t text_length = 0;

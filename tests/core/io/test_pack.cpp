@@ -43,6 +43,7 @@ TEST_F(PackTest, RefusesPacksItCannotUse) {
 	    {"missing.pck", 0, ""},
 	    {"v3_appended.exe", 5, "Loading self-contained executable with offset not supported."},
 	    {"huge_count.pck", 0, "Pack directory is corrupt: 1000000 entries do not fit in the remaining 156 bytes."},
+	    {"short_entry.pck", 0, "Pack directory is corrupt: entry 1 lies past the end of the directory."},
 	    {"long_path.pck", 0, "Pack directory is corrupt: entry 0 claims a path of 2147483632 bytes past the end of the directory."},
 	};
 	for (const auto &c : cases) {

@@ -123,6 +123,8 @@ write("short_data.pck", pack(FILES, version=2, flags=2)[:-14])
 body = pack([("a.txt", b"x", 0)])
 cut = body.rfind(b"a.txt") - 4
 write("long_path.pck", body[:cut] + struct.pack("<I", 0x7FFFFFF0) + body[cut + 4:])
+# Two entries counted, one and 35 bytes present: the second cannot fit.
+write("short_entry.pck", pack([("a.txt", b"x", 0)], count=2) + b"\0" * 35)
 write("sparse.pck", pack([("loose.txt", b"loose file", 0)], flags=6))
 write("not_a_pack.bin", b"just some bytes, no trailer here")
 write("bad_trailer.bin", b"Z" * 40 + struct.pack("<Q", 20) + MAGIC)
