@@ -117,10 +117,11 @@ void FileAccessEncrypted::_close() {
 		uint8_t hash[16];
 		ERR_FAIL_COND(CryptoCore::md5(data.ptr(), len, hash) != OK);
 
+		// The plaintext, then zeros to a whole block.
 		Vector<uint8_t> compressed;
 		compressed.resize(int64_t(_round_to_block(len)));
-		memset(compressed.ptrw(), 0, compressed.size());
 		if (len > 0) {
+			memset(compressed.ptrw(), 0, compressed.size());
 			memcpy(compressed.ptrw(), data.ptr(), len);
 		}
 
@@ -137,7 +138,9 @@ void FileAccessEncrypted::_close() {
 			ctx.set_encode_key(key.ptr());
 			ctx.encrypt_cfb(compressed.size(), feedback, compressed.ptr(), compressed.ptrw());
 		}
-		file->store_buffer(compressed.ptr(), compressed.size());
+		if (!compressed.is_empty()) {
+			file->store_buffer(compressed.ptr(), compressed.size());
+		}
 		data.clear();
 	}
 	file.unref();
