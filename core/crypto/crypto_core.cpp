@@ -2,7 +2,10 @@
 
 #include "core/os/memory.h"
 
+#include <mbedtls/aes.h>
 #include <mbedtls/build_info.h>
+#include <mbedtls/ctr_drbg.h>
+#include <mbedtls/entropy.h>
 #include <mbedtls/md5.h>
 #include <mbedtls/sha1.h>
 #include <mbedtls/sha256.h>
@@ -70,4 +73,60 @@ Error CryptoCore::SHA256Context::update(const uint8_t *p_src, uint64_t p_len) {
 
 Error CryptoCore::SHA256Context::finish(uint8_t r_hash[SHA256_SIZE]) {
 	return mbedtls_sha256_finish(static_cast<mbedtls_sha256_context *>(ctx), r_hash) ? FAILED : OK;
+}
+
+CryptoCore::AESContext::AESContext() {
+	ctx = memalloc_context<mbedtls_aes_context>();
+	mbedtls_aes_init(static_cast<mbedtls_aes_context *>(ctx));
+}
+
+CryptoCore::AESContext::~AESContext() {
+	// mbedtls_aes_free zeroes the key schedule.
+	mbedtls_aes_free(static_cast<mbedtls_aes_context *>(ctx));
+	Memory::free_static(ctx);
+}
+
+Error CryptoCore::AESContext::set_encode_key(const uint8_t p_key[KEY_SIZE]) {
+	return mbedtls_aes_setkey_enc(static_cast<mbedtls_aes_context *>(ctx), p_key, KEY_SIZE * 8) ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::encrypt_cfb(uint64_t p_length, uint8_t p_iv[BLOCK_SIZE], const uint8_t *p_src, uint8_t *r_dst) {
+	size_t iv_off = 0;
+	return mbedtls_aes_crypt_cfb128(static_cast<mbedtls_aes_context *>(ctx), MBEDTLS_AES_ENCRYPT, size_t(p_length), &iv_off, p_iv, p_src, r_dst) ? FAILED : OK;
+}
+
+Error CryptoCore::AESContext::decrypt_cfb(uint64_t p_length, uint8_t p_iv[BLOCK_SIZE], const uint8_t *p_src, uint8_t *r_dst) {
+	size_t iv_off = 0;
+	return mbedtls_aes_crypt_cfb128(static_cast<mbedtls_aes_context *>(ctx), MBEDTLS_AES_DECRYPT, size_t(p_length), &iv_off, p_iv, p_src, r_dst) ? FAILED : OK;
+}
+
+CryptoCore::RandomGenerator::RandomGenerator() {
+	entropy = memalloc_context<mbedtls_entropy_context>();
+	mbedtls_entropy_init(static_cast<mbedtls_entropy_context *>(entropy));
+	ctx = memalloc_context<mbedtls_ctr_drbg_context>();
+	mbedtls_ctr_drbg_init(static_cast<mbedtls_ctr_drbg_context *>(ctx));
+}
+
+CryptoCore::RandomGenerator::~RandomGenerator() {
+	mbedtls_ctr_drbg_free(static_cast<mbedtls_ctr_drbg_context *>(ctx));
+	Memory::free_static(ctx);
+	mbedtls_entropy_free(static_cast<mbedtls_entropy_context *>(entropy));
+	Memory::free_static(entropy);
+}
+
+Error CryptoCore::RandomGenerator::init() {
+	return mbedtls_ctr_drbg_seed(static_cast<mbedtls_ctr_drbg_context *>(ctx), mbedtls_entropy_func, entropy, nullptr, 0) ? FAILED : OK;
+}
+
+Error CryptoCore::RandomGenerator::get_random_bytes(uint8_t *r_buffer, uint64_t p_bytes) {
+	// The generator hands out at most MBEDTLS_CTR_DRBG_MAX_REQUEST bytes a call.
+	while (p_bytes > 0) {
+		const size_t n = size_t(MIN(p_bytes, uint64_t(MBEDTLS_CTR_DRBG_MAX_REQUEST)));
+		if (mbedtls_ctr_drbg_random(ctx, r_buffer, n)) {
+			return FAILED;
+		}
+		r_buffer += n;
+		p_bytes -= n;
+	}
+	return OK;
 }

@@ -30,6 +30,36 @@ public:
 		~MD5Context();
 	};
 
+	// AES with a 256-bit key in CFB mode with 128-bit segments. Only the
+	// encryption schedule is needed, both ways; the context is wiped with
+	// zeros when released.
+	class AESContext {
+		void *ctx = nullptr;
+
+	public:
+		static constexpr int KEY_SIZE = 32;
+		static constexpr int BLOCK_SIZE = 16;
+
+		Error set_encode_key(const uint8_t p_key[KEY_SIZE]);
+		// p_iv is the feedback register; it is advanced in place.
+		Error encrypt_cfb(uint64_t p_length, uint8_t p_iv[BLOCK_SIZE], const uint8_t *p_src, uint8_t *r_dst);
+		Error decrypt_cfb(uint64_t p_length, uint8_t p_iv[BLOCK_SIZE], const uint8_t *p_src, uint8_t *r_dst);
+		AESContext();
+		~AESContext();
+	};
+
+	// Cryptographic random bytes (CTR-DRBG over the library's entropy).
+	class RandomGenerator {
+		void *entropy = nullptr;
+		void *ctx = nullptr;
+
+	public:
+		Error init();
+		Error get_random_bytes(uint8_t *r_buffer, uint64_t p_bytes);
+		RandomGenerator();
+		~RandomGenerator();
+	};
+
 	class SHA256Context {
 		void *ctx = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/io/dir_access.h"
+#include "core/io/file_access_pack.h"
 #include "core/io/resource_uid.h"
 #include "core/os/os.h"
 
@@ -78,8 +79,18 @@ String FileAccess::fix_path(const String &p_path) const {
 }
 
 Ref<FileAccess> FileAccess::open(const String &p_path, int p_mode_flags, Error *r_error) {
-	// No pack registry is mounted in this build; every path goes to its kind's
-	// implementation.
+	if (!(p_mode_flags & (WRITE | SKIP_PACK))) {
+		const PackRegistry *packs = PackRegistry::get_singleton();
+		if (packs != nullptr && !packs->is_disabled()) {
+			Ref<FileAccess> packed = packs->try_open_path(p_path);
+			if (packed.is_valid()) {
+				if (r_error) {
+					*r_error = OK;
+				}
+				return packed;
+			}
+		}
+	}
 	Ref<FileAccess> fa = create_for_path(p_path);
 	if (fa.is_null()) {
 		if (r_error) {
@@ -102,6 +113,10 @@ Error FileAccess::reopen(const String &p_path, int p_mode_flags) {
 }
 
 bool FileAccess::file_exists(const String &p_name) {
+	const PackRegistry *packs = PackRegistry::get_singleton();
+	if (packs != nullptr && !packs->is_disabled() && packs->has_path(p_name)) {
+		return true;
+	}
 	Ref<FileAccess> fa = create_for_path(p_name);
 	return fa.is_valid() && fa->_file_exists(p_name);
 }

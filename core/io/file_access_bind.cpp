@@ -3,6 +3,7 @@
 
 #include "core/io/file_access.h"
 #include "core/io/file_access_compressed.h"
+#include "core/io/file_access_encrypted.h"
 #include "core/object/class_db.h"
 
 static thread_local Error thread_last_open_error = OK;
@@ -25,6 +26,44 @@ Ref<FileAccess> FileAccess::open_compressed(const String &p_path, ModeFlags p_mo
 		return Ref<FileAccess>();
 	}
 	return Ref<FileAccess>(fac.ptr());
+}
+
+// Opens the file under an encrypted container. The key and IV are checked
+// before the file is opened: opening for writing empties the file, which a
+// bad key must not cost.
+static Ref<FileAccess> _open_encrypted_with(const String &p_path, FileAccess::ModeFlags p_mode_flags, const String *p_password, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv) {
+	if (p_password == nullptr) {
+		thread_last_open_error = ERR_INVALID_PARAMETER;
+		ERR_FAIL_COND_V(p_key.size() != FileAccessEncrypted::KEY_SIZE, Ref<FileAccess>());
+		ERR_FAIL_COND_V(!p_iv.is_empty() && p_iv.size() != FileAccessEncrypted::IV_SIZE, Ref<FileAccess>());
+	}
+	Error err = OK;
+	Ref<FileAccess> base = FileAccess::open(p_path, p_mode_flags, &err);
+	thread_last_open_error = err;
+	if (err != OK || base.is_null()) {
+		return Ref<FileAccess>();
+	}
+	FileAccessEncrypted *fae = memnew(FileAccessEncrypted);
+	Ref<FileAccess> encrypted(fae);
+	const FileAccessEncrypted::Mode mode = p_mode_flags == FileAccess::WRITE ? FileAccessEncrypted::MODE_WRITE_AES256 : FileAccessEncrypted::MODE_READ;
+	err = p_password ? fae->open_and_parse_password(base, *p_password, mode) : fae->open_and_parse(base, p_key, mode, true, p_iv);
+	thread_last_open_error = err;
+	if (err != OK) {
+		return Ref<FileAccess>();
+	}
+	return encrypted;
+}
+
+static Ref<FileAccess> _open_encrypted(const String &p_path, FileAccess::ModeFlags p_mode_flags, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv) {
+	return _open_encrypted_with(p_path, p_mode_flags, nullptr, p_key, p_iv);
+}
+
+static Ref<FileAccess> _open_encrypted_no_iv(const String &p_path, FileAccess::ModeFlags p_mode_flags, const Vector<uint8_t> &p_key) {
+	return _open_encrypted_with(p_path, p_mode_flags, nullptr, p_key, Vector<uint8_t>());
+}
+
+static Ref<FileAccess> _open_encrypted_with_pass(const String &p_path, FileAccess::ModeFlags p_mode_flags, const String &p_pass) {
+	return _open_encrypted_with(p_path, p_mode_flags, &p_pass, Vector<uint8_t>(), Vector<uint8_t>());
 }
 
 Error FileAccess::get_open_error() {
@@ -61,6 +100,8 @@ void FileAccess::_bind_methods() {
 	typedef FileAccess FA;
 	ClassDB::bind_static_method<FA>("open", &FA::_open);
 	ClassDB::bind_static_method<FA>("open_compressed", &FA::open_compressed, COMPRESSION_FASTLZ);
+	ClassDB::bind_static_method<FA>("open_encrypted", &_open_encrypted, PackedByteArray());
+	ClassDB::bind_static_method<FA>("open_encrypted_with_pass", &_open_encrypted_with_pass);
 	ClassDB::bind_static_method<FA>("get_open_error", &FA::get_open_error);
 	ClassDB::bind_static_method<FA>("create_temp", static_cast<Ref<FileAccess> (*)(int, const String &, const String &, bool)>(&FA::_create_temp), "", "", false);
 	ClassDB::bind_static_method<FA>("get_file_as_bytes", &FA::_get_file_as_bytes);
@@ -166,6 +207,7 @@ void FileAccess::_bind_methods() {
 	const Variant create_temp_defaults[] = {String(), String(), false};
 	const Variant *create_temp_default_ptrs[] = {&create_temp_defaults[0], &create_temp_defaults[1], &create_temp_defaults[2]};
 	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, create_static_method_bind<FA>(static_cast<Ref<FileAccess> (*)(int, const String &, const String &, bool)>(&FA::_create_temp)), true, "create_temp", create_temp_default_ptrs, 3);
+	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, create_static_method_bind<FA>(&_open_encrypted_no_iv), true, "open_encrypted", nullptr, 0);
 	ClassDB::bind_compatibility_method("store_8", &FA::_store_dropping_result<&FA::store_8, uint8_t>);
 	ClassDB::bind_compatibility_method("store_16", &FA::_store_dropping_result<&FA::store_16, uint16_t>);
 	ClassDB::bind_compatibility_method("store_32", &FA::_store_dropping_result<&FA::store_32, uint32_t>);

@@ -2,6 +2,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/io/delta_encoding.h"
+#include "core/io/file_access_encrypted.h"
+#include "core/io/file_access_pack.h"
 #include "core/io/file_access_memory.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -18,21 +20,37 @@ String patched_file_name(const String &p_path) {
 	return slash < 0 ? p_path : p_path.substr(slash + 1);
 }
 
+// The patches the mounted packs hold for the path, in mounting order.
+Vector<FileAccessPatched::Patch> registry_patches(const String &p_path) {
+	Vector<FileAccessPatched::Patch> patches;
+	const PackRegistry *registry = PackRegistry::get_singleton();
+	if (registry == nullptr) {
+		return patches;
+	}
+	for (const PackEntry &entry : registry->delta_patches_for(p_path)) {
+		FileAccessPatched::Patch patch;
+		patch.pack_path = entry.pack;
+		patch.offset = entry.offset;
+		patch.size = entry.size;
+		patch.encrypted = entry.encrypted;
+		patch.bundle = entry.bundle;
+		patches.push_back(patch);
+	}
+	return patches;
+}
+
 } // namespace
 
 Error FileAccessPatched::_apply_patch() const {
 	ERR_FAIL_COND_V(!is_open(), FAILED);
 
 	const String path = old_file->get_path();
-	const Vector<Patch> patches = patch_list_func ? patch_list_func(path) : Vector<Patch>();
+	const Vector<Patch> patches = patch_list_func ? patch_list_func(path) : registry_patches(path);
 	Vector<uint8_t> content = old_file->get_buffer(int64_t(old_file->get_length()));
 
 	for (int64_t i = 0; i < patches.size(); i++) {
 		const Patch &delta_patch = patches[i];
 		ERR_FAIL_COND_V(delta_patch.bundle, FAILED);
-		// The encrypted container is not part of this build; applying the
-		// ciphertext as a delta would only fail later, less clearly.
-		ERR_FAIL_COND_V_MSG(delta_patch.encrypted, ERR_UNAVAILABLE, vformat("Failed to apply delta patch (%d of %d) to \"%s\": encrypted patches cannot be read.", i + 1, patches.size(), path));
 		const uint64_t start = patched_ticks_usec();
 		const uint64_t io_start = start;
 
@@ -43,7 +61,15 @@ Error FileAccessPatched::_apply_patch() const {
 		ERR_FAIL_COND_V(patch_file->get_error() != OK, patch_file->get_error());
 		// The entry's size is the pack's word: read no more than the pack has.
 		const uint64_t pack_length = patch_file->get_length();
-		const uint64_t readable = pack_length > delta_patch.offset ? pack_length - delta_patch.offset : 0;
+		uint64_t readable = pack_length > delta_patch.offset ? pack_length - delta_patch.offset : 0;
+		if (delta_patch.encrypted) {
+			// Decrypted first: the delta applies to the plain patch bytes.
+			Ref<FileAccessEncrypted> decrypting = Ref<FileAccessEncrypted>(memnew(FileAccessEncrypted));
+			err = decrypting->open_and_parse(patch_file, PackRegistry::get_pack_key(), FileAccessEncrypted::MODE_READ, false);
+			ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Failed to apply delta patch (%d of %d) to \"%s\": the encrypted patch cannot be opened.", i + 1, patches.size(), path));
+			patch_file = decrypting;
+			readable = decrypting->get_length();
+		}
 		const Vector<uint8_t> patch_data = patch_file->get_buffer(int64_t(MIN(delta_patch.size, readable)));
 		ERR_FAIL_COND_V(patch_data.is_empty(), ERR_FILE_CANT_READ);
 		ERR_FAIL_COND_V_MSG(uint64_t(patch_data.size()) != delta_patch.size, ERR_FILE_CORRUPT, vformat("Failed to apply delta patch (%d of %d) to \"%s\": the pack holds %d of its %d bytes.", i + 1, patches.size(), path, patch_data.size(), int64_t(delta_patch.size)));

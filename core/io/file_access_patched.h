@@ -20,8 +20,8 @@ public:
 		bool encrypted = false;
 		bool bundle = false;
 	};
-	// The patches registered for a path, in mounting order; installed by the
-	// pack registry.
+	// Where the patches for a path come from; null (the default) asks the
+	// mounted packs. Tests put their own list here.
 	typedef Vector<Patch> (*PatchListFunc)(const String &p_path);
 	static inline PatchListFunc patch_list_func = nullptr;
 

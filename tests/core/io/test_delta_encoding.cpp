@@ -2,6 +2,8 @@
 // and through the patched file that applies a path's patches on first use.
 
 #include "core/io/delta_encoding.h"
+#include "core/io/file_access_encrypted.h"
+#include "core/io/file_access_pack.h"
 #include "core/io/file_access_patched.h"
 #include "tests/core/io/test_file_access_fixture.h"
 
@@ -144,6 +146,31 @@ TEST_F(PatchedFileTest, PatchesApplyInOrderOnFirstUseOnly) {
 	EXPECT_EQ(read("game.txt").substr(0, 5), "entry");
 }
 
+// An encrypted patch is decrypted with the pack key before it is applied.
+TEST_F(PatchedFileTest, EncryptedPatchesAreDecryptedFirst) {
+	const Bytes delta = fixture("new_to_newer.vndl");
+	{
+		Ref<FileAccess> sink = FileAccess::open(path("encrypted.bin"), FileAccess::WRITE);
+		ASSERT_TRUE(sink.is_valid());
+		Ref<FileAccessEncrypted> encrypting = Ref<FileAccessEncrypted>(memnew(FileAccessEncrypted));
+		ASSERT_EQ(encrypting->open_and_parse(sink, PackRegistry::get_pack_key(), FileAccessEncrypted::MODE_WRITE_AES256, false), OK);
+		encrypting->store_buffer(delta.data(), delta.size());
+		encrypting->close();
+	}
+	const std::string sealed = read("encrypted.bin");
+	ASSERT_GT(sealed.size(), delta.size());
+	add_patch(fixture("old_to_new.vndl"));
+	add_patch(Bytes(sealed.begin(), sealed.end()));
+	patches.back().encrypted = true;
+	patches.back().size = delta.size();
+	Ref<FileAccessPatched> file = open_patched();
+	const Bytes newer = fixture("newer.txt");
+	ASSERT_EQ(file->get_length(), newer.size());
+	Bytes out(newer.size());
+	EXPECT_EQ(file->get_buffer(out.data(), out.size()), int64_t(out.size()));
+	EXPECT_EQ(out, newer);
+}
+
 TEST_F(PatchedFileTest, AFailingPatchLeavesAnEmptyFailedFile) {
 	Bytes spoiled = fixture("new_to_newer.vndl");
 	spoiled[4] = 7;
@@ -158,7 +185,8 @@ TEST_F(PatchedFileTest, AFailingPatchLeavesAnEmptyFailedFile) {
 		{ "bad version", spoiled, UINT64_MAX, false, false, ERR_FILE_UNRECOGNIZED },
 		{ "empty entry", Bytes(), UINT64_MAX, false, false, ERR_FILE_CANT_READ },
 		{ "bundle", fixture("new_to_newer.vndl"), UINT64_MAX, true, false, FAILED },
-		{ "encrypted", fixture("new_to_newer.vndl"), UINT64_MAX, false, true, ERR_UNAVAILABLE },
+		// Marked encrypted but plain: the container header is not there.
+		{ "encrypted", fixture("new_to_newer.vndl"), UINT64_MAX, false, true, ERR_FILE_CORRUPT },
 		// A size past the end of the pack is not allocated, let alone read.
 		{ "size past the pack", fixture("new_to_newer.vndl"), uint64_t(1) << 40, false, false, ERR_FILE_CORRUPT },
 	};
