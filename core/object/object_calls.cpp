@@ -166,7 +166,7 @@ void Object::set_deferred(const StringName &p_property, const Variant &p_value) 
 	CallQueue *queue = MessageQueue::get_current_queue();
 	ERR_FAIL_NULL(queue);
 	const Variant name = p_property;
-	const Variant *args[] = { &name, &p_value };
+	const Variant *args[] = {&name, &p_value};
 	queue->push_callp(get_instance_id(), SNAME("set"), args, 2);
 }
 
