@@ -60,7 +60,7 @@ void BM_CallByName(benchmark::State &state) {
 	Counter *counter = memnew(Counter);
 	const StringName method("add");
 	const Variant one = 1;
-	const Variant *args[] = { &one };
+	const Variant *args[] = {&one};
 	for (auto _ : state) {
 		Callable::CallError ce;
 		benchmark::DoNotOptimize(counter->callp(method, args, 1, ce));
@@ -74,7 +74,7 @@ void BM_ValidatedCall(benchmark::State &state) {
 	Counter *counter = memnew(Counter);
 	MethodBind *bind = ClassDB::get_method("Counter", "add");
 	const Variant one = 1;
-	const Variant *args[] = { &one };
+	const Variant *args[] = {&one};
 	Variant ret = int64_t(0);
 	for (auto _ : state) {
 		bind->validated_call(counter, args, &ret);
@@ -89,7 +89,7 @@ void BM_PointerCall(benchmark::State &state) {
 	Counter *counter = memnew(Counter);
 	MethodBind *bind = ClassDB::get_method("Counter", "add");
 	const int64_t one = 1;
-	const void *args[] = { &one };
+	const void *args[] = {&one};
 	int64_t ret = 0;
 	for (auto _ : state) {
 		bind->ptrcall(counter, args, &ret);

@@ -435,15 +435,17 @@ int ObjectDB::get_object_count() {
 }
 
 Vector<ObjectID> ObjectDB::get_live_ids() {
+	// Allocation may block, so the room is made before the lock is taken;
+	// objects added in between are not listed.
 	Vector<ObjectID> ids;
-	spin_lock.lock();
-	const uint32_t live = slot_count;
-	// Reserved outside the slot walk; the allocator never calls back here.
-	ids.resize(live);
+	ids.resize(get_object_count());
+	ObjectID *write = ids.ptrw();
+	const uint32_t room = uint32_t(ids.size());
 	uint32_t found = 0;
-	for (uint32_t i = 0; i < slot_max && found < live; i++) {
+	spin_lock.lock();
+	for (uint32_t i = 0; i < slot_max && found < room && found < slot_count; i++) {
 		if (object_slots[i].validator) {
-			ids.write[found++] = ObjectID(uint64_t(object_slots[i].validator) << 24 | uint64_t(object_slots[i].is_ref_counted) << 63 | i);
+			write[found++] = ObjectID(uint64_t(object_slots[i].validator) << 24 | uint64_t(object_slots[i].is_ref_counted) << 63 | i);
 		}
 	}
 	spin_lock.unlock();

@@ -74,8 +74,8 @@ public:
 	bool takes_vararg() const override { return true; }
 
 	// p_returns: a Nil result still counts as a value.
-	ObjectVarargBind(Function p_function, const MethodInfo &p_info, bool p_returns) :
-			function(p_function), info(p_info) {
+	ObjectVarargBind(Function p_function, const MethodInfo &p_info, bool p_returns)
+	    : function(p_function), info(p_info) {
 		set_owner_class(StringName(Object::get_class_static()));
 		build_arg_types(int(info.arguments.size()));
 		set_returns(p_returns);

@@ -90,9 +90,10 @@ Variant Object::callp_const(const StringName &p_method, const Variant **p_args, 
 		return Variant();
 	}
 
-	if (script_instance) {
-		Variant ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
-		if (r_error.error != Callable::CallError::CALL_ERROR_METHOD_NOT_CONST && _script_answered(std::move(ret), r_error, ret)) {
+	Variant ret;
+	if (script_instance && _script_answered(script_instance->call_const(p_method, p_args, p_argcount, r_error), r_error, ret)) {
+		// A script method that is not const leaves the class's const one to answer.
+		if (r_error.error != Callable::CallError::CALL_ERROR_METHOD_NOT_CONST) {
 			return ret;
 		}
 	}
@@ -165,7 +166,7 @@ void Object::set_deferred(const StringName &p_property, const Variant &p_value) 
 	CallQueue *queue = MessageQueue::get_current_queue();
 	ERR_FAIL_NULL(queue);
 	const Variant name = p_property;
-	const Variant *args[] = { &name, &p_value };
+	const Variant *args[] = {&name, &p_value};
 	queue->push_callp(get_instance_id(), SNAME("set"), args, 2);
 }
 

@@ -36,11 +36,11 @@ TEST(ObjectCallsTest, ScriptCallFormsCheckTheirMethodNameArgument) {
 		int argument;
 		int expected;
 	} cases[] = {
-		{ "call", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1 },
-		{ "call", { 5 }, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING_NAME },
-		{ "call_deferred", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1 },
-		{ "call_deferred", { 5 }, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING_NAME },
-		{ "emit_signal", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1 },
+	    {"call", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1},
+	    {"call", {5}, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING_NAME},
+	    {"call_deferred", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1},
+	    {"call_deferred", {5}, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING_NAME},
+	    {"emit_signal", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1},
 	};
 	for (const Case &c : cases) {
 		const test_object_call::CallResult result = call_method(object, c.form, c.args);
@@ -53,9 +53,9 @@ TEST(ObjectCallsTest, ScriptCallFormsCheckTheirMethodNameArgument) {
 	}
 
 	// The name may be a String or a StringName; the rest are the arguments.
-	EXPECT_EQ(call_ok(object, "call", { String("is_class"), String("Object") }), Variant(true));
-	EXPECT_EQ(call_ok(object, "call", { StringName("get_class") }), Variant("Object"));
-	EXPECT_EQ(call_ok(object, "get_meta", { StringName("none"), 3 }), Variant(3));
+	EXPECT_EQ(call_ok(object, "call", {String("is_class"), String("Object")}), Variant(true));
+	EXPECT_EQ(call_ok(object, "call", {StringName("get_class")}), Variant("Object"));
+	EXPECT_EQ(call_ok(object, "get_meta", {StringName("none"), 3}), Variant(3));
 	memdelete(object);
 }
 
@@ -99,7 +99,7 @@ TEST(ObjectCallsTest, TranslationOffGivesTheMessageOrItsPluralByCount) {
 	struct Case {
 		int n;
 		const char *expected;
-	} cases[] = { { 1, "apple" }, { 0, "apples" }, { 2, "apples" }, { -1, "apples" } };
+	} cases[] = {{1, "apple"}, {0, "apples"}, {2, "apples"}, {-1, "apples"}};
 	for (const Case &c : cases) {
 		EXPECT_EQ(object.tr_n("apple", "apples", c.n), c.expected) << c.n;
 	}
@@ -111,7 +111,7 @@ TEST(ObjectCallsTest, ScriptsSeeTheOverriddenTranslationDomain) {
 	DomainObject object;
 	EXPECT_EQ(call_ok(&object, "get_translation_domain"), Variant(StringName("own_domain")));
 	Object plain;
-	call_ok(&plain, "set_translation_domain", { StringName("menus") });
+	call_ok(&plain, "set_translation_domain", {StringName("menus")});
 	EXPECT_EQ(call_ok(&plain, "get_translation_domain"), Variant(StringName("menus")));
 }
 
@@ -147,10 +147,10 @@ TEST(ObjectCallsTest, MethodListDescribesDefaultsAndVarargArguments) {
 
 TEST(ObjectCallsTest, IndexedAccessByPathAndQueuedDeletionFlag) {
 	Object object;
-	call_ok(&object, "set_meta", { StringName("spot"), Vector2(1, 2) });
-	call_ok(&object, "set_indexed", { NodePath("metadata/spot:y"), 5 });
+	call_ok(&object, "set_meta", {StringName("spot"), Vector2(1, 2)});
+	call_ok(&object, "set_indexed", {NodePath("metadata/spot:y"), 5});
 	EXPECT_EQ(object.get_meta("spot"), Variant(Vector2(1, 5)));
-	EXPECT_EQ(call_ok(&object, "get_indexed", { NodePath("metadata/spot:x") }), Variant(1.0));
+	EXPECT_EQ(call_ok(&object, "get_indexed", {NodePath("metadata/spot:x")}), Variant(1.0));
 	EXPECT_EQ(call_ok(&object, "is_queued_for_deletion"), Variant(false));
 	object._set_queued_for_deletion(true);
 	EXPECT_EQ(call_ok(&object, "is_queued_for_deletion"), Variant(true));
@@ -177,7 +177,7 @@ TEST(ObjectScriptTest, ScriptChangesEmitListThenScriptSignalsOnlyOnChange) {
 	Object *object = memnew(Object);
 	SignalJournal journal;
 	journal.watch(object);
-	const std::vector<std::string> both = { "property_list_changed", "script_changed" };
+	const std::vector<std::string> both = {"property_list_changed", "script_changed"};
 
 	object->set_script(script);
 	EXPECT_EQ(journal.seen, both);
@@ -218,8 +218,8 @@ TEST(ObjectScriptTest, ObjectsThatAreNoUsableScriptAreRefused) {
 		const char *error;
 		const char *message;
 	} cases[] = {
-		{ Variant(node), "Condition \"s.is_null()\" is true.", "Cannot set object script. Parameter should be null or a reference to a valid script." },
-		{ Variant(abstract), "Condition \"s->is_abstract()\" is true.", "Cannot set object script. Script 'res://base.vn' should not be abstract." },
+	    {Variant(node), "Condition \"s.is_null()\" is true.", "Cannot set object script. Parameter should be null or a reference to a valid script."},
+	    {Variant(abstract), "Condition \"s->is_abstract()\" is true.", "Cannot set object script. Script 'res://base.vn' should not be abstract."},
 	};
 	for (const Case &c : cases) {
 		ErrorCapture capture;

@@ -103,35 +103,35 @@ protected:
 
 TEST_F(ObjectLifecycleTest, NotificationsRunBaseFirstThenExtensionThenScriptAndReversedTheOtherWay) {
 	ChainLeaf *object = memnew(ChainLeaf);
-	EXPECT_EQ(journal, (std::vector<std::string>{ "base 0", "leaf 0" }));
+	EXPECT_EQ(journal, (std::vector<std::string>{"base 0", "leaf 0"}));
 	object->_set_extension(&record, &extension_instance_data);
 	object->set_script_instance(memnew(JournalScript));
 
 	journal.clear();
 	object->notification(42);
-	EXPECT_EQ(journal, (std::vector<std::string>{ "base 42", "leaf 42", "extension 42", "script 42" }));
+	EXPECT_EQ(journal, (std::vector<std::string>{"base 42", "leaf 42", "extension 42", "script 42"}));
 
 	journal.clear();
 	object->notification(42, true);
-	EXPECT_EQ(journal, (std::vector<std::string>{ "script 42 reversed", "extension 42 reversed", "leaf 42", "base 42" }));
+	EXPECT_EQ(journal, (std::vector<std::string>{"script 42 reversed", "extension 42 reversed", "leaf 42", "base 42"}));
 
 	// An extension with only the older callback gets no direction.
 	record.notification2 = nullptr;
 	record.notification = extension_notification_old;
 	journal.clear();
 	object->notification(5, true);
-	EXPECT_EQ(journal, (std::vector<std::string>{ "script 5 reversed", "old extension 5", "leaf 5", "base 5" }));
+	EXPECT_EQ(journal, (std::vector<std::string>{"script 5 reversed", "old extension 5", "leaf 5", "base 5"}));
 	record.notification2 = extension_notification2;
 	record.notification = nullptr;
 
 	journal.clear();
 	memdelete(object);
 	EXPECT_EQ(journal, (std::vector<std::string>{
-	                           "script 1 reversed", "extension 1 reversed", "leaf 1", "base 1", // PREDELETE
-	                           "script 3 reversed", "extension 3 reversed", "leaf 3", "base 3", // PREDELETE_FINAL
+	                       "script 1 reversed", "extension 1 reversed", "leaf 1", "base 1", // PREDELETE
+	                       "script 3 reversed", "extension 3 reversed", "leaf 3", "base 3", // PREDELETE_FINAL
 	                   }));
 	EXPECT_EQ(JournalScript::alive, 0);
-	EXPECT_EQ(extension_log.freed, (std::vector<std::string>{ "ext-class instance" }));
+	EXPECT_EQ(extension_log.freed, (std::vector<std::string>{"ext-class instance"}));
 }
 
 TEST_F(ObjectLifecycleTest, CancelledDeletionKeepsScriptAndExtensionInstances) {
@@ -143,7 +143,7 @@ TEST_F(ObjectLifecycleTest, CancelledDeletionKeepsScriptAndExtensionInstances) {
 
 	journal.clear();
 	EXPECT_FALSE(predelete_handler(object));
-	EXPECT_EQ(journal, (std::vector<std::string>{ "script 1 reversed", "extension 1 reversed", "base 1" }));
+	EXPECT_EQ(journal, (std::vector<std::string>{"script 1 reversed", "extension 1 reversed", "base 1"}));
 	EXPECT_EQ(ObjectDB::get_instance(id), object);
 	EXPECT_NE(object->get_script_instance(), nullptr);
 	EXPECT_EQ(object->get_extension(), &record);
@@ -164,13 +164,13 @@ TEST_F(ObjectLifecycleTest, ExtensionClassRecordNamesTheObjectUntilDeletion) {
 	record.parent_class_name = StringName("ChainBase");
 	record.create_vntype();
 	ASSERT_NE(record.vntype, nullptr);
-	EXPECT_EQ(record.vntype->ancestry_names, (Vector<StringName>{ StringName("ExtSprite"), StringName("ChainBase"), StringName("Object") }));
+	EXPECT_EQ(record.vntype->ancestry_names, (Vector<StringName>{StringName("ExtSprite"), StringName("ChainBase"), StringName("Object")}));
 	{
 		ErrorCapture capture;
 		const VNType *first = record.vntype;
 		record.create_vntype();
 		EXPECT_EQ(record.vntype, first);
-		EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Condition \"vntype\" is true." }));
+		EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Condition \"vntype\" is true."}));
 	}
 
 	ChainBase *object = memnew(ChainBase);
@@ -218,11 +218,13 @@ int token_a = 0, token_b = 0, token_c = 0;
 
 void *create_binding(void *p_token, void *) {
 	binding_log.created++;
-	return p_token == &token_a ? &binding_a : p_token == &token_b ? &binding_b : &binding_c;
+	return p_token == &token_a ? &binding_a : p_token == &token_b ? &binding_b
+	                                                              : &binding_c;
 }
 
 void free_binding(void *p_token, void *, void *p_binding) {
-	const char *token = p_token == &token_a ? "a" : p_token == &token_b ? "b" : "c";
+	const char *token = p_token == &token_a ? "a" : p_token == &token_b ? "b"
+	                                                                    : "c";
 	binding_log.freed.push_back(std::string(token) + "=" + std::to_string(*static_cast<int *>(p_binding)));
 }
 
@@ -247,12 +249,12 @@ TEST(ObjectInstanceBindingTest, FoundBindingsAreReusedAndFreedOnceEach) {
 	// Freeing the middle one keeps the others findable.
 	object->free_instance_binding(&token_b);
 	object->free_instance_binding(&token_b);
-	EXPECT_EQ(binding_log.freed, (std::vector<std::string>{ "b=2" }));
+	EXPECT_EQ(binding_log.freed, (std::vector<std::string>{"b=2"}));
 	EXPECT_EQ(object->get_instance_binding(&token_c, nullptr), &binding_c);
 	EXPECT_EQ(object->get_instance_binding(&token_b, nullptr), nullptr);
 
 	memdelete(object);
-	EXPECT_EQ(binding_log.freed, (std::vector<std::string>{ "b=2", "a=1", "c=3" }));
+	EXPECT_EQ(binding_log.freed, (std::vector<std::string>{"b=2", "a=1", "c=3"}));
 }
 
 TEST(ObjectInstanceBindingTest, ASecondInstalledFirstBindingIsRefused) {
@@ -264,7 +266,7 @@ TEST(ObjectInstanceBindingTest, ASecondInstalledFirstBindingIsRefused) {
 	{
 		ErrorCapture capture;
 		object.set_instance_binding(&token_b, &binding_b, &callbacks);
-		EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Condition \"_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr\" is true." }));
+		EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Condition \"_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr\" is true."}));
 	}
 	EXPECT_EQ(object.get_instance_binding(&token_a, nullptr), &binding_a);
 	EXPECT_EQ(object.get_instance_binding(&token_b, nullptr), nullptr);

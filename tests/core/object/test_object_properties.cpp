@@ -1,11 +1,11 @@
 // Object properties by name: the order of the answering layers, metadata
 // and its "metadata/" mirror, nested access, property lists and reverts.
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/templates/list.h"
-#include "core/object/callable_method_pointer.h"
 
 #include "tests/test_utils.h"
 
@@ -132,19 +132,19 @@ TEST_F(ObjectPropertiesTest, SettersRunParentFirstAndGettersOwnClassFirst) {
 	EXPECT_TRUE(valid);
 	object->set("position", Vector2(3, 4), &valid);
 	EXPECT_TRUE(valid);
-	EXPECT_EQ(log, (std::vector<std::string>{ "base set level", "leaf set level", "leaf get level", "base set position" }));
+	EXPECT_EQ(log, (std::vector<std::string>{"base set level", "leaf set level", "leaf get level", "base set position"}));
 
 	log.clear();
 	EXPECT_EQ(object->get("nothing", &valid), Variant());
 	EXPECT_FALSE(valid);
 	object->set("nothing", 1, &valid);
 	EXPECT_FALSE(valid);
-	EXPECT_EQ(log, (std::vector<std::string>{ "leaf get nothing", "base get nothing", "base set nothing", "leaf set nothing" }));
+	EXPECT_EQ(log, (std::vector<std::string>{"leaf get nothing", "base get nothing", "base set nothing", "leaf set nothing"}));
 	object->log = nullptr;
 }
 
 TEST_F(ObjectPropertiesTest, MetadataNamesMustBeIdentifiers) {
-	const char *const refused[] = { "", "1st", "two words", "dash-ed", "dot.ted" };
+	const char *const refused[] = {"", "1st", "two words", "dash-ed", "dot.ted"};
 	for (const char *name : refused) {
 		ErrorCapture capture;
 		object->set_meta(StringName(name), 1);
@@ -162,12 +162,12 @@ TEST_F(ObjectPropertiesTest, MetadataChangesSignalOnlyForVisibleNewOrRemovedEntr
 		Variant value;
 		int changes_after;
 	} steps[] = {
-		{ "_hidden", 1, 0 }, // underscore names are not listed as changes
-		{ "shown", 1, 1 }, // new entry
-		{ "shown", 2, 1 }, // new value for an existing entry
-		{ "shown", Variant(), 2 }, // removal
-		{ "shown", Variant(), 2 }, // removing what is not there
-		{ "_hidden", Variant(), 2 },
+	    {"_hidden", 1, 0},       // underscore names are not listed as changes
+	    {"shown", 1, 1},         // new entry
+	    {"shown", 2, 1},         // new value for an existing entry
+	    {"shown", Variant(), 2}, // removal
+	    {"shown", Variant(), 2}, // removing what is not there
+	    {"_hidden", Variant(), 2},
 	};
 	for (const Step &step : steps) {
 		object->set_meta(StringName(step.name), step.value);
@@ -223,8 +223,8 @@ TEST_F(ObjectPropertiesTest, PropertyListsRunTheClassChainThenScriptThenMetadata
 	object->set_meta("a", 2);
 	object->set_meta("b", Variant());
 	object->set_meta("b", 3);
-	EXPECT_EQ(listed_names(), (std::vector<std::string>{ "PropBase", "position", "PropLeaf", "level", "script", "metadata/a", "metadata/b" }));
-	EXPECT_EQ(listed_names(true), (std::vector<std::string>{ "PropLeaf", "level", "PropBase", "position", "script", "metadata/a", "metadata/b" }));
+	EXPECT_EQ(listed_names(), (std::vector<std::string>{"PropBase", "position", "PropLeaf", "level", "script", "metadata/a", "metadata/b"}));
+	EXPECT_EQ(listed_names(true), (std::vector<std::string>{"PropLeaf", "level", "PropBase", "position", "script", "metadata/a", "metadata/b"}));
 
 	List<StringName> meta;
 	object->get_meta_list(&meta);
@@ -258,25 +258,25 @@ TEST_F(ObjectPropertiesTest, MergedMetadataOverwritesAndAppends) {
 	for (const StringName &name : names) {
 		listed.push_back(u8(name) + "=" + u8(String(object->get_meta(name))));
 	}
-	EXPECT_EQ(listed, (std::vector<std::string>{ "kept=1", "shared=2", "added=3" }));
+	EXPECT_EQ(listed, (std::vector<std::string>{"kept=1", "shared=2", "added=3"}));
 	memdelete(source);
 }
 
 TEST_F(ObjectPropertiesTest, IndexedAccessWritesNestedValuesBack) {
 	object->position = Vector2(1, 2);
 	bool valid = false;
-	object->set_indexed({ StringName("position"), StringName("x") }, 7.5, &valid);
+	object->set_indexed({StringName("position"), StringName("x")}, 7.5, &valid);
 	EXPECT_TRUE(valid);
 	EXPECT_EQ(object->position, Vector2(7.5, 2));
-	EXPECT_EQ(object->get_indexed({ StringName("position"), StringName("y") }, &valid), Variant(2.0));
+	EXPECT_EQ(object->get_indexed({StringName("position"), StringName("y")}, &valid), Variant(2.0));
 	EXPECT_TRUE(valid);
 
 	struct Case {
 		Vector<StringName> names;
 	} failing[] = {
-		{ {} },
-		{ { StringName("position"), StringName("w") } },
-		{ { StringName("nothing"), StringName("x") } },
+	    {{}},
+	    {{StringName("position"), StringName("w")}},
+	    {{StringName("nothing"), StringName("x")}},
 	};
 	for (const Case &c : failing) {
 		valid = true;
