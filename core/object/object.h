@@ -382,6 +382,9 @@ protected:
 	Array _get_property_list_bind() const;
 	Array _get_method_list_bind() const;
 	Array _get_meta_list_bind() const;
+	Array _get_signal_list_bind() const;
+	Array _get_signal_connection_list_bind(const StringName &p_signal) const;
+	Array _get_incoming_connections_bind() const;
 	String _to_string_bind() { return to_string(); }
 	int64_t _get_instance_id_bind() const { return int64_t(uint64_t(_instance_id)); }
 	int _get_method_argument_count_bind(const StringName &p_method) const { return get_method_argument_count(p_method); }

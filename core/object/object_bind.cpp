@@ -41,6 +41,33 @@ Array Object::_get_meta_list_bind() const {
 	return names;
 }
 
+Array Object::_get_signal_list_bind() const {
+	List<MethodInfo> list;
+	get_signal_list(&list);
+	return convert_method_list(list);
+}
+
+static Array connections_to_array(const Vector<Object::Connection> &p_connections) {
+	Array out;
+	out.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	for (const Object::Connection &connection : p_connections) {
+		out.push_back(connection);
+	}
+	return out;
+}
+
+Array Object::_get_signal_connection_list_bind(const StringName &p_signal) const {
+	Vector<Connection> connections;
+	get_signal_connection_list(p_signal, &connections);
+	return connections_to_array(connections);
+}
+
+Array Object::_get_incoming_connections_bind() const {
+	Vector<Connection> connections;
+	get_incoming_connection_list(&connections);
+	return connections_to_array(connections);
+}
+
 // A method taking any arguments after its fixed first one; the function
 // checks them itself.
 class ObjectVarargBind : public MethodBind {
@@ -127,7 +154,9 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, Variant());
 	ClassDB::bind_method(D_METHOD("has_meta", "name"), &Object::has_meta);
 	ClassDB::bind_method(D_METHOD("get_meta_list"), &Object::_get_meta_list_bind);
+	ClassDB::bind_method(D_METHOD("add_user_signal", "signal", "arguments"), &Object::_add_user_signal, Array());
 	ClassDB::bind_method(D_METHOD("has_user_signal", "signal"), &Object::has_user_signal);
+	ClassDB::bind_method(D_METHOD("remove_user_signal", "signal"), &Object::_remove_user_signal);
 
 	bind_vararg("emit_signal", emit_signal_vararg, PropertyInfo(Variant::STRING_NAME, "signal"), PropertyInfo(Variant::INT, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, "Error"), true);
 	PropertyInfo any_result;
@@ -140,6 +169,9 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
 	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::_get_method_argument_count_bind);
 	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
+	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list_bind);
+	ClassDB::bind_method(D_METHOD("get_signal_connection_list", "signal"), &Object::_get_signal_connection_list_bind);
+	ClassDB::bind_method(D_METHOD("get_incoming_connections"), &Object::_get_incoming_connections_bind);
 	ClassDB::bind_method(D_METHOD("connect", "signal", "callable", "flags"), &Object::connect, 0);
 	ClassDB::bind_method(D_METHOD("disconnect", "signal", "callable"), &Object::disconnect);
 	ClassDB::bind_method(D_METHOD("is_connected", "signal", "callable"), &Object::is_connected);
@@ -158,6 +190,26 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
 
 	const StringName object = get_class_static();
+	// For scripts to override; "free" only documents the built-in call.
+	ClassDB::add_virtual_method(object, MethodInfo("free"), false);
+	ClassDB::add_virtual_method(object, MethodInfo("_init"), true, Vector<String>(), true);
+	{
+		MethodInfo to_string("_to_string");
+		to_string.return_val.type = Variant::STRING;
+		ClassDB::add_virtual_method(object, to_string, true, Vector<String>(), true);
+	}
+	{
+		MethodInfo notification("_notification", PropertyInfo(Variant::INT, "what"));
+		notification.arguments_metadata.push_back(3);
+		ClassDB::add_virtual_method(object, notification, true, Vector<String>(), true);
+	}
+	{
+		PropertyInfo value(Variant::NIL, "value");
+		value.usage = PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT;
+		MethodInfo set("_set", PropertyInfo(Variant::STRING_NAME, "property"), value);
+		set.return_val.type = Variant::BOOL;
+		ClassDB::add_virtual_method(object, set, true, Vector<String>(), true);
+	}
 	ClassDB::add_signal(object, MethodInfo("script_changed"));
 	ClassDB::add_signal(object, MethodInfo("property_list_changed"));
 

@@ -145,6 +145,55 @@ TEST(ObjectCallsTest, MethodListDescribesDefaultsAndVarargArguments) {
 	EXPECT_EQ(ClassDB::get_integer_constant_enum("Object", "CONNECT_ONE_SHOT"), StringName("ConnectFlags"));
 }
 
+// Scripts see every object's methods in one fixed order; the signal
+// queries hand back Dictionaries.
+TEST(ObjectCallsTest, ObjectPublishesItsMethodsInRegistrationOrder) {
+	Object::initialize_class();
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Object", &methods, true);
+	Vector<String> regular;
+	for (const MethodInfo &info : methods) {
+		regular.push_back(info.name);
+	}
+	const char *expected[] = { "get_class", "is_class", "set", "get", "set_indexed", "get_indexed",
+		"get_property_list", "get_method_list", "property_can_revert", "property_get_revert",
+		"notification", "to_string", "get_instance_id", "set_script", "get_script", "set_meta",
+		"remove_meta", "get_meta", "has_meta", "get_meta_list", "add_user_signal", "has_user_signal",
+		"remove_user_signal", "emit_signal", "call", "call_deferred", "set_deferred", "callv",
+		"has_method", "get_method_argument_count", "has_signal", "get_signal_list",
+		"get_signal_connection_list", "get_incoming_connections", "connect", "disconnect",
+		"is_connected", "has_connections", "set_block_signals", "is_blocking_signals",
+		"notify_property_list_changed", "set_message_translation", "can_translate_messages", "tr",
+		"tr_n", "get_translation_domain", "set_translation_domain", "is_queued_for_deletion",
+		"cancel_free" };
+	Vector<String> want;
+	for (const char *name : expected) {
+		want.push_back(name);
+	}
+	EXPECT_EQ(regular, want);
+
+	Object source;
+	Object target;
+	const Callable to_target = callable_mp(&target, &Object::notify_property_list_changed);
+	call_ok(&source, "add_user_signal", { Variant("pinged"), Variant(Array()) });
+	ASSERT_EQ(source.connect("pinged", to_target), OK);
+	const Array signals = call_ok(&source, "get_signal_list", {});
+	bool listed = false;
+	for (int i = 0; i < signals.size(); i++) {
+		listed = listed || Dictionary(signals[i])["name"] == Variant("pinged");
+	}
+	EXPECT_TRUE(listed);
+	const Array outgoing = call_ok(&source, "get_signal_connection_list", { Variant(StringName("pinged")) });
+	ASSERT_EQ(outgoing.size(), 1);
+	EXPECT_EQ(Dictionary(outgoing[0])["callable"], Variant(to_target));
+	const Array incoming = call_ok(&target, "get_incoming_connections", {});
+	ASSERT_EQ(incoming.size(), 1);
+	EXPECT_EQ(Dictionary(incoming[0])["signal"], Variant(::Signal(&source, "pinged")));
+	source.disconnect("pinged", to_target);
+	call_ok(&source, "remove_user_signal", { Variant(StringName("pinged")) });
+	EXPECT_FALSE(source.has_user_signal("pinged"));
+}
+
 TEST(ObjectCallsTest, IndexedAccessByPathAndQueuedDeletionFlag) {
 	Object object;
 	call_ok(&object, "set_meta", {StringName("spot"), Vector2(1, 2)});
