@@ -6,6 +6,7 @@
 #include "core/io/file_access.h"
 #include "core/io/marshalls.h"
 #include "core/io/packed_data_container.h"
+#include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/math/a_star.h"
@@ -56,6 +57,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<DirAccess>();
 	ClassDB::register_class<PackedDataContainer>();
 	ClassDB::register_class<PackedDataContainerRef>();
+	ClassDB::register_class<PCKPacker>();
 
 	// Foundation: the time singleton, translations and main loop.
 	CoreConstants::setup_global_constants();
