@@ -239,6 +239,9 @@ void Object::validate_property(PropertyInfo &p_property) const {
 }
 
 bool Object::property_can_revert(const StringName &p_name) const {
+	if (script_instance && script_instance->property_can_revert(p_name)) {
+		return true;
+	}
 	if (_extension && _extension->property_can_revert && _extension->property_can_revert(_extension_instance, &p_name)) {
 		return true;
 	}
@@ -247,6 +250,9 @@ bool Object::property_can_revert(const StringName &p_name) const {
 
 Variant Object::property_get_revert(const StringName &p_name) const {
 	Variant value;
+	if (script_instance && script_instance->property_get_revert(p_name, value)) {
+		return value;
+	}
 	if (_extension && _extension->property_get_revert && _extension->property_get_revert(_extension_instance, &p_name, &value)) {
 		return value;
 	}

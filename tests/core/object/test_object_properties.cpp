@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
+#include "core/object/script_instance.h"
 #include "core/templates/list.h"
 
 #include "tests/test_utils.h"
@@ -287,6 +288,38 @@ TEST_F(ObjectPropertiesTest, IndexedAccessWritesNestedValuesBack) {
 		EXPECT_FALSE(valid) << c.names.size();
 	}
 	EXPECT_EQ(object->position, Vector2(7.5, 2));
+}
+
+// A script instance that gives revert values of its own.
+class RevertingInstance : public ScriptInstance {
+public:
+	bool set(const StringName &, const Variant &) override { return false; }
+	bool get(const StringName &, Variant &) const override { return false; }
+	void get_property_list(List<PropertyInfo> *) const override {}
+	bool has_method(const StringName &) const override { return false; }
+	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+		return Variant();
+	}
+	void notification(int, bool) override {}
+	Ref<Script> get_script() const override { return Ref<Script>(); }
+	bool property_can_revert(const StringName &p_name) const override { return p_name == StringName("level"); }
+	bool property_get_revert(const StringName &p_name, Variant &r_ret) const override {
+		if (p_name != StringName("level")) {
+			return false;
+		}
+		r_ret = 9;
+		return true;
+	}
+};
+
+TEST_F(ObjectPropertiesTest, TheScriptInstanceAnswersRevertsFirst) {
+	object->set_script_instance(memnew(RevertingInstance));
+	EXPECT_TRUE(object->property_can_revert("level"));
+	EXPECT_EQ(object->property_get_revert("level"), Variant(9));
+	// What the script leaves alone still comes from the class chain.
+	EXPECT_EQ(object->property_get_revert("position"), Variant(Vector2(1, 2)));
+	object->set_script_instance(nullptr);
 }
 
 TEST_F(ObjectPropertiesTest, RevertAndValidationFollowTheClassChain) {
