@@ -53,3 +53,12 @@ inline std::vector<T> components_of(const Ref<Image> &p_image) {
 	}
 	return out;
 }
+
+// Bytes 1, 2, 3, ... so every pixel of a small image is distinct.
+inline std::vector<uint8_t> numbered(int p_count) {
+	std::vector<uint8_t> out(p_count);
+	for (int i = 0; i < p_count; i++) {
+		out[i] = uint8_t(i + 1);
+	}
+	return out;
+}
