@@ -87,6 +87,23 @@ static void halve_2x2(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_width, ui
 	T *dst = reinterpret_cast<T *>(p_dst);
 	const uint32_t dw = MAX(p_width / 2, 1u);
 	const uint32_t dh = MAX(p_height / 2, 1u);
+	if (p_width > 1 && p_height > 1) {
+		// The common case with fixed tap offsets and indexed access, which
+		// the compiler can unroll and vectorise.
+		const size_t row = size_t(p_width) * CC;
+		for (uint32_t y = 0; y < dh; y++) {
+			const T *r0 = src + size_t(2 * y) * row;
+			const T *r1 = r0 + row;
+			T *out = dst + size_t(y) * dw * CC;
+			for (uint32_t x = 0; x < dw; x++) {
+				for (int c = 0; c < CC; c++) {
+					const size_t i = size_t(x) * 2 * CC + c;
+					out[size_t(x) * CC + c] = Rule::avg(r0[i], r0[i + CC], r1[i], r1[i + CC]);
+				}
+			}
+		}
+		return;
+	}
 	const size_t right = p_width > 1 ? CC : 0;
 	const size_t down = p_height > 1 ? size_t(p_width) * CC : 0;
 	const size_t x_step = p_width > 1 ? 2 * CC : 0;
@@ -98,6 +115,36 @@ static void halve_2x2(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_width, ui
 			}
 			dst += CC;
 			tl += x_step;
+		}
+	}
+}
+
+// RGBA8 two pixels at a time: the four channels of a pixel are summed in
+// 16-bit lanes of one 64-bit word (at most 4 x 255 + 2, so lanes never
+// carry into each other). Same arithmetic as the integer rule.
+static void halve_rgba8(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_width, uint32_t p_height) {
+	if (p_width < 2 || p_height < 2) {
+		halve_2x2<uint8_t, 4, HalveInteger>(p_src, p_dst, p_width, p_height);
+		return;
+	}
+	constexpr uint64_t mask = 0x00FF00FF00FF00FFull;
+	const uint32_t dw = p_width / 2;
+	const uint32_t dh = p_height / 2;
+	const size_t row = size_t(p_width) * 4;
+	for (uint32_t y = 0; y < dh; y++) {
+		const uint8_t *r0 = p_src + size_t(2 * y) * row;
+		const uint8_t *r1 = r0 + row;
+		uint8_t *out = p_dst + size_t(y) * dw * 4;
+		for (uint32_t x = 0; x < dw; x++) {
+			uint64_t top, bottom;
+			memcpy(&top, r0 + size_t(x) * 8, 8);
+			memcpy(&bottom, r1 + size_t(x) * 8, 8);
+			const uint64_t even = (top & mask) + (bottom & mask);
+			const uint64_t odd = ((top >> 8) & mask) + ((bottom >> 8) & mask);
+			const uint32_t e = uint32_t(even + (even >> 32) + 0x00020002u);
+			const uint32_t o = uint32_t(odd + (odd >> 32) + 0x00020002u);
+			const uint32_t pixel = ((e >> 2) & 0x00FF00FFu) | (((o >> 2) & 0x00FF00FFu) << 8);
+			memcpy(out + size_t(x) * 4, &pixel, 4);
 		}
 	}
 }
@@ -116,7 +163,7 @@ static ImageHalveFunc image_halve_func(Image::Format p_format) {
 		case Image::FORMAT_RGB8:
 			return halve_2x2<uint8_t, 3, HalveInteger>;
 		case Image::FORMAT_RGBA8:
-			return halve_2x2<uint8_t, 4, HalveInteger>;
+			return halve_rgba8;
 		case Image::FORMAT_RGBA4444:
 			return halve_2x2<uint16_t, 1, HalveRGBA4444>;
 		case Image::FORMAT_RGB565:

@@ -174,3 +174,47 @@ TEST(ImageMipmapTest, RefusalsAndClearing) {
 }
 
 } // namespace
+
+namespace {
+
+// The RGBA8 chain runs a two-pixels-per-word path; it must match the plain
+// per-channel rule on every level, odd sizes included.
+TEST(ImageMipmapTest, RGBA8ChainMatchesThePlainRule) {
+	const Vector2i sizes[] = { Vector2i(6, 4), Vector2i(7, 5), Vector2i(16, 3), Vector2i(2, 9) };
+	uint32_t seed = 12345;
+	for (const Vector2i &size : sizes) {
+		std::vector<uint8_t> level(size_t(size.x) * size.y * 4);
+		for (uint8_t &b : level) {
+			seed = seed * 1664525u + 1013904223u;
+			b = uint8_t(seed >> 24);
+		}
+		Ref<Image> img = make_image(size.x, size.y, Image::FORMAT_RGBA8, level);
+		ASSERT_EQ(img->generate_mipmaps(), OK);
+		const std::vector<uint8_t> chain = bytes_of(img);
+		size_t ofs = level.size();
+		int w = size.x, h = size.y;
+		while (w > 1 || h > 1) {
+			const int dw = std::max(w / 2, 1), dh = std::max(h / 2, 1);
+			std::vector<uint8_t> expected(size_t(dw) * dh * 4);
+			for (int y = 0; y < dh; y++) {
+				for (int x = 0; x < dw; x++) {
+					const int x0 = 2 * x, x1 = w > 1 ? 2 * x + 1 : 2 * x;
+					const int y0 = 2 * y, y1 = h > 1 ? 2 * y + 1 : 2 * y;
+					for (int c = 0; c < 4; c++) {
+						const int sum = level[(y0 * w + x0) * 4 + c] + level[(y0 * w + x1) * 4 + c] + level[(y1 * w + x0) * 4 + c] + level[(y1 * w + x1) * 4 + c];
+						expected[(y * dw + x) * 4 + c] = uint8_t((sum + 2) >> 2);
+					}
+				}
+			}
+			ASSERT_LE(ofs + expected.size(), chain.size());
+			EXPECT_EQ(std::vector<uint8_t>(chain.begin() + ofs, chain.begin() + ofs + expected.size()), expected) << size.x << "x" << size.y << " level " << dw << "x" << dh;
+			ofs += expected.size();
+			level = expected;
+			w = dw;
+			h = dh;
+		}
+		EXPECT_EQ(ofs, chain.size());
+	}
+}
+
+} // namespace
