@@ -98,6 +98,53 @@ public:
 		VALIDATE_3D_HAS_MIPMAPS,
 	};
 
+	enum CompressMode {
+		COMPRESS_S3TC,
+		COMPRESS_ETC,
+		COMPRESS_ETC2,
+		COMPRESS_BPTC,
+		COMPRESS_ASTC,
+		COMPRESS_MAX,
+	};
+
+	enum CompressSource {
+		COMPRESS_SOURCE_GENERIC,
+		COMPRESS_SOURCE_SRGB,
+		COMPRESS_SOURCE_NORMAL,
+		COMPRESS_SOURCE_MAX,
+	};
+
+	enum UsedChannels {
+		USED_CHANNELS_L,
+		USED_CHANNELS_LA,
+		USED_CHANNELS_R,
+		USED_CHANNELS_RG,
+		USED_CHANNELS_RGB,
+		USED_CHANNELS_RGBA,
+	};
+
+	enum ASTCFormat {
+		ASTC_FORMAT_4x4,
+		ASTC_FORMAT_8x8,
+	};
+
+	// Codec slots the format modules fill while they initialise; an empty
+	// slot makes its operation unavailable.
+	typedef Error (*CompressFunc)(Image *p_image, UsedChannels p_channels);
+	typedef Error (*CompressASTCFunc)(Image *p_image, ASTCFormat p_format);
+	typedef void (*DecompressFunc)(Image *p_image);
+
+	static CompressFunc _image_compress_bc_func;
+	static CompressFunc _image_compress_etc1_func;
+	static CompressFunc _image_compress_etc2_func;
+	static CompressFunc _image_compress_bptc_func;
+	static CompressASTCFunc _image_compress_astc_func;
+	static DecompressFunc _image_decompress_bc_func;
+	static DecompressFunc _image_decompress_bptc_func;
+	static DecompressFunc _image_decompress_etc1_func;
+	static DecompressFunc _image_decompress_etc2_func;
+	static DecompressFunc _image_decompress_astc_func;
+
 private:
 	Format format = FORMAT_L8;
 	Vector<uint8_t> data;
@@ -179,6 +226,12 @@ public:
 	void shrink_x2();
 
 	void convert(Format p_new_format);
+
+	Error compress(CompressMode p_mode, CompressSource p_source = COMPRESS_SOURCE_GENERIC, ASTCFormat p_astc_format = ASTC_FORMAT_4x4);
+	Error compress_from_channels(CompressMode p_mode, UsedChannels p_channels, ASTCFormat p_astc_format = ASTC_FORMAT_4x4);
+	Error decompress();
+	static bool can_decompress(const String &p_format_tag);
+	UsedChannels detect_used_channels(CompressSource p_source = COMPRESS_SOURCE_GENERIC) const;
 
 	Error generate_mipmaps(bool p_renormalize = false);
 	void clear_mipmaps();
