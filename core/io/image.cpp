@@ -263,7 +263,7 @@ Ref<Image> Image::create_from_data(int p_width, int p_height, bool p_use_mipmaps
 
 Error Image::load(const String &p_path) {
 	const String path = ResourceUID::ensure_path(p_path);
-	return ImageLoader::load_image(path, this);
+	return ImageLoader::load_image(path, Ref<Image>(this));
 }
 
 void Image::_copy_internals_from(const Image &p_image) {

@@ -145,6 +145,38 @@ public:
 	static DecompressFunc _image_decompress_etc2_func;
 	static DecompressFunc _image_decompress_astc_func;
 
+	// File codec slots, filled by the format modules.
+	typedef Ref<Image> (*ImageMemLoadFunc)(const uint8_t *p_data, int p_size);
+	typedef Ref<Image> (*ScalableImageMemLoadFunc)(const uint8_t *p_data, int p_size, float p_scale);
+	typedef Error (*SavePNGFunc)(const String &p_path, const Ref<Image> &p_img);
+	typedef Vector<uint8_t> (*SavePNGBufferFunc)(const Ref<Image> &p_img);
+	typedef Error (*SaveJPGFunc)(const String &p_path, const Ref<Image> &p_img, float p_quality);
+	typedef Vector<uint8_t> (*SaveJPGBufferFunc)(const Ref<Image> &p_img, float p_quality);
+	typedef Error (*SaveEXRFunc)(const String &p_path, const Ref<Image> &p_img, bool p_grayscale);
+	typedef Vector<uint8_t> (*SaveEXRBufferFunc)(const Ref<Image> &p_img, bool p_grayscale);
+	typedef Error (*SaveWebPFunc)(const String &p_path, const Ref<Image> &p_img, bool p_lossy, float p_quality);
+	typedef Vector<uint8_t> (*SaveWebPBufferFunc)(const Ref<Image> &p_img, bool p_lossy, float p_quality);
+
+	static ImageMemLoadFunc _png_mem_loader_func;
+	static ImageMemLoadFunc _jpg_mem_loader_func;
+	static ImageMemLoadFunc _webp_mem_loader_func;
+	static ImageMemLoadFunc _tga_mem_loader_func;
+	static ImageMemLoadFunc _bmp_mem_loader_func;
+	static ImageMemLoadFunc _ktx_mem_loader_func;
+	static ImageMemLoadFunc _dds_mem_loader_func;
+	static ImageMemLoadFunc _exr_mem_loader_func;
+	static ScalableImageMemLoadFunc _svg_scalable_mem_loader_func;
+	static SavePNGFunc save_png_func;
+	static SaveJPGFunc save_jpg_func;
+	static SaveEXRFunc save_exr_func;
+	static SavePNGFunc save_dds_func;
+	static SaveWebPFunc save_webp_func;
+	static SavePNGBufferFunc save_png_buffer_func;
+	static SaveJPGBufferFunc save_jpg_buffer_func;
+	static SaveEXRBufferFunc save_exr_buffer_func;
+	static SavePNGBufferFunc save_dds_buffer_func;
+	static SaveWebPBufferFunc save_webp_buffer_func;
+
 private:
 	Format format = FORMAT_L8;
 	Vector<uint8_t> data;
@@ -163,6 +195,8 @@ private:
 	// blend_rect and blend_rect_mask after their checks; p_mask may be null.
 	void _blend_rect_from(const Image &p_src, const Image *p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
 
+	Error _load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc p_loader);
+
 protected:
 	static void _bind_methods();
 
@@ -170,6 +204,9 @@ public:
 	Image() {}
 	Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format);
 	Image(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
+	// Decodes encoded bytes, trying PNG, then JPEG, then WebP; empty when
+	// none of them reads the bytes.
+	Image(const uint8_t *p_mem_png_jpg, int p_len);
 
 	// Per-format table queries.
 	static int get_format_pixel_size(Format p_format);
@@ -206,6 +243,36 @@ public:
 	static Ref<Image> create(int p_width, int p_height, bool p_use_mipmaps, Format p_format) { return create_empty(p_width, p_height, p_use_mipmaps, p_format); }
 	static Ref<Image> create_from_data(int p_width, int p_height, bool p_use_mipmaps, Format p_format, const Vector<uint8_t> &p_data);
 	Error load(const String &p_path);
+
+	static Ref<Image> load_from_file(const String &p_path);
+	Error load_png_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_jpg_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_webp_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_tga_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_bmp_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_ktx_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_dds_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_exr_from_buffer(const Vector<uint8_t> &p_array);
+	Error load_svg_from_buffer(const Vector<uint8_t> &p_array, float p_scale = 1.0f);
+	Error load_svg_from_string(const String &p_svg_str, float p_scale = 1.0f);
+
+	Error save_png(const String &p_path) const;
+	Error save_jpg(const String &p_path, float p_quality = 0.75f) const;
+	Error save_exr(const String &p_path, bool p_grayscale = false) const;
+	Error save_dds(const String &p_path) const;
+	Error save_webp(const String &p_path, bool p_lossy = false, float p_quality = 0.75f) const;
+	Vector<uint8_t> save_png_to_buffer() const;
+	Vector<uint8_t> save_jpg_to_buffer(float p_quality = 0.75f) const;
+	Vector<uint8_t> save_exr_to_buffer(bool p_grayscale = false) const;
+	Vector<uint8_t> save_dds_to_buffer() const;
+	Vector<uint8_t> save_webp_to_buffer(bool p_lossy = false, float p_quality = 0.75f) const;
+
+	void copy_internals_from(const Ref<Image> &p_image);
+	void convert_ra_rgba8_to_rg();
+	Ref<Image> get_mipmap_image(int p_mipmap) const;
+	static int64_t compute_data_size(int p_width, int p_height, Format p_format, bool p_mipmaps);
+	static int64_t compute_mipmap_offset(int p_width, int p_height, Format p_format, int p_mipmap);
+	static int64_t compute_mipmap_offset_and_dimensions(int p_width, int p_height, Format p_format, int p_mipmap, int &r_width, int &r_height);
 
 	static Validate3DError validate_3d_image(Format p_format, int p_width, int p_height, int p_depth, bool p_mipmaps, const Vector<Ref<Image>> &p_images);
 	static String get_3d_image_validation_error_text(Validate3DError p_error);
