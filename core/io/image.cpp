@@ -692,8 +692,3 @@ void Image::set_pixel(int p_x, int p_y, const Color &p_color) {
 	ERR_FAIL_INDEX(p_y, height);
 	_set_color_at_ofs(data.ptrw(), uint32_t(p_y * width + p_x), p_color);
 }
-
-// --- Script interface -------------------------------------------------------------
-
-void Image::_bind_methods() {
-}

@@ -12,6 +12,7 @@
 #include "core/math/rect2i.h"
 #include "core/math/vector2i.h"
 #include "core/templates/vector.h"
+#include "core/variant/dictionary.h"
 
 class Image : public Resource {
 	VNCLASS(Image, Resource);
@@ -199,6 +200,8 @@ private:
 
 protected:
 	static void _bind_methods();
+	// Shares the pixel bytes copy-on-write; the parameters do not apply.
+	Ref<Resource> _duplicate(const DuplicationParams &p_params) const override;
 
 public:
 	Image() {}
@@ -268,6 +271,10 @@ public:
 	Vector<uint8_t> save_webp_to_buffer(bool p_lossy = false, float p_quality = 0.75f) const;
 
 	void copy_internals_from(const Ref<Image> &p_image);
+
+	// The stored form: width, height, format name, mipmaps flag and bytes.
+	void _set_data(const Dictionary &p_data);
+	Dictionary _get_data() const;
 	void convert_ra_rgba8_to_rg();
 	Ref<Image> get_mipmap_image(int p_mipmap) const;
 	static int64_t compute_data_size(int p_width, int p_height, Format p_format, bool p_mipmaps);
