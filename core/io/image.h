@@ -24,7 +24,9 @@ public:
 		MAX_PIXELS = 268435456,
 	};
 
-	enum Format {
+	// Fixed 32-bit types: out-of-range values from files and scripts stay
+	// representable and are refused by the checks.
+	enum Format : int32_t {
 		FORMAT_L8,
 		FORMAT_LA8,
 		FORMAT_R8,
@@ -75,7 +77,7 @@ public:
 		FORMAT_MAX
 	};
 
-	enum Interpolation {
+	enum Interpolation : int32_t {
 		INTERPOLATE_NEAREST,
 		INTERPOLATE_BILINEAR,
 		INTERPOLATE_CUBIC,
@@ -83,13 +85,13 @@ public:
 		INTERPOLATE_LANCZOS,
 	};
 
-	enum AlphaMode {
+	enum AlphaMode : int32_t {
 		ALPHA_NONE,
 		ALPHA_BIT,
 		ALPHA_BLEND
 	};
 
-	enum Validate3DError {
+	enum Validate3DError : int32_t {
 		VALIDATE_3D_OK,
 		VALIDATE_3D_EMPTY_IMAGE,
 		VALIDATE_3D_MISSING_IMAGES,
@@ -99,7 +101,7 @@ public:
 		VALIDATE_3D_HAS_MIPMAPS,
 	};
 
-	enum CompressMode {
+	enum CompressMode : int32_t {
 		COMPRESS_S3TC,
 		COMPRESS_ETC,
 		COMPRESS_ETC2,
@@ -108,14 +110,14 @@ public:
 		COMPRESS_MAX,
 	};
 
-	enum CompressSource {
+	enum CompressSource : int32_t {
 		COMPRESS_SOURCE_GENERIC,
 		COMPRESS_SOURCE_SRGB,
 		COMPRESS_SOURCE_NORMAL,
 		COMPRESS_SOURCE_MAX,
 	};
 
-	enum UsedChannels {
+	enum UsedChannels : int32_t {
 		USED_CHANNELS_L,
 		USED_CHANNELS_LA,
 		USED_CHANNELS_R,
@@ -124,7 +126,7 @@ public:
 		USED_CHANNELS_RGBA,
 	};
 
-	enum ASTCFormat {
+	enum ASTCFormat : int32_t {
 		ASTC_FORMAT_4x4,
 		ASTC_FORMAT_8x8,
 	};
