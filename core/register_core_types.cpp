@@ -4,6 +4,7 @@
 #include "core/core_constants.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/image_loader.h"
 #include "core/io/marshalls.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
@@ -47,6 +48,8 @@ void register_core_types() {
 	ClassDB::register_class<ResourceUID>();
 	ClassDB::register_class<EncodedObjectAsID>();
 	ClassDB::register_class<WeakRef>();
+	ClassDB::register_class<Image>();
+	ClassDB::register_abstract_class<ImageFormatLoader>();
 	if (ResourceUID::get_singleton() == nullptr) {
 		resource_uid = memnew(ResourceUID);
 	}
@@ -120,6 +123,7 @@ void unregister_core_types() {
 		resource_uid = nullptr;
 	}
 	ResourceCache::clear();
+	ImageLoader::remove_all_loaders();
 
 	// Math: the classes hold no start-up state; their records go with the
 	// class database.

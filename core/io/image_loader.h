@@ -1,0 +1,40 @@
+#pragma once
+
+// ImageLoader: the ordered list of image file decoders and the one entry
+// point that picks a decoder by the path's extension and fills an Image.
+// Decoders come from format modules, registered while they initialise.
+
+#include "core/io/file_access.h"
+#include "core/io/image.h"
+#include "core/object/ref_counted.h"
+#include "core/templates/list.h"
+
+class ImageFormatLoader : public RefCounted {
+	VNCLASS(ImageFormatLoader, RefCounted);
+
+public:
+	enum LoaderFlags {
+		FLAG_NONE = 0,
+		FLAG_FORCE_LINEAR = 1,
+		FLAG_CONVERT_COLORS = 2,
+	};
+
+	// Decodes the file from its current position into p_image. OK, or
+	// ERR_FILE_UNRECOGNIZED to let the next decoder try, or an error that
+	// ends the search.
+	virtual Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, uint32_t p_flags, float p_scale) = 0;
+	// Extensions without the dot.
+	virtual void get_recognized_extensions(List<String> *p_extensions) const = 0;
+	bool recognizes_extension(const String &p_extension) const;
+};
+
+class ImageLoader {
+	static Vector<Ref<ImageFormatLoader>> loaders;
+
+public:
+	static Error load_image(const String &p_file, Ref<Image> p_image, Ref<FileAccess> p_custom = Ref<FileAccess>(), uint32_t p_flags = ImageFormatLoader::FLAG_NONE, float p_scale = 1.0f);
+	static void add_loader(const Ref<ImageFormatLoader> &p_loader);
+	static void remove_loader(const Ref<ImageFormatLoader> &p_loader);
+	static void remove_all_loaders();
+	static int get_loader_count() { return int(loaders.size()); }
+};
