@@ -98,6 +98,7 @@ void register_core_types() {
 	ClassDB::register_class<ScriptLanguageExtension>();
 	ClassDB::register_class<ScriptExtension>();
 	ClassDB::register_class<ScriptBacktrace>();
+	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguageExtensionProfilingInfo));
 }
 
 void unregister_core_types() {

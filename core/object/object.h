@@ -422,7 +422,8 @@ public:
 	_FORCE_INLINE_ bool is_ref_counted() const { return has_ancestry(REF_COUNTED); }
 
 	StringName get_class_name() const;
-	String get_class() const;
+	// The type record's name; a class may answer for scripts under another.
+	virtual String get_class() const;
 	bool is_class(const String &p_class) const;
 	// The name a library may see: its own extension class, else the nearest
 	// exposed engine class.

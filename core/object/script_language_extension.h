@@ -23,6 +23,8 @@ class ScriptExtension : public Script {
 	VNCLASS(ScriptExtension, Script);
 
 public:
+	// Scripts see every script a native extension supplies as a "Script".
+	String get_class() const override { return "Script"; }
 	VNVIRTUAL_REQUIRED(_editor_can_reload_from_file, bool())
 	VNVIRTUAL(_placeholder_erased, void(void *))
 	VNVIRTUAL_REQUIRED_CONST(_can_instantiate, bool())

@@ -99,6 +99,9 @@ TEST(RegisterCoreTypesTest, ResourceClassesAndTheUidRegistryAreReady) {
 	EXPECT_EQ(uid->callp("id_to_text", id_args, 1, ce), Variant(ResourceUID::id_to_text(42)));
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ(ClassDB::get_integer_constant("ResourceUID", "INVALID_ID"), -1);
+	// Script languages fill profiling records of this registered layout.
+	EXPECT_EQ(ClassDB::get_native_struct_size("ScriptLanguageExtensionProfilingInfo"), 40u);
+	EXPECT_EQ(ClassDB::get_native_struct_code("ScriptLanguageExtensionProfilingInfo"), "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time");
 
 	unregister_core_types();
 	EXPECT_EQ(ResourceUID::get_singleton(), nullptr);

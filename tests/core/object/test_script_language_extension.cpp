@@ -488,6 +488,12 @@ TEST_F(ScriptExtensionTest, ABareScriptReportsRequiredHooksOnceAndFailsToReload)
 	EXPECT_EQ(capture.count(), 2u);
 	EXPECT_TRUE(script_resource->is_class("Resource"));
 	EXPECT_TRUE(script_resource->is_class("RefCounted"));
+	// Scripts see a "Script"; the type record keeps its own name.
+	EXPECT_EQ(script_resource->get_class(), "Script");
+	Callable::CallError call_error;
+	EXPECT_EQ(script_resource->callp("get_class", nullptr, 0, call_error), Variant("Script"));
+	EXPECT_EQ(call_error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(script_resource->get_class_name(), StringName("ScriptExtension"));
 }
 
 TEST_F(ScriptExtensionTest, MethodArgumentCountsFallBackToTheMethodDescription) {
