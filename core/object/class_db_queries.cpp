@@ -2,6 +2,8 @@
 // and the resource file extensions.
 
 #include "core/config/engine.h"
+#include "core/io/resource_loader.h"
+#include "core/object/script_language.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_state.h"
 #include "core/string/vformat.h"
@@ -32,25 +34,72 @@ bool ClassDB::is_class_exposed(const StringName &p_class) {
 	return ti->exposed;
 }
 
+// The script of a global script class, loaded with no lock held (a loader
+// may register classes); null when its file holds no script.
+static Ref<Script> global_class_script(const StringName &p_class) {
+	const String path = ScriptServer::get_global_class_path(p_class);
+	const Ref<Resource> loaded = ResourceLoader::load(path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+	return Ref<Script>(Object::cast_to<Script>(loaded.ptr()));
+}
+
+// What the three questions ask of a global script class.
+enum class GlobalScriptQuestion {
+	ABSTRACT,
+	INSTANTIABLE,
+};
+
+static bool answer_for_global_class(const StringName &p_class, GlobalScriptQuestion p_question, bool &r_answer) {
+	if (!ScriptServer::is_global_class(p_class)) {
+		return false;
+	}
+	const Ref<Script> script = global_class_script(p_class);
+	r_answer = script.is_valid() && script->is_valid() && (p_question == GlobalScriptQuestion::ABSTRACT) == script->is_abstract();
+	return true;
+}
+
 bool ClassDB::is_virtual(const StringName &p_class) {
-	Lock lock(Lock::READ);
-	const ClassInfo *ti = find_class(p_class);
-	ERR_FAIL_NULL_V_MSG(ti, false, vformat("Cannot get class '%s'.", String(p_class)));
-	return class_usable(ti, true) && ti->is_virtual;
+	{
+		Lock lock(Lock::READ);
+		const ClassInfo *ti = find_class(p_class);
+		if (ti) {
+			return class_usable(ti, true) && ti->is_virtual;
+		}
+	}
+	bool answer = false;
+	if (answer_for_global_class(p_class, GlobalScriptQuestion::ABSTRACT, answer)) {
+		return answer;
+	}
+	ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
 }
 
 bool ClassDB::can_instantiate(const StringName &p_class) {
-	Lock lock(Lock::READ);
-	const ClassInfo *ti = find_class(p_class);
-	ERR_FAIL_NULL_V_MSG(ti, false, vformat("Cannot get class '%s'.", String(p_class)));
-	return class_usable(ti, true);
+	{
+		Lock lock(Lock::READ);
+		const ClassInfo *ti = find_class(p_class);
+		if (ti) {
+			return class_usable(ti, true);
+		}
+	}
+	bool answer = false;
+	if (answer_for_global_class(p_class, GlobalScriptQuestion::INSTANTIABLE, answer)) {
+		return answer;
+	}
+	ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
-	Lock lock(Lock::READ);
-	const ClassInfo *ti = find_class(p_class);
-	ERR_FAIL_NULL_V_MSG(ti, false, vformat("Cannot get class '%s'.", String(p_class)));
-	return ti->creation_func == nullptr && (ti->vnextension == nullptr || !ti->vnextension->can_create());
+	{
+		Lock lock(Lock::READ);
+		const ClassInfo *ti = find_class(p_class);
+		if (ti) {
+			return ti->creation_func == nullptr && (ti->vnextension == nullptr || !ti->vnextension->can_create());
+		}
+	}
+	bool answer = false;
+	if (answer_for_global_class(p_class, GlobalScriptQuestion::ABSTRACT, answer)) {
+		return answer;
+	}
+	ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
 }
 
 Variant ClassDB::class_get_property_default_value(const StringName &p_class, const StringName &p_property, bool *r_valid) {

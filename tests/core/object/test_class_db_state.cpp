@@ -1,4 +1,5 @@
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 
 #include "tests/core/object/test_class_db_classes.h"
 #include "tests/test_utils.h"
@@ -91,6 +92,52 @@ TEST_F(ClassDBStateTest, ClassStatesFollowTheRegistration) {
 		EXPECT_EQ(ClassDB::is_abstract(c.cls), c.is_abstract);
 		EXPECT_EQ(capture.count(), 0u);
 	}
+}
+
+// A script that says whether it compiled and whether it is abstract.
+class DBGlobalScript : public Script {
+	VNCLASS(DBGlobalScript, Script);
+
+public:
+	bool valid = true;
+	bool abstract = false;
+	bool is_valid() const override { return valid; }
+	bool is_abstract() const override { return abstract; }
+};
+
+// Global script classes are answered from their loaded script, not the
+// class table, and are never reported as unknown.
+TEST_F(ClassDBStateTest, GlobalScriptClassesAnswerFromTheirScript) {
+	struct Case {
+		const char *name;
+		bool valid, abstract;
+		bool is_virtual, can_instantiate, is_abstract;
+	} cases[] = {
+		{ "DBGlobalConcrete", true, false, false, true, false },
+		{ "DBGlobalAbstract", true, true, true, false, true },
+		{ "DBGlobalBroken", false, true, false, false, false },
+	};
+	Vector<Ref<DBGlobalScript>> scripts; // kept cached while the class is asked about
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Ref<DBGlobalScript> script = Ref<DBGlobalScript>(memnew(DBGlobalScript));
+		script->valid = c.valid;
+		script->abstract = c.abstract;
+		const String path = String("res://") + c.name + ".probe";
+		script->set_path(path);
+		scripts.push_back(script);
+		ScriptServer::add_global_class(c.name, "Object", "Probe", path, c.abstract, false);
+		ErrorCapture capture;
+		EXPECT_EQ(ClassDB::is_virtual(c.name), c.is_virtual);
+		EXPECT_EQ(ClassDB::can_instantiate(c.name), c.can_instantiate);
+		EXPECT_EQ(ClassDB::is_abstract(c.name), c.is_abstract);
+		EXPECT_EQ(capture.count(), 0u);
+	}
+	// A global class whose file holds no script answers false everywhere.
+	ScriptServer::add_global_class("DBGlobalMissing", "Object", "Probe", "res://DBGlobalMissing.absent", false, false);
+	ErrorCapture capture;
+	EXPECT_FALSE(ClassDB::can_instantiate("DBGlobalMissing"));
+	EXPECT_FALSE(ClassDB::is_abstract("DBGlobalMissing"));
 }
 
 TEST_F(ClassDBStateTest, UnknownAndRemappedNamesAreReported) {
