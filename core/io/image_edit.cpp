@@ -182,33 +182,29 @@ void Image::flip_x() {
 
 // --- Blits and blends --------------------------------------------------------------
 
+// One axis of a blit: moves the start of source and target together until
+// both are inside, then cuts the length to what both sides hold.
+static void clip_blit_axis(int64_t &r_src, int64_t &r_dst, int64_t &r_len, int64_t p_src_size, int64_t p_dst_size) {
+	if (r_src < 0) {
+		r_len += r_src;
+		r_dst -= r_src;
+		r_src = 0;
+	}
+	if (r_dst < 0) {
+		r_len += r_dst;
+		r_src -= r_dst;
+		r_dst = 0;
+	}
+	r_len = MIN(r_len, MIN(p_src_size - r_src, p_dst_size - r_dst));
+}
+
 bool Image::_clip_blit_rect(const Rect2i &p_src_rect, const Vector2i &p_dst, int p_src_w, int p_src_h, int p_dst_w, int p_dst_h, Rect2i &r_src, Vector2i &r_dst) {
 	// 64-bit while clipping: positions near the int limits must not wrap.
 	int64_t sx = p_src_rect.position.x, sy = p_src_rect.position.y;
 	int64_t sw = p_src_rect.size.x, sh = p_src_rect.size.y;
 	int64_t dx = p_dst.x, dy = p_dst.y;
-	if (sx < 0) {
-		sw += sx;
-		dx -= sx;
-		sx = 0;
-	}
-	if (dx < 0) {
-		sw += dx;
-		sx -= dx;
-		dx = 0;
-	}
-	sw = MIN(sw, MIN(int64_t(p_src_w) - sx, int64_t(p_dst_w) - dx));
-	if (sy < 0) {
-		sh += sy;
-		dy -= sy;
-		sy = 0;
-	}
-	if (dy < 0) {
-		sh += dy;
-		sy -= dy;
-		dy = 0;
-	}
-	sh = MIN(sh, MIN(int64_t(p_src_h) - sy, int64_t(p_dst_h) - dy));
+	clip_blit_axis(sx, dx, sw, p_src_w, p_dst_w);
+	clip_blit_axis(sy, dy, sh, p_src_h, p_dst_h);
 	if (sw <= 0 || sh <= 0) {
 		return false;
 	}

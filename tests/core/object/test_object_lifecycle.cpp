@@ -49,21 +49,12 @@ protected:
 	void _notification(int p_what) { journal.push_back("leaf " + std::to_string(p_what)); }
 };
 
-class JournalScript : public ScriptInstance {
+class JournalScript : public InertScriptInstance {
 public:
 	static inline int alive = 0;
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	bool has_method(const StringName &) const override { return false; }
-	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
 	void notification(int p_what, bool p_reversed) override {
 		journal.push_back(std::string("script ") + std::to_string(p_what) + (p_reversed ? " reversed" : ""));
 	}
-	Ref<Script> get_script() const override { return Ref<Script>(); }
 	JournalScript() { alive++; }
 	~JournalScript() override { alive--; }
 };

@@ -8,6 +8,7 @@
 #include "core/object/script_instance.h"
 #include "core/templates/list.h"
 
+#include "tests/core/object/test_objects.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -291,18 +292,8 @@ TEST_F(ObjectPropertiesTest, IndexedAccessWritesNestedValuesBack) {
 }
 
 // A script instance that gives revert values of its own.
-class RevertingInstance : public ScriptInstance {
+class RevertingInstance : public InertScriptInstance {
 public:
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	bool has_method(const StringName &) const override { return false; }
-	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
-	void notification(int, bool) override {}
-	Ref<Script> get_script() const override { return Ref<Script>(); }
 	bool property_can_revert(const StringName &p_name) const override { return p_name == StringName("level"); }
 	bool property_get_revert(const StringName &p_name, Variant &r_ret) const override {
 		if (p_name != StringName("level")) {

@@ -59,9 +59,9 @@ public:
 	ScriptInstance *instance_create(Object *p_this) override;
 };
 
-class TestScriptInstance : public ScriptInstance {
-	Ref<Script> script;
-
+// A script instance with no properties and no methods; tests derive from
+// it and answer only what they look at.
+class InertScriptInstance : public ScriptInstance {
 public:
 	bool set(const StringName &, const Variant &) override { return false; }
 	bool get(const StringName &, Variant &) const override { return false; }
@@ -72,6 +72,13 @@ public:
 		return Variant();
 	}
 	void notification(int, bool) override {}
+	Ref<Script> get_script() const override { return Ref<Script>(); }
+};
+
+class TestScriptInstance : public InertScriptInstance {
+	Ref<Script> script;
+
+public:
 	Ref<Script> get_script() const override { return script; }
 	explicit TestScriptInstance(Script *p_script) :
 			script(Ref<Script>(p_script)) {}
