@@ -619,6 +619,8 @@ public:
 	bool is_blocking_signals() const { return _block_signals; }
 
 protected:
+	// Methods a class answers for beyond its bound ones (after the script
+	// and the class database have been asked).
 	virtual bool _has_method(const StringName &p_method) const {
 		VN_UNUSED(p_method);
 		return false;

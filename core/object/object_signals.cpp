@@ -87,6 +87,10 @@ bool Object::has_method(const StringName &p_method) const {
 	if (ClassDB::has_method(get_class_name(), p_method)) {
 		return true;
 	}
+	// A script object also answers for the static methods it declares.
+	if (has_ancestry(SCRIPT) && static_cast<const Script *>(this)->has_static_method(p_method)) {
+		return true;
+	}
 	return _has_method(p_method);
 }
 
@@ -101,6 +105,14 @@ int Object::get_method_argument_count(const StringName &p_method, bool *r_is_val
 		}
 		if (!valid) {
 			count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+		}
+		// A script object: its own methods, then its base scripts'.
+		if (!valid && has_ancestry(SCRIPT)) {
+			Ref<Script> script(const_cast<Script *>(static_cast<const Script *>(this)));
+			while (script.is_valid() && !valid) {
+				count = script->get_script_method_argument_count(p_method, &valid);
+				script = script->get_base_script();
+			}
 		}
 		if (!valid) {
 			count = _get_method_argument_count(p_method, valid);

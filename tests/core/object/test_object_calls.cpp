@@ -4,6 +4,7 @@
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/object/property_info.h"
+#include "core/object/script_language.h"
 #include "core/templates/list.h"
 #include "core/variant/array.h"
 
@@ -192,6 +193,55 @@ TEST(ObjectCallsTest, ObjectPublishesItsMethodsInRegistrationOrder) {
 	source.disconnect("pinged", to_target);
 	call_ok(&source, "remove_user_signal", { Variant(StringName("pinged")) });
 	EXPECT_FALSE(source.has_user_signal("pinged"));
+}
+
+// A script whose methods are a fixed table, with an optional base script.
+class TableOfMethodsScript : public Script {
+	VNCLASS(TableOfMethodsScript, Script);
+
+public:
+	StringName static_method;
+	StringName method;
+	int argument_count = 0;
+	Ref<Script> base;
+
+	bool has_static_method(const StringName &p_method) const override { return p_method == static_method; }
+	int get_script_method_argument_count(const StringName &p_method, bool *r_is_valid) const override {
+		const bool known = p_method == method;
+		if (r_is_valid) {
+			*r_is_valid = known;
+		}
+		return known ? argument_count : 0;
+	}
+	Ref<Script> get_base_script() const override { return base; }
+};
+
+// A script object answers for its static methods, and for argument counts
+// through its chain of base scripts.
+TEST(ObjectCallsTest, ScriptObjectsAnswerForTheirOwnMethods) {
+	Ref<TableOfMethodsScript> base = Ref<TableOfMethodsScript>(memnew(TableOfMethodsScript));
+	base->method = "from_base";
+	base->argument_count = 3;
+	Ref<TableOfMethodsScript> script = Ref<TableOfMethodsScript>(memnew(TableOfMethodsScript));
+	script->static_method = "build";
+	script->method = "own";
+	script->argument_count = 1;
+	script->base = base;
+
+	// Asked as an object (a Script's own has_method is about its instances).
+	const Object *object = script.ptr();
+	EXPECT_TRUE(object->has_method("build"));
+	EXPECT_FALSE(object->has_method("from_base"));
+	const struct {
+		const char *method;
+		int count;
+		bool valid;
+	} cases[] = { { "own", 1, true }, { "from_base", 3, true }, { "nowhere", 0, false }, { "free", 0, true } };
+	for (const auto &c : cases) {
+		bool valid = !c.valid;
+		EXPECT_EQ(object->get_method_argument_count(c.method, &valid), c.count) << c.method;
+		EXPECT_EQ(valid, c.valid) << c.method;
+	}
 }
 
 TEST(ObjectCallsTest, IndexedAccessByPathAndQueuedDeletionFlag) {
