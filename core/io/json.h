@@ -45,7 +45,17 @@ private:
 	static void _append_number(String &r_output, double p_num, bool p_full_precision);
 	static void _append_indent(String &r_output, const String &p_indent, int p_times);
 
+	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int p_depth);
+	static Variant _to_native(const Variant &p_json, bool p_allow_objects, int p_depth);
+
 public:
+	// Engine values to a tree of JSON-safe values and back: scalars become
+	// prefixed Strings ("i:", "f:", "s:", "sn:", "np:"), other types tagged
+	// Dictionaries {"type", "args"}. Objects, scripts and class-typed
+	// containers go through only when the flag allows them.
+	static Variant from_native(const Variant &p_variant, bool p_full_objects = false);
+	static Variant to_native(const Variant &p_json, bool p_allow_objects = false);
+
 	// Parses a whole text. Numbers become floats; a comma before a closing
 	// bracket is accepted. On failure r_ret is left alone (Nil for text after
 	// the value), r_err_str says why and r_err_line counts line feeds before
