@@ -88,7 +88,7 @@ String nested(const char *p_open, const char *p_close, int p_levels, const char 
 	return out;
 }
 
-std::string read_file(const std::string &p_path) {
+std::string read_json_file(const std::string &p_path) {
 	std::ifstream file(p_path, std::ios::binary);
 	std::stringstream contents;
 	contents << file.rdbuf();
@@ -110,7 +110,7 @@ struct FailCase {
 } // namespace
 
 TEST(JSONParseTest, ReadsTheSameTreesAsPythonsJsonModule) {
-	const std::string listing = read_file("data/json/expected.txt");
+	const std::string listing = read_json_file("data/json/expected.txt");
 	ASSERT_FALSE(listing.empty());
 	std::istringstream lines(listing);
 	std::string line;
@@ -121,7 +121,7 @@ TEST(JSONParseTest, ReadsTheSameTreesAsPythonsJsonModule) {
 		const std::string name = line.substr(0, tab);
 		const std::string expected = line.substr(tab + 1);
 		SCOPED_TRACE(name);
-		const std::string bytes = read_file("data/json/docs/" + name);
+		const std::string bytes = read_json_file("data/json/docs/" + name);
 		ASSERT_FALSE(bytes.empty());
 		const ParseResult result = parse(String::utf8(bytes.data(), int64_t(bytes.size())));
 		if (expected == "error") {
