@@ -1,5 +1,8 @@
 #include "core/io/config_file.h"
 
+#include "core/io/file_access.h"
+#include "core/string/vformat.h"
+
 void ConfigFile::set_value(const String &p_section, const String &p_key, const Variant &p_value) {
 	if (p_value.get_type() == Variant::NIL) {
 		HashMap<String, Variant> *section = values.getptr(p_section);
@@ -65,6 +68,7 @@ PackedStringArray ConfigFile::get_section_keys(const String &p_section) const {
 }
 
 void ConfigFile::erase_section(const String &p_section) {
+	ERR_FAIL_COND_MSG(!values.has(p_section), "Cannot erase nonexistent section \"" + p_section + "\".");
 	values.erase(p_section);
 }
 
@@ -75,5 +79,110 @@ void ConfigFile::erase_section_key(const String &p_section, const String &p_key)
 	section->erase(p_key);
 	if (section->is_empty()) {
 		values.erase(p_section);
+	}
+}
+
+namespace {
+
+// Keys of plain visible ASCII without the format's own marks stay bare.
+String encoded_key(const String &p_key) {
+	for (int64_t i = 0; i < p_key.length(); i++) {
+		const char32_t c = p_key[i];
+		if (c < 33 || c > 126 || c == '"' || c == ';' || c == '=' || c == '[' || c == ']') {
+			return "\"" + p_key.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+		}
+	}
+	return p_key;
+}
+
+Error store_to_file(void *p_file, const String &p_piece) {
+	return static_cast<FileAccess *>(p_file)->store_string(p_piece) ? OK : ERR_FILE_CANT_WRITE;
+}
+
+} // namespace
+
+Error ConfigFile::_write_text(VariantWriter::StoreFunc p_store, void *p_store_user) const {
+	bool first = true;
+	for (const KeyValue<String, HashMap<String, Variant>> &section : values) {
+		String head = first ? String() : String("\n");
+		first = false;
+		if (!section.key.is_empty()) {
+			head += "[" + section.key.replace("]", "\\]") + "]\n\n";
+		}
+		Error err = head.is_empty() ? OK : p_store(p_store_user, head);
+		for (const KeyValue<String, Variant> &entry : section.value) {
+			if (err != OK) {
+				return err;
+			}
+			String value_text;
+			VariantWriter::write_into_string(entry.value, value_text);
+			err = p_store(p_store_user, encoded_key(entry.key) + "=" + value_text + "\n");
+		}
+		if (err != OK) {
+			return err;
+		}
+	}
+	return OK;
+}
+
+String ConfigFile::encode_to_text() const {
+	String text;
+	_write_text(VariantWriter::append_to_string, &text);
+	return text;
+}
+
+Error ConfigFile::save(const String &p_path) {
+	Error err = OK;
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::WRITE, &err);
+	if (err != OK) {
+		return err;
+	}
+	err = _write_text(store_to_file, file.ptr());
+	if (err == OK) {
+		file->flush();
+		err = file->get_error();
+	}
+	ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CANT_WRITE, vformat("Couldn't write the whole configuration to \"%s\".", p_path));
+	return OK;
+}
+
+Error ConfigFile::load(const String &p_path) {
+	Error err = OK;
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::READ, &err);
+	if (file.is_null()) {
+		return err;
+	}
+	VariantParser::StreamFile stream;
+	stream.file = file;
+	return _parse(p_path, &stream);
+}
+
+Error ConfigFile::parse(const String &p_text) {
+	VariantParser::StreamString stream;
+	stream.text = p_text;
+	return _parse("<string>", &stream);
+}
+
+Error ConfigFile::_parse(const String &p_source, VariantParser::Stream *p_stream) {
+	String section;
+	int line = 0;
+	while (true) {
+		VariantParser::Tag tag;
+		String key;
+		Variant value;
+		String message;
+		const Error err = VariantParser::read_tag_or_assignment(p_stream, line, message, tag, key, value, nullptr, true);
+		if (err == ERR_FILE_EOF) {
+			return OK;
+		}
+		if (err != OK) {
+			ERR_PRINT(vformat("ConfigFile parse error at %s:%d: %s.", p_source, line, message));
+			return err;
+		}
+		if (!key.is_empty()) {
+			set_value(section, key, value);
+		} else if (!tag.name.is_empty()) {
+			section = tag.name.replace("\\]", "]");
+		}
 	}
 }

@@ -6,6 +6,9 @@
 
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
+#include "core/variant/variant_parser.h"
+
+class FileAccess;
 
 class ConfigFile : public RefCounted {
 	VNCLASS(ConfigFile, RefCounted);
@@ -13,6 +16,10 @@ class ConfigFile : public RefCounted {
 	// Section name -> key -> value. The section with the empty name comes
 	// first, so its keys are written before any header.
 	HashMap<String, HashMap<String, Variant>> values;
+
+	// The text form, piece by piece; stops at the first piece not stored.
+	Error _write_text(VariantWriter::StoreFunc p_store, void *p_store_user) const;
+	Error _parse(const String &p_source, VariantParser::Stream *p_stream);
 
 public:
 	void set_value(const String &p_section, const String &p_key, const Variant &p_value);
@@ -30,4 +37,13 @@ public:
 	void erase_section_key(const String &p_section, const String &p_key);
 
 	void clear() { values.clear(); }
+
+	// Reading merges into the current content; on a syntax error the values
+	// read before it stay.
+	Error load(const String &p_path);
+	Error parse(const String &p_text);
+	// Reports and returns ERR_FILE_CANT_WRITE when the text could not be
+	// written whole.
+	Error save(const String &p_path);
+	String encode_to_text() const;
 };

@@ -1,6 +1,8 @@
 #include "core/io/json.h"
 
 #include "core/error/error_macros.h"
+#include "core/string/char_utils.h"
+#include "core/string/vformat.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
@@ -194,4 +196,358 @@ String JSON::stringify(const Variant &p_var, const String &p_indent, bool p_sort
 	MarkerSet markers;
 	_stringify(output, p_var, p_indent, 0, p_sort_keys, markers, p_full_precision);
 	return output;
+}
+
+const char *JSON::token_names[TK_MAX] = {
+	"'{'",
+	"'}'",
+	"'['",
+	"']'",
+	"identifier",
+	"string",
+	"number",
+	"':'",
+	"','",
+	"EOF",
+};
+
+namespace {
+
+// Four hex digits after "\u"; r_index is left on the last one.
+Error read_hex_quad(const char32_t *p_str, int &r_index, char32_t &r_value, String &r_err_str) {
+	r_value = 0;
+	for (int j = 0; j < 4; j++) {
+		const char32_t c = p_str[r_index + 1];
+		if (c == 0) {
+			r_err_str = "Unterminated string";
+			return ERR_PARSE_ERROR;
+		}
+		const int digit = hex_digit_value(c);
+		if (digit < 0) {
+			r_err_str = "Malformed hex constant in string";
+			return ERR_PARSE_ERROR;
+		}
+		r_value = (r_value << 4) | char32_t(digit);
+		r_index++;
+	}
+	return OK;
+}
+
+} // namespace
+
+Error JSON::_read_string(const char32_t *p_str, int &r_index, Token &r_token, int &r_line, String &r_err_str) {
+	r_index++; // past the opening quote
+	String text;
+	while (true) {
+		// Plain characters go in one run; raw control characters are kept.
+		const int run_start = r_index;
+		while (p_str[r_index] != 0 && p_str[r_index] != '"' && p_str[r_index] != '\\') {
+			if (p_str[r_index] == '\n') {
+				r_line++;
+			}
+			r_index++;
+		}
+		text.append_utf32(p_str + run_start, r_index - run_start);
+		char32_t c = p_str[r_index];
+		if (c == 0) {
+			r_err_str = "Unterminated string";
+			return ERR_PARSE_ERROR;
+		}
+		if (c == '"') {
+			r_index++;
+			break;
+		}
+		if (c == '\\') {
+			r_index++;
+			const char32_t escape = p_str[r_index];
+			switch (escape) {
+			case 0:
+				r_err_str = "Unterminated string";
+				return ERR_PARSE_ERROR;
+			case 'b':
+				c = '\b';
+				break;
+			case 't':
+				c = '\t';
+				break;
+			case 'n':
+				c = '\n';
+				break;
+			case 'f':
+				c = '\f';
+				break;
+			case 'r':
+				c = '\r';
+				break;
+			case '"':
+			case '\\':
+			case '/':
+				c = escape;
+				break;
+			case 'u': {
+				Error err = read_hex_quad(p_str, r_index, c, r_err_str);
+				if (err != OK) {
+					return err;
+				}
+				if (c >= 0xD800 && c <= 0xDBFF) {
+					if (p_str[r_index + 1] != '\\' || p_str[r_index + 2] != 'u') {
+						r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+						return ERR_PARSE_ERROR;
+					}
+					r_index += 2;
+					char32_t trail = 0;
+					err = read_hex_quad(p_str, r_index, trail, r_err_str);
+					if (err != OK) {
+						return err;
+					}
+					if (trail < 0xDC00 || trail > 0xDFFF) {
+						r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+						return ERR_PARSE_ERROR;
+					}
+					c = 0x10000 + ((c - 0xD800) << 10) + (trail - 0xDC00);
+				} else if (c >= 0xDC00 && c <= 0xDFFF) {
+					r_err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
+					return ERR_PARSE_ERROR;
+				}
+			} break;
+			default:
+				r_err_str = "Invalid escape sequence";
+				return ERR_PARSE_ERROR;
+			}
+		}
+		text.append_utf32(&c, 1);
+		r_index++;
+	}
+	r_token.type = TK_STRING;
+	r_token.value = text;
+	return OK;
+}
+
+Error JSON::_get_token(const char32_t *p_str, int &r_index, int p_len, Token &r_token, int &r_line, String &r_err_str) {
+	if (p_len < 1) {
+		r_err_str = "Unknown error getting token";
+		return ERR_PARSE_ERROR;
+	}
+	while (true) {
+		const char32_t c = p_str[r_index];
+		TokenType single = TK_MAX;
+		switch (c) {
+		case 0:
+			r_token.type = TK_EOF;
+			r_token.value = Variant();
+			return OK;
+		case '\n':
+			r_line++;
+			r_index++;
+			continue;
+		case '{':
+			single = TK_CURLY_BRACKET_OPEN;
+			break;
+		case '}':
+			single = TK_CURLY_BRACKET_CLOSE;
+			break;
+		case '[':
+			single = TK_BRACKET_OPEN;
+			break;
+		case ']':
+			single = TK_BRACKET_CLOSE;
+			break;
+		case ':':
+			single = TK_COLON;
+			break;
+		case ',':
+			single = TK_COMMA;
+			break;
+		case '"':
+			return _read_string(p_str, r_index, r_token, r_line, r_err_str);
+		default:
+			break;
+		}
+		if (single != TK_MAX) {
+			r_token.type = single;
+			r_token.value = Variant();
+			r_index++;
+			return OK;
+		}
+		if (c <= 32) {
+			r_index++;
+			continue;
+		}
+		if (c == '-' || (c >= '0' && c <= '9')) {
+			const char32_t *begin = p_str + r_index;
+			const char32_t *end = begin;
+			double number = built_in_strtod<char32_t>(begin, &end);
+			if (end == begin) {
+				number = -0.0; // a lone '-': nothing is consumed
+			}
+			r_index += int(end - begin);
+			r_token.type = TK_NUMBER;
+			r_token.value = number;
+			return OK;
+		}
+		if (is_ascii_alphabet_char(c)) {
+			const int start = r_index;
+			while (is_ascii_alphabet_char(p_str[r_index])) {
+				r_index++;
+			}
+			r_token.type = TK_IDENTIFIER;
+			String identifier;
+			identifier.append_utf32(p_str + start, r_index - start);
+			r_token.value = identifier;
+			return OK;
+		}
+		r_err_str = "Unexpected character";
+		return ERR_PARSE_ERROR;
+	}
+}
+
+Error JSON::_read_object(Variant &r_value, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
+	Dictionary object;
+	bool need_comma = false;
+	Token token;
+	while (r_index < p_len) {
+		Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+		if (token.type == TK_CURLY_BRACKET_CLOSE) {
+			r_value = object;
+			return OK;
+		}
+		if (need_comma) {
+			if (token.type != TK_COMMA) {
+				r_err_str = "Expected '}' or ','";
+				return ERR_PARSE_ERROR;
+			}
+			if (r_index >= p_len) {
+				break;
+			}
+			err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+			if (token.type == TK_CURLY_BRACKET_CLOSE) {
+				r_value = object;
+				return OK;
+			}
+		}
+		if (token.type != TK_STRING) {
+			r_err_str = "Expected key";
+			return ERR_PARSE_ERROR;
+		}
+		const String key = token.value;
+		err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+		if (token.type != TK_COLON) {
+			r_err_str = "Expected ':'";
+			return ERR_PARSE_ERROR;
+		}
+		if (r_index >= p_len) {
+			break;
+		}
+		err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+		Variant member;
+		err = _read_value(member, token, p_str, r_index, p_len, r_line, p_depth + 1, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+		object[key] = member;
+		need_comma = true;
+	}
+	r_err_str = "Expected '}'";
+	return ERR_PARSE_ERROR;
+}
+
+Error JSON::_read_array(Variant &r_value, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
+	Array array;
+	bool need_comma = false;
+	Token token;
+	while (r_index < p_len) {
+		Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+		if (token.type == TK_BRACKET_CLOSE) {
+			r_value = array;
+			return OK;
+		}
+		if (need_comma) {
+			if (token.type != TK_COMMA) {
+				r_err_str = "Expected ','";
+				return ERR_PARSE_ERROR;
+			}
+			need_comma = false;
+			continue;
+		}
+		Variant element;
+		err = _read_value(element, token, p_str, r_index, p_len, r_line, p_depth + 1, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+		array.push_back(element);
+		need_comma = true;
+	}
+	r_err_str = "Expected ']'";
+	return ERR_PARSE_ERROR;
+}
+
+Error JSON::_read_value(Variant &r_value, Token &p_token, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
+	if (p_depth > MAX_DEPTH) {
+		r_err_str = "JSON structure is too deep";
+		return ERR_OUT_OF_MEMORY;
+	}
+	switch (p_token.type) {
+	case TK_CURLY_BRACKET_OPEN:
+		return _read_object(r_value, p_str, r_index, p_len, r_line, p_depth, r_err_str);
+	case TK_BRACKET_OPEN:
+		return _read_array(r_value, p_str, r_index, p_len, r_line, p_depth, r_err_str);
+	case TK_IDENTIFIER: {
+		const String id = p_token.value;
+		if (id == "true") {
+			r_value = true;
+		} else if (id == "false") {
+			r_value = false;
+		} else if (id == "null") {
+			r_value = Variant();
+		} else {
+			r_err_str = vformat("Expected 'true', 'false', or 'null', got '%s'", id);
+			return ERR_PARSE_ERROR;
+		}
+		return OK;
+	}
+	case TK_STRING:
+	case TK_NUMBER:
+		r_value = p_token.value;
+		return OK;
+	default:
+		r_err_str = vformat("Expected value, got '%s'", String(token_names[p_token.type]));
+		return ERR_PARSE_ERROR;
+	}
+}
+
+Error JSON::_parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int &r_err_line) {
+	const char32_t *str = p_json.get_data();
+	const int len = int(p_json.length());
+	int index = 0;
+	r_err_line = 0;
+	Token token;
+	Error err = _get_token(str, index, len, token, r_err_line, r_err_str);
+	if (err != OK) {
+		return err;
+	}
+	err = _read_value(r_ret, token, str, index, len, r_err_line, 0, r_err_str);
+	if (err == OK && index < len) {
+		err = _get_token(str, index, len, token, r_err_line, r_err_str);
+		if (err != OK || token.type != TK_EOF) {
+			r_err_str = "Expected 'EOF'";
+			r_ret = Variant();
+			return ERR_PARSE_ERROR;
+		}
+	}
+	return err;
 }

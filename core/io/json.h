@@ -7,6 +7,35 @@
 #include "core/variant/variant.h"
 
 class JSON {
+public:
+	enum TokenType {
+		TK_CURLY_BRACKET_OPEN,
+		TK_CURLY_BRACKET_CLOSE,
+		TK_BRACKET_OPEN,
+		TK_BRACKET_CLOSE,
+		TK_IDENTIFIER,
+		TK_STRING,
+		TK_NUMBER,
+		TK_COLON,
+		TK_COMMA,
+		TK_EOF,
+		TK_MAX
+	};
+
+	struct Token {
+		TokenType type = TK_EOF;
+		Variant value;
+	};
+
+private:
+	static const char *token_names[TK_MAX];
+
+	static Error _get_token(const char32_t *p_str, int &r_index, int p_len, Token &r_token, int &r_line, String &r_err_str);
+	static Error _read_string(const char32_t *p_str, int &r_index, Token &r_token, int &r_line, String &r_err_str);
+	static Error _read_object(Variant &r_value, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str);
+	static Error _read_array(Variant &r_value, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str);
+	static Error _read_value(Variant &r_value, Token &p_token, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str);
+
 	// Identities (shared data addresses) of the containers on the path from
 	// the root to the value being written; only a true cycle meets one again.
 	typedef HashMap<const void *, bool> MarkerSet;
@@ -16,7 +45,23 @@ class JSON {
 	static void _append_number(String &r_output, double p_num, bool p_full_precision);
 	static void _append_indent(String &r_output, const String &p_indent, int p_times);
 
+	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int p_depth);
+	static Variant _to_native(const Variant &p_json, bool p_allow_objects, int p_depth);
+
 public:
+	// Engine values to a tree of JSON-safe values and back: scalars become
+	// prefixed Strings ("i:", "f:", "s:", "sn:", "np:"), other types tagged
+	// Dictionaries {"type", "args"}. Objects, scripts and class-typed
+	// containers go through only when the flag allows them.
+	static Variant from_native(const Variant &p_variant, bool p_full_objects = false);
+	static Variant to_native(const Variant &p_json, bool p_allow_objects = false);
+
+	// Parses a whole text. Numbers become floats; a comma before a closing
+	// bracket is accepted. On failure r_ret is left alone (Nil for text after
+	// the value), r_err_str says why and r_err_line counts line feeds before
+	// the fault.
+	static Error _parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int &r_err_line);
+
 	// Deepest container level written; deeper values become "...".
 	static constexpr int MAX_DEPTH = Variant::MAX_RECURSION_DEPTH;
 

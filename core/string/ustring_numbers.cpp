@@ -805,7 +805,9 @@ double read_decimal(const C *p_begin, const C *p_end, const C **r_end) {
 	double value = 0.0;
 	if (std::from_chars(text, text + len, value).ec == std::errc::result_out_of_range) {
 		// Only a value beyond the double range (either way) lands here.
-		value = text_exp > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+		// The sign of the value's own decimal exponent says which: a long
+		// integer text overflows with text_exp still 0.
+		value = text_exp + kept > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 	}
 	return negative ? -value : value;
 }

@@ -1,0 +1,119 @@
+#include "core/io/config_file.h"
+
+#include "core/variant/array.h"
+#include "tests/core/io/test_file_access_fixture.h"
+#include "tests/test_utils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyCase {
+	const char *key;
+	const char *line; // the written line for the value 1
+};
+
+} // namespace
+
+TEST(ConfigFileTextTest, SectionsAreWrittenWithHeadersAndBlankLines) {
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	cf->set_value("a", "x", 1);
+	cf->set_value("b]c", "y", "two");
+	cf->set_value("", "top", true);
+	PackedByteArray bytes;
+	bytes.push_back(1);
+	bytes.push_back(200);
+	cf->set_value("b]c", "bytes", bytes);
+	EXPECT_EQ(cf->encode_to_text(), "top=true\n\n[a]\n\nx=1\n\n[b\\]c]\n\ny=\"two\"\nbytes=PackedByteArray(1, 200)\n");
+}
+
+TEST(ConfigFileTextTest, KeysNeedingQuotesAreQuotedAndReadBack) {
+	const KeyCase cases[] = {
+	    {"plain_key", "plain_key=1\n"},
+	    {"with space", "\"with space\"=1\n"},
+	    {"a=b", "\"a=b\"=1\n"},
+	    {"semi;colon", "\"semi;colon\"=1\n"},
+	    {"[x]", "\"[x]\"=1\n"},
+	    {"say \"hi\"", "\"say \\\"hi\\\"\"=1\n"},
+	    {"back\\slash", "back\\slash=1\n"},
+	    {"ünï", "\"ünï\"=1\n"},
+	};
+	for (const KeyCase &c : cases) {
+		SCOPED_TRACE(c.key);
+		Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+		const String key = String::utf8(c.key);
+		cf->set_value("", key, 1);
+		const String text = cf->encode_to_text();
+		EXPECT_EQ(text, String::utf8(c.line));
+		Ref<ConfigFile> back = Ref<ConfigFile>::instantiate();
+		ASSERT_EQ(back->parse(text), OK);
+		EXPECT_EQ(back->get_value("", key, -1), Variant(1));
+	}
+}
+
+TEST(ConfigFileTextTest, ParsingFollowsTheLineRules) {
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	cf->set_value("s", "kept", 0);
+	ASSERT_EQ(cf->parse("first=1 ; comment\n[s]\nfoo\nbar=2\ngone=null\n[  ]\nafter=3\n=4\n"), OK);
+	EXPECT_EQ(cf->get_value("", "first"), Variant(1));
+	EXPECT_EQ(cf->get_value("s", "foobar"), Variant(2));
+	EXPECT_EQ(cf->get_value("s", "after"), Variant(3)); // an empty header keeps the section
+	EXPECT_EQ(cf->get_value("s", "kept"), Variant(0)); // parsing merges
+	EXPECT_FALSE(cf->has_section_key("s", "gone"));
+	EXPECT_FALSE(cf->has_section_key("s", ""));
+}
+
+TEST(ConfigFileTextTest, ASyntaxErrorNamesItsLineAndKeepsEarlierValues) {
+	ErrorCapture capture;
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	EXPECT_NE(cf->parse("a=1\nb=2\nc=Vector2(1,]\nd=4\n"), OK);
+	EXPECT_EQ(cf->get_value("", "a"), Variant(1));
+	EXPECT_EQ(cf->get_value("", "b"), Variant(2));
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_NE(capture.reports[0].error.find("ConfigFile parse error at <string>:2: "), std::string::npos) << capture.reports[0].error;
+}
+
+TEST(ConfigFileTextTest, MissingSectionsAreReported) {
+	ErrorCapture capture;
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	cf->set_value("s", "k", 1);
+	cf->erase_section("nope");
+	cf->erase_section_key("s", "missing");
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "Cannot erase nonexistent section \"nope\".");
+	EXPECT_EQ(capture.reports[1].message, "Cannot erase nonexistent key \"missing\" from section \"s\".");
+	EXPECT_TRUE(cf->has_section_key("s", "k"));
+}
+
+class ConfigFileDiskTest : public FileSystemTest {};
+
+TEST_F(ConfigFileDiskTest, SavedFilesLoadBackAndMerge) {
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	cf->set_value("game", "speed", 2.5);
+	cf->set_value("game", "name", String::utf8("Jöe"));
+	cf->set_value("other]", "v", Vector2(1, 2));
+	ASSERT_EQ(cf->save(path("a.cfg")), OK);
+	EXPECT_EQ(read("a.cfg"), std::string(cf->encode_to_text().utf8().get_data()));
+
+	write("b.cfg", "[game]\nspeed=4\nlives=3\n");
+	Ref<ConfigFile> loaded = Ref<ConfigFile>::instantiate();
+	ASSERT_EQ(loaded->load(path("a.cfg")), OK);
+	ASSERT_EQ(loaded->load(path("b.cfg")), OK);
+	EXPECT_EQ(loaded->get_value("game", "speed"), Variant(4));
+	EXPECT_EQ(loaded->get_value("game", "lives"), Variant(3));
+	EXPECT_EQ(loaded->get_value("game", "name"), Variant(String::utf8("Jöe")));
+	EXPECT_EQ(loaded->get_value("other]", "v"), Variant(Vector2(1, 2)));
+	EXPECT_EQ(loaded->load(path("missing.cfg")), ERR_FILE_NOT_FOUND);
+}
+
+TEST_F(ConfigFileDiskTest, AFailedWriteIsReportedNotCalledSuccess) {
+	if (!std::filesystem::exists("/dev/full")) {
+		GTEST_SKIP() << "no /dev/full to fail writes";
+	}
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	cf->set_value("big", "text", String("x").repeat(1 << 16)); // beyond any stdio buffer
+	ErrorCapture capture;
+	EXPECT_EQ(cf->save("/dev/full"), ERR_FILE_CANT_WRITE);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Couldn't write the whole configuration to \"/dev/full\".");
+}
