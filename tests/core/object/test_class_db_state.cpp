@@ -185,7 +185,8 @@ TEST_F(ClassDBStateTest, CustomInstanceClassesUseTheirOwnFactory) {
 }
 
 TEST_F(ClassDBStateTest, DefaultsAreCompletedOnceFromAnInstance) {
-	ClassDB::clear_default_values();
+	// No global clear here: other classes' recorded defaults are registered
+	// once per process and later tests read them.
 	ClassDB::set_property_default_value("DBDefaults", "recorded", 99);
 	DBDefaults::made = 0;
 	const struct {
