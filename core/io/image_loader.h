@@ -6,6 +6,7 @@
 
 #include "core/io/file_access.h"
 #include "core/io/image.h"
+#include "core/io/resource_loader.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/list.h"
 
@@ -37,4 +38,15 @@ public:
 	static void remove_loader(const Ref<ImageFormatLoader> &p_loader);
 	static void remove_all_loaders();
 	static int get_loader_count() { return int(loaders.size()); }
+	static Ref<ImageFormatLoader> get_loader(int p_index) { return loaders[p_index]; }
+};
+
+// Reads the engine's image container: "VNIM", a length-prefixed format name,
+// then the image data in that format for the decoder that lists the name.
+class ResourceFormatLoaderImage : public ResourceFormatLoader {
+public:
+	Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+	bool handles_type(const String &p_type) const override;
+	String get_resource_type(const String &p_path) const override;
 };

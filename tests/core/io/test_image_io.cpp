@@ -351,4 +351,67 @@ TEST_F(ImageLoaderTest, RefusalsAndFailedFiles) {
 	EXPECT_EQ(capture.reports[1].message, "Failed to load image. Error " + std::to_string(int(ERR_FILE_CORRUPT)));
 }
 
+std::vector<uint8_t> container(const char *p_magic, const std::string &p_format, std::vector<uint8_t> p_data) {
+	std::vector<uint8_t> out(p_magic, p_magic + strlen(p_magic));
+	const uint32_t n = uint32_t(p_format.size());
+	for (int i = 0; i < 4; i++) {
+		out.push_back(uint8_t(n >> (8 * i)));
+	}
+	out.insert(out.end(), p_format.begin(), p_format.end());
+	out.insert(out.end(), p_data.begin(), p_data.end());
+	return out;
+}
+
+TEST_F(ImageLoaderTest, ImageContainerIsReadByTheDecoderItNames) {
+	Ref<RowLoader> png = add("png");
+	Ref<RowLoader> row = add("row");
+	Ref<RowLoader> broken = add("bad", ERR_FILE_CORRUPT);
+	ResourceFormatLoaderImage loader;
+	struct Case {
+		const char *name;
+		std::vector<uint8_t> bytes;
+		Error error;
+		std::vector<uint8_t> pixels;
+		bool reported;
+	};
+	std::vector<uint8_t> huge_name = { 'V', 'N', 'I', 'M', 0xff, 0xff, 0xff, 0x7f, 'r' };
+	const Case cases[] = {
+		{ "a.image", container("VNIM", "ROW", { 2, 7, 9 }), OK, { 7, 9 }, false },
+		{ "b.image", container("VNIM", "png", { 2, 4, 4 }), OK, { 4, 4 }, false },
+		{ "c.image", container("VNIX", "row", { 2, 7, 9 }), ERR_FILE_UNRECOGNIZED, {}, true },
+		{ "d.image", { 'V', 'N' }, ERR_FILE_UNRECOGNIZED, {}, true },
+		{ "e.image", container("VNIM", "tga", { 2, 7, 9 }), ERR_FILE_UNRECOGNIZED, {}, true },
+		{ "f.image", container("VNIM", "bad", { 2, 7, 9 }), ERR_FILE_CORRUPT, {}, false },
+		{ "g.image", huge_name, ERR_FILE_CORRUPT, {}, true },
+	};
+	for (const Case &c : cases) {
+		const String path = write_file(c.name, c.bytes);
+		Error err = ERR_BUG;
+		ErrorCapture capture;
+		Ref<Resource> res = loader.load(path, path, &err);
+		EXPECT_EQ(err, c.error) << c.name;
+		EXPECT_EQ(capture.count() > 0, c.reported) << c.name;
+		if (c.error != OK) {
+			EXPECT_TRUE(res.is_null()) << c.name;
+			continue;
+		}
+		Ref<Image> img = Ref<Image>(Object::cast_to<Image>(res.ptr()));
+		ASSERT_TRUE(img.is_valid()) << c.name;
+		EXPECT_EQ(bytes_of(img), c.pixels) << c.name;
+	}
+	EXPECT_EQ(broken->calls, 1);
+	Error err = ERR_BUG;
+	EXPECT_TRUE(loader.load(String::utf8((root + "/missing.image").c_str()), String(), &err).is_null());
+	EXPECT_EQ(err, ERR_CANT_OPEN);
+
+	List<String> extensions;
+	loader.get_recognized_extensions(&extensions);
+	ASSERT_EQ(extensions.size(), 1);
+	EXPECT_EQ(extensions.front()->get(), "image");
+	EXPECT_TRUE(loader.handles_type("Image"));
+	EXPECT_FALSE(loader.handles_type("image"));
+	EXPECT_EQ(loader.get_resource_type("res://x.IMAGE"), "Image");
+	EXPECT_EQ(loader.get_resource_type("res://x.png"), "");
+}
+
 } // namespace
