@@ -51,6 +51,7 @@ void register_core_types() {
 	ClassDB::register_class<WeakRef>();
 	ClassDB::register_class<Image>();
 	ClassDB::register_abstract_class<ImageFormatLoader>();
+	ClassDB::register_class<ImageFormatLoaderExtension>();
 	resource_loader_image = Ref<ResourceFormatLoaderImage>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_image.ptr()));
 	if (ResourceUID::get_singleton() == nullptr) {

@@ -1,6 +1,7 @@
 #include "core/io/image_loader.h"
 
 #include "core/io/resource_uid.h"
+#include "core/object/class_db.h"
 #include "core/string/vformat.h"
 
 Vector<Ref<ImageFormatLoader>> ImageLoader::loaders;
@@ -14,6 +15,38 @@ bool ImageFormatLoader::recognizes_extension(const String &p_extension) const {
 		}
 	}
 	return false;
+}
+
+Error ImageFormatLoaderExtension::load_image(Ref<Image> p_image, Ref<FileAccess> p_file, uint32_t p_flags, float p_scale) {
+	Error err = ERR_UNAVAILABLE;
+	_vnvirtual__load_image_call(p_image, p_file, p_flags, p_scale, err);
+	return err;
+}
+
+void ImageFormatLoaderExtension::get_recognized_extensions(List<String> *p_extensions) const {
+	PackedStringArray extensions;
+	if (!_vnvirtual__get_recognized_extensions_call(extensions)) {
+		return;
+	}
+	for (const String &extension : extensions) {
+		p_extensions->push_back(extension);
+	}
+}
+
+void ImageFormatLoaderExtension::add_format_loader() {
+	ImageLoader::add_loader(Ref<ImageFormatLoader>(this));
+}
+
+void ImageFormatLoaderExtension::remove_format_loader() {
+	ImageLoader::remove_loader(Ref<ImageFormatLoader>(this));
+}
+
+void ImageFormatLoaderExtension::_bind_methods() {
+	const StringName self = get_class_static();
+	ClassDB::add_virtual_method(self, VirtualHook<Error(Ref<Image>, Ref<FileAccess>, uint32_t, float)>::method_info("_load_image", false, false));
+	ClassDB::add_virtual_method(self, VirtualHook<PackedStringArray()>::method_info("_get_recognized_extensions", true, false));
+	ClassDB::bind_method(D_METHOD("add_format_loader"), &ImageFormatLoaderExtension::add_format_loader);
+	ClassDB::bind_method(D_METHOD("remove_format_loader"), &ImageFormatLoaderExtension::remove_format_loader);
 }
 
 Error ImageLoader::load_image(const String &p_file, Ref<Image> p_image, Ref<FileAccess> p_custom, uint32_t p_flags, float p_scale) {

@@ -8,6 +8,7 @@
 #include "core/io/image.h"
 #include "core/io/resource_loader.h"
 #include "core/object/ref_counted.h"
+#include "core/object/vnvirtual.h"
 #include "core/templates/list.h"
 
 class ImageFormatLoader : public RefCounted {
@@ -27,6 +28,26 @@ public:
 	// Extensions without the dot.
 	virtual void get_recognized_extensions(List<String> *p_extensions) const = 0;
 	bool recognizes_extension(const String &p_extension) const;
+};
+
+// A decoder written in a script or a native extension: both operations
+// forward to the overridable hooks; without them it recognises nothing and
+// loads nothing.
+class ImageFormatLoaderExtension : public ImageFormatLoader {
+	VNCLASS(ImageFormatLoaderExtension, ImageFormatLoader);
+
+protected:
+	static void _bind_methods();
+
+public:
+	Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, uint32_t p_flags, float p_scale) override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+
+	void add_format_loader();
+	void remove_format_loader();
+
+	VNVIRTUAL(_load_image, Error(Ref<Image>, Ref<FileAccess>, uint32_t, float))
+	VNVIRTUAL_CONST(_get_recognized_extensions, PackedStringArray())
 };
 
 class ImageLoader {

@@ -2,6 +2,7 @@
 #include "core/io/image_loader.h"
 #include "tests/core/io/test_file_access_fixture.h"
 #include "tests/core/io/test_image_fixture.h"
+#include "tests/core/object/test_class_db_classes.h"
 
 #include <fstream>
 
@@ -254,6 +255,12 @@ public:
 	}
 };
 
+void call_ok_on(Object *p_object, const char *p_method) {
+	Callable::CallError error;
+	p_object->callp(p_method, nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
+}
+
 class ImageLoaderTest : public FileSystemTest {
 protected:
 	String write_file(const std::string &p_name, const std::vector<uint8_t> &p_bytes) {
@@ -412,6 +419,52 @@ TEST_F(ImageLoaderTest, ImageContainerIsReadByTheDecoderItNames) {
 	EXPECT_FALSE(loader.handles_type("image"));
 	EXPECT_EQ(loader.get_resource_type("res://x.IMAGE"), "Image");
 	EXPECT_EQ(loader.get_resource_type("res://x.png"), "");
+}
+
+TEST_F(ImageLoaderTest, ScriptDecodersAnswerThroughTheirHooks) {
+	Ref<ImageFormatLoaderExtension> scripted = Ref<ImageFormatLoaderExtension>::instantiate();
+	// Without hooks it recognises nothing and loads nothing.
+	EXPECT_FALSE(scripted->recognizes_extension("tex"));
+	EXPECT_EQ(scripted->load_image(Ref<Image>::instantiate(), Ref<FileAccess>(), 0, 1.0f), ERR_UNAVAILABLE);
+
+	StubScriptInstance *script = memnew(StubScriptInstance);
+	PackedStringArray extensions;
+	extensions.push_back("tex");
+	extensions.push_back("tx2");
+	script->answers.push_back({ "_get_recognized_extensions", Variant(extensions) });
+	script->answers.push_back({ "_load_image", Variant(int64_t(ERR_FILE_CORRUPT)) });
+	scripted->set_script_instance(script);
+	List<String> listed;
+	listed.push_back("kept");
+	scripted->get_recognized_extensions(&listed);
+	EXPECT_EQ(listed.size(), 3);
+	EXPECT_TRUE(scripted->recognizes_extension("TX2"));
+
+	// Added twice, it stands in the list twice; each removal takes one.
+	const int before = ImageLoader::get_loader_count();
+	call_ok_on(scripted.ptr(), "add_format_loader");
+	call_ok_on(scripted.ptr(), "add_format_loader");
+	EXPECT_EQ(ImageLoader::get_loader_count(), before + 2);
+
+	const String path = write_file("pic.TEX", { 1, 2 });
+	Ref<Image> img = Ref<Image>::instantiate();
+	ErrorCapture capture;
+	EXPECT_EQ(ImageLoader::load_image(path, img, Ref<FileAccess>(), ImageFormatLoader::FLAG_CONVERT_COLORS, 0.5f), ERR_FILE_CORRUPT);
+	EXPECT_EQ(capture.count(), 1u);
+	ASSERT_EQ(script->call_args.size(), int64_t(script->calls.size()));
+	const Vector<Variant> &args = script->call_args[script->call_args.size() - 1];
+	ASSERT_EQ(args.size(), 4);
+	EXPECT_EQ(Object::cast_to<Image>(args[0].get_validated_object()), img.ptr());
+	EXPECT_EQ(int64_t(args[2]), int64_t(ImageFormatLoader::FLAG_CONVERT_COLORS));
+	EXPECT_EQ(double(args[3]), 0.5);
+
+	call_ok_on(scripted.ptr(), "remove_format_loader");
+	EXPECT_EQ(ImageLoader::get_loader_count(), before + 1);
+	call_ok_on(scripted.ptr(), "remove_format_loader");
+	EXPECT_EQ(ImageLoader::get_loader_count(), before);
+	call_ok_on(scripted.ptr(), "remove_format_loader");
+	EXPECT_EQ(ImageLoader::get_loader_count(), before);
+	scripted->set_script_instance(nullptr);
 }
 
 } // namespace
