@@ -17,6 +17,13 @@ bool ImageFormatLoader::recognizes_extension(const String &p_extension) const {
 	return false;
 }
 
+void ImageFormatLoader::_bind_methods() {
+	const StringName self = get_class_static();
+	ClassDB::bind_integer_constant(self, "LoaderFlags", "FLAG_NONE", FLAG_NONE, true);
+	ClassDB::bind_integer_constant(self, "LoaderFlags", "FLAG_FORCE_LINEAR", FLAG_FORCE_LINEAR, true);
+	ClassDB::bind_integer_constant(self, "LoaderFlags", "FLAG_CONVERT_COLORS", FLAG_CONVERT_COLORS, true);
+}
+
 Error ImageFormatLoaderExtension::load_image(Ref<Image> p_image, Ref<FileAccess> p_file, uint32_t p_flags, float p_scale) {
 	Error err = ERR_UNAVAILABLE;
 	_vnvirtual__load_image_call(p_image, p_file, p_flags, p_scale, err);

@@ -14,6 +14,9 @@
 class ImageFormatLoader : public RefCounted {
 	VNCLASS(ImageFormatLoader, RefCounted);
 
+protected:
+	static void _bind_methods();
+
 public:
 	enum LoaderFlags {
 		FLAG_NONE = 0,

@@ -423,6 +423,16 @@ TEST_F(ImageLoaderTest, ImageContainerIsReadByTheDecoderItNames) {
 
 TEST_F(ImageLoaderTest, ScriptDecodersAnswerThroughTheirHooks) {
 	Ref<ImageFormatLoaderExtension> scripted = Ref<ImageFormatLoaderExtension>::instantiate();
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("ImageFormatLoader", "LoaderFlags"));
+	const struct {
+		const char *name;
+		int64_t value;
+	} flags[] = { { "FLAG_NONE", 0 }, { "FLAG_FORCE_LINEAR", 1 }, { "FLAG_CONVERT_COLORS", 2 } };
+	for (const auto &flag : flags) {
+		bool ok = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("ImageFormatLoaderExtension", flag.name, &ok), flag.value) << flag.name;
+		EXPECT_TRUE(ok) << flag.name;
+	}
 	// Without hooks it recognises nothing and loads nothing.
 	EXPECT_FALSE(scripted->recognizes_extension("tex"));
 	EXPECT_EQ(scripted->load_image(Ref<Image>::instantiate(), Ref<FileAccess>(), 0, 1.0f), ERR_UNAVAILABLE);
