@@ -28,6 +28,7 @@
 // them, so clean-up removes exactly these.
 static Time *core_time = nullptr;
 static ResourceUID *resource_uid = nullptr;
+static Ref<ResourceFormatLoaderImage> resource_loader_image;
 static WorkerThreadPool *worker_thread_pool = nullptr;
 static Vector<StringName> foundation_singletons;
 
@@ -50,6 +51,9 @@ void register_core_types() {
 	ClassDB::register_class<WeakRef>();
 	ClassDB::register_class<Image>();
 	ClassDB::register_abstract_class<ImageFormatLoader>();
+	ClassDB::register_class<ImageFormatLoaderExtension>();
+	resource_loader_image = Ref<ResourceFormatLoaderImage>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_image.ptr()));
 	if (ResourceUID::get_singleton() == nullptr) {
 		resource_uid = memnew(ResourceUID);
 	}
@@ -125,6 +129,8 @@ void unregister_core_types() {
 	}
 	ResourceCache::clear();
 	ImageLoader::remove_all_loaders();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_image.ptr()));
+	resource_loader_image.unref();
 
 	// Math: the classes hold no start-up state; their records go with the
 	// class database.

@@ -327,6 +327,17 @@ public:
 	void blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Vector2i &p_dest);
 	void fill(const Color &p_color);
 	void fill_rect(const Rect2i &p_rect, const Color &p_color);
+
+	// Filters over the pixels (image_filters.cpp).
+	void premultiply_alpha();
+	void fix_alpha_edges();
+	void srgb_to_linear();
+	void linear_to_srgb();
+	void normal_map_to_xy();
+	Ref<Image> rgbe_to_srgb();
+	void bump_map_to_normal_map(float p_bump_scale = 1.0f);
+	void adjust_bcs(float p_brightness, float p_contrast, float p_saturation);
+	Dictionary compute_image_metrics(const Ref<Image> p_compared_image, bool p_luma_metric);
 };
 
 // RGBE9995 packing shared by pixel writes and the half-size kernel.

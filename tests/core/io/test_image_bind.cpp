@@ -141,4 +141,185 @@ TEST(ImageScriptTest, ConstantsEnumsAndDefaults) {
 	}
 }
 
+// Letters of the result and parameter types, as the bound table lists them.
+Variant::Type bound_type(char p_code) {
+	switch (p_code) {
+		case 'i':
+			return Variant::INT;
+		case 'f':
+			return Variant::FLOAT;
+		case 'b':
+			return Variant::BOOL;
+		case 's':
+			return Variant::STRING;
+		case 'p':
+			return Variant::PACKED_BYTE_ARRAY;
+		case 'c':
+			return Variant::COLOR;
+		case 'r':
+			return Variant::RECT2I;
+		case 'v':
+			return Variant::VECTOR2I;
+		case 'd':
+			return Variant::DICTIONARY;
+		case 'o':
+			return Variant::OBJECT;
+		default:
+			return Variant::NIL;
+	}
+}
+
+TEST(ImageScriptTest, MethodTableMatchesTheScriptSignatures) {
+	Ref<Image> registered = Ref<Image>::instantiate();
+	struct Row {
+		const char *name;
+		const char *types; // result first, then each parameter
+		char kind; // 'c' const, 's' static, ' ' plain
+		std::vector<Variant> defaults;
+	};
+	const Row rows[] = {
+		{ "get_width", "i", 'c', {} },
+		{ "get_height", "i", 'c', {} },
+		{ "get_size", "v", 'c', {} },
+		{ "has_mipmaps", "b", 'c', {} },
+		{ "get_format", "i", 'c', {} },
+		{ "get_data", "p", 'c', {} },
+		{ "get_data_size", "i", 'c', {} },
+		{ "convert", "ni", ' ', {} },
+		{ "get_mipmap_count", "i", 'c', {} },
+		{ "get_mipmap_offset", "ii", 'c', {} },
+		{ "resize_to_po2", "nbi", ' ', { Variant(false), Variant(int64_t(1)) } },
+		{ "resize", "niii", ' ', { Variant(int64_t(1)) } },
+		{ "shrink_x2", "n", ' ', {} },
+		{ "crop", "nii", ' ', {} },
+		{ "flip_x", "n", ' ', {} },
+		{ "flip_y", "n", ' ', {} },
+		{ "generate_mipmaps", "ib", ' ', { Variant(false) } },
+		{ "clear_mipmaps", "n", ' ', {} },
+		{ "create", "oiibi", 's', {} },
+		{ "create_empty", "oiibi", 's', {} },
+		{ "create_from_data", "oiibip", 's', {} },
+		{ "set_data", "niibip", ' ', {} },
+		{ "is_empty", "b", 'c', {} },
+		{ "load", "is", ' ', {} },
+		{ "load_from_file", "os", 's', {} },
+		{ "save_png", "is", 'c', {} },
+		{ "save_png_to_buffer", "p", 'c', {} },
+		{ "save_jpg", "isf", 'c', { Variant(0.75) } },
+		{ "save_jpg_to_buffer", "pf", 'c', { Variant(0.75) } },
+		{ "save_exr", "isb", 'c', { Variant(false) } },
+		{ "save_exr_to_buffer", "pb", 'c', { Variant(false) } },
+		{ "save_dds", "is", 'c', {} },
+		{ "save_dds_to_buffer", "p", 'c', {} },
+		{ "save_webp", "isbf", 'c', { Variant(false), Variant(0.75) } },
+		{ "save_webp_to_buffer", "pbf", 'c', { Variant(false), Variant(0.75) } },
+		{ "detect_alpha", "i", 'c', {} },
+		{ "is_invisible", "b", 'c', {} },
+		{ "detect_used_channels", "ii", 'c', { Variant(int64_t(0)) } },
+		{ "compress", "iiii", ' ', { Variant(int64_t(0)), Variant(int64_t(0)) } },
+		{ "compress_from_channels", "iiii", ' ', { Variant(int64_t(0)) } },
+		{ "decompress", "i", ' ', {} },
+		{ "is_compressed", "b", 'c', {} },
+		{ "rotate_90", "ni", ' ', {} },
+		{ "rotate_180", "n", ' ', {} },
+		{ "fix_alpha_edges", "n", ' ', {} },
+		{ "premultiply_alpha", "n", ' ', {} },
+		{ "srgb_to_linear", "n", ' ', {} },
+		{ "linear_to_srgb", "n", ' ', {} },
+		{ "normal_map_to_xy", "n", ' ', {} },
+		{ "rgbe_to_srgb", "o", ' ', {} },
+		{ "bump_map_to_normal_map", "nf", ' ', { Variant(1.0) } },
+		{ "compute_image_metrics", "dob", ' ', {} },
+		{ "blit_rect", "norv", ' ', {} },
+		{ "blit_rect_mask", "noorv", ' ', {} },
+		{ "blend_rect", "norv", ' ', {} },
+		{ "blend_rect_mask", "noorv", ' ', {} },
+		{ "fill", "nc", ' ', {} },
+		{ "fill_rect", "nrc", ' ', {} },
+		{ "get_used_rect", "r", 'c', {} },
+		{ "get_region", "or", 'c', {} },
+		{ "copy_from", "no", ' ', {} },
+		{ "_set_data", "nd", ' ', {} },
+		{ "_get_data", "d", 'c', {} },
+		{ "get_pixelv", "cv", 'c', {} },
+		{ "get_pixel", "cii", 'c', {} },
+		{ "set_pixelv", "nvc", ' ', {} },
+		{ "set_pixel", "niic", ' ', {} },
+		{ "adjust_bcs", "nfff", ' ', {} },
+		{ "load_png_from_buffer", "ip", ' ', {} },
+		{ "load_jpg_from_buffer", "ip", ' ', {} },
+		{ "load_webp_from_buffer", "ip", ' ', {} },
+		{ "load_tga_from_buffer", "ip", ' ', {} },
+		{ "load_bmp_from_buffer", "ip", ' ', {} },
+		{ "load_ktx_from_buffer", "ip", ' ', {} },
+		{ "load_dds_from_buffer", "ip", ' ', {} },
+		{ "load_exr_from_buffer", "ip", ' ', {} },
+		{ "load_svg_from_buffer", "ipf", ' ', { Variant(1.0) } },
+		{ "load_svg_from_string", "isf", ' ', { Variant(1.0) } },
+	};
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Image", &methods, true);
+	std::vector<std::string> listed;
+	for (const MethodInfo &info : methods) {
+		listed.push_back(u8(String(info.name)));
+	}
+	std::vector<std::string> names;
+	for (const Row &row : rows) {
+		names.push_back(row.name);
+	}
+	EXPECT_EQ(listed, names);
+
+	for (const Row &row : rows) {
+		MethodBind *bind = ClassDB::get_method("Image", row.name);
+		ASSERT_NE(bind, nullptr) << row.name;
+		const int count = int(strlen(row.types)) - 1;
+		EXPECT_EQ(bind->get_argument_count(), count) << row.name;
+		for (int i = -1; i < count; i++) {
+			EXPECT_EQ(bind->get_argument_type(i), bound_type(row.types[i + 1])) << row.name << " " << i;
+		}
+		EXPECT_EQ(bind->has_return(), row.types[0] != 'n') << row.name;
+		EXPECT_EQ(bind->is_const(), row.kind == 'c') << row.name;
+		EXPECT_EQ(bind->is_static(), row.kind == 's') << row.name;
+		EXPECT_EQ(bind->get_default_argument_count(), int(row.defaults.size())) << row.name;
+		const Vector<Variant> &defaults = bind->get_default_arguments();
+		ASSERT_EQ(defaults.size(), int64_t(row.defaults.size())) << row.name;
+		for (size_t i = 0; i < row.defaults.size(); i++) {
+			EXPECT_EQ(defaults[i].get_type(), row.defaults[i].get_type()) << row.name << " " << i;
+			EXPECT_EQ(defaults[i], row.defaults[i]) << row.name << " " << i;
+		}
+	}
+
+	struct Info {
+		const char *method;
+		int index;
+		Variant::Type type;
+		const char *class_name;
+		int hint;
+	};
+	const Info infos[] = {
+		{ "resize", 2, Variant::INT, "Image.Interpolation", PROPERTY_HINT_NONE },
+		{ "rotate_90", 0, Variant::INT, "ClockDirection", PROPERTY_HINT_NONE },
+		{ "blit_rect", 0, Variant::OBJECT, "Image", PROPERTY_HINT_RESOURCE_TYPE },
+		{ "generate_mipmaps", -1, Variant::INT, "Error", PROPERTY_HINT_NONE },
+		{ "compute_image_metrics", 0, Variant::OBJECT, "Image", PROPERTY_HINT_RESOURCE_TYPE },
+	};
+	for (const Info &info : infos) {
+		const MethodBind *bind = ClassDB::get_method("Image", info.method);
+		const PropertyInfo got = info.index < 0 ? bind->get_return_info() : bind->get_argument_info(info.index);
+		EXPECT_EQ(got.type, info.type) << info.method;
+		EXPECT_EQ(u8(String(got.class_name)), info.class_name) << info.method;
+		EXPECT_EQ(int(got.hint), info.hint) << info.method;
+	}
+
+	// Filters through the bound table take their defaults.
+	Ref<Image> flat = make_image_of<float>(1, 1, Image::FORMAT_RF, { 0.5f });
+	call_ok(flat.ptr(), "bump_map_to_normal_map", {});
+	EXPECT_EQ(bytes_of(flat), (std::vector<uint8_t>{ 127, 127, 255, 255 }));
+	Ref<Image> rgba = make_image(1, 1, Image::FORMAT_RGBA8, { 255, 128, 0, 128 });
+	call_ok(rgba.ptr(), "premultiply_alpha", {});
+	EXPECT_EQ(bytes_of(rgba), (std::vector<uint8_t>{ 128, 64, 0, 128 }));
+	const Dictionary same = call_ok(rgba.ptr(), "compute_image_metrics", { rgba, false });
+	EXPECT_EQ(double(same["peak_snr"]), 1e10);
+}
+
 } // namespace

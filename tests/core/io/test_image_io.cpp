@@ -2,6 +2,7 @@
 #include "core/io/image_loader.h"
 #include "tests/core/io/test_file_access_fixture.h"
 #include "tests/core/io/test_image_fixture.h"
+#include "tests/core/object/test_class_db_classes.h"
 
 #include <fstream>
 
@@ -254,6 +255,12 @@ public:
 	}
 };
 
+void call_ok_on(Object *p_object, const char *p_method) {
+	Callable::CallError error;
+	p_object->callp(p_method, nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
+}
+
 class ImageLoaderTest : public FileSystemTest {
 protected:
 	String write_file(const std::string &p_name, const std::vector<uint8_t> &p_bytes) {
@@ -349,6 +356,125 @@ TEST_F(ImageLoaderTest, RefusalsAndFailedFiles) {
 	ASSERT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.reports[1].error, "Method/function failed. Returning: Ref<Image>()");
 	EXPECT_EQ(capture.reports[1].message, "Failed to load image. Error " + std::to_string(int(ERR_FILE_CORRUPT)));
+}
+
+std::vector<uint8_t> container(const char *p_magic, const std::string &p_format, std::vector<uint8_t> p_data) {
+	std::vector<uint8_t> out(p_magic, p_magic + strlen(p_magic));
+	const uint32_t n = uint32_t(p_format.size());
+	for (int i = 0; i < 4; i++) {
+		out.push_back(uint8_t(n >> (8 * i)));
+	}
+	out.insert(out.end(), p_format.begin(), p_format.end());
+	out.insert(out.end(), p_data.begin(), p_data.end());
+	return out;
+}
+
+TEST_F(ImageLoaderTest, ImageContainerIsReadByTheDecoderItNames) {
+	Ref<RowLoader> png = add("png");
+	Ref<RowLoader> row = add("row");
+	Ref<RowLoader> broken = add("bad", ERR_FILE_CORRUPT);
+	ResourceFormatLoaderImage loader;
+	struct Case {
+		const char *name;
+		std::vector<uint8_t> bytes;
+		Error error;
+		std::vector<uint8_t> pixels;
+		bool reported;
+	};
+	std::vector<uint8_t> huge_name = { 'V', 'N', 'I', 'M', 0xff, 0xff, 0xff, 0x7f, 'r' };
+	const Case cases[] = {
+		{ "a.image", container("VNIM", "ROW", { 2, 7, 9 }), OK, { 7, 9 }, false },
+		{ "b.image", container("VNIM", "png", { 2, 4, 4 }), OK, { 4, 4 }, false },
+		{ "c.image", container("VNIX", "row", { 2, 7, 9 }), ERR_FILE_UNRECOGNIZED, {}, true },
+		{ "d.image", { 'V', 'N' }, ERR_FILE_UNRECOGNIZED, {}, true },
+		{ "e.image", container("VNIM", "tga", { 2, 7, 9 }), ERR_FILE_UNRECOGNIZED, {}, true },
+		{ "f.image", container("VNIM", "bad", { 2, 7, 9 }), ERR_FILE_CORRUPT, {}, false },
+		{ "g.image", huge_name, ERR_FILE_CORRUPT, {}, true },
+	};
+	for (const Case &c : cases) {
+		const String path = write_file(c.name, c.bytes);
+		Error err = ERR_BUG;
+		ErrorCapture capture;
+		Ref<Resource> res = loader.load(path, path, &err);
+		EXPECT_EQ(err, c.error) << c.name;
+		EXPECT_EQ(capture.count() > 0, c.reported) << c.name;
+		if (c.error != OK) {
+			EXPECT_TRUE(res.is_null()) << c.name;
+			continue;
+		}
+		Ref<Image> img = Ref<Image>(Object::cast_to<Image>(res.ptr()));
+		ASSERT_TRUE(img.is_valid()) << c.name;
+		EXPECT_EQ(bytes_of(img), c.pixels) << c.name;
+	}
+	EXPECT_EQ(broken->calls, 1);
+	Error err = ERR_BUG;
+	EXPECT_TRUE(loader.load(String::utf8((root + "/missing.image").c_str()), String(), &err).is_null());
+	EXPECT_EQ(err, ERR_CANT_OPEN);
+
+	List<String> extensions;
+	loader.get_recognized_extensions(&extensions);
+	ASSERT_EQ(extensions.size(), 1);
+	EXPECT_EQ(extensions.front()->get(), "image");
+	EXPECT_TRUE(loader.handles_type("Image"));
+	EXPECT_FALSE(loader.handles_type("image"));
+	EXPECT_EQ(loader.get_resource_type("res://x.IMAGE"), "Image");
+	EXPECT_EQ(loader.get_resource_type("res://x.png"), "");
+}
+
+TEST_F(ImageLoaderTest, ScriptDecodersAnswerThroughTheirHooks) {
+	Ref<ImageFormatLoaderExtension> scripted = Ref<ImageFormatLoaderExtension>::instantiate();
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("ImageFormatLoader", "LoaderFlags"));
+	const struct {
+		const char *name;
+		int64_t value;
+	} flags[] = { { "FLAG_NONE", 0 }, { "FLAG_FORCE_LINEAR", 1 }, { "FLAG_CONVERT_COLORS", 2 } };
+	for (const auto &flag : flags) {
+		bool ok = false;
+		EXPECT_EQ(ClassDB::get_integer_constant("ImageFormatLoaderExtension", flag.name, &ok), flag.value) << flag.name;
+		EXPECT_TRUE(ok) << flag.name;
+	}
+	// Without hooks it recognises nothing and loads nothing.
+	EXPECT_FALSE(scripted->recognizes_extension("tex"));
+	EXPECT_EQ(scripted->load_image(Ref<Image>::instantiate(), Ref<FileAccess>(), 0, 1.0f), ERR_UNAVAILABLE);
+
+	StubScriptInstance *script = memnew(StubScriptInstance);
+	PackedStringArray extensions;
+	extensions.push_back("tex");
+	extensions.push_back("tx2");
+	script->answers.push_back({ "_get_recognized_extensions", Variant(extensions) });
+	script->answers.push_back({ "_load_image", Variant(int64_t(ERR_FILE_CORRUPT)) });
+	scripted->set_script_instance(script);
+	List<String> listed;
+	listed.push_back("kept");
+	scripted->get_recognized_extensions(&listed);
+	EXPECT_EQ(listed.size(), 3);
+	EXPECT_TRUE(scripted->recognizes_extension("TX2"));
+
+	// Added twice, it stands in the list twice; each removal takes one.
+	const int before = ImageLoader::get_loader_count();
+	call_ok_on(scripted.ptr(), "add_format_loader");
+	call_ok_on(scripted.ptr(), "add_format_loader");
+	EXPECT_EQ(ImageLoader::get_loader_count(), before + 2);
+
+	const String path = write_file("pic.TEX", { 1, 2 });
+	Ref<Image> img = Ref<Image>::instantiate();
+	ErrorCapture capture;
+	EXPECT_EQ(ImageLoader::load_image(path, img, Ref<FileAccess>(), ImageFormatLoader::FLAG_CONVERT_COLORS, 0.5f), ERR_FILE_CORRUPT);
+	EXPECT_EQ(capture.count(), 1u);
+	ASSERT_EQ(script->call_args.size(), int64_t(script->calls.size()));
+	const Vector<Variant> &args = script->call_args[script->call_args.size() - 1];
+	ASSERT_EQ(args.size(), 4);
+	EXPECT_EQ(Object::cast_to<Image>(args[0].get_validated_object()), img.ptr());
+	EXPECT_EQ(int64_t(args[2]), int64_t(ImageFormatLoader::FLAG_CONVERT_COLORS));
+	EXPECT_EQ(double(args[3]), 0.5);
+
+	call_ok_on(scripted.ptr(), "remove_format_loader");
+	EXPECT_EQ(ImageLoader::get_loader_count(), before + 1);
+	call_ok_on(scripted.ptr(), "remove_format_loader");
+	EXPECT_EQ(ImageLoader::get_loader_count(), before);
+	call_ok_on(scripted.ptr(), "remove_format_loader");
+	EXPECT_EQ(ImageLoader::get_loader_count(), before);
+	scripted->set_script_instance(nullptr);
 }
 
 } // namespace
