@@ -287,6 +287,24 @@ void Object::set_instance_binding(void *p_token, void *p_binding, const Instance
 	_instance_bindings[0].reference_callback = p_callbacks ? p_callbacks->reference_callback : nullptr;
 }
 
+bool Object::_instance_binding_reference(bool p_reference) {
+	bool can_die = true;
+	if (_instance_bindings == nullptr) {
+		return can_die;
+	}
+	MutexLock<BinaryMutex> lock(instance_binding_lock);
+	// The count is read again each time: a callback may add a binding.
+	for (uint32_t i = 0; i < instance_binding_count; i++) {
+		if (_instance_bindings[i].reference_callback) {
+			const bool answer = _instance_bindings[i].reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, p_reference);
+			if (!p_reference) {
+				can_die = can_die && answer;
+			}
+		}
+	}
+	return can_die;
+}
+
 // The array's capacity is the smallest power of two not below the count.
 static uint32_t binding_capacity(uint32_t p_count) {
 	uint32_t capacity = 1;

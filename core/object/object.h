@@ -308,6 +308,10 @@ private:
 protected:
 	// Derived constructors mark their class kind.
 	void _define_ancestry(AncestralClass p_class) { _ancestry |= p_class; }
+	// Tells every instance binding that a reference was added (true) or
+	// released (false); the release answer is false when any binding wants
+	// the object kept.
+	bool _instance_binding_reference(bool p_reference);
 
 	// Each class's own hooks, found by the class macro when the class
 	// declares them; Object's answer nothing.

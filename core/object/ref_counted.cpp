@@ -26,6 +26,7 @@ bool RefCounted::reference() {
 		if (extension && extension->reference) {
 			extension->reference(get_extension_instance());
 		}
+		_instance_binding_reference(true);
 	}
 	return true;
 }
@@ -53,6 +54,7 @@ bool RefCounted::unreference() {
 	if (extension && extension->unreference) {
 		extension->unreference(get_extension_instance());
 	}
+	die = _instance_binding_reference(false) && die;
 	releases_in_progress.fetch_sub(1, std::memory_order_acq_rel);
 	if (!die) {
 		return false;

@@ -95,6 +95,43 @@ TEST_F(RefCountedHooksTest, AScriptThatRefusesAtZeroKeepsTheObject) {
 	EXPECT_EQ(TestResource::destroyed, 1);
 }
 
+// Two instance bindings: both hear every boundary crossing, and one that
+// wants the object kept at zero keeps it, though the other is still asked.
+TEST(RefCountedTest, InstanceBindingsHearBoundariesAndCanKeepTheObject) {
+	struct Binding {
+		std::vector<bool> heard;
+		bool keep = false;
+	};
+	static Binding first;
+	static Binding second;
+	first = Binding();
+	second = Binding();
+	first.keep = true;
+	InstanceBindingCallbacks callbacks;
+	callbacks.create_callback = [](void *p_token, void *) -> void * { return p_token; };
+	callbacks.reference_callback = [](void *, void *p_binding, bool p_reference) {
+		Binding *binding = static_cast<Binding *>(p_binding);
+		binding->heard.push_back(p_reference);
+		return p_reference || !binding->keep;
+	};
+	RefCounted *object = memnew(RefCounted);
+	ASSERT_EQ(object->get_instance_binding(&first, &callbacks), &first);
+	ASSERT_EQ(object->get_instance_binding(&second, &callbacks), &second);
+	ASSERT_TRUE(object->init_ref());
+	EXPECT_TRUE(object->reference()); // 1 -> 2
+	EXPECT_TRUE(object->reference()); // 2 -> 3: not a boundary
+	EXPECT_FALSE(object->unreference()); // 3 -> 2
+	EXPECT_FALSE(object->unreference()); // 2 -> 1
+	EXPECT_FALSE(object->unreference()); // 1 -> 0, kept by the first binding
+	// init_ref crosses the boundary up and back down while taking over the
+	// reference the object was born with.
+	const std::vector<bool> expected = { true, false, true, false, false };
+	EXPECT_EQ(first.heard, expected);
+	EXPECT_EQ(second.heard, expected);
+	EXPECT_EQ(object->get_reference_count(), 0);
+	memdelete(object);
+}
+
 TEST(RefCountedTest, ReleasesBeyondTheReferencesAreRefused) {
 	TestResource::destroyed = 0;
 	TestResource *raw = memnew(TestResource);
