@@ -8,6 +8,7 @@
 #include "core/object/object.h"
 #include "core/object/property_info.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/binder_common.h"
 
 #include <atomic>
@@ -80,6 +81,9 @@ PropertyInfo type_property_info() {
 				info.hint = PROPERTY_HINT_RESOURCE_TYPE;
 				info.class_name = IsRef<Bare>::Type::get_type_record_static()->name;
 				info.hint_string = info.class_name;
+			} else if constexpr (IsTypedArray<Bare>::value) {
+				info.hint = PROPERTY_HINT_ARRAY_TYPE;
+				info.hint_string = Variant::get_type_name(IsTypedArray<Bare>::ELEMENT_TYPE);
 			}
 		}
 		return info;

@@ -17,6 +17,9 @@
 
 #include <atomic>
 
+template <typename T>
+class TypedArray;
+
 class ScriptInstance;
 class NodePath;
 struct MethodInfo;
@@ -383,12 +386,12 @@ protected:
 	Variant _get_bind(const StringName &p_name) const { return get(p_name); }
 	void _set_indexed_bind(const NodePath &p_path, const Variant &p_value);
 	Variant _get_indexed_bind(const NodePath &p_path) const;
-	Array _get_property_list_bind() const;
-	Array _get_method_list_bind() const;
+	TypedArray<Dictionary> _get_property_list_bind() const;
+	TypedArray<Dictionary> _get_method_list_bind() const;
 	Array _get_meta_list_bind() const;
-	Array _get_signal_list_bind() const;
-	Array _get_signal_connection_list_bind(const StringName &p_signal) const;
-	Array _get_incoming_connections_bind() const;
+	TypedArray<Dictionary> _get_signal_list_bind() const;
+	TypedArray<Dictionary> _get_signal_connection_list_bind(const StringName &p_signal) const;
+	TypedArray<Dictionary> _get_incoming_connections_bind() const;
 	String _to_string_bind() { return to_string(); }
 	int64_t _get_instance_id_bind() const { return int64_t(uint64_t(_instance_id)); }
 	int _get_method_argument_count_bind(const StringName &p_method) const { return get_method_argument_count(p_method); }

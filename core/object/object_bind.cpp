@@ -20,13 +20,13 @@ Variant Object::_get_indexed_bind(const NodePath &p_path) const {
 	return get_indexed(p_path.get_as_property_path().get_subnames());
 }
 
-Array Object::_get_property_list_bind() const {
+TypedArray<Dictionary> Object::_get_property_list_bind() const {
 	List<PropertyInfo> list;
 	get_property_list(&list);
 	return convert_property_list(list);
 }
 
-Array Object::_get_method_list_bind() const {
+TypedArray<Dictionary> Object::_get_method_list_bind() const {
 	List<MethodInfo> list;
 	get_method_list(&list);
 	return convert_method_list(list);
@@ -41,7 +41,7 @@ Array Object::_get_meta_list_bind() const {
 	return names;
 }
 
-Array Object::_get_signal_list_bind() const {
+TypedArray<Dictionary> Object::_get_signal_list_bind() const {
 	List<MethodInfo> list;
 	get_signal_list(&list);
 	return convert_method_list(list);
@@ -56,13 +56,13 @@ static Array connections_to_array(const Vector<Object::Connection> &p_connection
 	return out;
 }
 
-Array Object::_get_signal_connection_list_bind(const StringName &p_signal) const {
+TypedArray<Dictionary> Object::_get_signal_connection_list_bind(const StringName &p_signal) const {
 	Vector<Connection> connections;
 	get_signal_connection_list(p_signal, &connections);
 	return connections_to_array(connections);
 }
 
-Array Object::_get_incoming_connections_bind() const {
+TypedArray<Dictionary> Object::_get_incoming_connections_bind() const {
 	Vector<Connection> connections;
 	get_incoming_connection_list(&connections);
 	return connections_to_array(connections);

@@ -153,9 +153,17 @@ TEST(ObjectCallsTest, ObjectPublishesItsMethodsInRegistrationOrder) {
 	List<MethodInfo> methods;
 	ClassDB::get_method_list("Object", &methods, true);
 	Vector<String> regular;
+	int typed_results = 0;
 	for (const MethodInfo &info : methods) {
 		regular.push_back(info.name);
+		// The lists of descriptions are declared as arrays of Dictionary.
+		if (info.return_val.hint == PROPERTY_HINT_ARRAY_TYPE) {
+			EXPECT_EQ(info.return_val.type, Variant::ARRAY) << u8(info.name);
+			EXPECT_EQ(info.return_val.hint_string, "Dictionary") << u8(info.name);
+			typed_results++;
+		}
 	}
+	EXPECT_EQ(typed_results, 5);
 	const char *expected[] = { "get_class", "is_class", "set", "get", "set_indexed", "get_indexed",
 		"get_property_list", "get_method_list", "property_can_revert", "property_get_revert",
 		"notification", "to_string", "get_instance_id", "set_script", "get_script", "set_meta",
