@@ -42,6 +42,13 @@ struct MethodArg<Ref<T>> {
 };
 
 template <typename T>
+struct IsBitField : std::false_type {};
+template <typename E>
+struct IsBitField<BitField<E>> : std::true_type {
+	typedef E Enum;
+};
+
+template <typename T>
 struct IsRef : std::false_type {};
 template <typename T>
 struct IsRef<Ref<T>> : std::true_type {
@@ -67,6 +74,8 @@ PropertyInfo type_property_info() {
 	typedef std::remove_cvref_t<T> Bare;
 	if constexpr (std::is_enum_v<Bare>) {
 		return enum_property_info(enum_type_spelling<Bare>(), false);
+	} else if constexpr (IsBitField<Bare>::value) {
+		return enum_property_info(enum_type_spelling<typename IsBitField<Bare>::Enum>(), true);
 	} else {
 		PropertyInfo info;
 		if constexpr (!std::is_void_v<Bare>) {

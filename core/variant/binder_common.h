@@ -19,6 +19,7 @@
 // narrower parameter keeps the low bits, a narrower result is extended by
 // its own signedness), every float a double; other types are themselves.
 
+#include "core/variant/bit_field.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
 
@@ -86,6 +87,20 @@ struct MethodArg<T, std::enable_if_t<(std::is_integral_v<T> && !std::is_same_v<T
 	static _FORCE_INLINE_ void to_ptr(void *r_ptr, T p_value) { *static_cast<int64_t *>(r_ptr) = widen(p_value); }
 	static _FORCE_INLINE_ Variant to_variant(T p_value) { return Variant(widen(p_value)); }
 	static _FORCE_INLINE_ void to_result(Variant &r_v, T p_value) { VariantArg<int64_t>::store(&r_v, widen(p_value)); }
+};
+
+// Flag sets: the Variant's unsigned conversion cut to E's 32 bits and held
+// sign-extended; the validated and pointer forms carry all 64 bits.
+template <typename E>
+struct MethodArg<BitField<E>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static _FORCE_INLINE_ BitField<E> from_variant(const Variant &p_v) { return BitField<E>(int64_t(int32_t(MethodArg<uint32_t>::from_variant(p_v)))); }
+	static _FORCE_INLINE_ BitField<E> from_validated(const Variant *p_v) { return BitField<E>(VariantInternal::get<int64_t>(*p_v)); }
+	static _FORCE_INLINE_ BitField<E> from_ptr(const void *p_ptr) { return BitField<E>(*static_cast<const int64_t *>(p_ptr)); }
+	static _FORCE_INLINE_ void to_validated(Variant *r_v, BitField<E> p_value) { VariantInternal::get<int64_t>(*r_v) = int64_t(p_value); }
+	static _FORCE_INLINE_ void to_ptr(void *r_ptr, BitField<E> p_value) { *static_cast<int64_t *>(r_ptr) = int64_t(p_value); }
+	static _FORCE_INLINE_ Variant to_variant(BitField<E> p_value) { return Variant(int64_t(p_value)); }
+	static _FORCE_INLINE_ void to_result(Variant &r_v, BitField<E> p_value) { VariantArg<int64_t>::store(&r_v, int64_t(p_value)); }
 };
 
 // Floats of either width travel as doubles.

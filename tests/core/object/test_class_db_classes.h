@@ -116,6 +116,7 @@ public:
 
 	Wide wide() const { return WIDE_ALL; }
 	DBBase::Mode mode(DBBase::Mode p_mode) const { return p_mode; }
+	BitField<Wide> flags(BitField<Wide> p_flags) const { return p_flags; }
 	void take_ref(const Ref<RefCounted> &p_ref) { last_ref = p_ref; }
 	int64_t sum(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 		int64_t total = 0;
@@ -138,6 +139,7 @@ protected:
 	static void _bind_methods() {
 		ClassDB::bind_method(D_METHOD("wide"), &DBBindKinds::wide);
 		ClassDB::bind_method(D_METHOD("mode"), &DBBindKinds::mode);
+		ClassDB::bind_method(D_METHOD("flags"), &DBBindKinds::flags);
 		ClassDB::bind_method(D_METHOD("take_ref"), &DBBindKinds::take_ref);
 		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "sum", &DBBindKinds::sum, MethodInfo("sum", PropertyInfo(Variant::INT, "first"), PropertyInfo(Variant::INT, "second")));
 		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "record", &DBBindKinds::record);

@@ -271,6 +271,25 @@ TEST_F(MethodBindKindsTest, EnumResultsSignExtendInEveryCallForm) {
 	}
 }
 
+// A flag set given as a Variant is cut to the enum's 32 bits and held
+// sign-extended; the validated and pointer forms carry all 64 bits.
+TEST_F(MethodBindKindsTest, FlagSetsKeepTheirWidthPerCallForm) {
+	MethodBind *flags = bind("flags");
+	Callable::CallError ce;
+	const Variant all_bits = int64_t(0x1FFFFFFFFLL);
+	const Variant *args[] = { &all_bits };
+	EXPECT_EQ(int64_t(flags->call(object, args, 1, ce)), -1);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	Variant validated = int64_t(0);
+	flags->validated_call(object, args, &validated);
+	EXPECT_EQ(int64_t(validated), 0x1FFFFFFFFLL);
+	const int64_t wide = 0x1FFFFFFFFLL;
+	const void *ptr_args[] = { &wide };
+	int64_t pointer = 0;
+	flags->ptrcall(object, ptr_args, &pointer);
+	EXPECT_EQ(pointer, 0x1FFFFFFFFLL);
+}
+
 TEST_F(MethodBindKindsTest, EnumsAndReferencesAreDescribedByClass) {
 	const struct {
 		const char *method;
@@ -284,6 +303,8 @@ TEST_F(MethodBindKindsTest, EnumsAndReferencesAreDescribedByClass) {
 		{ "mode", -1, Variant::INT, "DBBase.Mode", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
 		{ "mode", 0, Variant::INT, "DBBase.Mode", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
 		{ "wide", -1, Variant::INT, "DBBindKinds.Wide", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
+		{ "flags", 0, Variant::INT, "DBBindKinds.Wide", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD },
+		{ "flags", -1, Variant::INT, "DBBindKinds.Wide", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD },
 		{ "take_ref", 0, Variant::OBJECT, "RefCounted", PROPERTY_HINT_RESOURCE_TYPE, "RefCounted", PROPERTY_USAGE_DEFAULT },
 		{ "take_ref", -1, Variant::NIL, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT },
 		{ "sum", -1, Variant::INT, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT },
