@@ -41,6 +41,40 @@ struct MethodArg<Ref<T>> {
 	static Variant to_variant(const Ref<T> &p_value) { return Variant(p_value); }
 };
 
+// An object argument a method requires: the object when it is a T, else
+// null. Counted classes are found through the object database by id.
+template <typename T>
+class RequiredParam {
+	T *value = nullptr;
+
+public:
+	RequiredParam() = default;
+	RequiredParam(T *p_value) :
+			value(p_value) {}
+	T *ptr() const { return value; }
+	T *operator->() const { return value; }
+	operator T *() const { return value; }
+	bool is_null() const { return value == nullptr; }
+};
+
+template <typename T>
+struct MethodArg<RequiredParam<T>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
+	static RequiredParam<T> from_variant(const Variant &p_v) { return Object::cast_to<T>(p_v.get_validated_object()); }
+	static RequiredParam<T> from_validated(const Variant *p_v) { return Object::cast_to<T>(MethodArg<Object *>::from_validated(p_v)); }
+	static RequiredParam<T> from_ptr(const void *p_ptr) { return static_cast<T *>(MethodArg<Object *>::from_ptr(p_ptr)); }
+	static void to_validated(Variant *r_v, RequiredParam<T> p_value) { MethodArg<Object *>::to_validated(r_v, p_value.ptr()); }
+	static void to_ptr(void *r_ptr, RequiredParam<T> p_value) { MethodArg<Object *>::to_ptr(r_ptr, p_value.ptr()); }
+	static Variant to_variant(RequiredParam<T> p_value) { return Variant(static_cast<Object *>(p_value.ptr())); }
+};
+
+template <typename T>
+struct IsRequiredParam : std::false_type {};
+template <typename T>
+struct IsRequiredParam<RequiredParam<T>> : std::true_type {
+	typedef T Type;
+};
+
 template <typename T>
 struct IsBitField : std::false_type {};
 template <typename E>
@@ -90,6 +124,13 @@ PropertyInfo type_property_info() {
 				info.hint = PROPERTY_HINT_RESOURCE_TYPE;
 				info.class_name = IsRef<Bare>::Type::get_type_record_static()->name;
 				info.hint_string = info.class_name;
+			} else if constexpr (IsRequiredParam<Bare>::value) {
+				typedef typename IsRequiredParam<Bare>::Type Required;
+				info.class_name = Required::get_type_record_static()->name;
+				if constexpr (std::is_base_of_v<RefCounted, Required>) {
+					info.hint = PROPERTY_HINT_RESOURCE_TYPE;
+					info.hint_string = info.class_name;
+				}
 			} else if constexpr (IsTypedArray<Bare>::value) {
 				info.hint = PROPERTY_HINT_ARRAY_TYPE;
 				info.hint_string = Variant::get_type_name(IsTypedArray<Bare>::ELEMENT_TYPE);

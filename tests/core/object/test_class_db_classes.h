@@ -117,6 +117,10 @@ public:
 	Wide wide() const { return WIDE_ALL; }
 	DBBase::Mode mode(DBBase::Mode p_mode) const { return p_mode; }
 	BitField<Wide> flags(BitField<Wide> p_flags) const { return p_flags; }
+	// What the required object arguments were given: null or the object.
+	Object *last_required = nullptr;
+	void take_required_ref(RequiredParam<RefCounted> p_object) { last_required = p_object.ptr(); }
+	void take_required_object(RequiredParam<DBAbstract> p_object) { last_required = p_object.ptr(); }
 	void take_ref(const Ref<RefCounted> &p_ref) { last_ref = p_ref; }
 	int64_t sum(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 		int64_t total = 0;
@@ -140,6 +144,8 @@ protected:
 		ClassDB::bind_method(D_METHOD("wide"), &DBBindKinds::wide);
 		ClassDB::bind_method(D_METHOD("mode"), &DBBindKinds::mode);
 		ClassDB::bind_method(D_METHOD("flags"), &DBBindKinds::flags);
+		ClassDB::bind_method(D_METHOD("take_required_ref"), &DBBindKinds::take_required_ref);
+		ClassDB::bind_method(D_METHOD("take_required_object"), &DBBindKinds::take_required_object);
 		ClassDB::bind_method(D_METHOD("take_ref"), &DBBindKinds::take_ref);
 		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "sum", &DBBindKinds::sum, MethodInfo("sum", PropertyInfo(Variant::INT, "first"), PropertyInfo(Variant::INT, "second")));
 		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "record", &DBBindKinds::record);

@@ -290,6 +290,29 @@ TEST_F(MethodBindKindsTest, FlagSetsKeepTheirWidthPerCallForm) {
 	EXPECT_EQ(pointer, 0x1FFFFFFFFLL);
 }
 
+// A required object argument is the object only when it is of the class.
+TEST_F(MethodBindKindsTest, RequiredObjectsOfAnotherClassArriveAsNull) {
+	Ref<RefCounted> counted = Ref<RefCounted>(memnew(RefCounted));
+	Object plain;
+	Callable::CallError ce;
+	const struct {
+		const char *method;
+		Variant value;
+		Object *expected;
+	} cases[] = {
+		{ "take_required_ref", Variant(counted), counted.ptr() },
+		{ "take_required_ref", Variant(&plain), nullptr },
+		{ "take_required_ref", Variant(), nullptr },
+		{ "take_required_object", Variant(counted), nullptr },
+	};
+	for (const auto &c : cases) {
+		object->last_required = &plain;
+		const Variant *args[] = { &c.value };
+		bind(c.method)->call(object, args, 1, ce);
+		EXPECT_EQ(object->last_required, c.expected) << c.method;
+	}
+}
+
 TEST_F(MethodBindKindsTest, EnumsAndReferencesAreDescribedByClass) {
 	const struct {
 		const char *method;
@@ -303,6 +326,8 @@ TEST_F(MethodBindKindsTest, EnumsAndReferencesAreDescribedByClass) {
 		{ "mode", -1, Variant::INT, "DBBase.Mode", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
 		{ "mode", 0, Variant::INT, "DBBase.Mode", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
 		{ "wide", -1, Variant::INT, "DBBindKinds.Wide", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM },
+		{ "take_required_ref", 0, Variant::OBJECT, "RefCounted", PROPERTY_HINT_RESOURCE_TYPE, "RefCounted", PROPERTY_USAGE_DEFAULT },
+		{ "take_required_object", 0, Variant::OBJECT, "DBAbstract", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT },
 		{ "flags", 0, Variant::INT, "DBBindKinds.Wide", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD },
 		{ "flags", -1, Variant::INT, "DBBindKinds.Wide", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD },
 		{ "take_ref", 0, Variant::OBJECT, "RefCounted", PROPERTY_HINT_RESOURCE_TYPE, "RefCounted", PROPERTY_USAGE_DEFAULT },
