@@ -4,8 +4,11 @@
 // singleton's CompositeLogger, which fans it out to the loggers it owns.
 
 #include "core/object/script_language.h"
+#include "core/os/mutex.h"
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
+
+#include <atomic>
 
 #include <cstdarg>
 
@@ -14,6 +17,11 @@
 #else
 #define VN_PRINTF_FORMAT(m_fmt, m_args)
 #endif
+
+class FileAccess;
+
+// Ordinary messages are flushed as soon as they are written while this is on.
+extern std::atomic<bool> flush_stdout_on_print;
 
 class Logger {
 public:
@@ -61,4 +69,31 @@ public:
 
 	explicit CompositeLogger(const Vector<Logger *> &p_loggers);
 	~CompositeLogger() override;
+};
+
+// Writes to a log file under the user data directory. Each construction keeps
+// the previous log as a timestamped backup next to it and prunes the oldest
+// backups so at most p_max_files logs remain.
+class RotatedFileLogger : public Logger {
+	String base_path;
+	int max_files = 1;
+	Ref<FileAccess> file;
+	// Held for each message so threads do not interleave inside the file.
+	BinaryMutex mutex;
+
+	String backup_name(const String &p_timestamp) const;
+	void clear_old_backups();
+	void rotate_file();
+
+public:
+	// Colour and style sequences (ESC '[' digits/semicolons letter) removed.
+	static String strip_ansi(const String &p_text);
+	// Whether p_name is one of this log's backups: the log's base name, a
+	// "YYYY-MM-DDTHH.MM.SS" timestamp, then the log's extension.
+	bool is_backup_name(const String &p_name) const;
+
+	void logv(const char *p_format, va_list p_list, bool p_err) override VN_PRINTF_FORMAT(2, 0);
+
+	RotatedFileLogger(const String &p_base_path, int p_max_files = 10);
+	~RotatedFileLogger() override;
 };

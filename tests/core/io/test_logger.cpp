@@ -211,3 +211,196 @@ TEST(LoggerTest, ErrorsListTheBacktracesThatHaveFrames) {
 		EXPECT_TRUE(line.error);
 	}
 }
+
+#include "tests/core/io/test_file_access_fixture.h"
+
+#include <algorithm>
+#include <thread>
+
+class RotatedFileLoggerTest : public FileSystemTest {
+protected:
+	std::string logs() const { return user_dir() + "/logs"; }
+	void put(const std::string &p_name, const std::string &p_bytes) const {
+		std::filesystem::create_directories(logs());
+		std::ofstream(logs() + "/" + p_name, std::ios::binary) << p_bytes;
+	}
+	std::string get(const std::string &p_name) const {
+		std::ifstream in(logs() + "/" + p_name, std::ios::binary);
+		std::stringstream bytes;
+		bytes << in.rdbuf();
+		return bytes.str();
+	}
+	std::vector<std::string> names() const {
+		std::vector<std::string> out;
+		for (const auto &entry : std::filesystem::directory_iterator(logs())) {
+			out.push_back(entry.path().filename().string());
+		}
+		std::sort(out.begin(), out.end());
+		return out;
+	}
+};
+
+TEST_F(RotatedFileLoggerTest, MakesTheFolderAndWritesMessagesWithoutColourCodes) {
+	{
+		RotatedFileLogger logger("user://logs/./x/../vantor.log", 5);
+		log_to(logger, false, "\x1b[1;31mred\x1b[0m %d\n", 5);
+		log_to(logger, true, "err\x1b[Kor\n");
+	}
+	EXPECT_EQ(names(), std::vector<std::string>{"vantor.log"});
+	EXPECT_EQ(get("vantor.log"), "red 5\nerror\n");
+}
+
+TEST_F(RotatedFileLoggerTest, StripsOnlyCompleteEscapeSequences) {
+	const struct {
+		const char *in, *out;
+	} cases[] = {
+	    {"plain", "plain"},
+	    {"\x1b[0m", ""},
+	    {"a\x1b[38;5;196mb\x1b[mc", "abc"},
+	    {"keep \x1b[12", "keep \x1b[12"},
+	    {"keep \x1b]0m", "keep \x1b]0m"},
+	    {"keep \x1b[1;2 m", "keep \x1b[1;2 m"},
+	    {"\x1b[\x1b[1mx", "\x1b[x"},
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(u8(RotatedFileLogger::strip_ansi(String::utf8(c.in))), c.out) << c.in;
+	}
+}
+
+TEST_F(RotatedFileLoggerTest, ACountBelowTwoTruncatesTheLogWithoutBackups) {
+	for (int max_files : {1, 0, -3}) {
+		put("vantor.log", "old run\n");
+		{
+			RotatedFileLogger logger("user://logs/vantor.log", max_files);
+			log_to(logger, false, "new run\n");
+		}
+		EXPECT_EQ(names(), std::vector<std::string>{"vantor.log"}) << max_files;
+		EXPECT_EQ(get("vantor.log"), "new run\n") << max_files;
+	}
+}
+
+TEST_F(RotatedFileLoggerTest, RotationKeepsTheNewestBackupsAndLeavesOtherFilesAlone) {
+	const std::vector<std::string> old = {
+	    "vantor2020-01-01T00.00.00.log",
+	    "vantor2020-01-02T00.00.00.log",
+	    "vantor2020-01-03T00.00.00.log",
+	    "vantor2020-01-04T00.00.00.log",
+	    "vantor2020-01-05T00.00.00.log",
+	    "vantor2020-01-06T00.00.00.log",
+	};
+	for (const std::string &name : old) {
+		put(name, name);
+	}
+	// Share the prefix and extension, but are not backups.
+	const std::vector<std::string> foreign = {"vantor_settings.log", "vantor2020-01-01.log", "vantor2020-01-01T00.00.00.txt"};
+	for (const std::string &name : foreign) {
+		put(name, "keep");
+	}
+	put("vantor.log", "previous run\n");
+	{ RotatedFileLogger logger("user://logs/vantor.log", 5); }
+
+	std::vector<std::string> backups;
+	for (const std::string &name : names()) {
+		if (name != "vantor.log" && std::find(foreign.begin(), foreign.end(), name) == foreign.end()) {
+			backups.push_back(name);
+		}
+	}
+	ASSERT_EQ(backups.size(), 4u);
+	EXPECT_EQ(std::vector<std::string>(backups.begin(), backups.begin() + 3), std::vector<std::string>(old.begin() + 3, old.end()));
+	// The fresh backup holds the previous run and sorts after the older ones.
+	EXPECT_EQ(get(backups[3]), "previous run\n");
+	EXPECT_EQ(get("vantor.log"), "");
+	for (const std::string &name : foreign) {
+		EXPECT_EQ(get(name), "keep") << name;
+	}
+}
+
+TEST_F(RotatedFileLoggerTest, BackupNamesFollowTheLogName) {
+	const struct {
+		const char *log, *name;
+		bool backup;
+	} cases[] = {
+	    {"user://logs/vantor.log", "vantor2026-12-16T06.07.15.log", true},
+	    {"user://logs/vantor.log", "vantor2026-12-16T06.07.15.txt", false},
+	    {"user://logs/vantor.log", "vantor2026-12-16T06.07.15", false},
+	    {"user://logs/vantor.log", "vantor2026-12-16T06:07:15.log", false},
+	    {"user://logs/vantor.log", "vantor-2026-12-16T06.07.15.log", false},
+	    {"user://logs/vantor.log", "vantor.log", false},
+	    {"user://logs/vantor.log", "other2026-12-16T06.07.15.log", false},
+	    {"user://logs/run", "run2026-12-16T06.07.15", true},
+	    {"user://logs/run", "run2026-12-16T06.07.15.log", false},
+	};
+	for (const auto &c : cases) {
+		RotatedFileLogger logger(c.log, 1);
+		EXPECT_EQ(logger.is_backup_name(c.name), c.backup) << c.log << " " << c.name;
+	}
+}
+
+TEST_F(RotatedFileLoggerTest, ALogWithoutExtensionGetsBackupsWithoutADot) {
+	put("run", "previous\n");
+	put("run2020-01-01T00.00.00", "oldest");
+	put("run2020-01-02T00.00.00", "older");
+	{ RotatedFileLogger logger("user://logs/run", 3); }
+	const std::vector<std::string> got = names();
+	ASSERT_EQ(got.size(), 3u);
+	EXPECT_EQ(got[0], "run");
+	EXPECT_EQ(got[1], "run2020-01-02T00.00.00");
+	EXPECT_EQ(got[2].size(), std::string("run2020-01-02T00.00.00").size());
+	EXPECT_EQ(get(got[2]), "previous\n");
+}
+
+TEST_F(RotatedFileLoggerTest, WritesMessagesOfAnyLengthWhole) {
+	std::string expected;
+	{
+		RotatedFileLogger logger("user://logs/vantor.log", 1);
+		for (size_t len : {size_t(511), size_t(512), size_t(4000)}) {
+			const std::string text(len, char('a' + len % 26));
+			log_to(logger, false, "%s", text.c_str());
+			expected += text;
+		}
+	}
+	EXPECT_EQ(get("vantor.log"), expected);
+}
+
+TEST_F(RotatedFileLoggerTest, HonoursThePrintingSwitches) {
+	SwitchesScope restore;
+	{
+		RotatedFileLogger logger("user://logs/vantor.log", 1);
+		print_to_stdout_enabled = false;
+		log_to(logger, false, "dropped\n");
+		log_to(logger, true, "error\n");
+		print_to_stdout_enabled = true;
+		print_error_messages_enabled = false;
+		log_to(logger, true, "dropped\n");
+		logger.log_error("f", "a.cpp", 1, "code", "", false, Logger::ERROR_TYPE_ERROR);
+		log_to(logger, false, "plain\n");
+	}
+	EXPECT_EQ(get("vantor.log"), "error\nplain\n");
+}
+
+TEST_F(RotatedFileLoggerTest, MessagesFromManyThreadsStayWhole) {
+	constexpr int thread_count = 4;
+	constexpr int per_thread = 200;
+	{
+		RotatedFileLogger logger("user://logs/vantor.log", 1);
+		std::vector<std::thread> threads;
+		for (int t = 0; t < thread_count; t++) {
+			threads.emplace_back([&logger, t] {
+				const std::string body(100, char('a' + t));
+				for (int i = 0; i < per_thread; i++) {
+					log_to(logger, false, "%s\n", body.c_str());
+				}
+			});
+		}
+		for (std::thread &thread : threads) {
+			thread.join();
+		}
+	}
+	std::stringstream in(get("vantor.log"));
+	int count = 0;
+	for (std::string line; std::getline(in, line); count++) {
+		ASSERT_EQ(line.size(), 100u);
+		EXPECT_EQ(line, std::string(100, line[0]));
+	}
+	EXPECT_EQ(count, thread_count * per_thread);
+}
