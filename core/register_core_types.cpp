@@ -5,6 +5,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/image_loader.h"
+#include "core/io/json.h"
 #include "core/io/marshalls.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
@@ -29,6 +30,7 @@
 static Time *core_time = nullptr;
 static ResourceUID *resource_uid = nullptr;
 static Ref<ResourceFormatLoaderImage> resource_loader_image;
+static Ref<ResourceFormatLoaderJSON> resource_loader_json;
 static WorkerThreadPool *worker_thread_pool = nullptr;
 static Vector<StringName> foundation_singletons;
 
@@ -64,6 +66,9 @@ void register_core_types() {
 	ClassDB::register_abstract_class<DirAccess>();
 	ClassDB::register_class<PackedDataContainer>();
 	ClassDB::register_class<PackedDataContainerRef>();
+	ClassDB::register_class<JSON>();
+	resource_loader_json = Ref<ResourceFormatLoaderJSON>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
 	ClassDB::register_class<PCKPacker>();
 
 	// Foundation: the time singleton, translations and main loop.
@@ -131,6 +136,8 @@ void unregister_core_types() {
 	ImageLoader::remove_all_loaders();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_image.ptr()));
 	resource_loader_image.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
+	resource_loader_json.unref();
 
 	// Math: the classes hold no start-up state; their records go with the
 	// class database.

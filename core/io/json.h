@@ -2,11 +2,16 @@
 
 // JSON text of Variant values.
 
+#include "core/io/resource_loader.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
 
-class JSON {
+// One parsed JSON value as a resource: scripts parse into it and read the
+// data or the error; ".json" files load as one.
+class JSON : public Resource {
+	VNCLASS(JSON, Resource);
+
 public:
 	enum TokenType {
 		TK_CURLY_BRACKET_OPEN,
@@ -48,7 +53,29 @@ private:
 	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int p_depth);
 	static Variant _to_native(const Variant &p_json, bool p_allow_objects, int p_depth);
 
+	String text;
+	Variant data;
+	String err_str;
+	int32_t err_line = 0;
+
+protected:
+	static void _bind_methods();
+
 public:
+	// Parses into this object. On success data is replaced and the error
+	// cleared; on failure the error is recorded and data kept. With
+	// p_keep_text the text is remembered (saved as is instead of the data).
+	Error parse(const String &p_json_string, bool p_keep_text = false);
+	// The value of a text, or Nil (reported) when it does not parse.
+	static Variant parse_string(const String &p_json_string);
+
+	Variant get_data() const { return data; }
+	// Replaces the data; any kept text no longer describes it and is dropped.
+	void set_data(const Variant &p_data);
+	String get_parsed_text() const { return text; }
+	int get_error_line() const { return err_line; }
+	String get_error_message() const { return err_str; }
+
 	// Engine values to a tree of JSON-safe values and back: scalars become
 	// prefixed Strings ("i:", "f:", "s:", "sn:", "np:"), other types tagged
 	// Dictionaries {"type", "args"}. Objects, scripts and class-typed
@@ -70,4 +97,16 @@ public:
 	// set. Floats keep every significant digit with p_full_precision,
 	// otherwise about fourteen.
 	static String stringify(const Variant &p_var, const String &p_indent = "", bool p_sort_keys = true, bool p_full_precision = false);
+};
+
+// Loads ".json" files as JSON resources.
+class ResourceFormatLoaderJSON : public ResourceFormatLoader {
+public:
+	Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+	bool handles_type(const String &p_type) const override;
+	String get_resource_type(const String &p_path) const override;
+	// JSON files carry no UID of their own.
+	int64_t get_resource_uid(const String &p_path) const;
+	bool has_own_uid_support() const { return true; }
 };
