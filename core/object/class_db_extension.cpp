@@ -1,7 +1,7 @@
 // ClassDB: classes that native extensions define, and the native structure
 // layouts exchanged with them.
 
-#include "core/object/class_db_extension.h"
+#include "core/object/object.h"
 #include "core/object/class_db.h"
 #include "core/object/class_db_state.h"
 #include "core/string/vformat.h"

@@ -4,7 +4,7 @@
 // ClassDB; nothing outside them includes this.
 
 #include "core/object/class_db.h"
-#include "core/object/class_db_extension.h"
+#include "core/object/object.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,5 +1,5 @@
 #include "core/object/class_db.h"
-#include "core/object/class_db_extension.h"
+#include "core/object/object.h"
 
 #include "tests/core/object/test_class_db_classes.h"
 #include "tests/test_utils.h"
