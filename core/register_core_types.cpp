@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/core_constants.h"
+#include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/image_loader.h"
@@ -67,6 +68,7 @@ void register_core_types() {
 	ClassDB::register_class<PackedDataContainer>();
 	ClassDB::register_class<PackedDataContainerRef>();
 	ClassDB::register_class<JSON>();
+	ClassDB::register_class<ConfigFile>();
 	resource_loader_json = Ref<ResourceFormatLoaderJSON>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
 	ClassDB::register_class<PCKPacker>();

@@ -1,6 +1,8 @@
 #include "core/io/config_file.h"
 
 #include "core/io/file_access.h"
+#include "core/io/file_access_encrypted.h"
+#include "core/object/class_db.h"
 #include "core/string/vformat.h"
 
 void ConfigFile::set_value(const String &p_section, const String &p_key, const Variant &p_value) {
@@ -131,19 +133,62 @@ String ConfigFile::encode_to_text() const {
 	return text;
 }
 
+Error ConfigFile::_write_file(const String &p_path, const Ref<FileAccess> &p_file) const {
+	Error err = _write_text(store_to_file, p_file.ptr());
+	if (err == OK) {
+		p_file->flush();
+		err = p_file->get_error();
+	}
+	ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CANT_WRITE, vformat("Couldn't write the whole configuration to \"%s\".", p_path));
+	return OK;
+}
+
 Error ConfigFile::save(const String &p_path) {
 	Error err = OK;
 	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::WRITE, &err);
 	if (err != OK) {
 		return err;
 	}
-	err = _write_text(store_to_file, file.ptr());
+	return _write_file(p_path, file);
+}
+
+Error ConfigFile::_save_encrypted(const String &p_path, const Vector<uint8_t> &p_key, const String &p_password, bool p_use_password) {
+	Error err = OK;
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::WRITE, &err);
+	if (err != OK) {
+		return err;
+	}
+	Ref<FileAccessEncrypted> encrypted = Ref<FileAccessEncrypted>::instantiate();
+	err = !p_use_password ? encrypted->open_and_parse(file, p_key, FileAccessEncrypted::MODE_WRITE_AES256)
+								: encrypted->open_and_parse_password(file, p_password, FileAccessEncrypted::MODE_WRITE_AES256);
+	if (err != OK) {
+		return err;
+	}
+	err = _write_file(p_path, Ref<FileAccess>(encrypted.ptr()));
+	// Closing seals the container; the base file reports a failed write.
+	encrypted->close();
 	if (err == OK) {
 		file->flush();
 		err = file->get_error();
+		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CANT_WRITE, vformat("Couldn't write the whole configuration to \"%s\".", p_path));
 	}
-	ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CANT_WRITE, vformat("Couldn't write the whole configuration to \"%s\".", p_path));
-	return OK;
+	return err;
+}
+
+Error ConfigFile::save_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+	// Checked before the file is opened for writing, which would empty it.
+	ERR_FAIL_COND_V(p_key.size() != FileAccessEncrypted::KEY_SIZE, ERR_INVALID_PARAMETER);
+	return _save_encrypted(p_path, p_key, String(), false);
+}
+
+Error ConfigFile::save_encrypted_pass(const String &p_path, const String &p_password) {
+	return _save_encrypted(p_path, Vector<uint8_t>(), p_password, true);
+}
+
+Error ConfigFile::_read_file(const String &p_path, const Ref<FileAccess> &p_file) {
+	VariantParser::StreamFile stream;
+	stream.file = p_file;
+	return _parse(p_path, &stream);
 }
 
 Error ConfigFile::load(const String &p_path) {
@@ -152,9 +197,30 @@ Error ConfigFile::load(const String &p_path) {
 	if (file.is_null()) {
 		return err;
 	}
-	VariantParser::StreamFile stream;
-	stream.file = file;
-	return _parse(p_path, &stream);
+	return _read_file(p_path, file);
+}
+
+Error ConfigFile::_load_encrypted(const String &p_path, const Vector<uint8_t> &p_key, const String &p_password, bool p_use_password) {
+	Error err = OK;
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::READ, &err);
+	if (file.is_null()) {
+		return err;
+	}
+	Ref<FileAccessEncrypted> encrypted = Ref<FileAccessEncrypted>::instantiate();
+	err = !p_use_password ? encrypted->open_and_parse(file, p_key, FileAccessEncrypted::MODE_READ)
+								: encrypted->open_and_parse_password(file, p_password, FileAccessEncrypted::MODE_READ);
+	if (err != OK) {
+		return err;
+	}
+	return _read_file(p_path, Ref<FileAccess>(encrypted.ptr()));
+}
+
+Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+	return _load_encrypted(p_path, p_key, String(), false);
+}
+
+Error ConfigFile::load_encrypted_pass(const String &p_path, const String &p_password) {
+	return _load_encrypted(p_path, Vector<uint8_t>(), p_password, true);
 }
 
 Error ConfigFile::parse(const String &p_text) {
@@ -185,4 +251,24 @@ Error ConfigFile::_parse(const String &p_source, VariantParser::Stream *p_stream
 			section = tag.name.replace("\\]", "]");
 		}
 	}
+}
+
+void ConfigFile::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_value", "section", "key", "value"), &ConfigFile::set_value);
+	ClassDB::bind_method(D_METHOD("get_value", "section", "key", "default"), &ConfigFile::get_value, Variant());
+	ClassDB::bind_method(D_METHOD("has_section", "section"), &ConfigFile::has_section);
+	ClassDB::bind_method(D_METHOD("has_section_key", "section", "key"), &ConfigFile::has_section_key);
+	ClassDB::bind_method(D_METHOD("get_sections"), &ConfigFile::get_sections);
+	ClassDB::bind_method(D_METHOD("get_section_keys", "section"), &ConfigFile::get_section_keys);
+	ClassDB::bind_method(D_METHOD("erase_section", "section"), &ConfigFile::erase_section);
+	ClassDB::bind_method(D_METHOD("erase_section_key", "section", "key"), &ConfigFile::erase_section_key);
+	ClassDB::bind_method(D_METHOD("load", "path"), &ConfigFile::load);
+	ClassDB::bind_method(D_METHOD("parse", "data"), &ConfigFile::parse);
+	ClassDB::bind_method(D_METHOD("save", "path"), &ConfigFile::save);
+	ClassDB::bind_method(D_METHOD("encode_to_text"), &ConfigFile::encode_to_text);
+	ClassDB::bind_method(D_METHOD("load_encrypted", "path", "key"), &ConfigFile::load_encrypted);
+	ClassDB::bind_method(D_METHOD("load_encrypted_pass", "path", "password"), &ConfigFile::load_encrypted_pass);
+	ClassDB::bind_method(D_METHOD("save_encrypted", "path", "key"), &ConfigFile::save_encrypted);
+	ClassDB::bind_method(D_METHOD("save_encrypted_pass", "path", "password"), &ConfigFile::save_encrypted_pass);
+	ClassDB::bind_method(D_METHOD("clear"), &ConfigFile::clear);
 }

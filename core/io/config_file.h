@@ -9,6 +9,8 @@
 #include "core/variant/variant_parser.h"
 
 class FileAccess;
+template <typename T>
+class Ref;
 
 class ConfigFile : public RefCounted {
 	VNCLASS(ConfigFile, RefCounted);
@@ -20,6 +22,14 @@ class ConfigFile : public RefCounted {
 	// The text form, piece by piece; stops at the first piece not stored.
 	Error _write_text(VariantWriter::StoreFunc p_store, void *p_store_user) const;
 	Error _parse(const String &p_source, VariantParser::Stream *p_stream);
+	Error _read_file(const String &p_path, const Ref<FileAccess> &p_file);
+	Error _write_file(const String &p_path, const Ref<FileAccess> &p_file) const;
+	// The encrypted forms: a 32-byte key, or a password when p_use_password.
+	Error _load_encrypted(const String &p_path, const Vector<uint8_t> &p_key, const String &p_password, bool p_use_password);
+	Error _save_encrypted(const String &p_path, const Vector<uint8_t> &p_key, const String &p_password, bool p_use_password);
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_value(const String &p_section, const String &p_key, const Variant &p_value);
@@ -46,4 +56,11 @@ public:
 	// written whole.
 	Error save(const String &p_path);
 	String encode_to_text() const;
+
+	// The text inside the engine's encrypted container, keyed by a 32-byte
+	// key or by a password. Neither is kept.
+	Error load_encrypted(const String &p_path, const Vector<uint8_t> &p_key);
+	Error load_encrypted_pass(const String &p_path, const String &p_password);
+	Error save_encrypted(const String &p_path, const Vector<uint8_t> &p_key);
+	Error save_encrypted_pass(const String &p_path, const String &p_password);
 };

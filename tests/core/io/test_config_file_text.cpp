@@ -117,3 +117,76 @@ TEST_F(ConfigFileDiskTest, AFailedWriteIsReportedNotCalledSuccess) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].message, "Couldn't write the whole configuration to \"/dev/full\".");
 }
+
+TEST_F(ConfigFileDiskTest, EncryptedFilesLoadBackOnlyWithTheirKeyOrPassword) {
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	cf->set_value("save", "level", 7);
+	cf->set_value("save", "name", String::utf8("Jöe"));
+	Vector<uint8_t> key;
+	for (int i = 0; i < 32; i++) {
+		key.push_back(uint8_t(i * 7 + 1));
+	}
+	Vector<uint8_t> other_key = key;
+	other_key.write[31] ^= 1;
+
+	ASSERT_EQ(cf->save_encrypted(path("k.cfg"), key), OK);
+	ASSERT_EQ(cf->save_encrypted_pass(path("p.cfg"), "hunter2"), OK);
+	for (const char *file : { "k.cfg", "p.cfg" }) {
+		EXPECT_EQ(read(file).find("level"), std::string::npos) << file << " holds plain text";
+	}
+
+	Ref<ConfigFile> by_key = Ref<ConfigFile>::instantiate();
+	ASSERT_EQ(by_key->load_encrypted(path("k.cfg"), key), OK);
+	EXPECT_EQ(by_key->encode_to_text(), cf->encode_to_text());
+	Ref<ConfigFile> by_pass = Ref<ConfigFile>::instantiate();
+	ASSERT_EQ(by_pass->load_encrypted_pass(path("p.cfg"), "hunter2"), OK);
+	EXPECT_EQ(by_pass->encode_to_text(), cf->encode_to_text());
+
+	ErrorCapture capture;
+	Ref<ConfigFile> wrong = Ref<ConfigFile>::instantiate();
+	EXPECT_EQ(wrong->load_encrypted(path("k.cfg"), other_key), ERR_FILE_CORRUPT);
+	EXPECT_EQ(wrong->load_encrypted_pass(path("p.cfg"), "hunter3"), ERR_FILE_CORRUPT);
+	// A plain file is not a container.
+	write("plain.cfg", "[a]\nb=1\n");
+	EXPECT_EQ(wrong->load_encrypted(path("plain.cfg"), key), ERR_FILE_UNRECOGNIZED);
+	EXPECT_TRUE(wrong->get_sections().is_empty());
+	EXPECT_EQ(wrong->load_encrypted_pass(path("missing.cfg"), "x"), ERR_FILE_NOT_FOUND);
+	EXPECT_GE(capture.count(), 3u);
+}
+
+TEST_F(ConfigFileDiskTest, AKeyOfTheWrongSizeLeavesTheOldFileAlone) {
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	cf->set_value("a", "b", 1);
+	write("keep.cfg", "[old]\nv=1\n");
+	ErrorCapture capture;
+	EXPECT_EQ(cf->save_encrypted(path("keep.cfg"), Vector<uint8_t>({ 1, 2, 3 })), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(cf->load_encrypted(path("keep.cfg"), Vector<uint8_t>()), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(read("keep.cfg"), "[old]\nv=1\n");
+	EXPECT_EQ(capture.count(), 2u);
+}
+
+namespace {
+
+// A call as a script makes it: by name, with Variant arguments.
+Variant script_call(Object *p_object, const StringName &p_method, std::initializer_list<Variant> p_args) {
+	std::vector<const Variant *> args;
+	for (const Variant &arg : p_args) {
+		args.push_back(&arg);
+	}
+	Callable::CallError ce;
+	const Variant ret = p_object->callp(p_method, args.data(), int(args.size()), ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << String(p_method).utf8().get_data();
+	return ret;
+}
+
+} // namespace
+
+TEST_F(ConfigFileDiskTest, ScriptsReachTheEncryptedFormsThroughCall) {
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	script_call(cf.ptr(), "set_value", { "s", "k", Vector2(1, 2) });
+	EXPECT_EQ(script_call(cf.ptr(), "save_encrypted_pass", { path("s.cfg"), "pw" }), Variant(int64_t(OK)));
+	Ref<ConfigFile> loaded = Ref<ConfigFile>::instantiate();
+	EXPECT_EQ(script_call(loaded.ptr(), "load_encrypted_pass", { path("s.cfg"), "pw" }), Variant(int64_t(OK)));
+	EXPECT_EQ(script_call(loaded.ptr(), "get_value", { "s", "k" }), Variant(Vector2(1, 2)));
+	EXPECT_EQ(script_call(loaded.ptr(), "get_value", { "s", "missing", 5 }), Variant(5));
+}
