@@ -152,6 +152,14 @@ Error ConfigFile::save(const String &p_path) {
 	return _write_file(p_path, file);
 }
 
+namespace {
+
+Error open_container(FileAccessEncrypted *p_container, const Ref<FileAccess> &p_file, const Vector<uint8_t> &p_key, const String &p_password, bool p_use_password, FileAccessEncrypted::Mode p_mode) {
+	return p_use_password ? p_container->open_and_parse_password(p_file, p_password, p_mode) : p_container->open_and_parse(p_file, p_key, p_mode);
+}
+
+} // namespace
+
 Error ConfigFile::_save_encrypted(const String &p_path, const Vector<uint8_t> &p_key, const String &p_password, bool p_use_password) {
 	Error err = OK;
 	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::WRITE, &err);
@@ -159,8 +167,7 @@ Error ConfigFile::_save_encrypted(const String &p_path, const Vector<uint8_t> &p
 		return err;
 	}
 	Ref<FileAccessEncrypted> encrypted = Ref<FileAccessEncrypted>::instantiate();
-	err = !p_use_password ? encrypted->open_and_parse(file, p_key, FileAccessEncrypted::MODE_WRITE_AES256)
-								: encrypted->open_and_parse_password(file, p_password, FileAccessEncrypted::MODE_WRITE_AES256);
+	err = open_container(encrypted.ptr(), file, p_key, p_password, p_use_password, FileAccessEncrypted::MODE_WRITE_AES256);
 	if (err != OK) {
 		return err;
 	}
@@ -207,8 +214,7 @@ Error ConfigFile::_load_encrypted(const String &p_path, const Vector<uint8_t> &p
 		return err;
 	}
 	Ref<FileAccessEncrypted> encrypted = Ref<FileAccessEncrypted>::instantiate();
-	err = !p_use_password ? encrypted->open_and_parse(file, p_key, FileAccessEncrypted::MODE_READ)
-								: encrypted->open_and_parse_password(file, p_password, FileAccessEncrypted::MODE_READ);
+	err = open_container(encrypted.ptr(), file, p_key, p_password, p_use_password, FileAccessEncrypted::MODE_READ);
 	if (err != OK) {
 		return err;
 	}
