@@ -24,7 +24,7 @@ void ImageFormatLoader::_bind_methods() {
 	ClassDB::bind_integer_constant(self, "LoaderFlags", "FLAG_CONVERT_COLORS", FLAG_CONVERT_COLORS, true);
 }
 
-Error ImageFormatLoaderExtension::load_image(Ref<Image> p_image, Ref<FileAccess> p_file, uint32_t p_flags, float p_scale) {
+Error ImageFormatLoaderExtension::load_image(Ref<Image> p_image, Ref<FileAccess> p_file, BitField<LoaderFlags> p_flags, float p_scale) {
 	Error err = ERR_UNAVAILABLE;
 	_vnvirtual__load_image_call(p_image, p_file, p_flags, p_scale, err);
 	return err;
@@ -50,13 +50,13 @@ void ImageFormatLoaderExtension::remove_format_loader() {
 
 void ImageFormatLoaderExtension::_bind_methods() {
 	const StringName self = get_class_static();
-	ClassDB::add_virtual_method(self, VirtualHook<Error(Ref<Image>, Ref<FileAccess>, uint32_t, float)>::method_info("_load_image", false, false));
+	ClassDB::add_virtual_method(self, VirtualHook<Error(Ref<Image>, Ref<FileAccess>, BitField<LoaderFlags>, float)>::method_info("_load_image", false, false));
 	ClassDB::add_virtual_method(self, VirtualHook<PackedStringArray()>::method_info("_get_recognized_extensions", true, false));
 	ClassDB::bind_method(D_METHOD("add_format_loader"), &ImageFormatLoaderExtension::add_format_loader);
 	ClassDB::bind_method(D_METHOD("remove_format_loader"), &ImageFormatLoaderExtension::remove_format_loader);
 }
 
-Error ImageLoader::load_image(const String &p_file, Ref<Image> p_image, Ref<FileAccess> p_custom, uint32_t p_flags, float p_scale) {
+Error ImageLoader::load_image(const String &p_file, Ref<Image> p_image, Ref<FileAccess> p_custom, BitField<ImageFormatLoader::LoaderFlags> p_flags, float p_scale) {
 	ERR_FAIL_COND_V_MSG(p_image.is_null(), ERR_INVALID_PARAMETER, "Can't load an image: invalid Image object.");
 	const String path = ResourceUID::ensure_path(p_file);
 

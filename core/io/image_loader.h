@@ -9,6 +9,7 @@
 #include "core/io/resource_loader.h"
 #include "core/object/ref_counted.h"
 #include "core/object/vnvirtual.h"
+#include "core/variant/bit_field.h"
 #include "core/templates/list.h"
 
 class ImageFormatLoader : public RefCounted {
@@ -27,7 +28,7 @@ public:
 	// Decodes the file from its current position into p_image. OK, or
 	// ERR_FILE_UNRECOGNIZED to let the next decoder try, or an error that
 	// ends the search.
-	virtual Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, uint32_t p_flags, float p_scale) = 0;
+	virtual Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, BitField<LoaderFlags> p_flags, float p_scale) = 0;
 	// Extensions without the dot.
 	virtual void get_recognized_extensions(List<String> *p_extensions) const = 0;
 	bool recognizes_extension(const String &p_extension) const;
@@ -43,13 +44,13 @@ protected:
 	static void _bind_methods();
 
 public:
-	Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, uint32_t p_flags, float p_scale) override;
+	Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, BitField<LoaderFlags> p_flags, float p_scale) override;
 	void get_recognized_extensions(List<String> *p_extensions) const override;
 
 	void add_format_loader();
 	void remove_format_loader();
 
-	VNVIRTUAL(_load_image, Error(Ref<Image>, Ref<FileAccess>, uint32_t, float))
+	VNVIRTUAL(_load_image, Error(Ref<Image>, Ref<FileAccess>, BitField<LoaderFlags>, float))
 	VNVIRTUAL_CONST(_get_recognized_extensions, PackedStringArray())
 };
 
@@ -57,7 +58,7 @@ class ImageLoader {
 	static Vector<Ref<ImageFormatLoader>> loaders;
 
 public:
-	static Error load_image(const String &p_file, Ref<Image> p_image, Ref<FileAccess> p_custom = Ref<FileAccess>(), uint32_t p_flags = ImageFormatLoader::FLAG_NONE, float p_scale = 1.0f);
+	static Error load_image(const String &p_file, Ref<Image> p_image, Ref<FileAccess> p_custom = Ref<FileAccess>(), BitField<ImageFormatLoader::LoaderFlags> p_flags = ImageFormatLoader::FLAG_NONE, float p_scale = 1.0f);
 	static void add_loader(const Ref<ImageFormatLoader> &p_loader);
 	static void remove_loader(const Ref<ImageFormatLoader> &p_loader);
 	static void remove_all_loaders();

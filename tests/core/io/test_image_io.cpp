@@ -237,7 +237,7 @@ public:
 	Error result = OK;
 	int calls = 0;
 
-	Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, uint32_t, float) override {
+	Error load_image(Ref<Image> p_image, Ref<FileAccess> p_file, BitField<ImageFormatLoader::LoaderFlags>, float) override {
 		calls++;
 		if (result != OK) {
 			return result;
@@ -433,6 +433,12 @@ TEST_F(ImageLoaderTest, ScriptDecodersAnswerThroughTheirHooks) {
 		EXPECT_EQ(ClassDB::get_integer_constant("ImageFormatLoaderExtension", flag.name, &ok), flag.value) << flag.name;
 		EXPECT_TRUE(ok) << flag.name;
 	}
+	// The hook's flags argument is described as the flag set, not a bare int.
+	const MethodInfo hook = VirtualHook<Error(Ref<Image>, Ref<FileAccess>, BitField<ImageFormatLoader::LoaderFlags>, float)>::method_info("_load_image", false, false);
+	ASSERT_EQ(hook.arguments.size(), 4);
+	EXPECT_EQ(hook.arguments[2].type, Variant::INT);
+	EXPECT_EQ(String(hook.arguments[2].class_name), "ImageFormatLoader.LoaderFlags");
+	EXPECT_TRUE(hook.arguments[2].usage & PROPERTY_USAGE_CLASS_IS_BITFIELD);
 	// Without hooks it recognises nothing and loads nothing.
 	EXPECT_FALSE(scripted->recognizes_extension("tex"));
 	EXPECT_EQ(scripted->load_image(Ref<Image>::instantiate(), Ref<FileAccess>(), 0, 1.0f), ERR_UNAVAILABLE);
