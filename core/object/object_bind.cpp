@@ -116,11 +116,8 @@ static void bind_vararg(const char *p_name, ObjectVarargBind::Function p_functio
 }
 
 static Variant emit_signal_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	StringName signal;
-	if (!Object::_vararg_name(p_args, p_argcount, r_error, signal)) {
-		return Variant();
-	}
-	return int64_t(p_object->emit_signalp(signal, &p_args[1], p_argcount - 1));
+	// A bad first argument still answers with an Error code, not Nil.
+	return int64_t(p_object->_emit_signal(p_args, p_argcount, r_error));
 }
 
 static Variant call_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {

@@ -41,7 +41,6 @@ TEST(ObjectCallsTest, ScriptCallFormsCheckTheirMethodNameArgument) {
 	    {"call", {5}, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING_NAME},
 	    {"call_deferred", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1},
 	    {"call_deferred", {5}, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, 0, Variant::STRING_NAME},
-	    {"emit_signal", {}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 0, 1},
 	};
 	for (const Case &c : cases) {
 		const test_object_call::CallResult result = call_method(object, c.form, c.args);
@@ -52,6 +51,27 @@ TEST(ObjectCallsTest, ScriptCallFormsCheckTheirMethodNameArgument) {
 		}
 		EXPECT_EQ(result.value, Variant()) << c.form;
 	}
+
+	// emit_signal answers a bad signal argument with an Error code and a report.
+	struct EmitCase {
+		std::vector<Variant> args;
+		CE::Error error;
+		int expected;
+	} emit_cases[] = {
+	    {{}, CE::CALL_ERROR_TOO_FEW_ARGUMENTS, 1},
+	    {{5}, CE::CALL_ERROR_CANNOT_CONVERT_ARGUMENT, Variant::STRING_NAME},
+	};
+	for (const EmitCase &c : emit_cases) {
+		ErrorCapture capture;
+		const test_object_call::CallResult result = call_method(object, "emit_signal", c.args);
+		EXPECT_EQ(result.error.error, c.error) << c.args.size();
+		EXPECT_EQ(result.error.expected, c.expected) << c.args.size();
+		EXPECT_EQ(result.value, Variant(int64_t(ERR_INVALID_PARAMETER)));
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, "");
+		EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Error::ERR_INVALID_PARAMETER");
+	}
+	EXPECT_EQ(call_ok(object, "emit_signal", {String("nothing_here")}), Variant(int64_t(ERR_UNAVAILABLE)));
 
 	// The name may be a String or a StringName; the rest are the arguments.
 	EXPECT_EQ(call_ok(object, "call", {String("is_class"), String("Object")}), Variant(true));
