@@ -3,11 +3,13 @@
 #   make test   build and run every test suite (the CI configuration)
 #   make dev    debug build for day-to-day work (fast to compile)
 #   make bench  release build with the Google Benchmark programs
+#   make fuzz   clang build of the libFuzzer targets (tests/fuzz)
+#   make fuzz-run SECONDS=N   run each fuzz target for N seconds on its corpus
 
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
 
-.PHONY: deps dev release ci test run bench clean
+.PHONY: deps dev release ci test run bench fuzz fuzz-run clean
 
 deps:
 	@bash scripts/install-deps
@@ -49,6 +51,20 @@ build/bench/build.ninja:
 
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
+
+# Coverage-guided fuzzing needs clang's libFuzzer; the corpus replay runs in
+# core_tests under the normal sanitizer build.
+build/fuzz/build.ninja:
+	@bash scripts/install-deps fuzz
+	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF
+
+fuzz: build/fuzz/build.ninja
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_all
+
+SECONDS ?= 60
+fuzz-run: fuzz
+	bash scripts/fuzz-run $(SECONDS)
 
 clean:
 	rm -rf build

@@ -21,6 +21,16 @@ if(VANTOR_SANITIZE)
   target_link_options(vantor_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(VANTOR_FUZZ)
+  # Every library carries the coverage the fuzzer steers by; only the fuzz
+  # programs link the fuzzer's own main.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VANTOR_FUZZ needs clang (libFuzzer)")
+  endif()
+  target_compile_options(vantor_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vantor_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Engine code is built without exceptions or RTTI-dependent unwinding.
 add_library(vantor_engine_flags INTERFACE)
 target_link_libraries(vantor_engine_flags INTERFACE vantor_flags)

@@ -1,0 +1,126 @@
+#include "tests/fuzz/fuzz_targets.h"
+
+#include "core/error/error_macros.h"
+#include "core/string/string_name.h"
+#include "core/variant/variant.h"
+#include "tests/core/io/test_file_access_posix.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace fuzz {
+
+void variant_text(const uint8_t *p_data, size_t p_size);
+void expression(const uint8_t *p_data, size_t p_size);
+void string_text(const uint8_t *p_data, size_t p_size);
+void json(const uint8_t *p_data, size_t p_size);
+void config_file(const uint8_t *p_data, size_t p_size);
+void xml(const uint8_t *p_data, size_t p_size);
+void variant_binary(const uint8_t *p_data, size_t p_size);
+void delta(const uint8_t *p_data, size_t p_size);
+void encrypted(const uint8_t *p_data, size_t p_size);
+void compressed(const uint8_t *p_data, size_t p_size);
+void pack(const uint8_t *p_data, size_t p_size);
+void zip(const uint8_t *p_data, size_t p_size);
+void image_container(const uint8_t *p_data, size_t p_size);
+
+static const Target target_table[] = {
+	{ "variant_text", variant_text },
+	{ "expression", expression },
+	{ "string", string_text },
+	{ "json", json },
+	{ "config_file", config_file },
+	{ "xml", xml },
+	{ "variant_binary", variant_binary },
+	{ "delta", delta },
+	{ "encrypted", encrypted },
+	{ "compressed", compressed },
+	{ "pack", pack },
+	{ "zip", zip },
+	{ "image_container", image_container },
+};
+
+const Target *targets() {
+	return target_table;
+}
+
+size_t target_count() {
+	return sizeof(target_table) / sizeof(target_table[0]);
+}
+
+const Target *find_target(const char *p_name) {
+	for (const Target &target : target_table) {
+		if (strcmp(target.name, p_name) == 0) {
+			return &target;
+		}
+	}
+	return nullptr;
+}
+
+void setup() {
+	static bool done = false;
+	if (done) {
+		return;
+	}
+	done = true;
+	if (!StringName::is_configured()) {
+		StringName::setup();
+	}
+	Variant::unregister_services();
+	Variant::register_services();
+	setup_files();
+}
+
+void setup_files() {
+	for (int kind = 0; kind < FileAccess::ACCESS_PIPE; kind++) {
+		FileAccess::make_default<TestFileAccess>(FileAccess::AccessType(kind));
+	}
+	for (int kind = 0; kind < DirAccess::ACCESS_MAX; kind++) {
+		DirAccess::make_default<TestDirAccess>(DirAccess::AccessType(kind));
+	}
+}
+
+static bool swallow_report(const char *, const char *, int, const char *, const char *, bool, int) {
+	return true;
+}
+
+ScopedSilence::ScopedSilence() {
+	was_ready = output_routing_ready.exchange(true);
+	previous_route = error_os_route;
+	error_os_route = swallow_report;
+}
+
+ScopedSilence::~ScopedSilence() {
+	error_os_route = previous_route;
+	output_routing_ready = was_ready;
+}
+
+const char *scratch_path(const char *p_extension) {
+	// One name per process and extension; the strings live as long as the process.
+	static thread_local std::string paths[8];
+	static thread_local std::string extensions[8];
+	for (int i = 0; i < 8; i++) {
+		if (extensions[i] == p_extension) {
+			return paths[i].c_str();
+		}
+		if (extensions[i].empty()) {
+			extensions[i] = p_extension;
+			paths[i] = "/tmp/vantor_fuzz_" + std::to_string(getpid()) + "." + p_extension;
+			return paths[i].c_str();
+		}
+	}
+	return "/tmp/vantor_fuzz_overflow";
+}
+
+bool write_scratch(const char *p_path, const uint8_t *p_data, size_t p_size) {
+	FILE *f = fopen(p_path, "wb");
+	if (f == nullptr) {
+		return false;
+	}
+	const bool ok = fwrite(p_data, 1, p_size, f) == p_size;
+	return fclose(f) == 0 && ok;
+}
+
+} // namespace fuzz

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into tests/fuzz/corpus/<name>/:
+small valid inputs, made here from the formats' layouts (and from the test
+fixtures under tests/data), independently of the engine's writers.
+
+usage: python3 tests/fuzz/make_seeds.py   (from the repository root)
+"""
+import glob
+import hashlib
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(ROOT, "corpus")
+DATA = os.path.join(ROOT, "..", "data")
+
+
+def put(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+# Text readers.
+for i, text in enumerate([
+    '1', '-2.5e3', '"text\\n\\u00e9"', 'Vector2(1, 2)', 'Color(1, 0.5, 0, 1)',
+    '[1, "a", [true, null]]', '{"k": Vector3i(1, 2, 3), 2: PackedByteArray(1, 2)}',
+    'PackedStringArray("a", "b")', 'Transform2D(1, 0, 0, 1, 5, 6)', '&"name"', '^"node/path"',
+]):
+    put("variant_text", "value_%d" % i, b"\x00" + text.encode())
+put("variant_text", "tags", b"\x01" + b'[gd_resource type="Resource" format=3]\n\n[resource]\nname = "x"\nlist = [1, 2]\n')
+put("variant_text", "simple_tags", b"\x03" + b"[section]\nkey=1\n[other\\]]\nv=Vector2(0, 1)\n")
+
+for i, text in enumerate([
+    "1 + 2 * 3", "a * 2 - b.length()", "Vector2(1, 2).length()", "[1, 2, a][2]",
+    "{\"x\": 1}[\"x\"] if a > 2 else 0", "max(a, 7) % 4", "\"%s-%d\" % [b, a]", "not (a == 3) or true",
+]):
+    put("expression", "expr_%d" % i, text)
+
+put("string", "utf8", b"\x00" + "plain é ✓ 𝄞".encode())
+put("string", "utf16", b"\x01" + "ab𝄞".encode("utf-16-le"))
+put("string", "numbers", b"\x02" + b"-0x1F")
+put("string", "float", b"\x02" + b"1.5e-3")
+put("string", "escapes", b"\x03" + b"a\\tb\\n\\u00e9 &amp; %41")
+put("string", "format", b"\x04" + b"%d %5.2f %-6s %v %c %s")
+
+for path in sorted(glob.glob(os.path.join(DATA, "json", "docs", "*.json"))):
+    put("json", os.path.basename(path), open(path, "rb").read())
+put("json", "native", '[{"type": "Vector2", "args": [1, 2]}, {"type": "PackedInt32Array", "args": [3, 4]}]')
+
+put("config_file", "basic", '; comment\ntop=1\n[game]\n\nspeed=2.5\nname="x"\n"quoted key"=[1, 2]\n[other\\]]\nv=Vector2(1, 2)\n')
+
+for path in sorted(glob.glob(os.path.join(DATA, "xml", "docs", "*.xml"))):
+    put("xml", os.path.basename(path), open(path, "rb").read())
+
+
+# Binary Variant encoding: a u32 header (type, flags), then the value.
+def s(text):
+    raw = text.encode()
+    return struct.pack("<I", len(raw)) + raw + b"\0" * (-len(raw) % 4)
+
+
+put("variant_binary", "bool", struct.pack("<II", 1, 1))
+put("variant_binary", "int32", struct.pack("<Ii", 2, -7))
+put("variant_binary", "int64", struct.pack("<Iq", 2 | (1 << 16), 1 << 40))
+put("variant_binary", "float", struct.pack("<If", 3, 1.5))
+put("variant_binary", "string", struct.pack("<I", 4) + s("héllo"))
+put("variant_binary", "vector2", struct.pack("<Iff", 5, 1, 2))
+
+# Delta patches: a 2-byte old length, the old data, then the patch.
+containers = os.path.join(DATA, "containers")
+old = open(os.path.join(containers, "old.txt"), "rb").read()
+for name in ["old_to_new.vndl", "no_content_size.vndl"]:
+    put("delta", name, struct.pack("<H", len(old)) + old + open(os.path.join(containers, name), "rb").read())
+put("delta", "from_empty", struct.pack("<H", 0) + open(os.path.join(containers, "from_empty.vndl"), "rb").read())
+
+# The encrypted container, keyed with the bytes 0..31 as the target does.
+KEY = bytes(range(32))
+
+
+def aes_cfb(data, iv):
+    args = ["openssl", "enc", "-aes-256-cfb", "-K", KEY.hex(), "-iv", iv.hex(), "-nopad"]
+    return subprocess.run(args, input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+for name, plain in [("short", b"secret"), ("blocks", bytes(range(100)))]:
+    iv = bytes(range(16, 32))
+    padded = plain + b"\0" * (-len(plain) % 16)
+    put("encrypted", name, b"VNEC" + hashlib.md5(plain).digest() + struct.pack("<Q", len(plain)) + iv + aes_cfb(padded, iv))
+
+# The compressed container after its magic: mode 1 (deflate), block size,
+# total size, block sizes, blocks, then the magic again.
+for name, plain, block in [("one_block", b"hello hello hello", 4096), ("three_blocks", bytes(range(256)) * 3, 300)]:
+    blocks = [zlib.compress(plain[i:i + block]) for i in range(0, len(plain) + 1, block)][: len(plain) // block + 1]
+    head = struct.pack("<III", 1, block, len(plain)) + b"".join(struct.pack("<I", len(b)) for b in blocks)
+    put("compressed", name, head + b"".join(blocks) + b"VCMP")
+
+# Packs and ZIP archives from the pack tests' own makers.
+with tempfile.TemporaryDirectory() as tmp:
+    subprocess.run([sys.executable, os.path.join(DATA, "pack", "make_packs.py"), tmp, KEY.hex()], check=True)
+    subprocess.run([sys.executable, os.path.join(DATA, "pack", "make_zips.py"), tmp], check=True)
+    made = sorted(os.listdir(tmp))
+    for name in made:
+        data = open(os.path.join(tmp, name), "rb").read()
+        if len(data) > 64 * 1024:
+            continue
+        if data[:4] == b"VNPC" or name.endswith(".pck"):
+            put("pack", name, data)
+        elif data[:2] == b"PK":
+            put("zip", name, data)
+
+# The image container: "VNIM", a length-prefixed format name, the data.
+for name, fmt, data in [("png_name", b"png", b"\x89PNG\r\n\x1a\n"), ("empty_name", b"", b"")]:
+    put("image_container", name, b"VNIM" + struct.pack("<I", len(fmt)) + fmt + data)
