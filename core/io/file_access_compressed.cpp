@@ -30,6 +30,7 @@ void FileAccessCompressed::configure(const String &p_magic, Compression::Mode p_
 		magic[i] = i < text.length() ? text[i] : ' ';
 	}
 	mode = p_mode;
+	ERR_FAIL_COND_MSG(p_block_size == 0 || p_block_size > MAX_BLOCK_SIZE, vformat("Block size %d is outside 1 to %d.", int64_t(p_block_size), int64_t(MAX_BLOCK_SIZE)));
 	block_size = p_block_size;
 }
 
@@ -58,6 +59,7 @@ Error FileAccessCompressed::_read_header() {
 	if (block_size == 0) {
 		ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Can't open compressed file '%s' with block size 0, it is corrupted.", path));
 	}
+	ERR_FAIL_COND_V_MSG(block_size > MAX_BLOCK_SIZE, ERR_FILE_CORRUPT, vformat("Can't open compressed file '%s' with block size %d, larger than %d.", path, int64_t(block_size), int64_t(MAX_BLOCK_SIZE)));
 	ERR_FAIL_COND_V_MSG(stored_mode > uint32_t(Compression::MODE_BROTLI), ERR_FILE_CORRUPT, vformat("Can't open compressed file '%s' with unknown compression mode %d.", path, int64_t(stored_mode)));
 	mode = Compression::Mode(stored_mode);
 
@@ -269,7 +271,9 @@ int64_t FileAccessCompressed::get_buffer(uint8_t *p_dst, uint64_t p_length) cons
 	uint64_t copied = 0;
 	while (true) {
 		const uint64_t chunk = MIN(p_length - copied, uint64_t(current_block_size) - read_pos);
-		memcpy(p_dst + copied, buffer.ptr() + read_pos, chunk);
+		if (chunk > 0) { // an empty file has no buffer to copy from
+			memcpy(p_dst + copied, buffer.ptr() + read_pos, chunk);
+		}
 		read_pos += chunk;
 		copied += chunk;
 		if (copied == p_length) {

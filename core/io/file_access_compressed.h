@@ -54,6 +54,10 @@ class FileAccessCompressed : public FileAccess {
 
 public:
 	// The magic is cut or padded with spaces to four characters.
+	// One block is decompressed whole into memory, so a file may not ask for
+	// more than this per block (writers use 4096).
+	static constexpr uint32_t MAX_BLOCK_SIZE = 64 * 1024 * 1024;
+
 	void configure(const String &p_magic, Compression::Mode p_mode = Compression::MODE_ZSTD, uint32_t p_block_size = 4096);
 
 	// Takes a base file positioned just after the four magic bytes.

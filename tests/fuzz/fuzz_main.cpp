@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 	}
 	// For the life of the process: reports are expected, printing them is not.
 	static fuzz::ScopedSilence silence;
+	// Classes register themselves on first use and stay for the process; a
+	// first run here keeps that out of the per-input leak check.
+	target->run(nullptr, 0);
+	fuzz::take_down_at_exit();
 	return 0;
 }
 

@@ -1,11 +1,13 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/class_db.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "tests/core/io/test_file_access_posix.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -71,6 +73,17 @@ void setup() {
 	Variant::unregister_services();
 	Variant::register_services();
 	setup_files();
+}
+
+void take_down_at_exit() {
+	// Registered after the registries' own static state exists, so it runs
+	// before that state is destroyed: the exit leak check then sees only
+	// what the inputs left behind.
+	atexit([] {
+		Variant::unregister_services();
+		ClassDB::cleanup();
+		StringName::cleanup();
+	});
 }
 
 void setup_files() {

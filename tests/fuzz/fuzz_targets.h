@@ -25,6 +25,8 @@ const Target *find_target(const char *p_name);
 // The engine state the targets need (names, Variant services, a POSIX file
 // system), set up once per process by the fuzz programs.
 void setup();
+// After the first run: takes the registries down at exit, as the engine does.
+void take_down_at_exit();
 // The file system part alone, for a process that has the rest already.
 void setup_files();
 

@@ -215,6 +215,8 @@ TEST_F(CompressedFileTest, DamagedContainersAreRefusedAtOpen) {
 		{ "other magic", edit([](std::string &b) { b[0] = 'X'; }), ERR_FILE_UNRECOGNIZED, "" },
 		{ "block size 0", edit([](std::string &b) { set_le32(b, 8, 0); }), ERR_FILE_CORRUPT, "Can't open compressed file '" + u8(path("bad.bin")) + "' with block size 0, it is corrupted." },
 		{ "unknown mode", edit([](std::string &b) { set_le32(b, 4, 9); }), ERR_FILE_CORRUPT, "Can't open compressed file '" + u8(path("bad.bin")) + "' with unknown compression mode 9." },
+		// One block claiming 4 GiB: refused before any buffer is made for it.
+		{ "block size too large", edit([](std::string &b) { set_le32(b, 8, 0xFFFFFFF0); set_le32(b, 12, 0xFFFFFF00); }), ERR_FILE_CORRUPT, "Can't open compressed file '" + u8(path("bad.bin")) + "' with block size 4294967280, larger than 67108864." },
 		{ "header cut", good.substr(0, 10), ERR_FILE_CORRUPT, "Can't open compressed file '" + u8(path("bad.bin")) + "': its header is truncated." },
 		// 4 GiB of one-byte blocks: a table far larger than the file.
 		{ "table past the end", edit([](std::string &b) { set_le32(b, 8, 1); set_le32(b, 12, 0xFFFFFFFF); }), ERR_FILE_CORRUPT, "Can't open compressed file '" + u8(path("bad.bin")) + "': its block table runs past the end of the file." },
