@@ -571,7 +571,9 @@ Error decode_real_array(Reader &r_reader, bool p_wide, int p_components, Variant
 	array.resize(count);
 	T *data = array.ptrw();
 	if (!p_wide && LITTLE_ENDIAN_HOST) {
-		memcpy(static_cast<void *>(data), r_reader.buffer + r_reader.position, size_t(count) * sizeof(T));
+		if (count > 0) { // an empty array has no storage to copy into
+			memcpy(static_cast<void *>(data), r_reader.buffer + r_reader.position, size_t(count) * sizeof(T));
+		}
 		r_reader.position += count * int64_t(sizeof(T));
 	} else {
 		for (int64_t i = 0; i < count; i++) {
@@ -597,7 +599,9 @@ Error decode_int_array(Reader &r_reader, Variant &r_variant) {
 	array.resize(count);
 	T *data = array.ptrw();
 	if constexpr (LITTLE_ENDIAN_HOST) {
-		memcpy(static_cast<void *>(data), r_reader.buffer + r_reader.position, size_t(count) * sizeof(T));
+		if (count > 0) {
+			memcpy(static_cast<void *>(data), r_reader.buffer + r_reader.position, size_t(count) * sizeof(T));
+		}
 		r_reader.position += count * int64_t(sizeof(T));
 	} else {
 		for (int64_t i = 0; i < count; i++) {

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/object/class_db.h"
+#include "core/string/print_string.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "tests/core/io/test_file_access_posix.h"
@@ -78,7 +79,9 @@ void setup() {
 void take_down_at_exit() {
 	// Registered after the registries' own static state exists, so it runs
 	// before that state is destroyed: the exit leak check then sees only
-	// what the inputs left behind.
+	// what the inputs left behind. The class registry's state is made now
+	// for inputs that reach it only later.
+	(void)ClassDB::class_exists(StringName("Object"));
 	atexit([] {
 		Variant::unregister_services();
 		ClassDB::cleanup();
@@ -101,6 +104,7 @@ static bool swallow_report(const char *, const char *, int, const char *, const 
 
 ScopedSilence::ScopedSilence() {
 	was_ready = output_routing_ready.exchange(true);
+	was_printing = print_error_messages_enabled.exchange(false);
 	previous_route = error_os_route;
 	error_os_route = swallow_report;
 }
@@ -108,6 +112,7 @@ ScopedSilence::ScopedSilence() {
 ScopedSilence::~ScopedSilence() {
 	error_os_route = previous_route;
 	output_routing_ready = was_ready;
+	print_error_messages_enabled = was_printing;
 }
 
 const char *scratch_path(const char *p_extension) {

@@ -34,6 +34,7 @@ void setup_files();
 // input, and the fuzzer would spend its time printing.
 class ScopedSilence {
 	bool was_ready;
+	bool was_printing;
 	ErrorOSRouteFunc previous_route;
 
 public:

@@ -10,6 +10,9 @@
 #include "core/variant/array.h"
 #include "core/variant/variant_parser.h"
 
+#include <cstring>
+#include <vector>
+
 namespace fuzz {
 
 static String text_of(const uint8_t *p_data, size_t p_size) {
@@ -77,8 +80,13 @@ void string_text(const uint8_t *p_data, size_t p_size) {
 			(void)String::utf8(back.get_data(), back.length());
 		} break;
 		case 1: {
+			// Units copied out: the input bytes need not be aligned.
+			std::vector<char16_t> units(size / 2);
+			if (!units.empty()) {
+				memcpy(units.data(), data, units.size() * sizeof(char16_t));
+			}
 			String s;
-			s.parse_utf16(reinterpret_cast<const char16_t *>(data), int64_t(size / 2), (p_size & 1) != 0);
+			s.parse_utf16(units.data(), int64_t(units.size()), (p_size & 1) != 0);
 			(void)s.utf16();
 		} break;
 		case 2: {
