@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
@@ -19,6 +20,7 @@
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
+#include "core/object/property_info.h"
 #include "core/object/script_backtrace.h"
 #include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
@@ -269,7 +271,42 @@ void publish_singletons(const SingletonRow (&p_rows)[N]) {
 	}
 }
 
+// Hands a setting's editor hint to the settings once they can hold one.
+template <class S>
+void describe_setting(S *p_settings, const PropertyInfo &p_info) {
+	if constexpr (requires { p_settings->set_custom_property_info(p_info); }) {
+		p_settings->set_custom_property_info(p_info);
+	}
+}
+
 } // namespace
+
+void setup_core_settings() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL(settings);
+	const struct {
+		const char *key;
+		Variant default_value;
+		PropertyHint hint;
+		// Null for a setting without an editor hint.
+		const char *hint_string;
+		bool restart_if_changed;
+	} core_settings[] = {
+		{"network/limits/tcp/connect_timeout_seconds", 30, PROPERTY_HINT_RANGE, "1,1800,1", false},
+		{"network/limits/unix/connect_timeout_seconds", 30, PROPERTY_HINT_RANGE, "1,1800,1", false},
+		// Packet peer streams size their buffers when they are made.
+		{"network/limits/packet_peer_stream/max_buffer_po2", 16, PROPERTY_HINT_RANGE, "8,64,1,or_greater", true},
+		{"network/tls/certificate_bundle_override", String(), PropertyHint(13), "*.crt", false},
+		{"threading/worker_pool/max_threads", -1, PROPERTY_HINT_NONE, nullptr, false},
+		{"threading/worker_pool/low_priority_thread_ratio", 0.3, PROPERTY_HINT_NONE, nullptr, false},
+	};
+	for (const auto &setting : core_settings) {
+		define_setting(setting.key, setting.default_value, setting.restart_if_changed);
+		if (setting.hint_string != nullptr) {
+			describe_setting(settings, PropertyInfo(setting.default_value.get_type(), setting.key, setting.hint, setting.hint_string, PROPERTY_USAGE_DEFAULT));
+		}
+	}
+}
 
 const ClassRow *CoreTypes::class_rows() {
 	return core_class_table;

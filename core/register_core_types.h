@@ -13,6 +13,10 @@ void setup_core_types();
 // global constants.
 void teardown_core_types();
 
+// Defines the core's own project settings with their defaults and hints;
+// runs once the settings object exists, before the project's file is read.
+void setup_core_settings();
+
 // Publish the core objects under their script names. The early step runs once
 // the settings exist; the other after the servers. A name already taken is
 // reported and left to its owner.

@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
@@ -234,6 +235,41 @@ TEST(RegisterCoreTypesTest, SingletonsArePublishedInTableOrderOnce) {
 	singletons.clear();
 	engine.get_singletons(&singletons);
 	EXPECT_TRUE(singletons.is_empty());
+}
+
+// The core settings exist with their defaults before the project file is
+// read, numbered right after the settings' own built-in ones.
+TEST(RegisterCoreTypesTest, CoreSettingsHoldTheirDefaultsInOrder) {
+	ProjectSettings settings;
+	const int32_t constructor_last = settings.get_order("application/config/custom_user_dir_name");
+	setup_core_settings();
+	const struct {
+		const char *key;
+		Variant value;
+	} expected[] = {
+	    {"network/limits/tcp/connect_timeout_seconds", 30},
+	    {"network/limits/unix/connect_timeout_seconds", 30},
+	    {"network/limits/packet_peer_stream/max_buffer_po2", 16},
+	    {"network/tls/certificate_bundle_override", String()},
+	    {"threading/worker_pool/max_threads", -1},
+	    {"threading/worker_pool/low_priority_thread_ratio", 0.3},
+	};
+	int32_t order = constructor_last;
+	for (const auto &e : expected) {
+		SCOPED_TRACE(e.key);
+		ASSERT_TRUE(settings.has_setting(e.key));
+		const Variant value = settings.get_setting(e.key);
+		EXPECT_EQ(value.get_type(), e.value.get_type());
+		EXPECT_EQ(value, e.value);
+		EXPECT_EQ(settings.get_order(e.key), ++order);
+	}
+	// The 64-bit 0.3, not a float widened.
+	EXPECT_EQ(double(settings.get_setting("threading/worker_pool/low_priority_thread_ratio")), 0.3);
+	// A project value set earlier survives the definition.
+	ProjectSettings again;
+	again.set_setting("threading/worker_pool/max_threads", 4);
+	setup_core_settings();
+	EXPECT_EQ(int(again.get_setting("threading/worker_pool/max_threads")), 4);
 }
 
 } // namespace test_register_core_types
