@@ -20,6 +20,10 @@ String CoreConstants::enum_stored_name(const char *p_qualified_name) {
 	return pieces[pieces.size() - 2] + "." + pieces[pieces.size() - 1];
 }
 
+PropertyInfo CoreConstants::enum_property_info(const char *p_qualified_name, bool p_bitfield) {
+	return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | (p_bitfield ? PROPERTY_USAGE_CLASS_IS_BITFIELD : PROPERTY_USAGE_CLASS_IS_ENUM), StringName(enum_stored_name(p_qualified_name)));
+}
+
 void CoreConstants::append_global_enum_constant(const char *p_enum_qualified_name, const char *p_name, int64_t p_value) {
 	const StringName enum_name(enum_stored_name(p_enum_qualified_name));
 	global_constant_table.push_back(GlobalConstant{enum_name, p_name, p_value});

@@ -5,6 +5,7 @@
 // position in registration order; scripts walk the table by index and look
 // constants and enums up by name.
 
+#include "core/object/property_info.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/vector.h"
@@ -29,6 +30,8 @@ struct TableEnum {
 	const char *qualified_name;
 	const TableRow *rows;
 	size_t count;
+	// Members combine as flags rather than naming one choice.
+	bool bitfield;
 };
 // The enums in registration order; their rows give every global index.
 extern const TableEnum global_enum_table[];
@@ -37,6 +40,11 @@ extern const size_t global_enum_table_size;
 // The stored form of an enum's qualified C++ name: split at "::", empty
 // pieces dropped, the last two pieces joined with ".".
 String enum_stored_name(const char *p_qualified_name);
+
+// How a method argument, result or property of an enum type is described:
+// an int whose class name is the enum's stored name, marked as enum or as
+// bit field.
+PropertyInfo enum_property_info(const char *p_qualified_name, bool p_bitfield);
 
 // Registers one constant at the end of the table. A name registered again
 // keeps both entries; lookups by name find the newer one. A constant with an

@@ -278,4 +278,36 @@ TEST_F(CoreConstantsTest, UnknownNamesAndPlainConstants) {
 	EXPECT_EQ(capture.reports[0].message, "Trying to get index of non-existing constant.");
 }
 
+TEST_F(CoreConstantsTest, EnumTypesAreDescribedByTheirStoredName) {
+	const struct {
+		const char *qualified;
+		bool bitfield;
+		const char *class_name;
+		uint32_t usage;
+	} cases[] = {
+	    {"Corner", false, "Corner", 65542},
+	    {"MethodFlags", true, "MethodFlags", 518},
+	    {"Variant::Operator", false, "Variant.Operator", 65542},
+	    {"CoreBind::ResourceSaver::SaverFlags", true, "ResourceSaver.SaverFlags", 518},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.qualified);
+		const PropertyInfo info = CoreConstants::enum_property_info(c.qualified, c.bitfield);
+		EXPECT_EQ(info.type, Variant::INT);
+		EXPECT_TRUE(info.name.is_empty());
+		EXPECT_EQ(info.hint, PROPERTY_HINT_NONE);
+		EXPECT_TRUE(info.hint_string.is_empty());
+		EXPECT_EQ(info.class_name, StringName(c.class_name));
+		EXPECT_EQ(info.usage, c.usage);
+	}
+	// Exactly the four flag enums of the global table combine as bits.
+	Vector<String> bitfields;
+	for (size_t i = 0; i < CoreConstants::global_enum_table_size; i++) {
+		if (CoreConstants::global_enum_table[i].bitfield) {
+			bitfields.push_back(CoreConstants::global_enum_table[i].qualified_name);
+		}
+	}
+	EXPECT_EQ(bitfields, (Vector<String>{"KeyModifierMask", "MouseButtonMask", "PropertyUsageFlags", "MethodFlags"}));
+}
+
 } // namespace test_core_constants
