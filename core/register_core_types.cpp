@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
@@ -12,12 +13,15 @@
 #include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
+#include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
 #include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/class_db.h"
+#include "core/object/property_info.h"
+#include "core/object/script_backtrace.h"
 #include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
@@ -26,121 +30,367 @@
 #include "core/string/optimized_translation.h"
 #include "core/string/translation_server.h"
 
-// Foundation: the objects made here, and the singleton names published for
-// them, so clean-up removes exactly these.
-static Time *core_time = nullptr;
-static ResourceUID *resource_uid = nullptr;
-static Ref<ResourceFormatLoaderImage> resource_loader_image;
-static Ref<ResourceFormatLoaderJSON> resource_loader_json;
-static WorkerThreadPool *worker_thread_pool = nullptr;
-static Vector<StringName> foundation_singletons;
+#include <iterator>
+#include <type_traits>
 
-static void publish_singleton(const char *p_name, Object *p_object) {
-	Engine *engine = Engine::get_singleton();
-	if (engine == nullptr || p_object == nullptr || engine->has_singleton(p_name)) {
-		return;
+using CoreTypes::ClassKind;
+using CoreTypes::ClassRow;
+
+namespace {
+
+// One template for every row: the kind comes from the table, so a class is
+// instantiated once whatever its kind.
+template <class T>
+void register_as(ClassKind p_kind) {
+	switch (p_kind) {
+		case ClassKind::CREATABLE:
+		case ClassKind::VIRTUAL:
+			if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>) {
+				ERR_FAIL_MSG(vformat("Class '%s' cannot be made by name.", T::get_class_static()));
+			} else {
+				ClassDB::register_class<T>(p_kind == ClassKind::VIRTUAL);
+			}
+			break;
+		case ClassKind::ABSTRACT:
+			ClassDB::register_abstract_class<T>();
+			break;
+		case ClassKind::CUSTOM_INSTANCE:
+			if constexpr (requires { &T::_create_custom_instance; }) {
+				ClassDB::register_custom_instance_class<T>();
+			} else {
+				ERR_FAIL_MSG(vformat("Class '%s' has no create hook for back ends.", T::get_class_static()));
+			}
+			break;
 	}
-	engine->add_singleton(Engine::Singleton(p_name, p_object));
-	foundation_singletons.push_back(p_name);
 }
 
-void register_core_types() {
-	// Resources: the base class, the loader and the UID registry, made
-	// before the project settings are read.
-	ClassDB::register_class<Resource>();
-	ClassDB::register_class<ResourceFormatLoader>();
-	ClassDB::register_class<ResourceUID>();
-	ClassDB::register_class<EncodedObjectAsID>();
-	ClassDB::register_class<WeakRef>();
-	ClassDB::register_class<Image>();
-	ClassDB::register_abstract_class<ImageFormatLoader>();
-	ClassDB::register_class<ImageFormatLoaderExtension>();
-	resource_loader_image = Ref<ResourceFormatLoaderImage>::instantiate();
-	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_image.ptr()));
-	if (ResourceUID::get_singleton() == nullptr) {
-		resource_uid = memnew(ResourceUID);
+// The core classes in registration order; the order is part of start-up (a
+// class after its parent, the loader base classes before the first loader).
+// A row without a registration function is a class still to come: fill in
+// its function when the class lands, never move the row. The input events,
+// stream peers and TLS classes are being rebuilt on their table parents and
+// join when they are; HTTPClient waits for its back-end create hook.
+const ClassRow core_class_table[] = {
+	{"Object", nullptr, ClassKind::CREATABLE, &register_as<Object>, nullptr}, // 1
+	{"RefCounted", "Object", ClassKind::CREATABLE, &register_as<RefCounted>, nullptr}, // 2
+	{"WeakRef", "RefCounted", ClassKind::CREATABLE, &register_as<WeakRef>, nullptr}, // 3
+	{"Resource", "RefCounted", ClassKind::CREATABLE, &register_as<Resource>, "res"}, // 4
+	{"Time", "Object", ClassKind::CREATABLE, &register_as<Time>, nullptr}, // 5
+	{"ResourceFormatLoader", "RefCounted", ClassKind::CREATABLE, &register_as<ResourceFormatLoader>, nullptr}, // 6
+	{"ResourceFormatSaver", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 7
+	{"Script", "Resource", ClassKind::ABSTRACT, &register_as<Script>, nullptr}, // 8
+	{"ScriptLanguage", "Object", ClassKind::ABSTRACT, &register_as<ScriptLanguage>, nullptr}, // 9
+	{"ScriptBacktrace", "RefCounted", ClassKind::CREATABLE, &register_as<ScriptBacktrace>, nullptr}, // 10
+	{"ScriptExtension", "Script", ClassKind::VIRTUAL, &register_as<ScriptExtension>, nullptr}, // 11
+	{"ScriptLanguageExtension", "ScriptLanguage", ClassKind::VIRTUAL, &register_as<ScriptLanguageExtension>, nullptr}, // 12
+	{"MissingResource", "Resource", ClassKind::CREATABLE, nullptr, nullptr}, // 13
+	{"Image", "Resource", ClassKind::CREATABLE, &register_as<Image>, nullptr}, // 14
+	{"Shortcut", "Resource", ClassKind::CREATABLE, nullptr, nullptr}, // 15
+	{"InputEvent", "Resource", ClassKind::ABSTRACT, nullptr, nullptr}, // 16
+	{"InputEventFromWindow", "InputEvent", ClassKind::ABSTRACT, nullptr, nullptr}, // 17
+	{"InputEventWithModifiers", "InputEventFromWindow", ClassKind::ABSTRACT, nullptr, nullptr}, // 18
+	{"InputEventKey", "InputEventWithModifiers", ClassKind::CREATABLE, nullptr, nullptr}, // 19
+	{"InputEventShortcut", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 20
+	{"InputEventMouse", "InputEventWithModifiers", ClassKind::ABSTRACT, nullptr, nullptr}, // 21
+	{"InputEventMouseButton", "InputEventMouse", ClassKind::CREATABLE, nullptr, nullptr}, // 22
+	{"InputEventMouseMotion", "InputEventMouse", ClassKind::CREATABLE, nullptr, nullptr}, // 23
+	{"InputEventJoypadButton", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 24
+	{"InputEventJoypadMotion", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 25
+	{"InputEventScreenDrag", "InputEventFromWindow", ClassKind::CREATABLE, nullptr, nullptr}, // 26
+	{"InputEventScreenTouch", "InputEventFromWindow", ClassKind::CREATABLE, nullptr, nullptr}, // 27
+	{"InputEventAction", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 28
+	{"InputEventGesture", "InputEventWithModifiers", ClassKind::ABSTRACT, nullptr, nullptr}, // 29
+	{"InputEventMagnifyGesture", "InputEventGesture", ClassKind::CREATABLE, nullptr, nullptr}, // 30
+	{"InputEventPanGesture", "InputEventGesture", ClassKind::CREATABLE, nullptr, nullptr}, // 31
+	{"InputEventMIDI", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 32
+	{"StreamPeer", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 33
+	{"StreamPeerSocket", "StreamPeer", ClassKind::ABSTRACT, nullptr, nullptr}, // 34
+	{"SocketServer", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 35
+	{"StreamPeerExtension", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 36
+	{"StreamPeerBuffer", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 37
+	{"StreamPeerGZIP", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 38
+	{"StreamPeerTCP", "StreamPeerSocket", ClassKind::CREATABLE, nullptr, nullptr}, // 39
+	{"TCPServer", "SocketServer", ClassKind::CREATABLE, nullptr, nullptr}, // 40
+	{"StreamPeerUDS", "StreamPeerSocket", ClassKind::CREATABLE, nullptr, nullptr}, // 41
+	{"UDSServer", "SocketServer", ClassKind::CREATABLE, nullptr, nullptr}, // 42
+	{"PacketPeer", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 43
+	{"PacketPeerExtension", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 44
+	{"PacketPeerStream", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 45
+	{"PacketPeerUDP", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 46
+	{"UDPServer", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 47
+	{"WorkerThreadPool", "Object", ClassKind::ABSTRACT, &register_as<WorkerThreadPool>, nullptr}, // 48
+	{"HTTPClient", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 49
+	{"HashingContext", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 50
+	{"AESContext", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 51
+	{"X509Certificate", "Resource", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 52
+	{"CryptoKey", "Resource", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 53
+	{"TLSOptions", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 54
+	{"HMACContext", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 55
+	{"Crypto", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 56
+	{"StreamPeerTLS", "StreamPeer", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 57
+	{"PacketPeerDTLS", "PacketPeer", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 58
+	{"DTLSServer", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 59
+	{"MainLoop", "Object", ClassKind::CREATABLE, &register_as<MainLoop>, nullptr}, // 60
+	{"Translation", "Resource", ClassKind::CREATABLE, &register_as<Translation>, "translation"}, // 61
+	{"TranslationDomain", "RefCounted", ClassKind::CREATABLE, &register_as<TranslationDomain>, nullptr}, // 62
+	{"OptimizedTranslation", "Translation", ClassKind::CREATABLE, &register_as<OptimizedTranslation>, nullptr}, // 63
+	{"UndoRedo", "Object", ClassKind::CREATABLE, &register_as<UndoRedo>, nullptr}, // 64
+	{"TriangleMesh", "RefCounted", ClassKind::CREATABLE, &register_as<TriangleMesh>, nullptr}, // 65
+	{"FileAccess", "RefCounted", ClassKind::ABSTRACT, &register_as<FileAccess>, nullptr}, // 66
+	{"DirAccess", "RefCounted", ClassKind::ABSTRACT, &register_as<DirAccess>, nullptr}, // 67
+	{"Thread", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 68
+	{"Mutex", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 69
+	{"Semaphore", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 70
+	{"Logger", "RefCounted", ClassKind::VIRTUAL, nullptr, nullptr}, // 71
+	{"XMLParser", "RefCounted", ClassKind::CREATABLE, &register_as<XMLParser>, nullptr}, // 72
+	{"JSON", "Resource", ClassKind::CREATABLE, &register_as<JSON>, nullptr}, // 73
+	{"ConfigFile", "RefCounted", ClassKind::CREATABLE, &register_as<ConfigFile>, nullptr}, // 74
+	{"PCKPacker", "RefCounted", ClassKind::CREATABLE, &register_as<PCKPacker>, nullptr}, // 75
+	{"AStar3D", "RefCounted", ClassKind::CREATABLE, &register_as<AStar3D>, nullptr}, // 76
+	{"AStar2D", "RefCounted", ClassKind::CREATABLE, &register_as<AStar2D>, nullptr}, // 77
+	{"AStarGrid2D", "RefCounted", ClassKind::CREATABLE, &register_as<AStarGrid2D>, nullptr}, // 78
+	{"EncodedObjectAsID", "RefCounted", ClassKind::CREATABLE, &register_as<EncodedObjectAsID>, nullptr}, // 79
+	{"RandomNumberGenerator", "RefCounted", ClassKind::CREATABLE, &register_as<RandomNumberGenerator>, nullptr}, // 80
+	{"PackedDataContainer", "Resource", ClassKind::CREATABLE, &register_as<PackedDataContainer>, nullptr}, // 81
+	{"PackedDataContainerRef", "RefCounted", ClassKind::ABSTRACT, &register_as<PackedDataContainerRef>, nullptr}, // 82
+	{"ImageFormatLoader", "RefCounted", ClassKind::ABSTRACT, &register_as<ImageFormatLoader>, nullptr}, // 83
+	{"ImageFormatLoaderExtension", "ImageFormatLoader", ClassKind::CREATABLE, &register_as<ImageFormatLoaderExtension>, nullptr}, // 84
+	{"ResourceImporter", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 85
+	{"VNExtension", "Resource", ClassKind::CREATABLE, nullptr, nullptr}, // 86
+	{"VantorInstance", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 87
+	{"VNExtensionManager", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 88
+	{"ResourceUID", "Object", ClassKind::ABSTRACT, &register_as<ResourceUID>, nullptr}, // 89
+	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 90
+	{"IP", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 91
+	{"Geometry2D", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 92
+	{"Geometry3D", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 93
+	{"ResourceLoader", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 94
+	{"ResourceSaver", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 95
+	{"OS", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 96
+	{"Engine", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 97
+	{"ClassDB", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 98
+	{"Marshalls", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 99
+	{"EngineDebugger", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 100
+	{"TranslationServer", "Object", ClassKind::CREATABLE, &register_as<TranslationServer>, nullptr}, // 101
+	{"Input", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 102
+	{"InputMap", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 103
+	{"Expression", "RefCounted", ClassKind::CREATABLE, &register_as<Expression>, nullptr}, // 104
+	{"ProjectSettings", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 105
+};
+
+// Registration runs in stretches; the core objects are made between them.
+constexpr int LAST_FOUNDATION_CLASS = 5; // through Time
+constexpr int LAST_FORMAT_BASE_CLASS = 7; // the loader and saver bases
+constexpr int LAST_IO_CLASS = 59; // through the network and crypto classes
+constexpr int LAST_DATA_CLASS = 90; // through the UID registry and profiler
+
+void register_class_rows(int p_first, int p_last) {
+	for (int i = p_first; i <= p_last; i++) {
+		const ClassRow &row = core_class_table[i - 1];
+		if (row.register_class == nullptr) {
+			continue;
+		}
+		row.register_class(row.kind);
+		if (row.resource_extension != nullptr) {
+			ClassDB::register_resource_extension(row.resource_extension, row.name);
+		}
 	}
-	publish_singleton("ResourceUID", ResourceUID::get_singleton());
+}
 
-	// Files and directories: scripts get them only from the static openers.
-	ClassDB::register_abstract_class<FileAccess>();
-	ClassDB::register_abstract_class<DirAccess>();
-	ClassDB::register_class<PackedDataContainer>();
-	ClassDB::register_class<PackedDataContainerRef>();
-	ClassDB::register_class<JSON>();
-	ClassDB::register_class<ConfigFile>();
-	resource_loader_json = Ref<ResourceFormatLoaderJSON>::instantiate();
-	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
-	ClassDB::register_class<PCKPacker>();
+// Objects made by setup_core_types and deleted by teardown_core_types.
+Time *core_time = nullptr;
+Ref<ResourceFormatLoaderImage> core_image_loader;
+Ref<ResourceFormatLoaderJSON> core_json_loader;
+ResourceUID *core_resource_uid = nullptr;
+WorkerThreadPool *core_worker_thread_pool = nullptr;
 
-	// Foundation: the time singleton, translations and main loop.
+const struct {
+	const char *name;
+	const char *code;
+	uint64_t size;
+} core_native_structs[] = {
+	{"ObjectID", "uint64_t id = 0", sizeof(ObjectID)},
+	{"AudioFrame", "float left;float right", 2 * sizeof(float)},
+	{"ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguageExtensionProfilingInfo)},
+};
+
+// A core object published under its script name. A row without an object
+// function is a singleton still to come (the script-facing wrappers of
+// core_bind, the settings, input and extension objects).
+struct SingletonRow {
+	const char *name;
+	Object *(*object)();
+	const char *class_name;
+};
+
+const SingletonRow early_singletons[] = {
+	{"Engine", nullptr, nullptr},
+	{"ProjectSettings", nullptr, nullptr},
+	{"OS", nullptr, nullptr},
+	{"Time", [] { return static_cast<Object *>(Time::get_singleton()); }, nullptr},
+};
+
+const SingletonRow core_singletons[] = {
+	{"IP", nullptr, "IP"},
+	{"Geometry2D", nullptr, nullptr},
+	{"Geometry3D", nullptr, nullptr},
+	{"ResourceLoader", nullptr, nullptr},
+	{"ResourceSaver", nullptr, nullptr},
+	{"ClassDB", nullptr, nullptr},
+	{"Marshalls", nullptr, nullptr},
+	{"TranslationServer", [] { return static_cast<Object *>(TranslationServer::get_singleton()); }, nullptr},
+	{"Input", nullptr, nullptr},
+	{"InputMap", nullptr, nullptr},
+	{"EngineDebugger", nullptr, nullptr},
+	{"VNExtensionManager", nullptr, nullptr},
+	{"ResourceUID", [] { return static_cast<Object *>(ResourceUID::get_singleton()); }, nullptr},
+	{"WorkerThreadPool", [] { return static_cast<Object *>(WorkerThreadPool::get_singleton()); }, nullptr},
+};
+
+// Names these steps published, so undoing the whole core withdraws exactly
+// them and leaves names other owners took.
+Vector<StringName> published_singletons;
+
+template <size_t N>
+void publish_singletons(const SingletonRow (&p_rows)[N]) {
+	Engine *engine = Engine::get_singleton();
+	if (engine == nullptr) {
+		return;
+	}
+	for (const SingletonRow &row : p_rows) {
+		Object *object = row.object ? row.object() : nullptr;
+		if (object == nullptr) {
+			continue;
+		}
+		const StringName name(row.name);
+		const bool taken = engine->has_singleton(name);
+		engine->add_singleton(Engine::Singleton(name, object, row.class_name ? StringName(row.class_name) : StringName()));
+		if (!taken) {
+			published_singletons.push_back(name);
+		}
+	}
+}
+
+// Hands a setting's editor hint to the settings once they can hold one.
+template <class S>
+void describe_setting(S *p_settings, const PropertyInfo &p_info) {
+	if constexpr (requires { p_settings->set_custom_property_info(p_info); }) {
+		p_settings->set_custom_property_info(p_info);
+	}
+}
+
+} // namespace
+
+void setup_core_settings() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL(settings);
+	const struct {
+		const char *key;
+		Variant default_value;
+		PropertyHint hint;
+		// Null for a setting without an editor hint.
+		const char *hint_string;
+		bool restart_if_changed;
+	} core_settings[] = {
+		{"network/limits/tcp/connect_timeout_seconds", 30, PROPERTY_HINT_RANGE, "1,1800,1", false},
+		{"network/limits/unix/connect_timeout_seconds", 30, PROPERTY_HINT_RANGE, "1,1800,1", false},
+		// Packet peer streams size their buffers when they are made.
+		{"network/limits/packet_peer_stream/max_buffer_po2", 16, PROPERTY_HINT_RANGE, "8,64,1,or_greater", true},
+		{"network/tls/certificate_bundle_override", String(), PropertyHint(13), "*.crt", false},
+		{"threading/worker_pool/max_threads", -1, PROPERTY_HINT_NONE, nullptr, false},
+		{"threading/worker_pool/low_priority_thread_ratio", 0.3, PROPERTY_HINT_NONE, nullptr, false},
+	};
+	for (const auto &setting : core_settings) {
+		define_setting(setting.key, setting.default_value, setting.restart_if_changed);
+		if (setting.hint_string != nullptr) {
+			describe_setting(settings, PropertyInfo(setting.default_value.get_type(), setting.key, setting.hint, setting.hint_string, PROPERTY_USAGE_DEFAULT));
+		}
+	}
+}
+
+const ClassRow *CoreTypes::class_rows() {
+	return core_class_table;
+}
+
+size_t CoreTypes::class_row_count() {
+	return std::size(core_class_table);
+}
+
+void setup_core_types() {
 	CoreConstants::setup_global_constants();
-	ClassDB::register_class<Time>();
-	core_time = memnew(Time);
-	ClassDB::register_class<MainLoop>();
-	ClassDB::register_class<Translation>();
-	ClassDB::add_resource_base_extension("translation", "Translation");
-	ClassDB::register_class<TranslationDomain>();
-	ClassDB::register_class<OptimizedTranslation>();
-	ClassDB::register_class<TranslationServer>();
-	publish_singleton("Time", Time::get_singleton());
-	// Without workers until engine set-up calls init: tasks run inline.
-	ClassDB::register_class<WorkerThreadPool>();
-	worker_thread_pool = memnew(WorkerThreadPool(true));
-	publish_singleton("WorkerThreadPool", worker_thread_pool);
-	// Start-up makes the translation server before the core types.
-	publish_singleton("TranslationServer", TranslationServer::get_singleton());
 
-	// Math: generators, meshes, path finding and expressions.
-	ClassDB::register_class<RandomNumberGenerator>();
-	ClassDB::register_class<TriangleMesh>();
-	ClassDB::register_class<AStar3D>();
-	ClassDB::register_class<AStar2D>();
-	ClassDB::register_class<AStarGrid2D>();
-	ClassDB::register_class<Expression>();
+	register_class_rows(1, LAST_FOUNDATION_CLASS);
+	core_time = memnew(Time);
+	register_class_rows(LAST_FOUNDATION_CLASS + 1, LAST_FORMAT_BASE_CLASS);
+
+	// Loaders are tried in table order: the translation, binary and import
+	// loaders go before the image loader when they land.
+	core_image_loader = Ref<ResourceFormatLoaderImage>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_image_loader.ptr()));
+	register_class_rows(LAST_FORMAT_BASE_CLASS + 1, LAST_IO_CLASS);
+
+	// The crypto loader goes before the JSON loader when it lands.
+	core_json_loader = Ref<ResourceFormatLoaderJSON>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_json_loader.ptr()));
+	register_class_rows(LAST_IO_CLASS + 1, LAST_DATA_CLASS);
 	// Stored data and scripts may still name the graph class by its old name.
 	ClassDB::add_compatibility_class("AStar", "AStar3D");
 
-	// Object model: the undo and redo history.
-	ClassDB::register_class<UndoRedo>();
+	if (ResourceUID::get_singleton() == nullptr) {
+		core_resource_uid = memnew(ResourceUID);
+	}
+	register_class_rows(LAST_DATA_CLASS + 1, int(std::size(core_class_table)));
 
-	// Scripts and script languages, including those native extensions supply.
-	ClassDB::register_abstract_class<ScriptLanguage>();
-	ClassDB::register_class<ScriptLanguageExtension>();
-	ClassDB::register_class<ScriptExtension>();
-	ClassDB::register_class<ScriptBacktrace>();
-	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguageExtensionProfilingInfo));
+	for (const auto &native : core_native_structs) {
+		ClassDB::register_native_struct(native.name, native.code, native.size);
+	}
+	// Without workers until engine set-up calls init: tasks run inline.
+	core_worker_thread_pool = memnew(WorkerThreadPool(true));
 }
 
-void unregister_core_types() {
-	// Foundation and resources.
-	Engine *engine = Engine::get_singleton();
-	for (const StringName &name : foundation_singletons) {
-		if (engine && engine->has_singleton(name)) {
-			engine->remove_singleton(name);
-		}
+void teardown_core_types() {
+	if (core_worker_thread_pool) {
+		memdelete(core_worker_thread_pool);
+		core_worker_thread_pool = nullptr;
 	}
-	foundation_singletons.clear();
-	if (worker_thread_pool) {
-		memdelete(worker_thread_pool);
-		worker_thread_pool = nullptr;
+	if (core_resource_uid) {
+		memdelete(core_resource_uid);
+		core_resource_uid = nullptr;
 	}
+	ImageLoader::remove_all_loaders();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_image_loader.ptr()));
+	core_image_loader.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_json_loader.ptr()));
+	core_json_loader.unref();
 	if (core_time) {
 		memdelete(core_time);
 		core_time = nullptr;
 	}
 	CoreConstants::clear_global_constants();
-	if (resource_uid) {
-		memdelete(resource_uid);
-		resource_uid = nullptr;
-	}
 	ResourceCache::clear();
-	ImageLoader::remove_all_loaders();
-	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_image.ptr()));
-	resource_loader_image.unref();
-	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
-	resource_loader_json.unref();
+}
 
-	// Math: the classes hold no start-up state; their records go with the
-	// class database.
+void setup_early_core_singletons() {
+	publish_singletons(early_singletons);
+}
+
+void setup_core_singletons() {
+	publish_singletons(core_singletons);
+}
+
+void register_core_types() {
+	setup_core_types();
+	setup_early_core_singletons();
+	setup_core_singletons();
+}
+
+void unregister_core_types() {
+	Engine *engine = Engine::get_singleton();
+	for (const StringName &name : published_singletons) {
+		if (engine && engine->has_singleton(name)) {
+			engine->remove_singleton(name);
+		}
+	}
+	published_singletons.clear();
+	teardown_core_types();
 }

@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
@@ -9,6 +10,8 @@
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace test_register_core_types {
 
@@ -122,6 +125,151 @@ TEST(RegisterCoreTypesTest, AnExistingServerIsPublishedAndLeftToItsOwner) {
 	EXPECT_FALSE(engine.has_singleton("TranslationServer"));
 	EXPECT_EQ(engine.get_singleton_object("Time"), &other);
 	EXPECT_EQ(TranslationServer::get_singleton(), &server);
+}
+
+using CoreTypes::ClassKind;
+
+int row_position(const char *p_name) {
+	for (size_t i = 0; i < CoreTypes::class_row_count(); i++) {
+		if (strcmp(CoreTypes::class_rows()[i].name, p_name) == 0) {
+			return int(i) + 1;
+		}
+	}
+	return -1;
+}
+
+// The order is part of start-up: parents first, loader bases before loaders.
+TEST(RegisterCoreTypesTest, ClassTableKeepsItsOrderAndKinds) {
+	ASSERT_EQ(CoreTypes::class_row_count(), 105u);
+	int kinds[4] = {};
+	for (size_t i = 0; i < CoreTypes::class_row_count(); i++) {
+		const CoreTypes::ClassRow &row = CoreTypes::class_rows()[i];
+		kinds[int(row.kind)]++;
+		EXPECT_EQ(row_position(row.name), int(i) + 1) << "listed twice: " << row.name;
+		if (row.parent != nullptr) {
+			const int parent = row_position(row.parent);
+			EXPECT_GT(parent, 0) << row.name;
+			EXPECT_LT(parent, int(i) + 1) << row.name << " comes before its parent " << row.parent;
+		}
+	}
+	EXPECT_EQ(kinds[int(ClassKind::CREATABLE)], 71);
+	EXPECT_EQ(kinds[int(ClassKind::VIRTUAL)], 3);
+	EXPECT_EQ(kinds[int(ClassKind::ABSTRACT)], 23);
+	EXPECT_EQ(kinds[int(ClassKind::CUSTOM_INSTANCE)], 8);
+	const struct {
+		int position;
+		const char *name;
+	} fixed[] = {{1, "Object"}, {5, "Time"}, {7, "ResourceFormatSaver"}, {8, "Script"}, {48, "WorkerThreadPool"}, {59, "DTLSServer"}, {60, "MainLoop"}, {90, "EngineProfiler"}, {91, "IP"}, {105, "ProjectSettings"}};
+	for (const auto &f : fixed) {
+		EXPECT_EQ(row_position(f.name), f.position) << f.name;
+	}
+	EXPECT_EQ(CoreTypes::class_rows()[0].parent, nullptr);
+}
+
+TEST(RegisterCoreTypesTest, RegisteredClassesCarryTheirRowsKind) {
+	Engine engine;
+	register_core_types();
+	int registered = 0;
+	for (size_t i = 0; i < CoreTypes::class_row_count(); i++) {
+		const CoreTypes::ClassRow &row = CoreTypes::class_rows()[i];
+		if (row.register_class == nullptr) {
+			continue;
+		}
+		SCOPED_TRACE(row.name);
+		registered++;
+		ASSERT_TRUE(ClassDB::class_exists(row.name));
+		EXPECT_TRUE(ClassDB::is_class_exposed(row.name));
+		EXPECT_EQ(ClassDB::get_api_type(row.name), ClassDB::API_CORE);
+		EXPECT_EQ(ClassDB::get_parent_class(row.name), StringName(row.parent ? row.parent : ""));
+		EXPECT_EQ(ClassDB::is_virtual(row.name), row.kind == ClassKind::VIRTUAL);
+		EXPECT_EQ(ClassDB::can_instantiate(row.name), row.kind != ClassKind::ABSTRACT);
+	}
+	EXPECT_GE(registered, 37);
+	{
+		ErrorCapture capture;
+		for (const char *name : {"Script", "WorkerThreadPool", "ResourceUID"}) {
+			EXPECT_EQ(ClassDB::instantiate(name), nullptr) << name;
+		}
+		ASSERT_EQ(capture.count(), 3u);
+		EXPECT_EQ(capture.reports[0].message, "Class 'Script' or its base class cannot be instantiated.");
+	}
+	EXPECT_TRUE(ClassDB::is_resource_extension("res"));
+	EXPECT_TRUE(ClassDB::is_resource_extension("translation"));
+	const struct {
+		const char *name;
+		uint64_t size;
+	} structs[] = {{"ObjectID", 8}, {"AudioFrame", 8}, {"ScriptLanguageExtensionProfilingInfo", 40}};
+	for (const auto &native : structs) {
+		EXPECT_EQ(ClassDB::get_native_struct_size(native.name), native.size) << native.name;
+	}
+	EXPECT_EQ(ClassDB::get_native_struct_code("ObjectID"), "uint64_t id = 0");
+	unregister_core_types();
+}
+
+// The published names follow the singleton tables' order; a second run
+// takes no name again and reports each one it finds taken.
+TEST(RegisterCoreTypesTest, SingletonsArePublishedInTableOrderOnce) {
+	Engine engine;
+	TranslationServer server;
+	register_core_types();
+	List<Engine::Singleton> singletons;
+	engine.get_singletons(&singletons);
+	Vector<StringName> names;
+	for (const Engine::Singleton &singleton : singletons) {
+		names.push_back(singleton.name);
+		EXPECT_EQ(singleton.class_name, StringName()) << String(singleton.name).utf8().get_data();
+	}
+	EXPECT_EQ(names, (Vector<StringName>{"Time", "TranslationServer", "ResourceUID", "WorkerThreadPool"}));
+	{
+		ErrorCapture capture;
+		setup_core_singletons();
+		EXPECT_EQ(capture.count(), 3u);
+		setup_early_core_singletons();
+		EXPECT_EQ(capture.count(), 4u);
+		EXPECT_EQ(capture.reports[0].message, "Can't register singleton 'TranslationServer' because it already exists.");
+	}
+	singletons.clear();
+	engine.get_singletons(&singletons);
+	EXPECT_EQ(singletons.size(), 4);
+	unregister_core_types();
+	singletons.clear();
+	engine.get_singletons(&singletons);
+	EXPECT_TRUE(singletons.is_empty());
+}
+
+// The core settings exist with their defaults before the project file is
+// read, numbered right after the settings' own built-in ones.
+TEST(RegisterCoreTypesTest, CoreSettingsHoldTheirDefaultsInOrder) {
+	ProjectSettings settings;
+	const int32_t constructor_last = settings.get_order("application/config/custom_user_dir_name");
+	setup_core_settings();
+	const struct {
+		const char *key;
+		Variant value;
+	} expected[] = {
+	    {"network/limits/tcp/connect_timeout_seconds", 30},
+	    {"network/limits/unix/connect_timeout_seconds", 30},
+	    {"network/limits/packet_peer_stream/max_buffer_po2", 16},
+	    {"network/tls/certificate_bundle_override", String()},
+	    {"threading/worker_pool/max_threads", -1},
+	    {"threading/worker_pool/low_priority_thread_ratio", 0.3},
+	};
+	int32_t order = constructor_last;
+	for (const auto &e : expected) {
+		SCOPED_TRACE(e.key);
+		ASSERT_TRUE(settings.has_setting(e.key));
+		const Variant value = settings.get_setting(e.key);
+		EXPECT_EQ(value.get_type(), e.value.get_type());
+		EXPECT_EQ(value, e.value);
+		EXPECT_EQ(settings.get_order(e.key), ++order);
+	}
+	// The 64-bit 0.3, not a float widened.
+	EXPECT_EQ(double(settings.get_setting("threading/worker_pool/low_priority_thread_ratio")), 0.3);
+	// A project value set earlier survives the definition.
+	ProjectSettings again;
+	again.set_setting("threading/worker_pool/max_threads", 4);
+	setup_core_settings();
+	EXPECT_EQ(int(again.get_setting("threading/worker_pool/max_threads")), 4);
 }
 
 } // namespace test_register_core_types
