@@ -65,7 +65,7 @@ fuzz: build/fuzz/build.ninja
 
 SECONDS ?= 60
 fuzz-run: fuzz
-	bash scripts/fuzz-run $(SECONDS)
+	bash scripts/fuzz-run $(SECONDS) $(JOBS)
 
 clean:
 	rm -rf build
