@@ -2,6 +2,9 @@
 
 #include "core/config/engine.h"
 #include "core/core_constants.h"
+#include "core/crypto/aes_context.h"
+#include "core/crypto/crypto.h"
+#include "core/crypto/hashing_context.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/image_loader.h"
@@ -33,6 +36,7 @@ static Ref<ResourceFormatLoaderImage> resource_loader_image;
 static Ref<ResourceFormatLoaderJSON> resource_loader_json;
 static WorkerThreadPool *worker_thread_pool = nullptr;
 static Vector<StringName> foundation_singletons;
+static Ref<ResourceFormatLoaderCrypto> resource_loader_crypto;
 
 static void publish_singleton(const char *p_name, Object *p_object) {
 	Engine *engine = Engine::get_singleton();
@@ -108,6 +112,17 @@ void register_core_types() {
 	ClassDB::register_class<ScriptExtension>();
 	ClassDB::register_class<ScriptBacktrace>();
 	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguageExtensionProfilingInfo));
+
+	// Cryptography: front ends made through the TLS module's hooks.
+	ClassDB::register_class<HashingContext>();
+	ClassDB::register_class<AESContext>();
+	ClassDB::register_custom_instance_class<X509Certificate>();
+	ClassDB::register_custom_instance_class<CryptoKey>();
+	ClassDB::register_abstract_class<TLSOptions>();
+	ClassDB::register_custom_instance_class<HMACContext>();
+	ClassDB::register_custom_instance_class<Crypto>();
+	resource_loader_crypto = Ref<ResourceFormatLoaderCrypto>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_crypto.ptr()));
 }
 
 void unregister_core_types() {
@@ -138,6 +153,8 @@ void unregister_core_types() {
 	resource_loader_image.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
 	resource_loader_json.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_crypto.ptr()));
+	resource_loader_crypto.unref();
 
 	// Math: the classes hold no start-up state; their records go with the
 	// class database.

@@ -4,21 +4,8 @@
 // server, and a TLS stream over another stream. A TLS implementation
 // registers its creation function; until one does, TLS is unavailable.
 
+#include "core/crypto/crypto.h"
 #include "core/io/stream_peer.h"
-
-class TLSOptions : public RefCounted {
-	VNCLASS(TLSOptions, RefCounted);
-
-	bool server = false;
-	String common_name_override;
-
-public:
-	// Client options: the default trusted roots, an optional common name.
-	static Ref<TLSOptions> client(const String &p_common_name_override = String());
-	static Ref<TLSOptions> server_options();
-	bool is_server() const { return server; }
-	String get_common_name_override() const { return common_name_override; }
-};
 
 class StreamPeerTLS : public StreamPeer {
 	VNCLASS(StreamPeerTLS, StreamPeer);
