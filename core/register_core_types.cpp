@@ -14,6 +14,7 @@
 #include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
+#include "core/io/stream_peer_tls.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -121,6 +122,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<TLSOptions>();
 	ClassDB::register_custom_instance_class<HMACContext>();
 	ClassDB::register_custom_instance_class<Crypto>();
+	ClassDB::register_custom_instance_class<StreamPeerTLS>();
 	resource_loader_crypto = Ref<ResourceFormatLoaderCrypto>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_crypto.ptr()));
 }

@@ -55,9 +55,8 @@ Error HashingContext::start(HashType p_type) {
 	ERR_FAIL_COND_V(ctx != nullptr, ERR_ALREADY_IN_USE);
 	type = p_type;
 	const DigestKind *kind = find_kind(p_type);
-	void *made = kind ? kind->make() : nullptr;
-	ERR_FAIL_NULL_V(made, ERR_UNAVAILABLE);
-	ctx = made;
+	ctx = kind ? kind->make() : nullptr;
+	ERR_FAIL_NULL_V(ctx, ERR_UNAVAILABLE);
 	return kind->start(ctx);
 }
 
