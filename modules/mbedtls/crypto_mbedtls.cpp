@@ -75,7 +75,16 @@ Error CryptoKeyMbedTLS::_load_buffer(uint8_t *p_buffer, size_t p_len, bool p_pub
 	// Parsed into a fresh context: a failed load keeps the key held so far.
 	mbedtls_pk_context fresh;
 	mbedtls_pk_init(&fresh);
-	const int ret = p_public_only ? mbedtls_pk_parse_public_key(&fresh, p_buffer, p_len) : parse_private_key(&fresh, p_buffer, p_len);
+	auto parse = [&](size_t p_parse_len) {
+		return p_public_only ? mbedtls_pk_parse_public_key(&fresh, p_buffer, p_parse_len) : parse_private_key(&fresh, p_buffer, p_parse_len);
+	};
+	int ret = parse(p_len);
+	if (ret != 0 && p_len > 1) {
+		// DER: the NUL the buffer ends with is not part of it.
+		mbedtls_pk_free(&fresh);
+		mbedtls_pk_init(&fresh);
+		ret = parse(p_len - 1);
+	}
 	mbedtls_platform_zeroize(p_buffer, p_len);
 	if (ret != 0) {
 		mbedtls_pk_free(&fresh);
