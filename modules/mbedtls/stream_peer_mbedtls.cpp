@@ -148,7 +148,17 @@ Error StreamPeerMbedTLS::get_partial_data(uint8_t *p_buffer, int p_bytes, int &r
 	if (p_bytes == 0) {
 		return OK;
 	}
+	if (pending_read_error) {
+		const int ret = pending_read_error;
+		pending_read_error = 0;
+		return _fail_transfer(ret);
+	}
 	const int ret = library_transfer<false>(tls_ctx->get_context(), p_buffer, p_bytes, r_received);
+	if (ret && r_received > 0) {
+		// The bytes before the end are the caller's: the end comes next call.
+		pending_read_error = ret;
+		return OK;
+	}
 	return ret ? _fail_transfer(ret) : OK;
 }
 
@@ -184,6 +194,9 @@ void StreamPeerMbedTLS::poll() {
 		_do_handshake();
 		return;
 	}
+	if (pending_read_error) {
+		return; // for the next read to report
+	}
 	// A read of nothing makes the library take in waiting records.
 	uint8_t scratch = 0;
 	const int ret = mbedtls_ssl_read(tls_ctx->get_context(), &scratch, 0);
@@ -216,5 +229,6 @@ void StreamPeerMbedTLS::disconnect_from_stream() {
 	}
 	tls_ctx->clear();
 	base.unref();
+	pending_read_error = 0;
 	status = STATUS_DISCONNECTED;
 }

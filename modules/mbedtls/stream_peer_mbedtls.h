@@ -9,6 +9,8 @@ class StreamPeerMbedTLS : public StreamPeerTLS {
 	Status status = STATUS_DISCONNECTED;
 	Ref<StreamPeer> base;
 	Ref<TLSContextMbedTLS> tls_ctx;
+	// A failure met after bytes were read in the same call; reported by the next read.
+	int pending_read_error = 0;
 
 	static int bio_send(void *p_ctx, const unsigned char *p_buf, size_t p_len);
 	static int bio_recv(void *p_ctx, unsigned char *p_buf, size_t p_len);

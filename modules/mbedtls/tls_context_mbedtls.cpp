@@ -12,6 +12,25 @@ static void library_debug_print(void *p_ctx, int p_level, const char *p_file, in
 	VN_UNUSED(p_ctx);
 }
 
+// The library's default signature algorithms, with RSA PKCS#1 v1.5 ahead
+// of RSA-PSS. A client offers both protocol versions at once, and a server
+// that settles on TLS 1.2 takes the first RSA entry it likes; the library's
+// TLS 1.2 code cannot check PSS signatures, so PSS first would fail every
+// handshake with a TLS 1.2 server holding an RSA key. TLS 1.3 servers skip
+// the PKCS#1 entries, which that version does not allow for handshakes.
+static const uint16_t client_sig_algs[] = {
+	MBEDTLS_TLS1_3_SIG_ECDSA_SECP256R1_SHA256,
+	MBEDTLS_TLS1_3_SIG_ECDSA_SECP384R1_SHA384,
+	MBEDTLS_TLS1_3_SIG_ECDSA_SECP521R1_SHA512,
+	MBEDTLS_TLS1_3_SIG_RSA_PKCS1_SHA256,
+	MBEDTLS_TLS1_3_SIG_RSA_PKCS1_SHA384,
+	MBEDTLS_TLS1_3_SIG_RSA_PKCS1_SHA512,
+	MBEDTLS_TLS1_3_SIG_RSA_PSS_RSAE_SHA256,
+	MBEDTLS_TLS1_3_SIG_RSA_PSS_RSAE_SHA384,
+	MBEDTLS_TLS1_3_SIG_RSA_PSS_RSAE_SHA512,
+	MBEDTLS_TLS1_3_SIG_NONE,
+};
+
 void TLSContextMbedTLS::print_library_error(int p_ret) {
 	printf("mbedtls error: returned -0x%x\n\n", unsigned(-p_ret));
 	fflush(stdout);
@@ -73,6 +92,9 @@ Error TLSContextMbedTLS::_setup(int p_endpoint, int p_transport, int p_authmode)
 		ERR_FAIL_V_MSG(FAILED, "mbedtls_ssl_config_defaults returned an error " + String::num_int64(ret));
 	}
 	mbedtls_ssl_conf_authmode(&conf, p_authmode);
+	if (p_endpoint == MBEDTLS_SSL_IS_CLIENT) {
+		mbedtls_ssl_conf_sig_algs(&conf, client_sig_algs);
+	}
 	mbedtls_ssl_conf_rng(&conf, mbedtls_ctr_drbg_random, &ctr_drbg);
 	mbedtls_ssl_conf_dbg(&conf, library_debug_print, stdout);
 	return OK;

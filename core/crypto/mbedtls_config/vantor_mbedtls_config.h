@@ -6,3 +6,9 @@
 
 #define MBEDTLS_THREADING_C
 #define MBEDTLS_THREADING_ALT
+
+// X.509 and TLS go through PSA crypto: with TLS 1.3 built, a TLS 1.2 client
+// offers RSA-PSS signatures that only the PSA path can check, so a 1.2
+// server choosing one would otherwise fail the handshake. The TLS module
+// starts PSA crypto at its initialisation.
+#define MBEDTLS_USE_PSA_CRYPTO
