@@ -368,6 +368,11 @@ TEST_F(StreamPeerMbedTLSTest, RefusedConfigurationsAndFailures) {
 	// Default options with no default roots loaded: unconfigured.
 	EXPECT_EQ(peer->connect_to_stream(Ref<StreamPeer>(memnew(WirePeer(wire, false))), "localhost"), ERR_UNCONFIGURED);
 	Crypto::load_default_certificates("");
+	// A host name the library cannot take: no connection without the check.
+	const String long_name = String("a").repeat(300);
+	EXPECT_EQ(peer->connect_to_stream(Ref<StreamPeer>(memnew(WirePeer(wire, false))), long_name, TLSOptions::client(Ref<X509Certificate>(), String())), FAILED);
+	EXPECT_EQ(peer->connect_to_stream(Ref<StreamPeer>(memnew(WirePeer(wire, false))), "localhost", TLSOptions::client(Ref<X509Certificate>(), long_name)), FAILED);
+	EXPECT_EQ(peer->get_status(), StreamPeerTLS::STATUS_DISCONNECTED);
 	// A base that fails its first write.
 	Ref<WirePeer> failing = Ref<WirePeer>(memnew(WirePeer(wire, false)));
 	failing->fail_writes = true;
