@@ -456,3 +456,52 @@ TEST_F(StreamPeerMbedTLSTest, ServerForOpenSSLClient) {
 }
 
 } // namespace test_stream_peer_mbedtls
+
+namespace test_stream_peer_mbedtls {
+
+TEST_F(StreamPeerMbedTLSTest, ContextPinsAndReleasesItsKeyAndChain) {
+	CryptoKeyMbedTLS *k = static_cast<CryptoKeyMbedTLS *>(key.ptr());
+	X509CertificateMbedTLS *c = static_cast<X509CertificateMbedTLS *>(cert.ptr());
+	Ref<TLSContextMbedTLS> ctx = Ref<TLSContextMbedTLS>::instantiate();
+	ctx->clear(); // never set up: nothing to do
+	ErrorCapture capture;
+	EXPECT_EQ(ctx->get_context(), nullptr);
+	ASSERT_EQ(ctx->init_server(MBEDTLS_SSL_TRANSPORT_STREAM, server_options), OK);
+	EXPECT_EQ(k->get_locks(), 1);
+	EXPECT_EQ(c->get_locks(), 1);
+	// A second set-up is refused and pins nothing more.
+	EXPECT_EQ(ctx->init_server(MBEDTLS_SSL_TRANSPORT_STREAM, server_options), ERR_ALREADY_IN_USE);
+	EXPECT_EQ(ctx->init_client(MBEDTLS_SSL_TRANSPORT_STREAM, "localhost", TLSOptions::client(cert)), ERR_ALREADY_IN_USE);
+	EXPECT_EQ(k->get_locks(), 1);
+	EXPECT_EQ(c->get_locks(), 1);
+	ctx->clear();
+	EXPECT_EQ(k->get_locks(), 0);
+	EXPECT_EQ(c->get_locks(), 0);
+	// Datagram transport needs a cookie context that is set up.
+	Ref<CookieContextMbedTLS> cookies = Ref<CookieContextMbedTLS>::instantiate();
+	EXPECT_EQ(ctx->init_server(MBEDTLS_SSL_TRANSPORT_DATAGRAM, server_options, cookies), ERR_BUG);
+	EXPECT_EQ(k->get_locks(), 0);
+	EXPECT_FALSE(ctx->is_inited());
+	ASSERT_EQ(cookies->setup(), OK);
+	EXPECT_EQ(cookies->setup(), ERR_ALREADY_IN_USE);
+	EXPECT_EQ(ctx->init_server(MBEDTLS_SSL_TRANSPORT_DATAGRAM, server_options, cookies), OK);
+	ctx->clear();
+	cookies->clear();
+	EXPECT_EQ(cookies->setup(), OK);
+	const std::vector<std::string> expected = {
+		"Condition \"!inited\" is true. Returning: nullptr",
+		"This SSL context is already active",
+		"Condition \"err != OK\" is true. Returning: err",
+		"This SSL context is already active",
+		"Condition \"err != OK\" is true. Returning: err",
+		"Method/function failed. Returning: ERR_BUG",
+		"This cookie context is already in use",
+	};
+	std::vector<std::string> got;
+	for (const ErrorReport &r : capture.reports) {
+		got.push_back(r.message.empty() ? r.error : r.message);
+	}
+	EXPECT_EQ(got, expected);
+}
+
+} // namespace test_stream_peer_mbedtls
