@@ -3,6 +3,9 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
+#include "core/crypto/aes_context.h"
+#include "core/crypto/crypto.h"
+#include "core/crypto/hashing_context.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -13,6 +16,7 @@
 #include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
+#include "core/io/stream_peer_tls.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
@@ -120,14 +124,14 @@ const ClassRow core_class_table[] = {
 	{"UDPServer", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 47
 	{"WorkerThreadPool", "Object", ClassKind::ABSTRACT, &register_as<WorkerThreadPool>, nullptr}, // 48
 	{"HTTPClient", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 49
-	{"HashingContext", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 50
-	{"AESContext", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 51
-	{"X509Certificate", "Resource", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 52
-	{"CryptoKey", "Resource", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 53
-	{"TLSOptions", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 54
-	{"HMACContext", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 55
-	{"Crypto", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 56
-	{"StreamPeerTLS", "StreamPeer", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 57
+	{"HashingContext", "RefCounted", ClassKind::CREATABLE, &register_as<HashingContext>, nullptr}, // 50
+	{"AESContext", "RefCounted", ClassKind::CREATABLE, &register_as<AESContext>, nullptr}, // 51
+	{"X509Certificate", "Resource", ClassKind::CUSTOM_INSTANCE, &register_as<X509Certificate>, nullptr}, // 52
+	{"CryptoKey", "Resource", ClassKind::CUSTOM_INSTANCE, &register_as<CryptoKey>, nullptr}, // 53
+	{"TLSOptions", "RefCounted", ClassKind::ABSTRACT, &register_as<TLSOptions>, nullptr}, // 54
+	{"HMACContext", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<HMACContext>, nullptr}, // 55
+	{"Crypto", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<Crypto>, nullptr}, // 56
+	{"StreamPeerTLS", "StreamPeer", ClassKind::CUSTOM_INSTANCE, &register_as<StreamPeerTLS>, nullptr}, // 57
 	{"PacketPeerDTLS", "PacketPeer", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 58
 	{"DTLSServer", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 59
 	{"MainLoop", "Object", ClassKind::CREATABLE, &register_as<MainLoop>, nullptr}, // 60
@@ -200,6 +204,7 @@ void register_class_rows(int p_first, int p_last) {
 // Objects made by setup_core_types and deleted by teardown_core_types.
 Time *core_time = nullptr;
 Ref<ResourceFormatLoaderImage> core_image_loader;
+Ref<ResourceFormatLoaderCrypto> core_crypto_loader;
 Ref<ResourceFormatLoaderJSON> core_json_loader;
 ResourceUID *core_resource_uid = nullptr;
 WorkerThreadPool *core_worker_thread_pool = nullptr;
@@ -329,7 +334,8 @@ void setup_core_types() {
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_image_loader.ptr()));
 	register_class_rows(LAST_FORMAT_BASE_CLASS + 1, LAST_IO_CLASS);
 
-	// The crypto loader goes before the JSON loader when it lands.
+	core_crypto_loader = Ref<ResourceFormatLoaderCrypto>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_crypto_loader.ptr()));
 	core_json_loader = Ref<ResourceFormatLoaderJSON>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_json_loader.ptr()));
 	register_class_rows(LAST_IO_CLASS + 1, LAST_DATA_CLASS);
@@ -362,6 +368,8 @@ void teardown_core_types() {
 	core_image_loader.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_json_loader.ptr()));
 	core_json_loader.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_crypto_loader.ptr()));
+	core_crypto_loader.unref();
 	if (core_time) {
 		memdelete(core_time);
 		core_time = nullptr;

@@ -1,27 +1,17 @@
 #pragma once
 
-// The TLS layer as the HTTP client sees it: options for a client or a
-// server, and a TLS stream over another stream. A TLS implementation
-// registers its creation function; until one does, TLS is unavailable.
+// A TLS stream over another stream (normally TCP), as a client or as a
+// server over an accepted connection. A TLS implementation registers its
+// creation function; until one does, TLS is unavailable.
 
+#include "core/crypto/crypto.h"
 #include "core/io/stream_peer.h"
-
-class TLSOptions : public RefCounted {
-	VNCLASS(TLSOptions, RefCounted);
-
-	bool server = false;
-	String common_name_override;
-
-public:
-	// Client options: the default trusted roots, an optional common name.
-	static Ref<TLSOptions> client(const String &p_common_name_override = String());
-	static Ref<TLSOptions> server_options();
-	bool is_server() const { return server; }
-	String get_common_name_override() const { return common_name_override; }
-};
 
 class StreamPeerTLS : public StreamPeer {
 	VNCLASS(StreamPeerTLS, StreamPeer);
+
+protected:
+	static void _bind_methods();
 
 public:
 	enum Status {
@@ -32,15 +22,20 @@ public:
 		STATUS_ERROR_HOSTNAME_MISMATCH,
 	};
 
-	typedef StreamPeerTLS *(*CreateFunc)();
-	static CreateFunc create_func;
+	typedef StreamPeerTLS *(*CreateFunc)(bool p_notify_postinitialize);
+	static CreateFunc _create;
 
-	static bool is_available() { return create_func != nullptr; }
+	static bool is_available() { return _create != nullptr; }
 	// A new TLS peer, or null when TLS is unavailable.
-	static Ref<StreamPeerTLS> create();
+	static StreamPeerTLS *create(bool p_notify_postinitialize = true);
+	static Object *_create_custom_instance(bool p_notify_postinitialize) { return create(p_notify_postinitialize); }
 
-	virtual Error connect_to_stream(Ref<StreamPeer> p_base, const String &p_common_name, Ref<TLSOptions> p_options) = 0;
+	// Advances the handshake or checks the connection; call it regularly.
 	virtual void poll() = 0;
+	virtual Error accept_stream(Ref<StreamPeer> p_base, Ref<TLSOptions> p_options) = 0;
+	// Null options stand for TLSOptions::client().
+	virtual Error connect_to_stream(Ref<StreamPeer> p_base, const String &p_common_name, Ref<TLSOptions> p_options = Ref<TLSOptions>()) = 0;
 	virtual Status get_status() const = 0;
+	virtual Ref<StreamPeer> get_stream() const = 0;
 	virtual void disconnect_from_stream() = 0;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string text_of(const Variant &p_value) {
+std::string json_text_of(const Variant &p_value) {
 	return u8(JSON::stringify(p_value, "", false));
 }
 
@@ -20,11 +20,11 @@ std::string text_of(const Variant &p_value) {
 TEST(JSONResourceTest, ParseReplacesDataOnlyOnSuccessAndAlwaysTheError) {
 	Ref<JSON> json = Ref<JSON>::instantiate();
 	ASSERT_EQ(json->parse("[1, 2]"), OK);
-	EXPECT_EQ(text_of(json->get_data()), "[1.0,2.0]");
+	EXPECT_EQ(json_text_of(json->get_data()), "[1.0,2.0]");
 
 	// A failure keeps the previous data and records where it went wrong.
 	EXPECT_NE(json->parse("\n\n{\"a\" 1}"), OK);
-	EXPECT_EQ(text_of(json->get_data()), "[1.0,2.0]");
+	EXPECT_EQ(json_text_of(json->get_data()), "[1.0,2.0]");
 	EXPECT_EQ(json->get_error_line(), 2);
 	EXPECT_FALSE(json->get_error_message().is_empty());
 
@@ -70,7 +70,7 @@ TEST(JSONResourceTest, ParseStringReportsOnlyRealFailures) {
 		ErrorCapture capture;
 		EXPECT_EQ(JSON::parse_string("null"), Variant());
 		EXPECT_EQ(capture.count(), 0u);
-		EXPECT_EQ(text_of(JSON::parse_string("{\"a\": [1]}")), "{\"a\":[1.0]}");
+		EXPECT_EQ(json_text_of(JSON::parse_string("{\"a\": [1]}")), "{\"a\":[1.0]}");
 		EXPECT_EQ(capture.count(), 0u);
 	}
 	ErrorCapture capture;
@@ -93,7 +93,7 @@ TEST(JSONResourceTest, ClassIsRegisteredWithItsScriptMethods) {
 	Callable::CallError ce;
 	EXPECT_EQ(int(json->callp("parse", args, 1, ce)), int(OK));
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
-	EXPECT_EQ(text_of(json->get("data")), "[3.0]");
+	EXPECT_EQ(json_text_of(json->get("data")), "[3.0]");
 	EXPECT_TRUE(json->get_parsed_text().is_empty());
 	json->set("data", "x");
 	EXPECT_EQ(json->get_data(), Variant("x"));

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string text_of(const NodePath &p_path) {
+std::string path_text_of(const NodePath &p_path) {
 	return std::string(String(p_path).utf8().get_data());
 }
 
@@ -62,7 +62,7 @@ TEST(NodePathTest, ParsesTextIntoNamesAndSubnames) {
 		EXPECT_EQ(texts_of(path.get_subnames()), c.subnames);
 		EXPECT_EQ(path.get_name_count(), int(c.names.size()));
 		EXPECT_EQ(path.get_subname_count(), int(c.subnames.size()));
-		EXPECT_EQ(text_of(path), c.text_form);
+		EXPECT_EQ(path_text_of(path), c.text_form);
 		// The text form parses back to an equal path.
 		EXPECT_EQ(NodePath(String(path)), path);
 	}
@@ -165,7 +165,7 @@ TEST(NodePathTest, SlicesTheNamesFollowedBySubnames) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.begin) + " " + std::to_string(c.end));
 		NodePath sliced = NodePath(c.path).slice(c.begin, c.end);
-		EXPECT_EQ(text_of(sliced), c.expected);
+		EXPECT_EQ(path_text_of(sliced), c.expected);
 		EXPECT_EQ(sliced.is_absolute(), c.expected_absolute);
 	}
 }
@@ -193,7 +193,7 @@ TEST(NodePathTest, RelativePathBetweenAbsolutePaths) {
 	};
 	for (const Case &c : cases) {
 		NodePath rel = NodePath(c.from).rel_path_to(NodePath(c.to));
-		EXPECT_EQ(text_of(rel), c.expected) << c.from << " -> " << c.to;
+		EXPECT_EQ(path_text_of(rel), c.expected) << c.from << " -> " << c.to;
 		EXPECT_FALSE(rel.is_absolute());
 	}
 
@@ -206,7 +206,7 @@ TEST(NodePathTest, RelativePathBetweenAbsolutePaths) {
 }
 
 TEST(NodePathTest, PropertyPathJoinsTheNamesIntoOneSubname) {
-	EXPECT_EQ(text_of(NodePath("/a/b:c").get_as_property_path()), ":a/b:c");
+	EXPECT_EQ(path_text_of(NodePath("/a/b:c").get_as_property_path()), ":a/b:c");
 	NodePath subnames_only(":x:y");
 	NodePath same = subnames_only.get_as_property_path();
 	EXPECT_EQ(same, subnames_only);
@@ -231,7 +231,7 @@ TEST(NodePathTest, SimplifyResolvesDotsAndParents) {
 	for (const Case &c : cases) {
 		NodePath path(c.path);
 		path.simplify();
-		EXPECT_EQ(text_of(path), c.expected) << c.path;
+		EXPECT_EQ(path_text_of(path), c.expected) << c.path;
 		EXPECT_EQ(path, NodePath(c.expected)) << c.path;
 		EXPECT_EQ(path.hash(), NodePath(c.expected).hash()) << c.path;
 	}
@@ -250,7 +250,7 @@ TEST(NodePathTest, PrependDotAddsALeadingDotOnce) {
 	for (const Case &c : cases) {
 		NodePath path(c.path);
 		path.prepend_dot();
-		EXPECT_EQ(text_of(path), c.expected) << c.path;
+		EXPECT_EQ(path_text_of(path), c.expected) << c.path;
 	}
 }
 
@@ -260,15 +260,15 @@ TEST(NodePathTest, InPlaceEditsLeaveSharersUnchanged) {
 	const uint32_t original_hash = original.hash();
 	NodePath copy = original;
 	copy.simplify();
-	EXPECT_EQ(text_of(copy), "b/c");
-	EXPECT_EQ(text_of(original), "a/../b/c");
+	EXPECT_EQ(path_text_of(copy), "b/c");
+	EXPECT_EQ(path_text_of(original), "a/../b/c");
 	EXPECT_EQ(original.hash(), original_hash);
 	EXPECT_EQ(original.get_concatenated_names(), StringName("a/../b/c"));
 
 	NodePath dotted = original;
 	dotted.prepend_dot();
-	EXPECT_EQ(text_of(dotted), "./a/../b/c");
-	EXPECT_EQ(text_of(original), "a/../b/c");
+	EXPECT_EQ(path_text_of(dotted), "./a/../b/c");
+	EXPECT_EQ(path_text_of(original), "a/../b/c");
 	EXPECT_NE(dotted.hash(), original_hash);
 	EXPECT_EQ(original.hash(), original_hash);
 
