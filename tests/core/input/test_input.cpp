@@ -51,5 +51,8 @@ TEST(InputTest, DispatchRunsWithoutTheInputLock) {
 	Ref<InputEvent> first(memnew(InputEventMIDI));
 	first->set_device(1);
 	input.parse_input_event(first);
+	EXPECT_EQ(received, 0); // buffered until the flush
+	// The event fed during the dispatch is buffered and picked up by the running flush.
+	input.flush_buffered_events();
 	EXPECT_EQ(received, 2);
 }
