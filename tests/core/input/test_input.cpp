@@ -3,6 +3,7 @@
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
 #include "core/object/callable_method_pointer.h"
+#include "core/object/class_db.h"
 
 #include "tests/test_utils.h"
 
@@ -553,4 +554,532 @@ TEST(ShortcutTest, MatchesItsEventsExactlyAndItsOwnEvent) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].message, "Cannot set a shortcut event to an instance of InputEventShortcut.");
 	EXPECT_EQ(shortcut->get_as_text(), "Ctrl+S");
+}
+
+namespace {
+
+// An action map and an Input for one test; events dispatched are recorded.
+struct InputWorld {
+	InputMap map;
+	Input input;
+	static inline std::vector<Ref<InputEvent>> *dispatched = nullptr;
+	std::vector<Ref<InputEvent>> events;
+
+	static void record(const Ref<InputEvent> &p_event) {
+		if (dispatched != nullptr) {
+			dispatched->push_back(p_event);
+		}
+	}
+
+	InputWorld() {
+		dispatched = &events;
+		input.set_dispatch_callback(record);
+	}
+	~InputWorld() { dispatched = nullptr; }
+
+	// Parses, then flushes as the display server does once per frame.
+	void feed(const Ref<InputEvent> &p_event) {
+		input.parse_input_event(p_event);
+		input.flush_buffered_events();
+	}
+	void frame(uint64_t p_process, uint64_t p_physics = 0, bool p_in_physics = false) {
+		input.set_frame_counters(p_physics, p_process, p_in_physics);
+	}
+};
+
+Ref<InputEventKey> key_event(Key p_code, bool p_pressed, bool p_echo = false) {
+	Ref<InputEventKey> k = key(p_code, p_pressed);
+	k->set_echo(p_echo);
+	return k;
+}
+
+Ref<InputEventJoypadMotion> pad_axis(int p_device, JoyAxis p_axis, float p_value) {
+	Ref<InputEventJoypadMotion> jm = axis_event(p_axis, p_value);
+	jm->set_device(p_device);
+	return jm;
+}
+
+Ref<InputEventJoypadButton> pad_button(int p_device, JoyButton p_button, bool p_pressed) {
+	Ref<InputEventJoypadButton> jb = Ref<InputEventJoypadButton>::instantiate();
+	jb->set_button_index(p_button);
+	jb->set_device(p_device);
+	jb->set_pressed(p_pressed);
+	return jb;
+}
+
+Ref<InputEventAction> action_event(const StringName &p_action, bool p_pressed, float p_strength = 1.0f) {
+	Ref<InputEventAction> a = Ref<InputEventAction>::instantiate();
+	a->set_action(p_action);
+	a->set_pressed(p_pressed);
+	a->set_strength(p_strength);
+	return a;
+}
+
+uint64_t fake_now_us = 0;
+uint64_t fake_ticks() {
+	return fake_now_us;
+}
+
+} // namespace
+
+TEST(InputMapTest, ActionsAndEvents) {
+	InputMap map;
+	map.add_action("jump");
+	EXPECT_FLOAT_EQ(map.action_get_deadzone("jump"), 0.2f);
+	map.action_add_event("jump", ev(key(Key::SPACE)));
+	map.action_add_event("jump", ev(key(Key::SPACE))); // already bound: nothing
+	EXPECT_EQ(map.find_action_events("jump")->size(), 1);
+	EXPECT_TRUE(map.action_has_event("jump", ev(key(Key::SPACE))));
+	{
+		ErrorCapture capture;
+		map.add_action("jump", 0.9f);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, "InputMap already has action \"jump\".");
+		EXPECT_FLOAT_EQ(map.action_get_deadzone("jump"), 0.2f);
+	}
+	EXPECT_TRUE(map.action_get_events("nothing").is_empty());
+	EXPECT_EQ(map.find_action_events("nothing"), nullptr);
+	map.action_erase_event("jump", ev(key(Key::SPACE)));
+	EXPECT_TRUE(map.find_action_events("jump")->is_empty());
+
+	// Scripts calling add_action with one argument get the float 0.2.
+	ClassDB::register_class<InputMap>();
+	MethodBind *bind = ClassDB::get_method("InputMap", "add_action");
+	ASSERT_NE(bind, nullptr);
+	ASSERT_EQ(bind->get_default_arguments().size(), 1);
+	EXPECT_EQ(double(bind->get_default_arguments()[0]), 0.20000000298023224);
+}
+
+TEST(InputMapTest, DevicesAndEventIndices) {
+	InputMap map;
+	map.add_action("act");
+	Ref<InputEventKey> a_on_2 = key(Key::A);
+	a_on_2->set_device(2);
+	Ref<InputEventKey> b_any = key(Key::B);
+	b_any->set_device(-1);
+	map.action_add_event("act", ev(a_on_2));
+	map.action_add_event("act", ev(b_any));
+
+	const struct {
+		Key code;
+		int device;
+		int index;
+	} cases[] = {
+		{ Key::B, 0, 1 }, // the skipped A still counts
+		{ Key::A, 2, 0 },
+		{ Key::A, 3, -1 },
+		{ Key::B, 7, 1 },
+	};
+	for (const auto &c : cases) {
+		Ref<InputEventKey> k = key(c.code);
+		k->set_device(c.device);
+		EXPECT_EQ(map.event_action_index(ev(k), "act"), c.index) << int(c.code) << " " << c.device;
+	}
+
+	// An action event is its action whatever is bound.
+	int index = 0;
+	float strength = 0;
+	EXPECT_TRUE(map.event_get_action_status(ev(action_event("act", true, 0.3f)), "act", true, nullptr, &strength, nullptr, &index));
+	EXPECT_FLOAT_EQ(strength, 0.3f);
+	EXPECT_EQ(index, 2);
+	EXPECT_TRUE(map.event_get_action_status(ev(action_event("act", false, 0.3f)), "act", false, nullptr, &strength));
+	EXPECT_EQ(strength, 0.0f);
+}
+
+TEST(InputMapTest, MissingActionsSuggestTheClosestName) {
+	InputMap map;
+	EXPECT_EQ(map.missing_action_message("jump"), "The InputMap action \"jump\" doesn't exist.");
+	map.add_action("jumb");
+	map.add_action("jamp");
+	map.add_action("x");
+	const struct {
+		const char *asked;
+		const char *message;
+	} cases[] = {
+		{ "jump", "The InputMap action \"jump\" doesn't exist. Did you mean \"jumb\"?" },
+		{ "qqqq", "The InputMap action \"qqqq\" doesn't exist." },
+		{ "y", "The InputMap action \"y\" doesn't exist." },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(map.missing_action_message(c.asked), String(c.message));
+	}
+	ErrorCapture capture;
+	EXPECT_EQ(map.action_get_deadzone("jump"), 0.0f);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"!input_map.has(p_action)\" is true. Returning: 0.0f");
+}
+
+TEST(InputMapTest, DescriptionsListKeysOnly) {
+	InputMap map;
+	map.add_action("pads");
+	map.action_add_event("pads", ev(pad_button(-1, JoyButton::A, false)));
+	EXPECT_EQ(map.get_action_description("pads"), "Action has no bound inputs");
+	map.add_action("keys");
+	map.action_add_event("keys", ev(key(Key::A)));
+	map.action_add_event("keys", ev(mouse_button(MouseButton::LEFT)));
+	map.action_add_event("keys", ev(key(Key::B)));
+	EXPECT_EQ(map.get_action_description("keys"), "A or B");
+}
+
+TEST(InputActionTest, KeysFrameByFrame) {
+	InputWorld w;
+	w.map.add_action("jump");
+	w.map.action_add_event("jump", ev(key(Key::SPACE)));
+	w.map.action_add_event("jump", ev(key(Key::ENTER)));
+
+	const struct {
+		uint64_t frame;
+		Ref<InputEvent> event; // null: only the frame moves on
+		bool pressed;
+		bool just_pressed;
+		bool just_released;
+	} steps[] = {
+		{ 1, ev(key_event(Key::SPACE, true)), true, true, false },
+		{ 2, Ref<InputEvent>(), true, false, false },
+		{ 2, ev(key_event(Key::ENTER, true)), true, false, false }, // already held: no new press
+		{ 3, ev(key_event(Key::SPACE, false)), true, false, false },
+		{ 4, ev(key_event(Key::ENTER, false)), false, false, true },
+		{ 5, Ref<InputEvent>(), false, false, false },
+		{ 6, ev(key_event(Key::SPACE, true, true)), true, true, false }, // echoes count for actions
+		{ 6, ev(key_event(Key::SPACE, false)), false, true, true },
+	};
+	int i = 0;
+	for (const auto &s : steps) {
+		w.frame(s.frame);
+		if (s.event.is_valid()) {
+			w.feed(s.event);
+		}
+		EXPECT_EQ(w.input.is_action_pressed("jump"), s.pressed) << i;
+		EXPECT_EQ(w.input.is_action_just_pressed("jump"), s.just_pressed) << i;
+		EXPECT_EQ(w.input.is_action_just_released("jump"), s.just_released) << i;
+		EXPECT_EQ(w.input.get_action_strength("jump"), s.pressed ? 1.0f : 0.0f) << i;
+		i++;
+	}
+	// An echo does not change the held keys.
+	EXPECT_FALSE(w.input.is_key_pressed(Key::SPACE));
+	w.feed(ev(key_event(Key::SPACE, true, true)));
+	EXPECT_FALSE(w.input.is_key_pressed(Key::SPACE));
+}
+
+TEST(InputActionTest, LegacyJustPressedNeedsTheActionHeld) {
+	InputWorld w;
+	w.input.set_legacy_just_pressed_behavior(true);
+	w.map.add_action("jump");
+	w.map.action_add_event("jump", ev(key(Key::SPACE)));
+	w.frame(1);
+	w.feed(ev(key_event(Key::SPACE, true)));
+	w.feed(ev(key_event(Key::SPACE, false)));
+	EXPECT_FALSE(w.input.is_action_just_pressed("jump"));
+	EXPECT_TRUE(w.input.is_action_just_released("jump"));
+}
+
+TEST(InputActionTest, PhysicsStepsSeeThePressOnce) {
+	InputWorld w;
+	w.map.add_action("jump");
+	w.map.action_add_event("jump", ev(key(Key::SPACE)));
+	w.frame(10, 4, false);
+	w.feed(ev(key_event(Key::SPACE, true)));
+	const struct {
+		uint64_t physics;
+		bool in_physics;
+		bool just_pressed;
+	} checks[] = {
+		{ 4, false, true }, // the process part of the same frame
+		{ 5, true, true },  // the next physics step to begin
+		{ 6, true, false },
+	};
+	for (const auto &c : checks) {
+		w.frame(10, c.physics, c.in_physics);
+		EXPECT_EQ(w.input.is_action_just_pressed("jump"), c.just_pressed) << c.physics;
+	}
+}
+
+TEST(InputActionTest, ModifiersAndExactMatches) {
+	InputWorld w;
+	w.map.add_action("save");
+	Ref<InputEventKey> ctrl_s = key(Key::S);
+	ctrl_s->set_ctrl_pressed(true);
+	w.map.action_add_event("save", ev(ctrl_s));
+	w.frame(1);
+	Ref<InputEventKey> with_shift = key_event(Key::S, true);
+	with_shift->set_ctrl_pressed(true);
+	with_shift->set_shift_pressed(true);
+	w.feed(ev(with_shift));
+	EXPECT_TRUE(w.input.is_action_pressed("save"));
+	EXPECT_FALSE(w.input.is_action_pressed("save", true));
+	EXPECT_EQ(w.input.get_action_strength("save", true), 0.0f);
+	EXPECT_TRUE(w.input.is_action_just_pressed_by_event("save", ev(with_shift)));
+	EXPECT_FALSE(w.input.is_action_just_pressed_by_event("save", ev(key_event(Key::S, true))));
+	// Letting Ctrl go first still releases.
+	w.feed(ev(key_event(Key::S, false)));
+	EXPECT_FALSE(w.input.is_action_pressed("save"));
+}
+
+TEST(InputActionTest, MouseButtonsAndMotionVelocity) {
+	InputWorld w;
+	w.input.set_ticks_func(fake_ticks);
+	w.map.add_action("fire");
+	w.map.action_add_event("fire", ev(mouse_button(MouseButton::LEFT)));
+	w.frame(1);
+	Ref<InputEventMouseButton> press = mouse_button(MouseButton::LEFT, true);
+	press->set_global_position(Vector2(3, 4));
+	w.feed(ev(press));
+	EXPECT_TRUE(w.input.is_action_just_pressed("fire"));
+	EXPECT_TRUE(w.input.is_mouse_button_pressed(MouseButton::LEFT));
+	EXPECT_EQ(int64_t(w.input.get_mouse_button_mask()), 1);
+	EXPECT_EQ(w.input.get_stored_mouse_position(), Vector2(3, 4));
+	{
+		ErrorCapture capture;
+		EXPECT_FALSE(w.input.is_mouse_button_pressed(MouseButton::NONE));
+		EXPECT_EQ(capture.count(), 1u);
+	}
+
+	// Velocity: nothing new before 0.1 s of motion, then motion over time.
+	fake_now_us = 10000000;
+	w.input.set_use_accumulated_input(false);
+	const struct {
+		uint64_t now_us;
+		float dx;
+		float velocity_x;
+	} samples[] = {
+		{ 10000000, 0, 0 }, // after a long pause the sampler starts afresh
+		{ 10050000, 5, 0 },
+		{ 10100000, 5, 100 },
+	};
+	for (const auto &s : samples) {
+		fake_now_us = s.now_us;
+		w.feed(ev(motion(Vector2(s.dx, 0))));
+		fake_now_us = s.now_us; // the velocity getter samples too, with no motion
+		EXPECT_NEAR(w.input.get_last_mouse_velocity().x, s.velocity_x, 0.01f) << s.now_us;
+	}
+	fake_now_us += 4000000;
+	EXPECT_EQ(w.input.get_last_mouse_velocity(), Vector2());
+}
+
+TEST(InputActionTest, AccumulationMergesOnlyTheLastBufferedEvent) {
+	InputWorld w;
+	w.input.parse_input_event(ev(motion(Vector2(1, 0))));
+	w.input.parse_input_event(ev(motion(Vector2(2, 0))));
+	w.input.parse_input_event(ev(key_event(Key::A, true)));
+	w.input.parse_input_event(ev(motion(Vector2(4, 0))));
+	EXPECT_TRUE(w.events.empty());
+	w.input.flush_buffered_events();
+	ASSERT_EQ(w.events.size(), 3u);
+	const InputEventMouseMotion *merged = Object::cast_to<InputEventMouseMotion>(w.events[0].ptr());
+	ASSERT_NE(merged, nullptr);
+	EXPECT_EQ(merged->get_relative(), Vector2(3, 0));
+}
+
+TEST(InputActionTest, JoypadAxesAndButtons) {
+	InputWorld w;
+	w.map.add_action("right", 0.2f);
+	w.map.action_add_event("right", ev(pad_axis(-1, JoyAxis::LEFT_X, 1.0f)));
+	w.map.add_action("accept");
+	w.map.action_add_event("accept", ev(pad_button(-1, JoyButton::A, false)));
+	w.frame(1);
+	const struct {
+		Ref<InputEvent> event;
+		bool pressed;
+		float strength;
+		float raw_strength;
+	} steps[] = {
+		{ ev(pad_axis(0, JoyAxis::LEFT_X, 0.1f)), false, 0.0f, 0.1f },  // inside the deadzone
+		{ ev(pad_axis(0, JoyAxis::LEFT_X, 0.6f)), true, 0.5f, 0.6f },
+		{ ev(pad_axis(1, JoyAxis::LEFT_X, 1.0f)), true, 1.0f, 1.0f },   // a second pad: the maximum
+		{ ev(pad_axis(1, JoyAxis::LEFT_X, -1.0f)), true, 0.5f, 0.6f },  // pushed the other way: not its direction
+		{ ev(pad_axis(0, JoyAxis::LEFT_X, 0.0f)), false, 0.0f, 0.0f },
+	};
+	int i = 0;
+	for (const auto &s : steps) {
+		w.feed(s.event);
+		EXPECT_EQ(w.input.is_action_pressed("right"), s.pressed) << i;
+		EXPECT_FLOAT_EQ(w.input.get_action_strength("right"), s.strength) << i;
+		EXPECT_FLOAT_EQ(w.input.get_action_raw_strength("right"), s.raw_strength) << i;
+		i++;
+	}
+	EXPECT_FLOAT_EQ(w.input.get_joy_axis(1, JoyAxis::LEFT_X), -1.0f);
+
+	w.feed(ev(pad_button(1, JoyButton::A, true)));
+	EXPECT_TRUE(w.input.is_joy_button_pressed(1, JoyButton::A));
+	EXPECT_FALSE(w.input.is_joy_button_pressed(0, JoyButton::A));
+	EXPECT_TRUE(w.input.is_action_pressed("accept"));
+	// A pad going away releases what it held, without a just-released frame.
+	w.frame(2);
+	w.input.release_device_actions(1);
+	EXPECT_FALSE(w.input.is_action_pressed("accept"));
+	EXPECT_FALSE(w.input.is_action_just_released("accept"));
+}
+
+TEST(InputActionTest, JoypadKeysOutOfRangeAreReported) {
+	InputWorld w;
+	const struct {
+		int device;
+		int index;
+	} cases[] = {
+		{ -1, 0 },
+		{ 2048, 0 },
+		{ 0, 1 << 20 },
+		{ 0, -1 },
+	};
+	for (const auto &c : cases) {
+		ErrorCapture capture;
+		EXPECT_EQ(Input::joy_key(c.device, c.index), -1) << c.device << " " << c.index;
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	EXPECT_EQ(Input::joy_key(2047, 5), int32_t((2047u << 20) | 5u));
+
+	ErrorCapture capture;
+	w.feed(ev(pad_button(0, JoyButton(200), true)));
+	w.input.store_joy_axis(0, JoyAxis(10), 1.0f);
+	w.feed(ev(pad_axis(0, JoyAxis::INVALID, 1.0f)));
+	EXPECT_EQ(capture.count(), 3u);
+	EXPECT_FALSE(w.input.is_anything_pressed());
+}
+
+TEST(InputActionTest, ActionsPressedByCodeAndByActionEvents) {
+	InputWorld w;
+	w.map.add_action("menu");
+	w.frame(1);
+	w.input.action_press("menu", 2.0f);
+	EXPECT_FLOAT_EQ(w.input.get_action_strength("menu"), 1.0f);
+	EXPECT_TRUE(w.input.is_action_just_pressed("menu"));
+	w.input.action_press("menu", -1.0f);
+	EXPECT_TRUE(w.input.is_action_pressed("menu"));
+	EXPECT_FLOAT_EQ(w.input.get_action_strength("menu"), 0.0f);
+	w.frame(2);
+	w.input.action_release("menu");
+	EXPECT_TRUE(w.input.is_action_just_released("menu"));
+
+	w.frame(3);
+	w.feed(ev(action_event("menu", true, 0.3f)));
+	EXPECT_TRUE(w.input.is_action_just_pressed("menu"));
+	EXPECT_FLOAT_EQ(w.input.get_action_strength("menu"), 0.3f);
+	w.feed(ev(action_event("menu", false)));
+	EXPECT_FALSE(w.input.is_action_pressed("menu"));
+
+	ErrorCapture capture;
+	EXPECT_FALSE(w.input.is_action_pressed("menn"));
+	w.input.action_press("menn");
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"!InputMap::get_singleton()->has_action(p_action)\" is true. Returning: false");
+	EXPECT_EQ(capture.reports[0].message, "The InputMap action \"menn\" doesn't exist. Did you mean \"menu\"?");
+}
+
+TEST(InputActionTest, VectorsWithDeadzones) {
+	InputWorld w;
+	for (const char *name : { "left", "right", "up", "down" }) {
+		w.map.add_action(name, 0.5f);
+	}
+	const struct {
+		float right;
+		float down;
+		float deadzone;
+		Vector2 expected;
+	} cases[] = {
+		{ 0.5f, 0, 0.2f, Vector2(0.375f, 0) },
+		{ 1, 1, 0.2f, Vector2(0.70710677f, 0.70710677f) },
+		{ 0.2f, 0, 0.2f, Vector2() },
+		{ 0.6f, 0, -1.0f, Vector2(0.2f, 0) }, // -1 takes the actions' own 0.5
+		{ 1, 0, -1.0f, Vector2(1, 0) },
+	};
+	for (const auto &c : cases) {
+		w.input.action_release("right");
+		w.input.action_release("down");
+		w.input.action_press("right", c.right);
+		w.input.action_press("down", c.down);
+		const Vector2 v = w.input.get_vector("left", "right", "up", "down", c.deadzone);
+		EXPECT_NEAR(v.x, c.expected.x, 1e-5f) << c.right << " " << c.down;
+		EXPECT_NEAR(v.y, c.expected.y, 1e-5f) << c.right << " " << c.down;
+	}
+	EXPECT_FLOAT_EQ(w.input.get_axis("left", "right"), 1.0f);
+}
+
+TEST(InputActionTest, AFullActionKeepsItsSlotsInRange) {
+	InputWorld w;
+	w.map.add_action("many");
+	for (int i = 0; i < int(Input::MAX_EVENT); i++) {
+		w.map.action_add_event("many", ev(pad_button(-1, JoyButton(i), false)));
+	}
+	w.frame(1);
+	// The last bound event fills the last slot; the combined state reads no further.
+	w.feed(ev(pad_button(0, JoyButton(Input::MAX_EVENT - 1), true)));
+	EXPECT_TRUE(w.input.is_action_pressed("many"));
+
+	// An event bound beyond the slots is refused and not dispatched.
+	w.map.action_add_event("many", ev(pad_button(-1, JoyButton(Input::MAX_EVENT), false)));
+	w.events.clear();
+	ErrorCapture capture;
+	w.feed(ev(pad_button(0, JoyButton(Input::MAX_EVENT), true)));
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Input singleton does not support more than 32 events assigned to an action.");
+	EXPECT_TRUE(w.events.empty());
+}
+
+TEST(InputActionTest, ReleaseAllInputs) {
+	InputWorld w;
+	w.map.add_action("jump");
+	w.map.action_add_event("jump", ev(key(Key::SPACE)));
+	w.frame(1);
+	w.feed(ev(key_event(Key::SPACE, true)));
+	w.feed(ev(mouse_button(MouseButton::RIGHT, true)));
+	w.frame(2);
+	w.input.release_all_inputs();
+	EXPECT_FALSE(w.input.is_action_pressed("jump"));
+	EXPECT_TRUE(w.input.is_action_just_released("jump"));
+	EXPECT_FALSE(w.input.is_key_pressed(Key::SPACE));
+	EXPECT_TRUE(w.input.is_mouse_button_pressed(MouseButton::RIGHT));
+	// Erasing a held action's events releases it too.
+	w.feed(ev(key_event(Key::SPACE, true)));
+	w.map.action_erase_events("jump");
+	EXPECT_FALSE(w.input.is_action_pressed("jump"));
+}
+
+TEST(InputActionTest, TouchEmulatesTheMouseAndGesturesArriveOnce) {
+	InputWorld w;
+	w.input.set_emulate_mouse_from_touch(true);
+	const auto touch = [](int p_index, bool p_pressed) {
+		Ref<InputEventScreenTouch> st = Ref<InputEventScreenTouch>::instantiate();
+		st->set_index(p_index);
+		st->set_pressed(p_pressed);
+		st->set_position(Vector2(10, 20));
+		return ev(st);
+	};
+	const struct {
+		Ref<InputEvent> event;
+		std::vector<InputEventKind> delivered;
+	} steps[] = {
+		{ touch(0, true), { InputEventKind::MOUSE_BUTTON, InputEventKind::SCREEN_TOUCH } },
+		{ touch(1, true), { InputEventKind::SCREEN_TOUCH } },  // a second finger is not the mouse
+		{ touch(1, false), { InputEventKind::SCREEN_TOUCH } },
+		{ touch(0, false), { InputEventKind::MOUSE_BUTTON, InputEventKind::SCREEN_TOUCH } },
+		{ ev(Ref<InputEventMagnifyGesture>::instantiate()), { InputEventKind::MAGNIFY_GESTURE } },
+	};
+	int i = 0;
+	for (const auto &s : steps) {
+		w.events.clear();
+		w.feed(s.event);
+		std::vector<InputEventKind> kinds;
+		for (const Ref<InputEvent> &e : w.events) {
+			kinds.push_back(e->get_event_kind());
+		}
+		EXPECT_EQ(kinds, s.delivered) << i;
+		i++;
+	}
+	EXPECT_FALSE(w.input.is_mouse_button_pressed(MouseButton::LEFT));
+}
+
+TEST(InputActionTest, EventsFromOtherThreadsWaitForTheFlush) {
+	InputWorld w;
+	w.map.add_action("note");
+	w.input.set_use_accumulated_input(false);
+	std::thread other([&w]() {
+		w.input.parse_input_event(ev(action_event("note", true)));
+	});
+	other.join();
+	// The action table belongs to the main thread: nothing changed yet.
+	EXPECT_FALSE(w.input.is_action_pressed("note"));
+	EXPECT_TRUE(w.events.empty());
+	w.input.flush_buffered_events();
+	EXPECT_TRUE(w.input.is_action_pressed("note"));
+	EXPECT_EQ(w.events.size(), 1u);
 }
