@@ -1,9 +1,11 @@
 #include "core/input/input.h"
 
 #include "core/config/project_settings.h"
+#include "core/input/default_controller_mappings.h"
 #include "core/input/input_map.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
+#include "core/string/print_string.h"
 #include "core/string/vformat.h"
 
 Input *Input::singleton = nullptr;
@@ -466,13 +468,18 @@ bool Input::_apply_event_to_actions(const Ref<InputEvent> &p_event) {
 	if (map == nullptr) {
 		return true;
 	}
+	// Only the classes that can be bound to actions match any; the others
+	// (motion, touch, gestures, MIDI) need no walk.
+	if (!p_event->is_action_type()) {
+		return true;
+	}
 	const int32_t device = p_event->get_device();
 	for (const KeyValue<StringName, InputMap::Action> &E : map->get_action_entries()) {
 		int event_index = -1;
 		bool pressed = false;
 		float strength = 0.0f;
 		float raw_strength = 0.0f;
-		if (!map->event_get_action_status(p_event, E.key, false, &pressed, &strength, &raw_strength, &event_index) || event_index == -1) {
+		if (!map->entry_get_action_status(E.key, E.value, p_event, false, &pressed, &strength, &raw_strength, &event_index) || event_index == -1) {
 			continue;
 		}
 		ERR_FAIL_COND_V_MSG(event_index >= (int)MAX_EVENT, false, vformat("Input singleton does not support more than %d events assigned to an action.", int(MAX_EVENT)));
@@ -494,7 +501,7 @@ bool Input::_apply_event_to_actions(const Ref<InputEvent> &p_event) {
 			record->script_pressed = false;
 			record->script_strength = 0;
 		}
-		record->matched_exactly = map->event_is_action(p_event, E.key, true);
+		record->matched_exactly = map->entry_get_action_status(E.key, E.value, p_event, true);
 
 		const bool was_pressed = record->combined_pressed;
 		_recompute_combined_state(E.key, *record);
@@ -564,6 +571,7 @@ String missing_action(const StringName &p_action) {
 // Queries of an action the map lacks are reported; one never touched answers false.
 #define INPUT_QUERY_RECORD(m_retval)                                                                                 \
 	MutexLock lock(mutex);                                                                                           \
+	ERR_FAIL_NULL_V(InputMap::get_singleton(), m_retval);                                                            \
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), m_retval, missing_action(p_action));      \
 	const ActionRecord *record = _get_record(p_action, p_exact);                                                     \
 	if (record == nullptr) {                                                                                         \
@@ -617,8 +625,8 @@ Vector2 Input::get_vector(const StringName &p_negative_x, const StringName &p_po
 	Vector2 vector(
 			get_action_raw_strength(p_positive_x) - get_action_raw_strength(p_negative_x),
 			get_action_raw_strength(p_positive_y) - get_action_raw_strength(p_negative_y));
-	if (p_deadzone < 0.0f) {
-		InputMap *map = InputMap::get_singleton();
+	InputMap *map = InputMap::get_singleton();
+	if (p_deadzone < 0.0f && map != nullptr) {
 		p_deadzone = 0.25f * (map->action_get_deadzone(p_positive_x) + map->action_get_deadzone(p_negative_x) + map->action_get_deadzone(p_positive_y) + map->action_get_deadzone(p_negative_y));
 	}
 	const float length = vector.length();
@@ -633,6 +641,7 @@ Vector2 Input::get_vector(const StringName &p_negative_x, const StringName &p_po
 
 void Input::action_press(const StringName &p_action, float p_strength) {
 	MutexLock lock(mutex);
+	ERR_FAIL_NULL(InputMap::get_singleton());
 	ERR_FAIL_COND_MSG(!InputMap::get_singleton()->has_action(p_action), missing_action(p_action));
 	ActionRecord *record = action_table.getptr(p_action);
 	if (record == nullptr) {
@@ -651,6 +660,7 @@ void Input::action_press(const StringName &p_action, float p_strength) {
 
 void Input::action_release(const StringName &p_action) {
 	MutexLock lock(mutex);
+	ERR_FAIL_NULL(InputMap::get_singleton());
 	ERR_FAIL_COND_MSG(!InputMap::get_singleton()->has_action(p_action), missing_action(p_action));
 	ActionRecord *record = action_table.getptr(p_action);
 	if (record == nullptr) {
@@ -685,6 +695,14 @@ Input::Input() {
 	if (settings != nullptr) {
 		legacy_just_pressed_behavior = settings->get_setting("input_devices/compatibility/legacy_just_pressed_behavior", false);
 	}
+	for (int i = 0; default_controller_mappings[i] != nullptr; i++) {
+		parse_mapping(default_controller_mappings[i]);
+	}
+	// Extra mappings the user gives the way SDL programs take them.
+	OS *os = OS::get_singleton();
+	if (os != nullptr) {
+		parse_mappings(os->get_environment("SDL_GAMECONTROLLERCONFIG"));
+	}
 }
 
 Input::~Input() {
@@ -692,4 +710,139 @@ Input::~Input() {
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+}
+
+// --- Controller mappings ---
+
+namespace {
+
+const char *const mapping_button_names[int(JoyButton::SDL_MAX)] = {
+	"a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder",
+	"dpup", "dpdown", "dpleft", "dpright", "misc1", "paddle1", "paddle2", "paddle3", "paddle4", "touchpad"
+};
+
+const char *const mapping_axis_names[int(JoyAxis::SDL_MAX)] = {
+	"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"
+};
+
+int find_name(const char *const *p_names, int p_count, const String &p_name) {
+	for (int i = 0; i < p_count; i++) {
+		if (p_name == p_names[i]) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+} // namespace
+
+void Input::parse_mapping(const String &p_mapping) {
+	MutexLock lock(mutex);
+	const Vector<String> entry = p_mapping.split(",");
+	if (entry.size() < 2) {
+		return;
+	}
+	ControllerMapping mapping;
+	mapping.guid = entry[0];
+	mapping.name = entry[1];
+
+	for (int idx = 2; idx < entry.size(); idx++) {
+		const String &field = entry[idx];
+		if (field.is_empty()) {
+			continue;
+		}
+		const Vector<String> parts = field.split(":");
+		String output = parts[0].replace(" ", "");
+		String input = parts.size() > 1 ? parts[1].replace(" ", "") : String();
+		if (output.is_empty() || input.length() < 2) {
+			continue;
+		}
+		if (output == "platform" || output == "hint") {
+			continue;
+		}
+
+		AxisSpan output_span = SPAN_FULL;
+		if (output[0] == '+' || output[0] == '-') {
+			ERR_CONTINUE_MSG(output.length() < 2, vformat("Invalid output entry \"%s\" in mapping:\n%s", field, p_mapping));
+			output_span = output[0] == '+' ? SPAN_POSITIVE : SPAN_NEGATIVE;
+			output = output.substr(1);
+		}
+
+		AxisSpan input_span = SPAN_FULL;
+		if (input[0] == '+' || input[0] == '-') {
+			input_span = input[0] == '+' ? SPAN_POSITIVE : SPAN_NEGATIVE;
+			input = input.substr(1);
+		}
+		bool inverted = false;
+		if (input.ends_with("~")) {
+			inverted = true;
+			input = input.left(input.length() - 1);
+		}
+
+		const int output_button = find_name(mapping_button_names, int(JoyButton::SDL_MAX), output);
+		const int output_axis = find_name(mapping_axis_names, int(JoyAxis::SDL_MAX), output);
+		if (output_button == -1 && output_axis == -1) {
+			print_verbose(vformat("Unrecognized output string \"%s\" in mapping:\n%s", output, p_mapping));
+			continue;
+		}
+
+		MappingBinding binding;
+		if (output_button != -1) {
+			binding.output_kind = KIND_BUTTON;
+			binding.output.button = JoyButton(output_button);
+		} else {
+			binding.output_kind = KIND_AXIS;
+			binding.output.axis.axis = JoyAxis(output_axis);
+			binding.output.axis.span = output_span;
+		}
+
+		const char32_t kind = input.is_empty() ? 0 : input[0];
+		if (kind == 'b') {
+			binding.input_kind = KIND_BUTTON;
+			binding.input.button.button = int32_t(input.substr(1).to_int());
+		} else if (kind == 'a') {
+			binding.input_kind = KIND_AXIS;
+			binding.input.axis.axis = int32_t(input.substr(1).to_int());
+			binding.input.axis.span = input_span;
+			binding.input.axis.inverted = inverted;
+		} else if (kind == 'h') {
+			ERR_CONTINUE_MSG(input.length() != 4 || input[2] != '.', vformat("Invalid had input \"%s\" in mapping:\n%s", input, p_mapping));
+			binding.input_kind = KIND_HAT;
+			binding.input.hat.hat_index = int32_t(input.substr(1, 1).to_int());
+			binding.input.hat.hat_bit = int32_t(input.substr(3).to_int());
+		} else {
+			ERR_CONTINUE_MSG(true, vformat("Unrecognized input string \"%s\" in mapping:\n%s", input, p_mapping));
+		}
+		mapping.bindings.push_back(binding);
+	}
+	mapping_table.push_back(mapping);
+}
+
+void Input::parse_mappings(const String &p_text) {
+	const Vector<String> lines = p_text.split("\n");
+	for (const String &line : lines) {
+		if (!line.is_empty()) {
+			parse_mapping(line);
+		}
+	}
+}
+
+int Input::find_mapping(const String &p_guid) const {
+	for (int i = 0; i < mapping_table.size(); i++) {
+		if (mapping_table[i].guid == p_guid) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+Vector<int> Input::remove_mappings(const String &p_guid) {
+	Vector<int> removed;
+	for (int i = mapping_table.size() - 1; i >= 0; i--) {
+		if (mapping_table[i].guid == p_guid) {
+			mapping_table.remove_at(i);
+			removed.push_back(i);
+		}
+	}
+	return removed;
 }

@@ -83,6 +83,53 @@ public:
 		float combined_raw_strength = 0;
 	};
 
+	// The controller mapping database: which raw input of a controller model
+	// stands for which standard control.
+	enum BindingKind {
+		KIND_BUTTON,
+		KIND_AXIS,
+		KIND_HAT,
+		KIND_NONE,
+	};
+
+	enum AxisSpan {
+		SPAN_NEGATIVE = -1,
+		SPAN_FULL = 0,
+		SPAN_POSITIVE = 1,
+	};
+
+	struct MappingBinding {
+		BindingKind input_kind = KIND_NONE;
+		union {
+			struct {
+				int32_t button;
+			} button;
+			struct {
+				int32_t axis;
+				AxisSpan span;
+				bool inverted;
+			} axis;
+			struct {
+				int32_t hat_index;
+				int32_t hat_bit;
+			} hat;
+		} input = {};
+		BindingKind output_kind = KIND_NONE;
+		union {
+			JoyButton button;
+			struct {
+				JoyAxis axis;
+				AxisSpan span;
+			} axis;
+		} output = {};
+	};
+
+	struct ControllerMapping {
+		String guid; // compared as text
+		String name;
+		Vector<MappingBinding> bindings;
+	};
+
 private:
 	// A small sorted set of codes: held keys and joypad buttons.
 	class CodeSet {
@@ -133,6 +180,8 @@ private:
 	bool in_physics_frame = false;
 
 	HashMap<StringName, ActionRecord> action_table;
+
+	Vector<ControllerMapping> mapping_table;
 
 	uint64_t _ticks_usec() const;
 	void _dispatch(const Ref<InputEvent> &p_event);
@@ -213,6 +262,17 @@ public:
 	void action_release(const StringName &p_action);
 	// Forgets what a disconnected device held, without a just-released frame.
 	void release_device_actions(int p_device);
+
+	// Appends the mapping of one line (GUID, name, then output:input
+	// fields); a line of fewer than two fields adds nothing.
+	void parse_mapping(const String &p_mapping);
+	// One mapping per line; empty lines are skipped.
+	void parse_mappings(const String &p_text);
+	// The first entry of the GUID, -1 when there is none.
+	int find_mapping(const String &p_guid) const;
+	// Removes every entry of the GUID; their indices, highest first.
+	Vector<int> remove_mappings(const String &p_guid);
+	const Vector<ControllerMapping> &get_mapping_table() const { return mapping_table; }
 
 	Input();
 	~Input();

@@ -102,28 +102,33 @@ void InputEvent::set_device(int32_t p_device) {
 }
 
 bool InputEvent::is_action(const StringName &p_action, bool p_exact_match) const {
+	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	return InputMap::get_singleton()->event_is_action(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match);
 }
 
 bool InputEvent::is_action_pressed(const StringName &p_action, bool p_allow_echo, bool p_exact_match) const {
+	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	bool pressed_state = false;
 	const bool valid = InputMap::get_singleton()->event_get_action_status(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match, &pressed_state, nullptr, nullptr);
 	return valid && pressed_state && (p_allow_echo || !is_echo());
 }
 
 bool InputEvent::is_action_released(const StringName &p_action, bool p_exact_match) const {
+	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	bool pressed_state = false;
 	const bool valid = InputMap::get_singleton()->event_get_action_status(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match, &pressed_state, nullptr, nullptr);
 	return valid && !pressed_state;
 }
 
 float InputEvent::get_action_strength(const StringName &p_action, bool p_exact_match) const {
+	ERR_FAIL_NULL_V(InputMap::get_singleton(), 0.0f);
 	float strength = 0.0f;
 	const bool valid = InputMap::get_singleton()->event_get_action_status(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match, nullptr, &strength, nullptr);
 	return valid ? strength : 0.0f;
 }
 
 float InputEvent::get_action_raw_strength(const StringName &p_action, bool p_exact_match) const {
+	ERR_FAIL_NULL_V(InputMap::get_singleton(), 0.0f);
 	float raw_strength = 0.0f;
 	const bool valid = InputMap::get_singleton()->event_get_action_status(Ref<InputEvent>(const_cast<InputEvent *>(this)), p_action, p_exact_match, nullptr, nullptr, &raw_strength);
 	return valid ? raw_strength : 0.0f;
@@ -811,11 +816,13 @@ bool InputEventAction::is_match(const Ref<InputEvent> &p_event, bool p_exact_mat
 	if (p_event.is_null()) {
 		return false;
 	}
+	ERR_FAIL_NULL_V(InputMap::get_singleton(), false);
 	return InputMap::get_singleton()->event_is_action(p_event, action, p_exact_match);
 }
 
 String InputEventAction::as_text() const {
-	const List<Ref<InputEvent>> *events = InputMap::get_singleton()->find_action_events(action);
+	const InputMap *map = InputMap::get_singleton();
+	const List<Ref<InputEvent>> *events = map ? map->find_action_events(action) : nullptr;
 	if (events == nullptr) {
 		return String();
 	}

@@ -6,6 +6,246 @@
 
 InputMap *InputMap::singleton = nullptr;
 
+namespace {
+
+// One default binding of a built-in action.
+struct BuiltinEvent {
+	enum Kind {
+		KEY, // code: the key with its modifier mask bits
+		JOY_BUTTON,
+		JOY_AXIS, // value: the axis value
+	};
+	Kind kind;
+	uint32_t code;
+	float value;
+};
+
+struct BuiltinEntry {
+	const char *name; // ".macos" entries stand in for their base on that platform
+	uint16_t first;
+	uint16_t count;
+};
+
+const BuiltinEvent builtin_events[] = {
+	{ BuiltinEvent::KEY, uint32_t(Key::ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::KP_ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::SPACE), 0 },
+	{ BuiltinEvent::JOY_BUTTON, uint32_t(JoyButton::Y), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::SPACE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::ESCAPE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::ESCAPE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::META) | uint32_t(Key::W), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::ESCAPE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::TAB), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::TAB), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::LEFT), 0 },
+	{ BuiltinEvent::JOY_BUTTON, uint32_t(JoyButton::DPAD_LEFT), 0 },
+	{ BuiltinEvent::JOY_AXIS, uint32_t(JoyAxis::LEFT_X), -1.0f },
+	{ BuiltinEvent::KEY, uint32_t(Key::RIGHT), 0 },
+	{ BuiltinEvent::JOY_BUTTON, uint32_t(JoyButton::DPAD_RIGHT), 0 },
+	{ BuiltinEvent::JOY_AXIS, uint32_t(JoyAxis::LEFT_X), +1.0f },
+	{ BuiltinEvent::KEY, uint32_t(Key::UP), 0 },
+	{ BuiltinEvent::JOY_BUTTON, uint32_t(JoyButton::DPAD_UP), 0 },
+	{ BuiltinEvent::JOY_AXIS, uint32_t(JoyAxis::LEFT_Y), -1.0f },
+	{ BuiltinEvent::KEY, uint32_t(Key::DOWN), 0 },
+	{ BuiltinEvent::JOY_BUTTON, uint32_t(JoyButton::DPAD_DOWN), 0 },
+	{ BuiltinEvent::JOY_AXIS, uint32_t(JoyAxis::LEFT_Y), +1.0f },
+	{ BuiltinEvent::KEY, uint32_t(Key::PAGEUP), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::PAGEDOWN), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::HOME), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::END), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::X), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::KEY_DELETE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::C), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::INSERT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CTRL) | uint32_t(Key::M), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::V), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::INSERT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::Z), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::Z), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::Y), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CTRL) | uint32_t(Key::SPACE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::TAB), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::KP_ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::TAB), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::KP_ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::KP_ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::KP_ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::KP_ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::TAB), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::TAB), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::BACKSPACE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::BACKSPACE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::BACKSPACE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::ALT) | uint32_t(Key::BACKSPACE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::BACKSPACE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::KEY_DELETE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::KEY_DELETE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::ALT) | uint32_t(Key::KEY_DELETE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::KEY_DELETE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::LEFT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::LEFT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::ALT) | uint32_t(Key::LEFT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::RIGHT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::RIGHT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::ALT) | uint32_t(Key::RIGHT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::UP), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::DOWN), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::HOME), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CTRL) | uint32_t(Key::A), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::LEFT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::HOME), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::END), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CTRL) | uint32_t(Key::E), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::RIGHT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::END), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::PAGEUP), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::PAGEDOWN), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::HOME), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::UP), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::HOME), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::END), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::DOWN), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::END), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::DOWN), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::L), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::UP), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::O), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::UP), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::ALT) | uint32_t(Key::UP), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::DOWN), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::ALT) | uint32_t(Key::DOWN), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::A), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::ALT) | uint32_t(Key::G), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CTRL) | uint32_t(KeyModifierMask::META) | uint32_t(Key::G), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::D), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(KeyModifierMask::ALT) | uint32_t(Key::D), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::ESCAPE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::INSERT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::MENU), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::KP_ENTER), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CTRL) | uint32_t(KeyModifierMask::SHIFT) | uint32_t(Key::U), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::D), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::KEY_DELETE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::LEFT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::ALT) | uint32_t(Key::LEFT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::RIGHT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::ALT) | uint32_t(Key::RIGHT), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::KEY_DELETE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::BACKSPACE), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::F5), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::H), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::F), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::L), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::G), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::L), 0 },
+	{ BuiltinEvent::KEY, uint32_t(KeyModifierMask::CMD_OR_CTRL) | uint32_t(Key::QUOTELEFT), 0 },
+	{ BuiltinEvent::JOY_BUTTON, uint32_t(JoyButton::X), 0 },
+	{ BuiltinEvent::KEY, uint32_t(Key::KEY_DELETE), 0 },
+};
+
+const BuiltinEntry builtin_entries[] = {
+	{ "ui_accept", 0, 3 },
+	{ "ui_select", 3, 2 },
+	{ "ui_cancel", 5, 1 },
+	{ "ui_close_dialog", 6, 1 },
+	{ "ui_close_dialog.macos", 7, 2 },
+	{ "ui_focus_next", 9, 1 },
+	{ "ui_focus_prev", 10, 1 },
+	{ "ui_left", 11, 3 },
+	{ "ui_right", 14, 3 },
+	{ "ui_up", 17, 3 },
+	{ "ui_down", 20, 3 },
+	{ "ui_page_up", 23, 1 },
+	{ "ui_page_down", 24, 1 },
+	{ "ui_home", 25, 1 },
+	{ "ui_end", 26, 1 },
+	{ "ui_accessibility_drag_and_drop", 27, 0 },
+	{ "ui_cut", 27, 2 },
+	{ "ui_copy", 29, 2 },
+	{ "ui_focus_mode", 31, 1 },
+	{ "ui_paste", 32, 2 },
+	{ "ui_undo", 34, 1 },
+	{ "ui_redo", 35, 2 },
+	{ "ui_text_completion_query", 37, 1 },
+	{ "ui_text_completion_accept", 38, 3 },
+	{ "ui_text_completion_replace", 41, 3 },
+	{ "ui_text_newline", 44, 2 },
+	{ "ui_text_newline_blank", 46, 2 },
+	{ "ui_text_newline_above", 48, 2 },
+	{ "ui_text_indent", 50, 1 },
+	{ "ui_text_dedent", 51, 1 },
+	{ "ui_text_backspace", 52, 2 },
+	{ "ui_text_backspace_word", 54, 1 },
+	{ "ui_text_backspace_word.macos", 55, 1 },
+	{ "ui_text_backspace_all_to_left", 56, 0 },
+	{ "ui_text_backspace_all_to_left.macos", 56, 1 },
+	{ "ui_text_delete", 57, 1 },
+	{ "ui_text_delete_word", 58, 1 },
+	{ "ui_text_delete_word.macos", 59, 1 },
+	{ "ui_text_delete_all_to_right", 60, 0 },
+	{ "ui_text_delete_all_to_right.macos", 60, 1 },
+	{ "ui_text_caret_left", 61, 1 },
+	{ "ui_text_caret_word_left", 62, 1 },
+	{ "ui_text_caret_word_left.macos", 63, 1 },
+	{ "ui_text_caret_right", 64, 1 },
+	{ "ui_text_caret_word_right", 65, 1 },
+	{ "ui_text_caret_word_right.macos", 66, 1 },
+	{ "ui_text_caret_up", 67, 1 },
+	{ "ui_text_caret_down", 68, 1 },
+	{ "ui_text_caret_line_start", 69, 1 },
+	{ "ui_text_caret_line_start.macos", 70, 3 },
+	{ "ui_text_caret_line_end", 73, 1 },
+	{ "ui_text_caret_line_end.macos", 74, 3 },
+	{ "ui_text_caret_page_up", 77, 1 },
+	{ "ui_text_caret_page_down", 78, 1 },
+	{ "ui_text_caret_document_start", 79, 1 },
+	{ "ui_text_caret_document_start.macos", 80, 2 },
+	{ "ui_text_caret_document_end", 82, 1 },
+	{ "ui_text_caret_document_end.macos", 83, 2 },
+	{ "ui_text_caret_add_below", 85, 1 },
+	{ "ui_text_caret_add_below.macos", 86, 1 },
+	{ "ui_text_caret_add_above", 87, 1 },
+	{ "ui_text_caret_add_above.macos", 88, 1 },
+	{ "ui_text_scroll_up", 89, 1 },
+	{ "ui_text_scroll_up.macos", 90, 1 },
+	{ "ui_text_scroll_down", 91, 1 },
+	{ "ui_text_scroll_down.macos", 92, 1 },
+	{ "ui_text_select_all", 93, 1 },
+	{ "ui_text_select_word_under_caret", 94, 1 },
+	{ "ui_text_select_word_under_caret.macos", 95, 1 },
+	{ "ui_text_add_selection_for_next_occurrence", 96, 1 },
+	{ "ui_text_skip_selection_for_next_occurrence", 97, 1 },
+	{ "ui_text_clear_carets_and_selection", 98, 1 },
+	{ "ui_text_toggle_insert_mode", 99, 1 },
+	{ "ui_menu", 100, 1 },
+	{ "ui_text_submit", 101, 2 },
+	{ "ui_unicode_start", 103, 1 },
+	{ "ui_graph_duplicate", 104, 1 },
+	{ "ui_graph_delete", 105, 1 },
+	{ "ui_graph_follow_left", 106, 1 },
+	{ "ui_graph_follow_left.macos", 107, 1 },
+	{ "ui_graph_follow_right", 108, 1 },
+	{ "ui_graph_follow_right.macos", 109, 1 },
+	{ "ui_filedialog_delete", 110, 1 },
+	{ "ui_filedialog_up_one_level", 111, 1 },
+	{ "ui_filedialog_refresh", 112, 1 },
+	{ "ui_filedialog_show_hidden", 113, 1 },
+	{ "ui_filedialog_find", 114, 1 },
+	{ "ui_filedialog_focus_path", 115, 1 },
+	{ "ui_filedialog_focus_path.macos", 116, 2 },
+	{ "ui_swap_input_direction", 118, 1 },
+	{ "ui_colorpicker_delete_preset", 119, 2 },
+};
+
+} // namespace
+
 void InputMap::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("has_action", "action"), &InputMap::has_action);
 	ClassDB::bind_method(D_METHOD("get_actions"), &InputMap::get_actions);
@@ -174,7 +414,10 @@ int InputMap::event_action_index(const Ref<InputEvent> &p_event, const StringNam
 bool InputMap::event_get_action_status(const Ref<InputEvent> &p_event, const StringName &p_action, bool p_exact_match, bool *r_pressed, float *r_strength, float *r_raw_strength, int *r_event_index) const {
 	const Action *E = input_map.getptr(p_action);
 	ERR_FAIL_COND_V_MSG(!E, false, missing_action_message(p_action));
+	return entry_get_action_status(p_action, *E, p_event, p_exact_match, r_pressed, r_strength, r_raw_strength, r_event_index);
+}
 
+bool InputMap::entry_get_action_status(const StringName &p_action, const Action &p_entry, const Ref<InputEvent> &p_event, bool p_exact_match, bool *r_pressed, float *r_strength, float *r_raw_strength, int *r_event_index) const {
 	const InputEventAction *input_event_action = Object::cast_to<InputEventAction>(p_event.ptr());
 	if (input_event_action != nullptr) {
 		// An action event is its action, whatever is bound to it.
@@ -191,11 +434,11 @@ bool InputMap::event_get_action_status(const Ref<InputEvent> &p_event, const Str
 		}
 		if (r_event_index != nullptr) {
 			const int32_t own = input_event_action->get_event_index();
-			*r_event_index = own >= 0 ? own : E->inputs.size();
+			*r_event_index = own >= 0 ? own : p_entry.inputs.size();
 		}
 		return input_event_action->get_action() == p_action;
 	}
-	return _find_event(*E, p_event, p_exact_match, r_pressed, r_strength, r_raw_strength, r_event_index) != nullptr;
+	return _find_event(p_entry, p_event, p_exact_match, r_pressed, r_strength, r_raw_strength, r_event_index) != nullptr;
 }
 
 String InputMap::get_action_description(const StringName &p_action) const {
@@ -215,6 +458,31 @@ String InputMap::get_action_description(const StringName &p_action) const {
 		text = runtime_translate("Action has no bound inputs");
 	}
 	return text;
+}
+
+const HashMap<String, List<Ref<InputEvent>>> &InputMap::builtin_input_actions() {
+	if (!default_builtin_cache.is_empty()) {
+		return default_builtin_cache;
+	}
+	for (const BuiltinEntry &entry : builtin_entries) {
+		List<Ref<InputEvent>> events;
+		for (uint32_t i = entry.first; i < uint32_t(entry.first + entry.count); i++) {
+			const BuiltinEvent &e = builtin_events[i];
+			switch (e.kind) {
+				case BuiltinEvent::KEY:
+					events.push_back(Ref<InputEvent>(InputEventKey::create_reference(Key(e.code)).ptr()));
+					break;
+				case BuiltinEvent::JOY_BUTTON:
+					events.push_back(Ref<InputEvent>(InputEventJoypadButton::create_reference(JoyButton(e.code)).ptr()));
+					break;
+				case BuiltinEvent::JOY_AXIS:
+					events.push_back(Ref<InputEvent>(InputEventJoypadMotion::create_reference(JoyAxis(e.code), e.value).ptr()));
+					break;
+			}
+		}
+		default_builtin_cache.insert(String(entry.name), events);
+	}
+	return default_builtin_cache;
 }
 
 InputMap::InputMap() {

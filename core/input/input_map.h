@@ -62,10 +62,14 @@ public:
 	bool event_get_action_status(const Ref<InputEvent> &p_event, const StringName &p_action, bool p_exact_match = false, bool *r_pressed = nullptr, float *r_strength = nullptr, float *r_raw_strength = nullptr, int *r_event_index = nullptr) const;
 
 	const HashMap<StringName, Action> &get_action_entries() const { return input_map; }
+	// The status against one entry of get_action_entries, without looking it up again.
+	bool entry_get_action_status(const StringName &p_action, const Action &p_entry, const Ref<InputEvent> &p_event, bool p_exact_match = false, bool *r_pressed = nullptr, float *r_strength = nullptr, float *r_raw_strength = nullptr, int *r_event_index = nullptr) const;
 	String missing_action_message(const StringName &p_action) const;
 	String get_action_description(const StringName &p_action) const;
 
-	void load_from_project_settings();
+	// The default bindings of the engine's ui_ actions, built on first use;
+	// the default project settings turn each entry into an "input/" setting.
+	const HashMap<String, List<Ref<InputEvent>>> &builtin_input_actions();
 
 	InputMap();
 	~InputMap();

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -1082,4 +1084,147 @@ TEST(InputActionTest, EventsFromOtherThreadsWaitForTheFlush) {
 	w.input.flush_buffered_events();
 	EXPECT_TRUE(w.input.is_action_pressed("note"));
 	EXPECT_EQ(w.events.size(), 1u);
+}
+
+TEST(InputMapTest, BuiltinActions) {
+	InputMap map;
+	const HashMap<String, List<Ref<InputEvent>>> &table = map.builtin_input_actions();
+	ASSERT_EQ(table.size(), 91u);
+	int events = 0;
+	String previous;
+	for (const KeyValue<String, List<Ref<InputEvent>>> &E : table) {
+		events += E.value.size();
+		// A platform variant comes right after its base.
+		if (E.key.ends_with(".macos")) {
+			EXPECT_EQ(E.key.trim_suffix(".macos"), previous) << E.key.utf8().get_data();
+		}
+		previous = E.key;
+	}
+	EXPECT_EQ(events, 121);
+	EXPECT_EQ(table.begin()->key, "ui_accept");
+	EXPECT_TRUE(table.has("ui_accessibility_drag_and_drop"));
+	EXPECT_TRUE(table.get("ui_text_backspace_all_to_left").is_empty());
+
+	const auto first_key = [&table](const char *p_action) {
+		return Ref<InputEventKey>(Object::cast_to<InputEventKey>(table.get(p_action).front()->get().ptr()));
+	};
+	Ref<InputEventKey> undo = first_key("ui_undo");
+	EXPECT_TRUE(undo->is_command_or_control_autoremap());
+	EXPECT_TRUE(undo->is_ctrl_pressed());
+	EXPECT_FALSE(undo->is_meta_pressed());
+	EXPECT_EQ(undo->get_keycode(), Key::Z);
+	EXPECT_EQ(undo->get_unicode(), char32_t('Z'));
+	EXPECT_EQ(undo->get_physical_keycode(), Key::NONE);
+	Ref<InputEventKey> focus_mode = first_key("ui_focus_mode");
+	EXPECT_TRUE(focus_mode->is_ctrl_pressed());
+	EXPECT_FALSE(focus_mode->is_command_or_control_autoremap());
+	Ref<InputEventKey> select_word = first_key("ui_text_select_word_under_caret.macos");
+	EXPECT_TRUE(select_word->is_ctrl_pressed());
+	EXPECT_TRUE(select_word->is_meta_pressed());
+	EXPECT_EQ(first_key("ui_focus_prev")->get_unicode(), char32_t(0));
+	EXPECT_EQ(first_key("ui_focus_prev")->get_device(), 0);
+
+	const Ref<InputEvent> &left_axis = table.get("ui_left").back()->get();
+	EXPECT_EQ(left_axis->get_event_kind(), InputEventKind::JOYPAD_MOTION);
+	EXPECT_TRUE(left_axis->is_pressed());
+	EXPECT_EQ(left_axis->get_device(), -1);
+	const Ref<InputEvent> &select_pad = table.get("ui_select").front()->get();
+	EXPECT_FALSE(select_pad->is_pressed());
+	EXPECT_EQ(select_pad->get_device(), -1);
+
+	// Built once: a second call gives the very same events.
+	EXPECT_EQ(map.builtin_input_actions().get("ui_undo").front()->get().ptr(), undo.ptr());
+}
+
+TEST(InputMappingTest, FixtureLines) {
+	Input input;
+	const int builtin = input.get_mapping_table().size();
+	std::ifstream file("data/input/controller_mappings.txt", std::ios::binary);
+	ASSERT_TRUE(file.good());
+	const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	ErrorCapture capture;
+	input.parse_mappings(String::utf8(text.c_str()));
+
+	// Malformed fields are reported and skipped; the rest of the line loads.
+	const std::vector<std::string> errors = {
+		"Condition \"output.length() < 2\" is true. Continuing.",
+		"Condition \"input.length() != 4 || input[2] != '.'\" is true. Continuing.",
+		"Condition \"true\" is true. Continuing.",
+		"Condition \"true\" is true. Continuing.",
+	};
+	EXPECT_EQ(capture.errors(), errors);
+	EXPECT_EQ(capture.reports[0].message, "Invalid output entry \"+:a0\" in mapping:\ng5,Bad Output,+:a0,b:b1");
+	EXPECT_EQ(capture.reports[3].message, "Unrecognized input string \"\" in mapping:\ng7,Hats,dpup:h0.1,dpdown:h01,dpleft:x3,dpright:+~");
+
+	const Vector<Input::ControllerMapping> &table = input.get_mapping_table();
+	ASSERT_EQ(table.size(), builtin + 10);
+	const struct {
+		const char *guid;
+		const char *name;
+		int bindings;
+	} entries[] = {
+		{ "abc", "Name", 0 },
+		{ "g1", "Pad One", 1 },
+		{ "g2", "Spaces Pad", 1 },
+		{ "g3", "Colons", 1 },
+		{ "g4", "Platform", 0 },
+		{ "g5", "Bad Output", 1 },
+		{ "g6", "Spans", 3 },
+		{ "g7", "Hats", 1 },
+		{ "g8", "Unknown", 0 },
+		{ "g1", "Pad One Again", 1 },
+	};
+	for (int i = 0; i < 10; i++) {
+		const Input::ControllerMapping &m = table[builtin + i];
+		EXPECT_EQ(m.guid, entries[i].guid);
+		EXPECT_EQ(m.name, entries[i].name);
+		EXPECT_EQ(m.bindings.size(), entries[i].bindings) << entries[i].guid;
+	}
+
+	const Input::MappingBinding &spaced = table[builtin + 2].bindings[0];
+	EXPECT_EQ(spaced.output_kind, Input::KIND_AXIS);
+	EXPECT_EQ(spaced.output.axis.axis, JoyAxis::LEFT_X);
+	EXPECT_EQ(spaced.input_kind, Input::KIND_AXIS);
+	EXPECT_EQ(spaced.input.axis.axis, 0);
+
+	const Vector<Input::MappingBinding> &spans = table[builtin + 6].bindings;
+	EXPECT_EQ(spans[0].output.axis.span, Input::SPAN_NEGATIVE);
+	EXPECT_EQ(spans[1].output_kind, Input::KIND_BUTTON);
+	EXPECT_EQ(spans[1].output.button, JoyButton::A);
+	EXPECT_EQ(spans[1].input.button.button, 3);
+	EXPECT_EQ(spans[2].input.axis.axis, 1);
+	EXPECT_EQ(spans[2].input.axis.span, Input::SPAN_NEGATIVE);
+	EXPECT_TRUE(spans[2].input.axis.inverted);
+
+	const Input::MappingBinding &hat = table[builtin + 7].bindings[0];
+	EXPECT_EQ(hat.input_kind, Input::KIND_HAT);
+	EXPECT_EQ(hat.input.hat.hat_index, 0);
+	EXPECT_EQ(hat.input.hat.hat_bit, 1);
+
+	// The first entry of a GUID is the one found; removal takes every one, highest first.
+	EXPECT_EQ(input.find_mapping("g1"), builtin + 1);
+	EXPECT_EQ(input.find_mapping("g9"), -1);
+	const Vector<int> removed = input.remove_mappings("g1");
+	ASSERT_EQ(removed.size(), 2);
+	EXPECT_EQ(removed[0], builtin + 9);
+	EXPECT_EQ(removed[1], builtin + 1);
+	EXPECT_EQ(input.find_mapping("g1"), -1);
+	EXPECT_EQ(input.get_mapping_table().size(), builtin + 8);
+}
+
+TEST(InputMappingTest, BuiltinTableLoads) {
+	ErrorCapture capture;
+	Input input;
+	EXPECT_EQ(capture.count(), 0u);
+	const int index = input.find_mapping("030000005e0400002800000000000000");
+	ASSERT_GE(index, 0);
+	const Input::ControllerMapping &dual_strike = input.get_mapping_table()[index];
+	EXPECT_EQ(dual_strike.name, "Microsoft Dual Strike");
+	bool found_inverted = false;
+	for (const Input::MappingBinding &b : dual_strike.bindings) {
+		if (b.output_kind == Input::KIND_AXIS && b.output.axis.axis == JoyAxis::RIGHT_Y) {
+			found_inverted = b.input.axis.inverted;
+		}
+	}
+	EXPECT_TRUE(found_inverted);
 }
