@@ -68,6 +68,14 @@ const char *const joy_button_descriptions[int(JoyButton::SDL_MAX)] = {
 	"PS4/5 Touchpad",
 };
 
+// The event as the class of that kind, else null. Cheaper than a cast by
+// class, which the action map does for every bound event.
+template <typename T>
+const T *event_as(const Ref<InputEvent> &p_event, InputEventKind p_kind) {
+	const InputEvent *event = p_event.ptr();
+	return (event != nullptr && event->get_event_kind() == p_kind) ? static_cast<const T *>(event) : nullptr;
+}
+
 // Pressed, strength and raw strength of a digital control that matched.
 void write_digital_match(bool p_pressed, bool *r_pressed, float *r_strength, float *r_raw_strength) {
 	const float strength = p_pressed ? 1.0f : 0.0f;
@@ -414,7 +422,7 @@ bool InputEventKey::_codes_match(const InputEventKey *p_key) const {
 
 bool InputEventKey::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
 	VN_UNUSED(p_deadzone);
-	const InputEventKey *key = Object::cast_to<InputEventKey>(p_event.ptr());
+	const InputEventKey *key = event_as<InputEventKey>(p_event, InputEventKind::KEY);
 	if (key == nullptr) {
 		return false;
 	}
@@ -428,7 +436,7 @@ bool InputEventKey::match_for_action(const Ref<InputEvent> &p_event, bool p_exac
 }
 
 bool InputEventKey::is_match(const Ref<InputEvent> &p_event, bool p_exact_match) const {
-	const InputEventKey *key = Object::cast_to<InputEventKey>(p_event.ptr());
+	const InputEventKey *key = event_as<InputEventKey>(p_event, InputEventKind::KEY);
 	if (key == nullptr) {
 		return false;
 	}
@@ -504,7 +512,7 @@ Ref<InputEvent> InputEventMouseButton::xformed_by(const Transform2D &p_xform, co
 
 bool InputEventMouseButton::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
 	VN_UNUSED(p_deadzone);
-	const InputEventMouseButton *mb = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+	const InputEventMouseButton *mb = event_as<InputEventMouseButton>(p_event, InputEventKind::MOUSE_BUTTON);
 	if (mb == nullptr || button_index != mb->button_index || !modifiers_match(this, mb, p_exact_match)) {
 		return false;
 	}
@@ -513,7 +521,7 @@ bool InputEventMouseButton::match_for_action(const Ref<InputEvent> &p_event, boo
 }
 
 bool InputEventMouseButton::is_match(const Ref<InputEvent> &p_event, bool p_exact_match) const {
-	const InputEventMouseButton *mb = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+	const InputEventMouseButton *mb = event_as<InputEventMouseButton>(p_event, InputEventKind::MOUSE_BUTTON);
 	if (mb == nullptr || button_index != mb->button_index) {
 		return false;
 	}
@@ -628,7 +636,7 @@ void InputEventJoypadMotion::set_axis_value(float p_value) {
 }
 
 bool InputEventJoypadMotion::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
-	const InputEventJoypadMotion *jm = Object::cast_to<InputEventJoypadMotion>(p_event.ptr());
+	const InputEventJoypadMotion *jm = event_as<InputEventJoypadMotion>(p_event, InputEventKind::JOYPAD_MOTION);
 	if (jm == nullptr || axis != jm->axis) {
 		return false;
 	}
@@ -659,7 +667,7 @@ bool InputEventJoypadMotion::match_for_action(const Ref<InputEvent> &p_event, bo
 }
 
 bool InputEventJoypadMotion::is_match(const Ref<InputEvent> &p_event, bool p_exact_match) const {
-	const InputEventJoypadMotion *jm = Object::cast_to<InputEventJoypadMotion>(p_event.ptr());
+	const InputEventJoypadMotion *jm = event_as<InputEventJoypadMotion>(p_event, InputEventKind::JOYPAD_MOTION);
 	if (jm == nullptr || axis != jm->axis) {
 		return false;
 	}
@@ -694,7 +702,7 @@ void InputEventJoypadButton::set_button_index(JoyButton p_index) {
 bool InputEventJoypadButton::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
 	VN_UNUSED(p_exact_match);
 	VN_UNUSED(p_deadzone);
-	const InputEventJoypadButton *jb = Object::cast_to<InputEventJoypadButton>(p_event.ptr());
+	const InputEventJoypadButton *jb = event_as<InputEventJoypadButton>(p_event, InputEventKind::JOYPAD_BUTTON);
 	if (jb == nullptr || button_index != jb->button_index) {
 		return false;
 	}
@@ -704,7 +712,7 @@ bool InputEventJoypadButton::match_for_action(const Ref<InputEvent> &p_event, bo
 
 bool InputEventJoypadButton::is_match(const Ref<InputEvent> &p_event, bool p_exact_match) const {
 	VN_UNUSED(p_exact_match);
-	const InputEventJoypadButton *jb = Object::cast_to<InputEventJoypadButton>(p_event.ptr());
+	const InputEventJoypadButton *jb = event_as<InputEventJoypadButton>(p_event, InputEventKind::JOYPAD_BUTTON);
 	return jb != nullptr && button_index == jb->button_index;
 }
 
@@ -804,7 +812,7 @@ void InputEventAction::set_strength(float p_strength) {
 bool InputEventAction::match_for_action(const Ref<InputEvent> &p_event, bool p_exact_match, float p_deadzone, bool *r_pressed, float *r_strength, float *r_raw_strength) const {
 	VN_UNUSED(p_exact_match);
 	VN_UNUSED(p_deadzone);
-	const InputEventAction *act = Object::cast_to<InputEventAction>(p_event.ptr());
+	const InputEventAction *act = event_as<InputEventAction>(p_event, InputEventKind::ACTION);
 	if (act == nullptr || act->action != action) {
 		return false;
 	}

@@ -314,12 +314,14 @@ TypedArray<StringName> InputMap::get_actions() {
 const List<Ref<InputEvent>>::Element *InputMap::_find_event(const Action &p_action, const Ref<InputEvent> &p_event, bool p_exact_match, bool *r_pressed, float *r_strength, float *r_raw_strength, int *r_event_index) const {
 	ERR_FAIL_COND_V(p_event.is_null(), nullptr);
 	const int32_t device = p_event->get_device();
+	// Only an event of the incoming event's own class can match it.
+	const InputEventKind kind = p_event->get_event_kind();
 	int i = 0;
 	for (const List<Ref<InputEvent>>::Element *E = p_action.inputs.front(); E; E = E->next()) {
 		const InputEvent *stored = E->get().ptr();
 		const int32_t stored_device = stored->get_device();
 		// Skipped entries still count towards the index.
-		if ((stored_device == InputEvent::DEVICE_ID_EMULATION || stored_device == device) && stored->match_for_action(p_event, p_exact_match, p_action.deadzone, r_pressed, r_strength, r_raw_strength)) {
+		if ((stored_device == InputEvent::DEVICE_ID_EMULATION || stored_device == device) && stored->get_event_kind() == kind && stored->match_for_action(p_event, p_exact_match, p_action.deadzone, r_pressed, r_strength, r_raw_strength)) {
 			if (r_event_index != nullptr) {
 				*r_event_index = i;
 			}
@@ -418,8 +420,8 @@ bool InputMap::event_get_action_status(const Ref<InputEvent> &p_event, const Str
 }
 
 bool InputMap::entry_get_action_status(const StringName &p_action, const Action &p_entry, const Ref<InputEvent> &p_event, bool p_exact_match, bool *r_pressed, float *r_strength, float *r_raw_strength, int *r_event_index) const {
-	const InputEventAction *input_event_action = Object::cast_to<InputEventAction>(p_event.ptr());
-	if (input_event_action != nullptr) {
+	if (p_event.is_valid() && p_event->get_event_kind() == InputEventKind::ACTION) {
+		const InputEventAction *input_event_action = static_cast<const InputEventAction *>(p_event.ptr());
 		// An action event is its action, whatever is bound to it.
 		const bool pressed = input_event_action->is_pressed();
 		const float strength = pressed ? input_event_action->get_strength() : 0.0f;
