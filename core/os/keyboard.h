@@ -205,6 +205,7 @@ enum class Key : uint32_t {
 
 enum class KeyModifierMask : uint32_t {
 	CODE_MASK = (1 << 23) - 1,
+	MODIFIER_MASK = (0x7F << 24),
 	// Command on macOS, Ctrl elsewhere.
 	CMD_OR_CTRL = (1 << 24),
 	SHIFT = (1 << 25),
@@ -212,6 +213,8 @@ enum class KeyModifierMask : uint32_t {
 	// The Windows key.
 	META = (1 << 27),
 	CTRL = (1 << 28),
+	KPAD = (1 << 29),
+	GROUP_SWITCH = (1 << 30),
 };
 
 constexpr Key operator|(Key p_a, KeyModifierMask p_b) {

@@ -24,6 +24,8 @@ struct InputScope {
 	InputScope() {
 		dispatched = &events;
 		input.set_dispatch_callback(record_event);
+		// Dispatched as parsed, not at the next flush.
+		input.set_use_accumulated_input(false);
 	}
 	~InputScope() { dispatched = nullptr; }
 
