@@ -6,6 +6,10 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/input/input.h"
+#include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -89,24 +93,24 @@ const ClassRow core_class_table[] = {
 	{"ScriptLanguageExtension", "ScriptLanguage", ClassKind::VIRTUAL, &register_as<ScriptLanguageExtension>, nullptr}, // 12
 	{"MissingResource", "Resource", ClassKind::CREATABLE, nullptr, nullptr}, // 13
 	{"Image", "Resource", ClassKind::CREATABLE, &register_as<Image>, nullptr}, // 14
-	{"Shortcut", "Resource", ClassKind::CREATABLE, nullptr, nullptr}, // 15
-	{"InputEvent", "Resource", ClassKind::ABSTRACT, nullptr, nullptr}, // 16
-	{"InputEventFromWindow", "InputEvent", ClassKind::ABSTRACT, nullptr, nullptr}, // 17
-	{"InputEventWithModifiers", "InputEventFromWindow", ClassKind::ABSTRACT, nullptr, nullptr}, // 18
-	{"InputEventKey", "InputEventWithModifiers", ClassKind::CREATABLE, nullptr, nullptr}, // 19
-	{"InputEventShortcut", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 20
-	{"InputEventMouse", "InputEventWithModifiers", ClassKind::ABSTRACT, nullptr, nullptr}, // 21
-	{"InputEventMouseButton", "InputEventMouse", ClassKind::CREATABLE, nullptr, nullptr}, // 22
-	{"InputEventMouseMotion", "InputEventMouse", ClassKind::CREATABLE, nullptr, nullptr}, // 23
-	{"InputEventJoypadButton", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 24
-	{"InputEventJoypadMotion", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 25
-	{"InputEventScreenDrag", "InputEventFromWindow", ClassKind::CREATABLE, nullptr, nullptr}, // 26
-	{"InputEventScreenTouch", "InputEventFromWindow", ClassKind::CREATABLE, nullptr, nullptr}, // 27
-	{"InputEventAction", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 28
-	{"InputEventGesture", "InputEventWithModifiers", ClassKind::ABSTRACT, nullptr, nullptr}, // 29
-	{"InputEventMagnifyGesture", "InputEventGesture", ClassKind::CREATABLE, nullptr, nullptr}, // 30
-	{"InputEventPanGesture", "InputEventGesture", ClassKind::CREATABLE, nullptr, nullptr}, // 31
-	{"InputEventMIDI", "InputEvent", ClassKind::CREATABLE, nullptr, nullptr}, // 32
+	{"Shortcut", "Resource", ClassKind::CREATABLE, &register_as<Shortcut>, nullptr}, // 15
+	{"InputEvent", "Resource", ClassKind::ABSTRACT, &register_as<InputEvent>, nullptr}, // 16
+	{"InputEventFromWindow", "InputEvent", ClassKind::ABSTRACT, &register_as<InputEventFromWindow>, nullptr}, // 17
+	{"InputEventWithModifiers", "InputEventFromWindow", ClassKind::ABSTRACT, &register_as<InputEventWithModifiers>, nullptr}, // 18
+	{"InputEventKey", "InputEventWithModifiers", ClassKind::CREATABLE, &register_as<InputEventKey>, nullptr}, // 19
+	{"InputEventShortcut", "InputEvent", ClassKind::CREATABLE, &register_as<InputEventShortcut>, nullptr}, // 20
+	{"InputEventMouse", "InputEventWithModifiers", ClassKind::ABSTRACT, &register_as<InputEventMouse>, nullptr}, // 21
+	{"InputEventMouseButton", "InputEventMouse", ClassKind::CREATABLE, &register_as<InputEventMouseButton>, nullptr}, // 22
+	{"InputEventMouseMotion", "InputEventMouse", ClassKind::CREATABLE, &register_as<InputEventMouseMotion>, nullptr}, // 23
+	{"InputEventJoypadButton", "InputEvent", ClassKind::CREATABLE, &register_as<InputEventJoypadButton>, nullptr}, // 24
+	{"InputEventJoypadMotion", "InputEvent", ClassKind::CREATABLE, &register_as<InputEventJoypadMotion>, nullptr}, // 25
+	{"InputEventScreenDrag", "InputEventFromWindow", ClassKind::CREATABLE, &register_as<InputEventScreenDrag>, nullptr}, // 26
+	{"InputEventScreenTouch", "InputEventFromWindow", ClassKind::CREATABLE, &register_as<InputEventScreenTouch>, nullptr}, // 27
+	{"InputEventAction", "InputEvent", ClassKind::CREATABLE, &register_as<InputEventAction>, nullptr}, // 28
+	{"InputEventGesture", "InputEventWithModifiers", ClassKind::ABSTRACT, &register_as<InputEventGesture>, nullptr}, // 29
+	{"InputEventMagnifyGesture", "InputEventGesture", ClassKind::CREATABLE, &register_as<InputEventMagnifyGesture>, nullptr}, // 30
+	{"InputEventPanGesture", "InputEventGesture", ClassKind::CREATABLE, &register_as<InputEventPanGesture>, nullptr}, // 31
+	{"InputEventMIDI", "InputEvent", ClassKind::CREATABLE, &register_as<InputEventMIDI>, nullptr}, // 32
 	{"StreamPeer", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 33
 	{"StreamPeerSocket", "StreamPeer", ClassKind::ABSTRACT, nullptr, nullptr}, // 34
 	{"SocketServer", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 35
@@ -176,8 +180,8 @@ const ClassRow core_class_table[] = {
 	{"Marshalls", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 99
 	{"EngineDebugger", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 100
 	{"TranslationServer", "Object", ClassKind::CREATABLE, &register_as<TranslationServer>, nullptr}, // 101
-	{"Input", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 102
-	{"InputMap", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 103
+	{"Input", "Object", ClassKind::ABSTRACT, &register_as<Input>, nullptr}, // 102
+	{"InputMap", "Object", ClassKind::CREATABLE, &register_as<InputMap>, nullptr}, // 103
 	{"Expression", "RefCounted", ClassKind::CREATABLE, &register_as<Expression>, nullptr}, // 104
 	{"ProjectSettings", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 105
 };

@@ -55,8 +55,11 @@ inline Bytes run(const std::string &p_args, const Bytes &p_input = Bytes()) {
 	ScratchDir dir;
 	std::string args = p_args;
 	for (const auto &[token, name] : { std::pair<std::string, std::string>{ "IN", "in.bin" }, { "OUT", "out.bin" } }) {
-		for (size_t at = args.find(token); at != std::string::npos; at = args.find(token, at + 1)) {
-			args.replace(at, token.size(), "'" + dir.file(name) + "'");
+		// The search goes on after the inserted path, which may itself hold
+		// "IN" or "OUT" (the scratch folder's name is random).
+		const std::string quoted = "'" + dir.file(name) + "'";
+		for (size_t at = args.find(token); at != std::string::npos; at = args.find(token, at + quoted.size())) {
+			args.replace(at, token.size(), quoted);
 		}
 	}
 	write_file(dir.file("in.bin"), p_input);
