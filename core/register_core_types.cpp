@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/core_bind.h"
 #include "core/core_constants.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -108,9 +109,14 @@ void register_core_types() {
 	ClassDB::register_class<ScriptExtension>();
 	ClassDB::register_class<ScriptBacktrace>();
 	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguageExtensionProfilingInfo));
+
+	// The script faces of the core services.
+	register_core_bind_types();
 }
 
 void unregister_core_types() {
+	unregister_core_bind_types();
+
 	// Foundation and resources.
 	Engine *engine = Engine::get_singleton();
 	for (const StringName &name : foundation_singletons) {

@@ -1,0 +1,507 @@
+// The script faces of the core services, called by name with Variants as a
+// script calls them.
+
+#include "core/core_bind.h"
+
+#include "core/config/engine.h"
+#include "core/io/resource_uid.h"
+#include "core/register_core_types.h"
+#include "core/string/print_string.h"
+#include "core/string/vformat.h"
+#include "tests/core/object/test_object_call.h"
+#include "tests/core/os/test_os_fixture.h"
+#include "tests/test_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+using namespace test_object_call;
+
+namespace test_core_bind {
+
+class CoreBindTest : public ::testing::Test {
+protected:
+	TestOS os;
+	::Engine engine;
+
+	void SetUp() override { register_core_types(); }
+	void TearDown() override { unregister_core_types(); }
+
+	static Object *singleton(const char *p_name) { return ::Engine::get_singleton()->get_singleton_object(p_name); }
+
+	// The description of argument p_index (-1: the result) of a bound method.
+	static PropertyInfo argument_info(const char *p_class, const char *p_method, int p_index) {
+		MethodBind *bind = ClassDB::get_method(p_class, p_method);
+		EXPECT_NE(bind, nullptr) << p_method;
+		return bind ? bind->argument_info_at(p_index) : PropertyInfo();
+	}
+
+	static bool has_message(const ErrorCapture &p_capture, const std::string &p_message) {
+		for (const ErrorReport &report : p_capture.reports) {
+			if (report.message == p_message) {
+				return true;
+			}
+		}
+		return false;
+	}
+};
+
+// -- registration --
+
+TEST_F(CoreBindTest, EverySingletonIsPublishedUnderItsClassName) {
+	for (const char *name : {"Engine", "OS", "ResourceLoader", "ResourceSaver"}) {
+		Object *object = singleton(name);
+		ASSERT_NE(object, nullptr) << name;
+		EXPECT_EQ(object->get_class(), name);
+		EXPECT_TRUE(ClassDB::can_instantiate(name)) << name;
+	}
+	EXPECT_EQ(singleton("OS"), CoreBind::OS::get_singleton());
+	EXPECT_TRUE(ClassDB::is_virtual("Logger"));
+}
+
+TEST_F(CoreBindTest, AnInstanceMadeByNameBecomesTheSingletonUntilDestroyed) {
+	Object *made = ClassDB::instantiate("OS");
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(CoreBind::OS::get_singleton(), made);
+	EXPECT_NE(singleton("OS"), made);
+	memdelete(made);
+	EXPECT_EQ(CoreBind::OS::get_singleton(), nullptr);
+}
+
+TEST_F(CoreBindTest, EnumArgumentsCarryTheirTypeNames) {
+	struct Case {
+		const char *cls, *method;
+		int index;
+		const char *type_name;
+		uint32_t usage;
+	};
+	const Case cases[] = {
+	    {"ResourceLoader", "load", 2, "ResourceLoader.CacheMode", 65542},
+	    {"OS", "get_system_dir", 0, "OS.SystemDir", 65542},
+	    {"OS", "get_stdin_type", -1, "OS.StdHandleType", 65542},
+	    {"OS", "find_keycode_from_string", -1, "Key", 65542},
+	};
+	for (const Case &c : cases) {
+		const PropertyInfo info = argument_info(c.cls, c.method, c.index);
+		EXPECT_EQ(info.type, Variant::INT) << c.method;
+		EXPECT_EQ(String(info.class_name), c.type_name) << c.method;
+		EXPECT_EQ(info.usage, c.usage) << c.method;
+	}
+	struct Constant {
+		const char *cls, *enum_name, *name;
+		int64_t value;
+	};
+	const Constant constants[] = {
+	    {"ResourceLoader", "ThreadLoadStatus", "THREAD_LOAD_LOADED", 3},
+	    {"ResourceLoader", "CacheMode", "CACHE_MODE_REPLACE_DEEP", 4},
+	    {"ResourceSaver", "SaverFlags", "FLAG_REPLACE_SUBRESOURCE_PATHS", 64},
+	    {"ResourceSaver", "SaverFlags", "FLAG_CHANGE_PATH", 4},
+	    {"OS", "SystemDir", "SYSTEM_DIR_RINGTONES", 7},
+	    {"OS", "StdHandleType", "STD_HANDLE_UNKNOWN", 4},
+	    {"OS", "RenderingDriver", "RENDERING_DRIVER_METAL", 3},
+	    {"Logger", "ErrorType", "ERROR_TYPE_SHADER", 3},
+	};
+	for (const Constant &c : constants) {
+		EXPECT_EQ(ClassDB::get_integer_constant(c.cls, c.name), c.value) << c.name;
+		EXPECT_EQ(String(ClassDB::get_integer_constant_enum(c.cls, c.name)), c.enum_name) << c.name;
+	}
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("ResourceSaver", "SaverFlags"));
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("OS", "SystemDir"));
+}
+
+// -- ResourceLoader --
+
+class ExtensionLoader : public ResourceFormatLoader {
+	VNCLASS(ExtensionLoader, ResourceFormatLoader);
+
+public:
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("cbx"); }
+	bool handles_type(const String &p_type) const override { return p_type == "Resource"; }
+};
+
+TEST_F(CoreBindTest, LoadingAMissingFileNamesThePathAsWritten) {
+	Object *loader = singleton("ResourceLoader");
+	ErrorCapture capture;
+	const Variant result = call_ok(loader, "load", {"missing/file.tres"});
+	EXPECT_EQ(result.get_validated_object(), nullptr);
+	EXPECT_TRUE(has_message(capture, "Error loading resource: 'missing/file.tres'.")) << capture.count();
+}
+
+TEST_F(CoreBindTest, ExtensionsForATypeKeepEveryLoadersEntryInOrder) {
+	Object *loader = singleton("ResourceLoader");
+	Ref<ExtensionLoader> first = memnew(ExtensionLoader);
+	Ref<ExtensionLoader> second = memnew(ExtensionLoader);
+	const Vector<String> before = call_ok(loader, "get_recognized_extensions_for_type", {"Resource"});
+	call_ok(loader, "add_resource_format_loader", {first});
+	call_ok(loader, "add_resource_format_loader", {second, true});
+	const Vector<String> with_both = call_ok(loader, "get_recognized_extensions_for_type", {"Resource"});
+	EXPECT_EQ(with_both.size(), before.size() + 2);
+	EXPECT_EQ(with_both.count("cbx"), 2);
+	EXPECT_EQ(with_both[0], "cbx"); // the one added at the front answers first
+	call_ok(loader, "remove_resource_format_loader", {first});
+	call_ok(loader, "remove_resource_format_loader", {second});
+	EXPECT_EQ(Vector<String>(call_ok(loader, "get_recognized_extensions_for_type", {"Resource"})), before);
+}
+
+TEST_F(CoreBindTest, ResourceUidsComeFromTheRegistryAfterThePathIsResolved) {
+	Object *loader = singleton("ResourceLoader");
+	// Without the reverse cache the registry cannot name a path's UID.
+	EXPECT_EQ(int64_t(call_ok(loader, "get_resource_uid", {"res://scene.tscn"})), -1);
+	ResourceUID::get_singleton()->set_use_reverse_cache(true);
+	ResourceUID::get_singleton()->add_id(1234, "res://scene.tscn");
+	struct Case {
+		const char *path;
+		int64_t uid;
+	};
+	const Case cases[] = {
+	    {"res://scene.tscn", 1234},
+	    {"scene.tscn", 1234},
+	    {"res://./scene.tscn", 1234},
+	    {"res://other.tscn", -1},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(int64_t(call_ok(loader, "get_resource_uid", {c.path})), c.uid) << c.path;
+	}
+	EXPECT_EQ(int64_t(call_ok(loader, "get_resource_uid", {ResourceUID::id_to_text(1234)})), 1234);
+}
+
+TEST_F(CoreBindTest, TheCacheIsAskedUnderTheResolvedPath) {
+	Object *loader = singleton("ResourceLoader");
+	Ref<Resource> cached = memnew(Resource);
+	cached->set_path("res://cached.tres");
+	EXPECT_TRUE(bool(call_ok(loader, "has_cached", {"cached.tres"})));
+	EXPECT_EQ(call_ok(loader, "get_cached_ref", {"res://cached.tres"}).get_validated_object(), cached.ptr());
+	EXPECT_FALSE(bool(call_ok(loader, "has_cached", {"res://absent.tres"})));
+	EXPECT_EQ(call_ok(loader, "get_cached_ref", {"res://absent.tres"}).get_validated_object(), nullptr);
+}
+
+TEST_F(CoreBindTest, TheSaverNeverHandsOutAUidForAPath) {
+	Object *saver = singleton("ResourceSaver");
+	EXPECT_EQ(int64_t(call_ok(saver, "get_resource_id_for_path", {"res://a.tres"})), -1);
+	EXPECT_EQ(int64_t(call_ok(saver, "get_resource_id_for_path", {"res://a.tres", true})), -1);
+}
+
+// -- OS: system information --
+
+static long getconf_long(const char *p_name) {
+	std::string command = std::string("getconf ") + p_name;
+	FILE *pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr) {
+		return -1;
+	}
+	long value = -1;
+	if (fscanf(pipe, "%ld", &value) != 1) {
+		value = -1;
+	}
+	pclose(pipe);
+	return value;
+}
+
+TEST_F(CoreBindTest, ProcessorCountMatchesTheSystem) {
+	const long online = getconf_long("_NPROCESSORS_ONLN");
+	ASSERT_GT(online, 0);
+	EXPECT_EQ(int64_t(call_ok(singleton("OS"), "get_processor_count")), online);
+}
+
+TEST_F(CoreBindTest, FixedAnswersOfThisRuntime) {
+	Object *bind = singleton("OS");
+	struct Case {
+		const char *method;
+		Variant expected;
+	};
+	const Case cases[] = {
+	    {"get_static_memory_usage", int64_t(0)},
+	    {"get_static_memory_peak_usage", int64_t(0)},
+	    {"is_debug_build", false},
+	    {"is_sandboxed", false},
+	    {"request_permissions", true},
+	    {"get_main_thread_id", int64_t(1)},
+	    {"get_name", "TestOS"},
+	    {"get_model_name", "GenericDevice"},
+	    {"is_userfs_persistent", true},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(call_ok(bind, c.method), c.expected) << c.method;
+	}
+	EXPECT_TRUE(bool(call_ok(bind, "request_permission", {"any"})));
+	EXPECT_EQ(Vector<String>(call_ok(bind, "get_granted_permissions")).size(), 0);
+	const Array keys = Dictionary(call_ok(bind, "get_memory_info")).keys();
+	ASSERT_EQ(keys.size(), 4);
+	const char *const order[] = {"physical", "free", "available", "stack"};
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(keys[i], Variant(order[i]));
+	}
+}
+
+TEST_F(CoreBindTest, ThreadIdsAreStablePerThreadAndDistinctAcrossThreads) {
+	Object *bind = singleton("OS");
+	const uint64_t mine = uint64_t(call_ok(bind, "get_thread_caller_id"));
+	EXPECT_EQ(uint64_t(call_ok(bind, "get_thread_caller_id")), mine);
+	uint64_t other = 0, other_main = 0;
+	std::thread worker([&] {
+		other = uint64_t(call_method(bind, "get_thread_caller_id", {}).value);
+		other_main = uint64_t(call_method(bind, "get_main_thread_id", {}).value);
+	});
+	worker.join();
+	EXPECT_NE(other, mine);
+	EXPECT_GE(other, 2u);
+	EXPECT_EQ(other_main, 1u);
+}
+
+TEST_F(CoreBindTest, EntropyHasTheAskedSizeAndANegativeSizeIsRefused) {
+	Object *bind = singleton("OS");
+	EXPECT_EQ(PackedByteArray(call_ok(bind, "get_entropy", {0})).size(), 0);
+	const PackedByteArray bytes = call_ok(bind, "get_entropy", {16});
+	ASSERT_EQ(bytes.size(), 16);
+	EXPECT_EQ(bytes[1], uint8_t(131 + 7)); // what the platform filled in
+	ErrorCapture capture;
+	EXPECT_EQ(PackedByteArray(call_ok(bind, "get_entropy", {-4})).size(), 0);
+	EXPECT_EQ(capture.count(), 1u);
+}
+
+TEST_F(CoreBindTest, DelaysRefuseNegativeValuesAndLongOnesAreNotCutShort) {
+	Object *bind = singleton("OS");
+	os.take_clock(0);
+	{
+		ErrorCapture capture;
+		call_ok(bind, "delay_usec", {-1});
+		call_ok(bind, "delay_msec", {-7});
+		EXPECT_TRUE(has_message(capture, "Can't sleep for -1 microseconds. The delay provided must be greater than or equal to 0 microseconds."));
+		EXPECT_TRUE(has_message(capture, "Can't sleep for -7 milliseconds. The delay provided must be greater than or equal to 0 milliseconds."));
+		EXPECT_TRUE(os.delays.empty());
+	}
+	struct Case {
+		const char *method;
+		int64_t argument;
+		uint64_t waited_usec;
+	};
+	const Case cases[] = {
+	    {"delay_usec", 0, 0},
+	    {"delay_usec", 999, 999},
+	    {"delay_msec", 5, 5000},
+	    {"delay_msec", 4294967, 4294967000ull},
+	    // Beyond what one platform delay can take.
+	    {"delay_msec", 5000000, 5000000000ull},
+	    {"delay_msec", 2147483647, 2147483647000ull},
+	};
+	for (const Case &c : cases) {
+		os.delays.clear();
+		const uint64_t before = os.get_ticks_usec();
+		call_ok(bind, c.method, {c.argument});
+		EXPECT_EQ(os.get_ticks_usec() - before, c.waited_usec) << c.method << " " << c.argument;
+		EXPECT_FALSE(os.delays.empty());
+	}
+}
+
+TEST_F(CoreBindTest, FeatureAnswersAreCachedPerTag) {
+	Object *bind = singleton("OS");
+	struct Case {
+		const char *tag;
+		bool expected;
+	};
+	const Case cases[] = {
+	    {"threads", true}, {"nothreads", false}, {"64", true}, {"arm64", true}, {"pc", true}, {"testos", true}, {"TestOS", false}, {"no_such_tag", false},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(bool(call_ok(bind, "has_feature", {c.tag})), c.expected) << c.tag;
+	}
+	EXPECT_FALSE(bool(call_ok(bind, "has_feature", {"movie"})));
+	os.set_writing_movie(true);
+	EXPECT_TRUE(os.has_feature("movie"));
+	EXPECT_FALSE(bool(call_ok(bind, "has_feature", {"movie"}))); // the first answer stays
+	os.set_writing_movie(false);
+}
+
+TEST_F(CoreBindTest, FeatureCacheIsFilledSafelyFromManyThreads) {
+	CoreBind::OS *bind = CoreBind::OS::get_singleton();
+	std::atomic<int> wrong{0};
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&, t] {
+			for (int i = 0; i < 300; i++) {
+				// Each thread asks new tags and tags the others ask.
+				const String tag = "tag_" + String::num_int64((i * 7 + t) % 200);
+				if (bind->has_feature(tag) || !bind->has_feature("threads")) {
+					wrong.fetch_add(1);
+				}
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(CoreBindTest, LocaleLanguageIsTheLanguagePart) {
+	EXPECT_EQ(call_ok(singleton("OS"), "get_locale_language"), Variant("en"));
+}
+
+TEST_F(CoreBindTest, PropertiesReachThePlatformStateAndCarryTheirDefaults) {
+	Object *bind = singleton("OS");
+	bind->set("low_processor_usage_mode_sleep_usec", 1234);
+	EXPECT_EQ(os.get_low_processor_usage_mode_sleep_usec(), 1234);
+	EXPECT_EQ(int64_t(call_ok(bind, "get_low_processor_usage_mode_sleep_usec")), 1234);
+	bind->set("delta_smoothing", true);
+	EXPECT_TRUE(os.is_delta_smoothing_enabled());
+	bool valid = false;
+	EXPECT_EQ(ClassDB::get_property_default_value("OS", "low_processor_usage_mode_sleep_usec", &valid), Variant(6900));
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(ClassDB::get_property_default_value("OS", "low_processor_usage_mode", &valid), Variant(false));
+	EXPECT_TRUE(valid);
+	ClassDB::get_property_default_value("OS", "delta_smoothing", &valid);
+	EXPECT_FALSE(valid);
+}
+
+TEST_F(CoreBindTest, KeyFunctionsUseTheKeyboardTables) {
+	Object *bind = singleton("OS");
+	const int64_t code = int64_t(call_ok(bind, "find_keycode_from_string", {"Ctrl+Shift+A"}));
+	EXPECT_EQ(Key(code), Key::A | KeyModifierMask::CTRL | KeyModifierMask::SHIFT);
+	EXPECT_EQ(call_ok(bind, "get_keycode_string", {code}), Variant(keycode_get_string(Key(code))));
+	EXPECT_TRUE(bool(call_ok(bind, "is_keycode_unicode", {int64_t('a')})));
+	EXPECT_FALSE(bool(call_ok(bind, "is_keycode_unicode", {int64_t(Key::ESCAPE)})));
+}
+
+// -- OS: processes, environment and the shell --
+
+TEST_F(CoreBindTest, ExecuteWritesOneOutputEntryOnlyIntoTheCallersArray) {
+	Object *bind = singleton("OS");
+	// The test platform cannot run programs: -1, and an empty output entry.
+	Array output;
+	output.push_back(7);
+	EXPECT_EQ(int64_t(call_ok(bind, "execute", {"/bin/sh", Vector<String>({"-c", "true"}), output})), -1);
+	ASSERT_EQ(output.size(), 2);
+	EXPECT_EQ(output[1], Variant(String()));
+	EXPECT_EQ(int64_t(call_ok(bind, "execute", {"/bin/sh", Vector<String>()})), -1);
+	const Array default_output = ClassDB::get_method("OS", "execute")->get_default_arg(2);
+	EXPECT_TRUE(default_output.is_empty());
+}
+
+TEST_F(CoreBindTest, ProcessIdsCrossAs32BitIntegers) {
+	Object *bind = singleton("OS");
+	EXPECT_EQ(int64_t(call_ok(bind, "create_process", {"/bin/true", Vector<String>({"x"})})), -1); // the test platform leaves the id unset
+	ASSERT_EQ(os.process_calls.size(), 1u);
+	EXPECT_EQ(os.process_calls[0].path, "/bin/true");
+	EXPECT_EQ(int64_t(call_ok(bind, "get_process_exit_code", {int64_t(0x100000005)})), -1);
+}
+
+TEST_F(CoreBindTest, ShellWarnsAboutEnginePathsAndOpensThemAnyway) {
+	Object *bind = singleton("OS");
+	struct Case {
+		const char *uri;
+		const char *protocol; // null: no warning
+	};
+	const Case cases[] = {
+	    {"res://icon.png", "res://"},
+	    {"user://save.dat", "user://"},
+	    {"https://example.org", nullptr},
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		EXPECT_EQ(int64_t(call_ok(bind, "shell_open", {c.uri})), int64_t(OK));
+		if (c.protocol) {
+			ASSERT_EQ(capture.count(), 1u) << c.uri;
+			EXPECT_EQ(capture.reports[0].type, int(ERR_HANDLER_WARNING));
+			const ErrorReport &report = capture.reports[0];
+			EXPECT_NE((report.error + report.message).find(std::string("\"") + c.protocol + "\" protocol"), std::string::npos);
+		} else {
+			EXPECT_EQ(capture.count(), 0u) << c.uri;
+		}
+		EXPECT_EQ(os.shell_opens.back(), c.uri);
+	}
+}
+
+TEST_F(CoreBindTest, EnvironmentAndRestartStateAreThePlatforms) {
+	Object *bind = singleton("OS");
+	call_ok(bind, "set_environment", {"VANTOR_BIND_TEST", "value"});
+	EXPECT_TRUE(bool(call_ok(bind, "has_environment", {"VANTOR_BIND_TEST"})));
+	EXPECT_EQ(call_ok(bind, "get_environment", {"VANTOR_BIND_TEST"}), Variant("value"));
+	call_ok(bind, "unset_environment", {"VANTOR_BIND_TEST"});
+	EXPECT_FALSE(bool(call_ok(bind, "has_environment", {"VANTOR_BIND_TEST"})));
+
+	call_ok(bind, "set_restart_on_exit", {true});
+	EXPECT_TRUE(bool(call_ok(bind, "is_restart_on_exit_set")));
+	EXPECT_EQ(Vector<String>(call_ok(bind, "get_restart_on_exit_arguments")).size(), 0);
+	call_ok(bind, "set_restart_on_exit", {false, Vector<String>({"--a"})});
+	EXPECT_FALSE(os.is_restart_on_exit_set());
+}
+
+// -- Engine --
+
+TEST_F(CoreBindTest, SingletonNamesMustBeFreeIdentifiers) {
+	Object *bind = singleton("Engine");
+	Object target;
+	struct Case {
+		const char *name;
+		bool accepted;
+	};
+	const Case cases[] = {
+	    {"Valid_Name2", true}, {"_under", true}, {"", false}, {"2fast", false}, {"with-hyphen", false}, {"caf\xc3\xa9", false},
+	};
+	for (const Case &c : cases) {
+		ErrorCapture capture;
+		const String name = String::utf8(c.name);
+		call_ok(bind, "register_singleton", {StringName(name), &target});
+		EXPECT_EQ(engine.has_singleton(name), c.accepted) << c.name;
+		if (!c.accepted) {
+			EXPECT_TRUE(has_message(capture, u8(vformat("Singleton name is not a valid identifier: '%s'.", name)))) << c.name;
+		}
+	}
+	ErrorCapture capture;
+	call_ok(bind, "register_singleton", {StringName("Engine"), &target});
+	EXPECT_TRUE(has_message(capture, "Singleton already registered: 'Engine'."));
+	EXPECT_EQ(engine.get_singleton_object("Engine"), bind);
+}
+
+TEST_F(CoreBindTest, OnlyScriptRegisteredSingletonsCanBeRemoved) {
+	Object *bind = singleton("Engine");
+	Object target;
+	{
+		ErrorCapture capture;
+		call_ok(bind, "unregister_singleton", {StringName("OS")});
+		call_ok(bind, "unregister_singleton", {StringName("Nowhere")});
+		EXPECT_TRUE(has_message(capture, "Attempt to remove non-user created singleton: 'OS'."));
+		EXPECT_TRUE(has_message(capture, "Attempt to remove unregistered singleton: 'Nowhere'."));
+		EXPECT_TRUE(engine.has_singleton("OS"));
+	}
+	call_ok(bind, "register_singleton", {StringName("Mine"), &target});
+	Vector<String> names = call_ok(bind, "get_singleton_list");
+	ASSERT_FALSE(names.is_empty());
+	EXPECT_EQ(names[names.size() - 1], "Mine");
+	EXPECT_EQ(call_ok(bind, "get_singleton", {StringName("Mine")}).get_validated_object(), &target);
+	call_ok(bind, "unregister_singleton", {StringName("Mine")});
+	EXPECT_FALSE(bool(call_ok(bind, "has_singleton", {StringName("Mine")})));
+	names = call_ok(bind, "get_singleton_list");
+	EXPECT_EQ(names.find("Mine"), -1);
+}
+
+TEST_F(CoreBindTest, PrintSwitchesAreTheProcessWideOnes) {
+	Object *bind = singleton("Engine");
+	bind->set("print_to_stdout", false);
+	EXPECT_FALSE(print_to_stdout_enabled.load());
+	EXPECT_FALSE(bool(call_ok(bind, "is_printing_to_stdout")));
+	bind->set("print_to_stdout", true);
+	call_ok(bind, "set_print_error_messages", {false});
+	EXPECT_FALSE(print_error_messages_enabled.load());
+	call_ok(bind, "set_print_error_messages", {true});
+	EXPECT_TRUE(print_error_messages_enabled.load());
+	EXPECT_FALSE(bool(call_ok(bind, "is_editor_hint")));
+	EXPECT_EQ(call_ok(bind, "get_architecture_name"), Variant("arm64"));
+}
+
+TEST_F(CoreBindTest, ScriptLanguagesOutOfRangeGiveNullAndBacktracesAreTyped) {
+	Object *bind = singleton("Engine");
+	const int64_t count = int64_t(call_ok(bind, "get_script_language_count"));
+	ErrorCapture capture;
+	EXPECT_EQ(call_ok(bind, "get_script_language", {-1}).get_validated_object(), nullptr);
+	EXPECT_EQ(call_ok(bind, "get_script_language", {count}).get_validated_object(), nullptr);
+	EXPECT_EQ(capture.count(), 2u);
+	const Array backtraces = call_ok(bind, "capture_script_backtraces");
+	EXPECT_TRUE(backtraces.is_typed());
+	EXPECT_EQ(String(backtraces.get_typed_class_name()), "ScriptBacktrace");
+}
+
+} // namespace test_core_bind
