@@ -262,6 +262,7 @@ static CoreBind::ResourceLoader *bind_resource_loader = nullptr;
 static CoreBind::ResourceSaver *bind_resource_saver = nullptr;
 static CoreBind::OS *bind_os = nullptr;
 static CoreBind::Engine *bind_engine = nullptr;
+static CoreBind::Marshalls *bind_marshalls = nullptr;
 static Vector<StringName> bind_singletons;
 
 static void publish_bind_singleton(const char *p_name, Object *p_object) {
@@ -279,15 +280,20 @@ void register_core_bind_types() {
 	ClassDB::register_class<CoreBind::OS>();
 	ClassDB::register_class<CoreBind::Engine>();
 	ClassDB::register_class<CoreBind::Logger>(true);
+	ClassDB::register_class<CoreBind::Marshalls>();
+	ClassDB::register_class<CoreBind::Mutex>();
+	ClassDB::register_class<CoreBind::Semaphore>();
 
 	bind_engine = memnew(CoreBind::Engine);
 	bind_os = memnew(CoreBind::OS);
 	bind_resource_loader = memnew(CoreBind::ResourceLoader);
 	bind_resource_saver = memnew(CoreBind::ResourceSaver);
+	bind_marshalls = memnew(CoreBind::Marshalls);
 	publish_bind_singleton("Engine", bind_engine);
 	publish_bind_singleton("OS", bind_os);
 	publish_bind_singleton("ResourceLoader", bind_resource_loader);
 	publish_bind_singleton("ResourceSaver", bind_resource_saver);
+	publish_bind_singleton("Marshalls", bind_marshalls);
 }
 
 void unregister_core_bind_types() {
@@ -298,6 +304,8 @@ void unregister_core_bind_types() {
 		}
 	}
 	bind_singletons.clear();
+	memdelete(bind_marshalls);
+	bind_marshalls = nullptr;
 	memdelete(bind_resource_saver);
 	bind_resource_saver = nullptr;
 	memdelete(bind_resource_loader);

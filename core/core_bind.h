@@ -307,6 +307,56 @@ public:
 	~Engine() override;
 };
 
+class Marshalls : public Object {
+	VNCLASS(Marshalls, Object);
+
+	static inline Marshalls *singleton = nullptr;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static Marshalls *get_singleton() { return singleton; }
+
+	String variant_to_base64(const Variant &p_var, bool p_full_objects = false);
+	Variant base64_to_variant(const String &p_str, bool p_allow_objects = false);
+	String raw_to_base64(const Vector<uint8_t> &p_arr);
+	Vector<uint8_t> base64_to_raw(const String &p_str);
+	String utf8_to_base64(const String &p_str);
+	String base64_to_utf8(const String &p_str);
+
+	Marshalls() { singleton = this; }
+	~Marshalls() override;
+};
+
+class Mutex : public RefCounted {
+	VNCLASS(Mutex, RefCounted);
+
+	::Mutex mutex;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void lock();
+	bool try_lock();
+	void unlock();
+};
+
+class Semaphore : public RefCounted {
+	VNCLASS(Semaphore, RefCounted);
+
+	::Semaphore semaphore;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void wait();
+	bool try_wait();
+	void post(int32_t p_count = 1);
+};
+
 } // namespace CoreBind
 
 // Registers the script-facing classes, makes one instance of each singleton

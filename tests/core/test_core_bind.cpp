@@ -4,6 +4,7 @@
 #include "core/core_bind.h"
 
 #include "core/config/engine.h"
+#include "core/io/marshalls.h"
 #include "core/io/resource_uid.h"
 #include "core/register_core_types.h"
 #include "core/string/print_string.h"
@@ -52,7 +53,7 @@ protected:
 // -- registration --
 
 TEST_F(CoreBindTest, EverySingletonIsPublishedUnderItsClassName) {
-	for (const char *name : {"Engine", "OS", "ResourceLoader", "ResourceSaver"}) {
+	for (const char *name : {"Engine", "OS", "ResourceLoader", "ResourceSaver", "Marshalls"}) {
 		Object *object = singleton(name);
 		ASSERT_NE(object, nullptr) << name;
 		EXPECT_EQ(object->get_class(), name);
@@ -502,6 +503,122 @@ TEST_F(CoreBindTest, ScriptLanguagesOutOfRangeGiveNullAndBacktracesAreTyped) {
 	const Array backtraces = call_ok(bind, "capture_script_backtraces");
 	EXPECT_TRUE(backtraces.is_typed());
 	EXPECT_EQ(String(backtraces.get_typed_class_name()), "ScriptBacktrace");
+}
+
+// -- Marshalls --
+
+TEST_F(CoreBindTest, Base64FormsMatchTheStandardEncoding) {
+	Object *bind = singleton("Marshalls");
+	// Expected texts from Python's base64 module.
+	struct Case {
+		std::vector<uint8_t> bytes;
+		const char *text;
+	};
+	const Case cases[] = {
+	    {{0x00}, "AA=="},
+	    {{0x00, 0xff}, "AP8="},
+	    {{0x00, 0xff, 0x10}, "AP8Q"},
+	    {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "AAECAwQFBgcICQ=="},
+	};
+	for (const Case &c : cases) {
+		PackedByteArray bytes;
+		for (uint8_t b : c.bytes) {
+			bytes.push_back(b);
+		}
+		EXPECT_EQ(call_ok(bind, "raw_to_base64", {bytes}), Variant(c.text));
+		EXPECT_EQ(PackedByteArray(call_ok(bind, "base64_to_raw", {c.text})), bytes) << c.text;
+	}
+	const String text = String::utf8("h\xc3\xa9llo w\xc3\xb6rld \xe2\x9c\x93");
+	EXPECT_EQ(call_ok(bind, "utf8_to_base64", {text}), Variant("aMOpbGxvIHfDtnJsZCDinJM="));
+	EXPECT_EQ(call_ok(bind, "base64_to_utf8", {"aMOpbGxvIHfDtnJsZCDinJM="}), Variant(text));
+	// The text stops at a zero byte; line breaks are skipped.
+	EXPECT_EQ(call_ok(bind, "base64_to_utf8", {"YWIAY2Q="}), Variant("ab"));
+	EXPECT_EQ(PackedByteArray(call_ok(bind, "base64_to_raw", {"AAECAwQF\r\nBgcICQ=="})).size(), 10);
+}
+
+TEST_F(CoreBindTest, Base64MisuseGivesNeutralResults) {
+	Object *bind = singleton("Marshalls");
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(call_ok(bind, "utf8_to_base64", {""}), Variant(""));
+		EXPECT_EQ(PackedByteArray(call_ok(bind, "base64_to_raw", {""})).size(), 0);
+		EXPECT_EQ(capture.count(), 0u);
+	}
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(call_ok(bind, "raw_to_base64", {PackedByteArray()}), Variant(""));
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	for (const char *bad : {"AP8", "AP 8=", "A=P8", "AP8*"}) {
+		ErrorCapture capture;
+		EXPECT_EQ(PackedByteArray(call_ok(bind, "base64_to_raw", {bad})).size(), 0) << bad;
+		EXPECT_EQ(call_ok(bind, "base64_to_utf8", {bad}), Variant("")) << bad;
+		EXPECT_EQ(call_ok(bind, "base64_to_variant", {bad}), Variant()) << bad;
+		EXPECT_EQ(capture.count(), 3u) << bad;
+	}
+	ErrorCapture capture;
+	EXPECT_EQ(call_ok(bind, "base64_to_variant", {""}), Variant());
+	EXPECT_TRUE(has_message(capture, "Error when trying to decode Variant."));
+}
+
+TEST_F(CoreBindTest, VariantsTravelAsBase64OfTheirBinaryEncoding) {
+	Object *bind = singleton("Marshalls");
+	Dictionary dictionary;
+	dictionary["key"] = Vector2(1.5, -2);
+	Array array;
+	array.push_back(7);
+	array.push_back("seven");
+	const Variant values[] = {Variant(), true, int64_t(42), int64_t(1) << 40, 2.5, "text", Vector3(1, 2, 3), Color(0.1f, 0.2f, 0.3f, 1), dictionary, array};
+	for (const Variant &value : values) {
+		const String text = call_ok(bind, "variant_to_base64", {value});
+		EXPECT_EQ(text.length() % 4, 0);
+		PackedByteArray expected;
+		ASSERT_EQ(encode_variant_to_bytes(value, expected), OK);
+		EXPECT_EQ(PackedByteArray(call_ok(bind, "base64_to_raw", {text})), expected) << u8(value.stringify());
+		EXPECT_EQ(call_ok(bind, "base64_to_variant", {text}), value) << u8(value.stringify());
+	}
+}
+
+// -- Mutex and Semaphore --
+
+TEST_F(CoreBindTest, ScriptMutexIsRecursiveAndExcludesOtherThreads) {
+	Ref<RefCounted> mutex(Object::cast_to<RefCounted>(ClassDB::instantiate("Mutex")));
+	ASSERT_TRUE(mutex.is_valid());
+	call_ok(mutex.ptr(), "lock");
+	EXPECT_TRUE(bool(call_ok(mutex.ptr(), "try_lock")));
+	bool other_entered = true;
+	std::thread([&] { other_entered = bool(call_method(mutex.ptr(), "try_lock", {}).value); }).join();
+	EXPECT_FALSE(other_entered);
+	call_ok(mutex.ptr(), "unlock");
+	call_ok(mutex.ptr(), "unlock");
+	std::thread([&] {
+		other_entered = bool(call_method(mutex.ptr(), "try_lock", {}).value);
+		call_method(mutex.ptr(), "unlock", {});
+	}).join();
+	EXPECT_TRUE(other_entered);
+}
+
+TEST_F(CoreBindTest, ScriptSemaphoreCountsPosts) {
+	Ref<RefCounted> semaphore(Object::cast_to<RefCounted>(ClassDB::instantiate("Semaphore")));
+	ASSERT_TRUE(semaphore.is_valid());
+	EXPECT_FALSE(bool(call_ok(semaphore.ptr(), "try_wait")));
+	{
+		ErrorCapture capture;
+		call_ok(semaphore.ptr(), "post", {0});
+		call_ok(semaphore.ptr(), "post", {-5});
+		EXPECT_EQ(capture.count(), 2u);
+		EXPECT_FALSE(bool(call_ok(semaphore.ptr(), "try_wait")));
+	}
+	call_ok(semaphore.ptr(), "post", {3});
+	call_ok(semaphore.ptr(), "post");
+	std::vector<std::thread> waiters;
+	for (int i = 0; i < 4; i++) {
+		waiters.emplace_back([&] { call_method(semaphore.ptr(), "wait", {}); });
+	}
+	for (std::thread &waiter : waiters) {
+		waiter.join();
+	}
+	EXPECT_FALSE(bool(call_ok(semaphore.ptr(), "try_wait")));
 }
 
 } // namespace test_core_bind
