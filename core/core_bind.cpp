@@ -263,6 +263,7 @@ static CoreBind::ResourceSaver *bind_resource_saver = nullptr;
 static CoreBind::OS *bind_os = nullptr;
 static CoreBind::Engine *bind_engine = nullptr;
 static CoreBind::Marshalls *bind_marshalls = nullptr;
+static CoreBind::Geometry2D *bind_geometry_2d = nullptr;
 static Vector<StringName> bind_singletons;
 
 static void publish_bind_singleton(const char *p_name, Object *p_object) {
@@ -281,6 +282,7 @@ void register_core_bind_types() {
 	ClassDB::register_class<CoreBind::Engine>();
 	ClassDB::register_class<CoreBind::Logger>(true);
 	ClassDB::register_class<CoreBind::Marshalls>();
+	ClassDB::register_class<CoreBind::Geometry2D>();
 	ClassDB::register_class<CoreBind::Mutex>();
 	ClassDB::register_class<CoreBind::Semaphore>();
 
@@ -289,11 +291,13 @@ void register_core_bind_types() {
 	bind_resource_loader = memnew(CoreBind::ResourceLoader);
 	bind_resource_saver = memnew(CoreBind::ResourceSaver);
 	bind_marshalls = memnew(CoreBind::Marshalls);
+	bind_geometry_2d = memnew(CoreBind::Geometry2D);
 	publish_bind_singleton("Engine", bind_engine);
 	publish_bind_singleton("OS", bind_os);
 	publish_bind_singleton("ResourceLoader", bind_resource_loader);
 	publish_bind_singleton("ResourceSaver", bind_resource_saver);
 	publish_bind_singleton("Marshalls", bind_marshalls);
+	publish_bind_singleton("Geometry2D", bind_geometry_2d);
 }
 
 void unregister_core_bind_types() {
@@ -306,6 +310,8 @@ void unregister_core_bind_types() {
 	bind_singletons.clear();
 	memdelete(bind_marshalls);
 	bind_marshalls = nullptr;
+	memdelete(bind_geometry_2d);
+	bind_geometry_2d = nullptr;
 	memdelete(bind_resource_saver);
 	bind_resource_saver = nullptr;
 	memdelete(bind_resource_loader);

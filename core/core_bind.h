@@ -6,6 +6,7 @@
 
 #include "core/io/logger.h"
 #include "core/io/resource_loader.h"
+#include "core/math/geometry_2d.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
@@ -355,6 +356,52 @@ public:
 	void wait();
 	bool try_wait();
 	void post(int32_t p_count = 1);
+};
+
+class Geometry2D : public Object {
+	VNCLASS(Geometry2D, Object);
+
+	static inline Geometry2D *singleton = nullptr;
+
+protected:
+	static void _bind_methods();
+
+public:
+	// The engine's enums: their type names ("Geometry2D.PolyJoinType") are
+	// the ones scripts see.
+	typedef ::Geometry2D::PolyBooleanOperation PolyBooleanOperation;
+	typedef ::Geometry2D::PolyJoinType PolyJoinType;
+	typedef ::Geometry2D::PolyEndType PolyEndType;
+
+	static Geometry2D *get_singleton() { return singleton; }
+
+	bool is_point_in_circle(const Vector2 &p_point, const Vector2 &p_circle_pos, real_t p_circle_radius);
+	real_t segment_intersects_circle(const Vector2 &p_from, const Vector2 &p_to, const Vector2 &p_circle_pos, real_t p_circle_radius);
+	Variant segment_intersects_segment(const Vector2 &p_from_a, const Vector2 &p_to_a, const Vector2 &p_from_b, const Vector2 &p_to_b);
+	Variant line_intersects_line(const Vector2 &p_from_a, const Vector2 &p_dir_a, const Vector2 &p_from_b, const Vector2 &p_dir_b);
+	Vector<Vector2> get_closest_points_between_segments(const Vector2 &p_p1, const Vector2 &p_q1, const Vector2 &p_p2, const Vector2 &p_q2);
+	Vector2 get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b);
+	Vector2 get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b);
+	bool point_is_inside_triangle(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c) const;
+	bool is_polygon_clockwise(const Vector<Vector2> &p_polygon);
+	bool is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon);
+	Vector<int32_t> triangulate_polygon(const Vector<Vector2> &p_polygon);
+	Vector<int32_t> triangulate_delaunay(const Vector<Vector2> &p_points);
+	Vector<Point2> convex_hull(const Vector<Point2> &p_points);
+	TypedArray<Vector<Vector2>> decompose_polygon_in_convex(const Vector<Vector2> &p_polygon);
+	TypedArray<Vector<Vector2>> merge_polygons(const Vector<Vector2> &p_polygon_a, const Vector<Vector2> &p_polygon_b);
+	TypedArray<Vector<Vector2>> clip_polygons(const Vector<Vector2> &p_polygon_a, const Vector<Vector2> &p_polygon_b);
+	TypedArray<Vector<Vector2>> intersect_polygons(const Vector<Vector2> &p_polygon_a, const Vector<Vector2> &p_polygon_b);
+	TypedArray<Vector<Vector2>> exclude_polygons(const Vector<Vector2> &p_polygon_a, const Vector<Vector2> &p_polygon_b);
+	TypedArray<Vector<Vector2>> clip_polyline_with_polygon(const Vector<Vector2> &p_polyline, const Vector<Vector2> &p_polygon);
+	TypedArray<Vector<Vector2>> intersect_polyline_with_polygon(const Vector<Vector2> &p_polyline, const Vector<Vector2> &p_polygon);
+	TypedArray<Vector<Vector2>> offset_polygon(const Vector<Vector2> &p_polygon, real_t p_delta, PolyJoinType p_join_type = ::Geometry2D::JOIN_SQUARE);
+	TypedArray<Vector<Vector2>> offset_polyline(const Vector<Vector2> &p_polygon, real_t p_delta, PolyJoinType p_join_type = ::Geometry2D::JOIN_SQUARE, PolyEndType p_end_type = ::Geometry2D::END_SQUARE);
+	Dictionary make_atlas(const Vector<Size2> &p_rects);
+	TypedArray<Point2i> bresenham_line(const Point2i &p_from, const Point2i &p_to);
+
+	Geometry2D() { singleton = this; }
+	~Geometry2D() override;
 };
 
 } // namespace CoreBind
