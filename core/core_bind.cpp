@@ -284,6 +284,7 @@ void register_core_bind_types() {
 	ClassDB::register_class<CoreBind::Marshalls>();
 	ClassDB::register_class<CoreBind::Geometry2D>();
 	ClassDB::register_class<CoreBind::Mutex>();
+	ClassDB::register_class<CoreBind::Thread>();
 	ClassDB::register_class<CoreBind::Semaphore>();
 
 	bind_engine = memnew(CoreBind::Engine);

@@ -344,6 +344,37 @@ public:
 	void unlock();
 };
 
+// Runs a callable on a thread of its own and keeps what it returned for
+// wait_to_finish.
+class Thread : public RefCounted {
+	VNCLASS(Thread, RefCounted);
+
+	Variant ret;
+	std::atomic<bool> running{false};
+	Callable target_callable;
+	::Thread thread;
+
+	static void _start_func(void *p_userdata);
+
+protected:
+	static void _bind_methods();
+
+public:
+	enum Priority {
+		PRIORITY_LOW,
+		PRIORITY_NORMAL,
+		PRIORITY_HIGH,
+		PRIORITY_MAX,
+	};
+
+	Error start(const Callable &p_callable, Priority p_priority = PRIORITY_NORMAL);
+	String get_id() const;
+	bool is_started() const;
+	bool is_alive() const;
+	Variant wait_to_finish();
+	static bool is_main_thread();
+};
+
 class Semaphore : public RefCounted {
 	VNCLASS(Semaphore, RefCounted);
 

@@ -6,6 +6,7 @@
 #include "core/config/engine.h"
 #include "core/io/marshalls.h"
 #include "core/io/resource_uid.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "core/string/vformat.h"
@@ -619,6 +620,77 @@ TEST_F(CoreBindTest, ScriptSemaphoreCountsPosts) {
 		waiter.join();
 	}
 	EXPECT_FALSE(bool(call_ok(semaphore.ptr(), "try_wait")));
+}
+
+} // namespace test_core_bind
+
+namespace test_core_bind {
+
+// -- Thread --
+
+class ThreadWork : public Object {
+	VNCLASS(ThreadWork, Object);
+
+public:
+	std::atomic<bool> release{false};
+	std::atomic<uint64_t> ran_on{0};
+
+	int64_t answer() {
+		ran_on = ::Thread::get_caller_id();
+		while (!release.load()) {
+			std::this_thread::yield();
+		}
+		return 42;
+	}
+	int64_t needs_argument(int64_t p_value) { return p_value; }
+};
+
+TEST_F(CoreBindTest, ScriptThreadRunsItsCallableAndHandsBackTheResult) {
+	ThreadWork work;
+	Ref<RefCounted> thread(Object::cast_to<RefCounted>(ClassDB::instantiate("Thread")));
+	ASSERT_TRUE(thread.is_valid());
+	EXPECT_EQ(call_ok(thread.ptr(), "get_id"), Variant("0"));
+	EXPECT_EQ(int64_t(call_ok(thread.ptr(), "start", {callable_mp(&work, &ThreadWork::answer)})), int64_t(OK));
+	EXPECT_TRUE(bool(call_ok(thread.ptr(), "is_started")));
+	EXPECT_TRUE(bool(call_ok(thread.ptr(), "is_alive")));
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(int64_t(call_ok(thread.ptr(), "start", {callable_mp(&work, &ThreadWork::answer)})), int64_t(ERR_ALREADY_IN_USE));
+		EXPECT_TRUE(has_message(capture, "Thread already started."));
+	}
+	work.release = true;
+	EXPECT_EQ(call_ok(thread.ptr(), "wait_to_finish"), Variant(int64_t(42)));
+	EXPECT_EQ(String(call_ok(thread.ptr(), "get_id")), "0");
+	EXPECT_FALSE(bool(call_ok(thread.ptr(), "is_started")));
+	EXPECT_FALSE(bool(call_ok(thread.ptr(), "is_alive")));
+	EXPECT_NE(work.ran_on.load(), ::Thread::get_caller_id());
+	ErrorCapture capture;
+	EXPECT_EQ(call_ok(thread.ptr(), "wait_to_finish"), Variant());
+	EXPECT_TRUE(has_message(capture, "Thread must have been started to wait for its completion."));
+}
+
+TEST_F(CoreBindTest, ScriptThreadRefusesBadStartsAndReportsFailedCalls) {
+	ThreadWork work;
+	Ref<RefCounted> thread(Object::cast_to<RefCounted>(ClassDB::instantiate("Thread")));
+	for (int64_t priority : {int64_t(-1), int64_t(3)}) {
+		ErrorCapture capture;
+		EXPECT_EQ(int64_t(call_ok(thread.ptr(), "start", {callable_mp(&work, &ThreadWork::answer), priority})), int64_t(ERR_INVALID_PARAMETER));
+		EXPECT_FALSE(bool(call_ok(thread.ptr(), "is_started")));
+	}
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(int64_t(call_ok(thread.ptr(), "start", {Callable()})), int64_t(ERR_INVALID_PARAMETER));
+	}
+	ErrorCapture capture;
+	EXPECT_EQ(int64_t(call_ok(thread.ptr(), "start", {callable_mp(&work, &ThreadWork::needs_argument)})), int64_t(OK));
+	EXPECT_EQ(call_ok(thread.ptr(), "wait_to_finish"), Variant());
+	EXPECT_FALSE(bool(call_ok(thread.ptr(), "is_alive")));
+	bool reported = false;
+	for (const ErrorReport &report : capture.reports) {
+		reported = reported || (report.error + report.message).find("Could not call function") != std::string::npos;
+	}
+	EXPECT_TRUE(reported);
+	EXPECT_TRUE(bool(call_ok(thread.ptr(), "is_main_thread")) == ::Thread::is_main_thread());
 }
 
 } // namespace test_core_bind
