@@ -46,7 +46,7 @@ public:
 	};
 
 	// The engine loader's cache modes, passed through unchanged.
-	enum CacheMode {
+	enum CacheMode : int32_t {
 		CACHE_MODE_IGNORE,
 		CACHE_MODE_REUSE,
 		CACHE_MODE_REPLACE,
@@ -360,7 +360,7 @@ protected:
 	static void _bind_methods();
 
 public:
-	enum Priority {
+	enum Priority : int32_t {
 		PRIORITY_LOW,
 		PRIORITY_NORMAL,
 		PRIORITY_HIGH,
