@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/core_bind.h"
 #include "core/core_constants.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
@@ -394,9 +395,13 @@ void register_core_types() {
 	setup_core_types();
 	setup_early_core_singletons();
 	setup_core_singletons();
+	// The script faces of the core services publish themselves for now; their
+	// rows above are still empty.
+	register_core_bind_types();
 }
 
 void unregister_core_types() {
+	unregister_core_bind_types();
 	Engine *engine = Engine::get_singleton();
 	for (const StringName &name : published_singletons) {
 		if (engine && engine->has_singleton(name)) {

@@ -77,11 +77,16 @@ void StdLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 	}
 }
 
+Vector<Logger *> CompositeLogger::_snapshot() const {
+	MutexLock lock(mutex);
+	return loggers;
+}
+
 void CompositeLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 	if (p_err ? !print_error_messages_enabled : !print_to_stdout_enabled) {
 		return;
 	}
-	for (Logger *logger : loggers) {
+	for (Logger *logger : _snapshot()) {
 		// Each logger consumes its own copy of the arguments.
 		va_list list;
 		va_copy(list, p_list);
@@ -94,13 +99,14 @@ void CompositeLogger::log_error(const char *p_function, const char *p_file, int 
 	if (!print_error_messages_enabled) {
 		return;
 	}
-	for (Logger *logger : loggers) {
+	for (Logger *logger : _snapshot()) {
 		logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 	}
 }
 
 void CompositeLogger::add_logger(Logger *p_logger) {
 	ERR_FAIL_NULL(p_logger);
+	MutexLock lock(mutex);
 	loggers.push_back(p_logger);
 }
 

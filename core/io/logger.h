@@ -57,8 +57,14 @@ public:
 };
 
 // Owns its loggers and forwards every message to each of them in order.
+// Loggers may be added while other threads log: each call walks a snapshot
+// of the list taken under the lock (loggers are only freed with the
+// composite).
 class CompositeLogger : public Logger {
+	BinaryMutex mutex;
 	Vector<Logger *> loggers;
+
+	Vector<Logger *> _snapshot() const;
 
 public:
 	void logv(const char *p_format, va_list p_list, bool p_err) override VN_PRINTF_FORMAT(2, 0);

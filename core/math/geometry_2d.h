@@ -74,4 +74,39 @@ public:
 	// area: r_result gets each one's position in input order, r_size the area
 	// covered. Both are left untouched when the input is refused.
 	static void make_atlas(const Vector<Size2i> &p_rects, Vector<Point2i> &r_result, Size2i &r_size);
+
+	// -- point, segment, line and polygon queries --
+
+	// Points on the circle count as inside.
+	static bool is_point_in_circle(const Vector2 &p_point, const Vector2 &p_circle_pos, real_t p_circle_radius);
+	// Where along the segment (0 to 1) it first meets the circle; -1 when
+	// it does not (a segment wholly inside does not).
+	static real_t segment_intersects_circle(const Vector2 &p_from, const Vector2 &p_to, const Vector2 &p_circle_pos, real_t p_circle_radius);
+	// False for parallel or collinear segments and a zero-length first one.
+	static bool segment_intersects_segment(const Vector2 &p_from_a, const Vector2 &p_to_a, const Vector2 &p_from_b, const Vector2 &p_to_b, Vector2 *r_result);
+	static bool line_intersects_line(const Vector2 &p_from_a, const Vector2 &p_dir_a, const Vector2 &p_from_b, const Vector2 &p_dir_b, Vector2 &r_result);
+	static void get_closest_points_between_segments(const Vector2 &p_p1, const Vector2 &p_q1, const Vector2 &p_p2, const Vector2 &p_q2, Vector2 &r_c1, Vector2 &r_c2);
+	static Vector2 get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_from, const Vector2 &p_to);
+	static Vector2 get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_from, const Vector2 &p_to);
+	// Strict tests: a point on an edge line counts by the triangle's winding.
+	static bool is_point_in_triangle(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c);
+	static bool is_polygon_clockwise(const Vector<Vector2> &p_polygon);
+	// True on the boundary; false for fewer than 3 points.
+	static bool is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon);
+
+	// -- triangulations, hull and grid lines --
+
+	struct Triangle {
+		int32_t points[3];
+	};
+	// Bowyer-Watson; each triangle's indices increase. Empty for fewer than
+	// 3 points.
+	static Vector<Triangle> triangulate_delaunay(const Vector<Vector2> &p_points);
+	// Ear clipping; three indices into the polygon per triangle, empty when
+	// it cannot be triangulated.
+	static Vector<int32_t> triangulate_polygon(const Vector<Vector2> &p_polygon);
+	// Monotone chain, closed: starts and ends at the least point.
+	static Vector<Point2> convex_hull(const Vector<Point2> &p_points);
+	// The grid cells from p_from to p_to, both included.
+	static Vector<Point2i> bresenham_line(const Point2i &p_from, const Point2i &p_to);
 };
