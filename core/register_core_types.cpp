@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -108,6 +109,10 @@ void register_core_types() {
 	ClassDB::register_class<ScriptExtension>();
 	ClassDB::register_class<ScriptBacktrace>();
 	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguageExtensionProfilingInfo));
+
+	// Project settings: made by start-up, never by name.
+	ClassDB::register_abstract_class<ProjectSettings>();
+	publish_singleton("ProjectSettings", ProjectSettings::get_singleton());
 }
 
 void unregister_core_types() {
