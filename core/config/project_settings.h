@@ -103,9 +103,6 @@ private:
 	void _register_defaults();
 
 	// Settings files.
-	Error _load_settings_binary(const String &p_path);
-	Error _load_settings_text(const String &p_path);
-	Error _load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path);
 	void _convert_old_settings(int p_version);
 	void _apply_feature_compatibility();
 	Error _save_settings_text(const String &p_file, const Vector<SaveSection> &p_sections, const CustomMap &p_custom, const String &p_custom_features);
@@ -192,6 +189,11 @@ public:
 	// A res:// path for a file-system path inside the project; others unchanged.
 	String localize_path(const String &p_path) const;
 	bool load_resource_pack(const String &p_pack, bool p_replace_files = true, int64_t p_offset = 0);
+
+	// The settings file readers; set-up picks the files.
+	Error _load_settings_binary(const String &p_path);
+	Error _load_settings_text(const String &p_path);
+	Error _load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path);
 
 	Error setup(const String &p_path, const String &p_main_pack, bool p_upwards = false, bool p_ignore_override = false);
 	Error save();

@@ -35,8 +35,10 @@ Error ProjectSettings::_load_settings_binary(const String &p_path) {
 	f->get_buffer(hdr, 4);
 	ERR_FAIL_COND_V_MSG((hdr[0] != 'E' || hdr[1] != 'C' || hdr[2] != 'F' || hdr[3] != 'G'), ERR_FILE_CORRUPT, "Corrupted header in binary project.binary (not ECFG).");
 
-	uint32_t count = 0;
-	ERR_FAIL_COND_V_MSG(!_read_bounded_length(f, count), ERR_FILE_CORRUPT, vformat("Truncated entry count in '%s'.", p_path));
+	// The count is not bounded here: each entry's reads are, so a count
+	// larger than the entries present stops at the end of the file.
+	ERR_FAIL_COND_V_MSG(f->get_length() < 8, ERR_FILE_CORRUPT, vformat("Truncated entry count in '%s'.", p_path));
+	const uint32_t count = f->get_32();
 
 	Vector<uint8_t> data;
 	for (uint32_t i = 0; i < count; i++) {

@@ -2,7 +2,9 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/message_queue.h"
+#include "core/string/vformat.h"
 
+#include "tests/core/config/test_project_settings_fixture.h"
 #include "tests/core/os/test_os_fixture.h"
 #include "tests/test_utils.h"
 
@@ -362,3 +364,290 @@ TEST(ProjectSettingsTest, FlagOperationsAreSafeBesideWritesFromOtherThreads) {
 	EXPECT_EQ(settings.get_order("t/5"), 49);
 	EXPECT_TRUE(settings.has_setting("w/49/63"));
 }
+
+namespace settings_files_test {
+
+using FilesTest = SettingsFilesTest;
+
+TEST_F(FilesTest, BinaryFileEntriesBecomeSettings) {
+	ASSERT_EQ(settings->_load_settings_binary(fixture("good.binary")), OK);
+	EXPECT_EQ(settings->get_setting("application/config/name"), Variant("Binary Game"));
+	EXPECT_EQ(settings->get_setting("game/lives"), Variant(3));
+	EXPECT_EQ(settings->get_setting("game/speed"), Variant(1.5));
+	EXPECT_EQ(settings->get_setting("game/flag"), Variant(true));
+	EXPECT_TRUE(settings->has_custom_feature("mobile"));
+	EXPECT_TRUE(settings->has_custom_feature("demo"));
+	EXPECT_FALSE(settings->has_setting("_custom_features"));
+}
+
+TEST_F(FilesTest, DamagedBinaryFilesStopAtTheDamage) {
+	struct Case {
+		const char *file;
+		Error error;
+		const char *message; // of the first report, empty for none
+	};
+	const Case cases[] = {
+		{ "empty.binary", OK, "" },
+		{ "missing.binary", ERR_FILE_NOT_FOUND, "" },
+		{ "bad_magic.binary", ERR_FILE_CORRUPT, "Corrupted header in binary project.binary (not ECFG)." },
+		{ "short.binary", ERR_FILE_CORRUPT, "Corrupted header in binary project.binary (not ECFG)." },
+		// Lengths and counts are bounded by what the file holds: no huge
+		// buffer, no endless loop over empty keys.
+		{ "long_key.binary", ERR_FILE_CORRUPT, "Entry 1 of '%s' runs past the end of the file." },
+		{ "long_value.binary", ERR_FILE_CORRUPT, "Entry 'cut' of '%s' runs past the end of the file." },
+		{ "long_count.binary", ERR_FILE_CORRUPT, "Entry 1 of '%s' runs past the end of the file." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		renew();
+		const String path = fixture(c.file);
+		ErrorCapture capture;
+		EXPECT_EQ(settings->_load_settings_binary(path), c.error);
+		if (c.message[0] == '\0') {
+			EXPECT_EQ(capture.count(), 0u);
+			continue;
+		}
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, u8(String(c.message).replace("%s", path)));
+		if (c.error == ERR_FILE_CORRUPT && String(c.file).begins_with("long")) {
+			EXPECT_EQ(settings->get_setting("first"), Variant(1)); // read before the damage
+		}
+	}
+}
+
+TEST_F(FilesTest, AValueThatDoesNotDecodeIsSkipped) {
+	ErrorCapture capture;
+	EXPECT_EQ(settings->_load_settings_binary(fixture("bad_value.binary")), OK);
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports.back().message, "Error decoding property: 'broken'.");
+	EXPECT_EQ(capture.reports.back().error, "Condition \"err != OK\" is true. Continuing.");
+	EXPECT_EQ(settings->get_setting("first"), Variant(1));
+	EXPECT_FALSE(settings->has_setting("broken"));
+	EXPECT_EQ(settings->get_setting("last"), Variant(2));
+}
+
+TEST_F(FilesTest, TextFileSectionsKeysAndConversions) {
+	ASSERT_EQ(settings->_load_settings_text(fixture("v5.vantor")), OK);
+	EXPECT_EQ(settings->get_setting("top_level"), Variant("top"));
+	EXPECT_FALSE(settings->has_setting("config_version"));
+	EXPECT_EQ(settings->get_setting("application/config/name"), Variant("Text Game"));
+	EXPECT_EQ(settings->get_setting("application/config_version"), Variant(7)); // ordinary inside a section
+	EXPECT_EQ(settings->get_setting("application/still_application"), Variant(1)); // "[]" keeps the section
+	EXPECT_EQ(settings->get_setting("game/spaced key"), Variant(2));
+	EXPECT_EQ(settings->get_setting("game/plainkey"), Variant(3));
+	EXPECT_EQ(settings->get_setting("game/list"), Variant(Array({ 1, 2 })));
+	// Version 5: the old splash switch becomes the stretch mode.
+	EXPECT_EQ(settings->get_setting("application/boot_splash/stretch_mode"), Variant(1));
+	EXPECT_FALSE(settings->has_setting("application/boot_splash/fullsize"));
+}
+
+TEST_F(FilesTest, OldTextFilesGetActionDictionaries) {
+	for (const char *file : { "v3.vantor", "v0.vantor" }) {
+		SCOPED_TRACE(file);
+		renew();
+		ASSERT_EQ(settings->_load_settings_text(fixture(file)), OK);
+		const Dictionary action = settings->get_setting("input/jump");
+		ASSERT_EQ(action.size(), 2);
+		EXPECT_EQ(action.keys()[0], Variant("deadzone"));
+		EXPECT_EQ(action["deadzone"], Variant(0.5)); // a float, not the 0.2 of an action without one
+		EXPECT_EQ(action["events"], Variant(Array()));
+	}
+	// The splash conversion belongs to versions 4 and 5 only.
+	EXPECT_FALSE(settings->has_setting("application/boot_splash/stretch_mode"));
+	renew();
+	settings->_load_settings_text(fixture("v3.vantor"));
+	EXPECT_EQ(settings->get_setting("application/boot_splash/fullsize"), Variant(true));
+}
+
+TEST_F(FilesTest, BrokenTextFilesKeepWhatCameBefore) {
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(settings->_load_settings_text(fixture("too_new.vantor")), ERR_FILE_CANT_OPEN);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, u8(vformat("Can't open project at '%s', its `config_version` (6) is from a more recent and incompatible version of the engine. Expected config version: 5.", fixture("too_new.vantor"))));
+		EXPECT_EQ(settings->get_setting("early_value"), Variant(1));
+		EXPECT_FALSE(settings->has_setting("later/value"));
+	}
+	{
+		ErrorCapture capture;
+		EXPECT_NE(settings->_load_settings_text(fixture("syntax.vantor")), OK);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message.rfind(u8(vformat("Error parsing '%s' at line ", fixture("syntax.vantor"))), 0), 0u);
+		EXPECT_TRUE(capture.reports[0].message.ends_with(" File might be corrupted."));
+		EXPECT_EQ(settings->get_setting("game/good"), Variant(1));
+	}
+	EXPECT_EQ(settings->_load_settings_text(fixture("nothing.vantor")), ERR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, ProjectFileFallsBackToTextAndAppliesTheFeatureStep) {
+	ErrorCapture capture;
+	EXPECT_EQ(settings->_load_settings_text_or_binary(fixture("v5.vantor"), fixture("bad_magic.binary")), OK);
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[1].error, u8(vformat("Couldn't load file '%s', error code 16.", fixture("bad_magic.binary"))));
+	EXPECT_EQ(settings->get_setting("top_level"), Variant("top"));
+
+	struct Case {
+		const char *file;
+		bool skeleton;
+	};
+	const char *setting = "animation/compatibility/default_parent_skeleton_in_mesh_instance_3d";
+	for (const Case &c : { Case{ "features_43.vantor", true }, Case{ "features_46.vantor", false }, Case{ "features_none.vantor", false } }) {
+		SCOPED_TRACE(c.file);
+		renew();
+		EXPECT_EQ(settings->_load_settings_text_or_binary(fixture(c.file), fixture("missing.binary")), OK);
+		EXPECT_EQ(bool(settings->get_setting(setting)), c.skeleton);
+	}
+	// Not after a plain text load (override files use that).
+	renew();
+	settings->_load_settings_text(fixture("features_43.vantor"));
+	EXPECT_FALSE(bool(settings->get_setting(setting)));
+	EXPECT_EQ(settings->_load_settings_text_or_binary(fixture("none.vantor"), fixture("none.binary")), ERR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, SavePathPicksTheFormat) {
+	struct Case {
+		const char *file;
+		Error error;
+		bool text;
+	};
+	const Case cases[] = {
+		{ "project.vantor", OK, true },
+		{ "override.cfg", OK, true },
+		{ "my_override.cfg", OK, true },
+		{ "project.binary", OK, false },
+		{ "settings.cfg", ERR_FILE_UNRECOGNIZED, false },
+		{ "PROJECT.VANTOR", ERR_FILE_UNRECOGNIZED, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		ErrorCapture capture;
+		EXPECT_EQ(settings->save_custom(scratch(c.file)), c.error);
+		EXPECT_EQ(scratch_exists(c.file), c.error == OK);
+		if (c.error != OK) {
+			ASSERT_EQ(capture.count(), 1u);
+			EXPECT_EQ(capture.reports[0].message, u8(vformat("Unknown config file format: '%s'.", scratch(c.file))));
+			continue;
+		}
+		EXPECT_EQ(read(c.file).rfind(c.text ? "; Engine configuration file." : "ECFG", 0), 0u);
+	}
+	ErrorCapture capture;
+	EXPECT_EQ(settings->save_custom(""), ERR_INVALID_PARAMETER);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Project settings save path cannot be empty.");
+}
+
+static const char *text_header = "; Engine configuration file.\n"
+								 "; It's best edited using the editor UI and not directly,\n"
+								 "; since the parameters that go here are not all obvious.\n"
+								 ";\n"
+								 "; Format:\n"
+								 ";   [section] ; section goes between []\n"
+								 ";   param=value ; assign values to parameters\n"
+								 "\n"
+								 "config_version=5\n";
+
+TEST_F(FilesTest, AnUnchangedStoreSavesNoSettings) {
+	ASSERT_EQ(settings->save(), OK);
+	EXPECT_EQ(read("project.vantor"), std::string(text_header) + "\n");
+	EXPECT_NE(settings->get_settings_file_time(), 0u);
+
+	ASSERT_EQ(settings->save_custom(scratch("project.binary")), OK);
+	EXPECT_EQ(read("project.binary"), std::string("ECFG\0\0\0\0", 8));
+}
+
+// A state with a name without a slash, built-in and custom settings, custom
+// values for a held and an unknown name, and features needing clean-up.
+static void fill_state(ProjectSettings *p_settings, ProjectSettings::CustomMap &r_custom, Vector<String> &r_features) {
+	p_settings->set_setting("zeta", 1);
+	p_settings->set_setting("game/spaced key", 2);
+	p_settings->set_setting("display/window/size/viewport_width", 640);
+	p_settings->set_setting("gui/common/drag_threshold", 10.0); // the default's content, another type
+	r_custom["game/extra"] = 5;
+	r_custom["display/window/size/viewport_height"] = 700;
+	r_features = { " f1 ", "q\"x" };
+}
+
+TEST_F(FilesTest, TextSaveGroupsSectionsInOrder) {
+	ProjectSettings::CustomMap custom;
+	Vector<String> features;
+	fill_state(settings, custom, features);
+	ASSERT_EQ(settings->save_custom(scratch("project.vantor"), custom, features), OK);
+	EXPECT_EQ(read("project.vantor"), std::string(text_header) + "custom_features=\"f1,qx\"\n"
+																"\n"
+																"zeta=1\n"
+																"\n"
+																"[display]\n"
+																"\n"
+																"window/size/viewport_width=640\n"
+																"window/size/viewport_height=700\n"
+																"\n"
+																"[game]\n"
+																"\n"
+																"\"spaced key\"=2\n"
+																"extra=5\n"
+																"\n"
+																"[gui]\n"
+																"\n"
+																"common/drag_threshold=10.0\n");
+	const std::string first = read("project.vantor");
+	ASSERT_EQ(settings->save_custom(scratch("project.vantor"), custom, features), OK);
+	EXPECT_EQ(read("project.vantor"), first);
+}
+
+TEST_F(FilesTest, SavedFilesLoadBackTheSameValues) {
+	ProjectSettings::CustomMap custom;
+	Vector<String> features;
+	fill_state(settings, custom, features);
+	ASSERT_EQ(settings->save_custom(scratch("project.vantor"), custom, features), OK);
+	ASSERT_EQ(settings->save_custom(scratch("project.binary"), custom, features), OK);
+	const std::string binary = read("project.binary");
+	EXPECT_EQ(binary.substr(0, 8), std::string("ECFG\x07\0\0\0", 8)); // six settings and the features
+	EXPECT_EQ(binary.substr(8, 20), std::string("\x10\0\0\0_custom_features", 20));
+
+	for (const char *file : { "project.binary", "project.vantor" }) {
+		SCOPED_TRACE(file);
+		renew();
+		const bool text = String(file).ends_with(".vantor");
+		ASSERT_EQ(text ? settings->_load_settings_text(scratch(file)) : settings->_load_settings_binary(scratch(file)), OK);
+		EXPECT_EQ(settings->get_setting("zeta"), Variant(1));
+		EXPECT_EQ(settings->get_setting("game/spaced key"), Variant(2));
+		EXPECT_EQ(settings->get_setting("game/extra"), Variant(5));
+		EXPECT_EQ(settings->get_setting("display/window/size/viewport_height"), Variant(700));
+		EXPECT_EQ(settings->get_setting("gui/common/drag_threshold").get_type(), Variant::FLOAT);
+		// The features survive: as the project's tags from the binary file,
+		// as the plain setting "custom_features" from the text file.
+		if (text) {
+			EXPECT_EQ(settings->get_setting("custom_features"), Variant("f1,qx"));
+		} else {
+			EXPECT_TRUE(settings->has_custom_feature("f1"));
+			EXPECT_TRUE(settings->has_custom_feature("qx"));
+		}
+	}
+	// And the text form of the features is saved again on the next save.
+	ASSERT_EQ(settings->save_custom(scratch("again.vantor")), OK);
+	renew();
+	ASSERT_EQ(settings->_load_settings_text(scratch("again.vantor")), OK);
+	EXPECT_EQ(settings->get_setting("custom_features"), Variant("f1,qx"));
+}
+
+TEST_F(FilesTest, AFailedWriteKeepsThePreviousFile) {
+	settings->set_setting("game/value", 1);
+	for (const char *file : { "project.vantor", "project.binary" }) {
+		SCOPED_TRACE(file);
+		write(file, "previous contents");
+		FailingFileAccess::budget = 20; // the disk fills up partway through
+		ErrorCapture capture;
+		EXPECT_EQ(settings->save_custom(scratch(file)), ERR_FILE_CANT_WRITE);
+		FailingFileAccess::budget = -1;
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, u8(vformat("Couldn't write '%s'; the previous file is kept.", scratch(file))));
+		EXPECT_EQ(read(file), "previous contents");
+		EXPECT_FALSE(scratch_exists(std::string(file) + ".tmp"));
+	}
+	ErrorCapture capture;
+	EXPECT_NE(settings->save_custom(scratch("no/such/dir/project.vantor")), OK);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, u8(vformat("Couldn't save project.vantor - %s.", scratch("no/such/dir/project.vantor"))));
+}
+
+} // namespace settings_files_test
