@@ -449,11 +449,9 @@ bool ProjectSettings::has_custom_feature(const String &p_feature) const {
 
 Array ProjectSettings::get_global_class_list() {
 	if (!class_list_cached) {
-		Ref<ConfigFile> cache;
-		cache.instantiate();
+		Ref<ConfigFile> cache = Ref<ConfigFile>::instantiate();
 		if (cache->load(get_data_folder_path().path_join("global_script_class_cache.cfg")) == OK) {
-			const Variant list = cache->get_value("", "list", Array());
-			global_class_list = list.get_type() == Variant::ARRAY ? Array(list) : Array(list);
+			global_class_list = cache->get_value("", "list", Array());
 		} else {
 			ERR_PRINT("Could not load global script cache.");
 		}
@@ -488,8 +486,7 @@ void ProjectSettings::reload_global_class_list() {
 }
 
 void ProjectSettings::read_scene_group_cache() {
-	Ref<ConfigFile> cache;
-	cache.instantiate();
+	Ref<ConfigFile> cache = Ref<ConfigFile>::instantiate();
 	if (cache->load(get_data_folder_path().path_join("scene_groups_cache.cfg")) != OK) {
 		return;
 	}

@@ -1,7 +1,9 @@
 #include "core/config/project_settings.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "core/io/file_access_pack.h"
 #include "core/object/message_queue.h"
+#include "core/object/script_language.h"
 #include "core/string/vformat.h"
 
 #include "tests/core/config/test_project_settings_fixture.h"
@@ -651,3 +653,134 @@ TEST_F(FilesTest, AFailedWriteKeepsThePreviousFile) {
 }
 
 } // namespace settings_files_test
+
+namespace settings_setup_test {
+
+// Set-up and paths: a pack registry per test, res:// not yet placed.
+class SetupTest : public SettingsFilesTest {
+protected:
+	PackRegistry *registry = nullptr;
+
+	void SetUp() override {
+		SettingsFilesTest::SetUp();
+		registry = memnew(PackRegistry);
+		settings->set_resource_path("");
+	}
+	void TearDown() override {
+		memdelete(registry);
+		DirAccess::make_default<TestDirAccess>(DirAccess::ACCESS_RESOURCES);
+		SettingsFilesTest::TearDown();
+	}
+	void make_dir(const std::string &p_name) const { std::filesystem::create_directories(root + "/" + p_name); }
+};
+
+TEST_F(SetupTest, GlobalizeAndLocalizeBetweenVirtualAndFileSystemPaths) {
+	make_dir("proj/scenes");
+	make_dir("proj_b");
+	write("proj/scenes/a.tscn", "");
+	const String project = scratch("proj");
+	settings->set_resource_path(project);
+
+	struct Case {
+		String path;
+		String global; // empty: not checked
+		String local;
+	};
+	const Case cases[] = {
+		{ "res://icon.png", project + "/icon.png", "res://icon.png" },
+		{ "user://save.dat", os.get_user_data_dir() + "/save.dat", "user://save.dat" },
+		{ "http://example.com/x", "http://example.com/x", "http://example.com/x" },
+		{ project + "/scenes/a.tscn", "", "res://scenes/a.tscn" },
+		{ project + "/scenes/missing.tscn", "", "res://scenes/missing.tscn" },
+		{ project + "/scenes", "", "res://scenes/" },
+		{ project, "", "res://" },
+		{ scratch("proj_b/a.tscn"), "", scratch("proj_b/a.tscn") }, // a sibling whose name only begins alike
+		{ "a.png", "a.png", "res://a.png" },
+		{ "", "", "" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(u8(c.path));
+		if (!c.global.is_empty() || c.path.is_empty()) {
+			EXPECT_EQ(settings->globalize_path(c.path), c.global);
+		}
+		EXPECT_EQ(settings->localize_path(c.path), c.local);
+	}
+	settings->set_resource_path("");
+	EXPECT_EQ(settings->globalize_path("res://icon.png"), "icon.png");
+	EXPECT_EQ(settings->localize_path("/x/../y/a.png"), "/y/a.png");
+}
+
+TEST_F(SetupTest, AFolderProjectLoadsItsFilesAndCaches) {
+	ASSERT_EQ(settings->setup(fixture("folder"), ""), OK);
+	EXPECT_EQ(settings->get_resource_dir(), fixture("folder"));
+	EXPECT_FALSE(settings->is_using_pack());
+	EXPECT_TRUE(settings->is_settings_loaded());
+	EXPECT_EQ(settings->get_setting("application/config/name"), Variant("Folder Game"));
+	EXPECT_EQ(settings->get_setting("application/config/description"), Variant("from override"));
+	EXPECT_EQ(settings->get_data_dir_name(), "vantor"); // the project turned hiding off
+	const Vector<StringName> groups = settings->get_scene_groups("res://main.tscn");
+	EXPECT_EQ(groups.size(), 2);
+	EXPECT_TRUE(groups.has("enemies"));
+	EXPECT_TRUE(groups.has("bosses"));
+
+	ErrorCapture capture;
+	EXPECT_EQ(settings->get_global_class_list().size(), 2);
+	settings->reload_global_class_list();
+	EXPECT_TRUE(ScriptServer::is_global_class("Player"));
+	EXPECT_FALSE(ScriptServer::is_global_class("Broken")); // lacks "is_tool"
+	EXPECT_EQ(capture.count(), 0u);
+	ScriptServer::finish_languages();
+}
+
+TEST_F(SetupTest, WithoutAProjectFileSetUpFailsButStillSetsTheDerivedValues) {
+	make_dir("empty");
+	ErrorCapture capture;
+	EXPECT_EQ(settings->setup(scratch("empty"), ""), ERR_FILE_NOT_FOUND);
+	EXPECT_FALSE(settings->is_settings_loaded());
+	EXPECT_EQ(settings->get_data_dir_name(), ".vantor");
+
+	EXPECT_EQ(settings->setup(".", fixture("no_such.pck")), ERR_CANT_OPEN);
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports.back().message, u8(vformat("Cannot open resource pack '%s'.", fixture("no_such.pck"))));
+	EXPECT_FALSE(settings->is_settings_loaded());
+	EXPECT_FALSE(settings->load_resource_pack("res://"));
+}
+
+TEST_F(SetupTest, PacksBesideTheExecutableAreFoundInOrder) {
+	struct Case {
+		const char *executable;
+		const char *name;
+	};
+	// bin/ holds game.pck (by base name); other/ only game.exe.pck (by file name).
+	for (const Case &c : { Case{ "bin/game.exe", "Packed Game" }, Case{ "other/game.exe", "By File Name" } }) {
+		SCOPED_TRACE(c.executable);
+		memdelete(registry);
+		registry = memnew(PackRegistry);
+		renew();
+		settings->set_resource_path("");
+		os.executable = fixture(c.executable);
+		ErrorCapture capture; // the executable itself is no pack
+		ASSERT_EQ(settings->setup(".", ""), OK);
+		EXPECT_EQ(settings->get_setting("application/config/name"), Variant(c.name));
+		EXPECT_TRUE(settings->is_using_pack());
+		EXPECT_TRUE(settings->get_resource_dir().is_empty());
+	}
+	// bin/: the override beside the executable is read after the packed one.
+	memdelete(registry);
+	registry = memnew(PackRegistry);
+	renew();
+	settings->set_resource_path("");
+	os.executable = fixture("bin/game.exe");
+	ErrorCapture capture;
+	ASSERT_EQ(settings->setup(".", ""), OK);
+	EXPECT_EQ(settings->get_setting("game/where"), Variant("beside the executable"));
+	EXPECT_EQ(settings->get_setting("game/from_pack"), Variant(1));
+	os.executable = String();
+}
+
+TEST_F(SetupTest, IgnoringOverridesReadsOnlyTheProjectFile) {
+	ASSERT_EQ(settings->setup(fixture("folder"), "", false, true), OK);
+	EXPECT_EQ(settings->get_setting("application/config/description"), Variant(""));
+}
+
+} // namespace settings_setup_test

@@ -35,12 +35,19 @@ public:
 	}
 };
 
+// Answers a chosen executable path; empty by default.
+class SettingsOS : public TestOS {
+public:
+	String executable;
+	String get_executable_path() const override { return executable; }
+};
+
 class SettingsFilesTest : public ::testing::Test {
 protected:
 	static inline std::string fixtures; // generated once for the suite
 
 	std::string root;
-	TestOS os;
+	SettingsOS os;
 	ProjectSettings *settings = nullptr;
 
 	static void SetUpTestSuite() {
