@@ -1,7 +1,9 @@
 #include "core/config/project_settings.h"
 
 #include "core/object/callable_method_pointer.h"
+#include "core/io/compression.h"
 #include "core/io/file_access_pack.h"
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/script_language.h"
 #include "core/string/vformat.h"
@@ -784,3 +786,230 @@ TEST_F(SetupTest, IgnoringOverridesReadsOnlyTheProjectFile) {
 }
 
 } // namespace settings_setup_test
+
+namespace settings_defaults_test {
+
+static uint32_t usage_of(const ProjectSettings &p_settings, const String &p_name) {
+	List<PropertyInfo> list;
+	p_settings.get_property_list(&list);
+	for (const PropertyInfo &info : list) {
+		if (info.name == p_name) {
+			return info.usage;
+		}
+	}
+	return 0;
+}
+
+TEST(ProjectSettingsDefaultsTest, BuiltInSettingsWithTheirInfoFlagsAndOrder) {
+	TestOS os;
+	ProjectSettings settings;
+	struct Case {
+		const char *name;
+		Variant value;
+		int32_t order;
+		uint32_t flag_bits; // besides the plain usage
+	};
+	const Case cases[] = {
+		{ "application/config/name", "", 0, ProjectSettings::USAGE_EDITOR_BASIC_SETTING },
+		{ "application/config/use_hidden_project_data_directory", true, 10, ProjectSettings::USAGE_RESTART_IF_CHANGED },
+		{ "display/window/size/viewport_width", 1152, 20, ProjectSettings::USAGE_EDITOR_BASIC_SETTING },
+		{ "display/window/size/initial_position", Vector2i(), 24, ProjectSettings::USAGE_EDITOR_BASIC_SETTING },
+		{ "audio/general/ios/mix_with_others", false, 48, 0 },
+		{ "display/window/subwindows/embed_subwindows", true, 49, 0 }, // no input actions without the input map
+		{ "display/window/stretch/scale_mode", "fractional", 57, ProjectSettings::USAGE_EDITOR_BASIC_SETTING },
+		{ "compression/formats/zlib/compression_level", -1, 63, 0 },
+		{ "navigation/3d/warnings/navmesh_cell_size_mismatch", true, 114, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(settings.get_setting(c.name), c.value);
+		EXPECT_EQ(settings.get_order(c.name), c.order);
+		EXPECT_EQ(usage_of(settings, c.name), uint32_t(PROPERTY_USAGE_DEFAULT) | c.flag_bits);
+	}
+	EXPECT_EQ(usage_of(settings, "application/config/features"), uint32_t(PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL));
+	EXPECT_EQ(settings.get_setting("application/config/features"), Variant(PackedStringArray()));
+
+	PropertyInfo info;
+	ASSERT_TRUE(settings.get_custom_property_info("display/window/size/viewport_width", info));
+	EXPECT_EQ(info.hint, PROPERTY_HINT_RANGE);
+	EXPECT_EQ(info.hint_string, "1,7680,1,or_greater");
+	ASSERT_TRUE(settings.get_custom_property_info("application/config/tags", info));
+	EXPECT_EQ(info.type, Variant::STRING); // the info keeps its own type
+	// Defined later by start-up: the info waits for them.
+	ASSERT_TRUE(settings.get_custom_property_info("display/window/vsync/vsync_mode", info));
+	EXPECT_EQ(info.hint_string, "Disabled,Enabled,Adaptive,Mailbox");
+	EXPECT_FALSE(settings.has_setting("display/window/vsync/vsync_mode"));
+
+	// The web override of the playback type answers on that platform only.
+	EXPECT_EQ(settings.get_setting_with_override_and_custom_features("audio/general/default_playback_type", { "web" }), Variant(1));
+	EXPECT_EQ(settings.get_setting_with_override("audio/general/default_playback_type"), Variant(0));
+
+	ErrorCapture capture;
+	settings.add_hidden_prefix("input/");
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Hidden prefix 'input/' already exists.");
+}
+
+static HashMap<String, Array> two_actions() {
+	HashMap<String, Array> actions;
+	Ref<RefCounted> event = Ref<RefCounted>::instantiate();
+	actions["ui_accept"] = Array({ Variant(event) });
+	actions["ui_close_dialog.macos"] = Array();
+	return actions;
+}
+
+TEST(ProjectSettingsDefaultsTest, BuiltInActionsComeBetweenAudioAndDisplay) {
+	TestOS os;
+	ProjectSettings::set_builtin_actions_func(&two_actions);
+	const int saved_level = Compression::zstd_level;
+	Compression::zstd_level = 9; // the defaults copy the module's live values
+	ProjectSettings settings;
+	ProjectSettings::set_builtin_actions_func(nullptr);
+	Compression::zstd_level = saved_level;
+
+	EXPECT_EQ(settings.get_order("input/ui_accept"), 49);
+	EXPECT_EQ(settings.get_order("input/ui_close_dialog.macos"), 50);
+	EXPECT_EQ(settings.get_order("display/window/subwindows/embed_subwindows"), 51);
+	EXPECT_EQ(settings.get_order("navigation/3d/warnings/navmesh_cell_size_mismatch"), 116);
+	EXPECT_EQ(settings.get_setting("compression/formats/zstd/compression_level"), Variant(9));
+
+	const Dictionary accept = settings.get_setting("input/ui_accept");
+	ASSERT_EQ(accept.size(), 2);
+	EXPECT_EQ(accept.keys()[0], Variant("deadzone"));
+	EXPECT_EQ(accept["deadzone"].get_type(), Variant::FLOAT);
+	EXPECT_EQ(double(accept["deadzone"]), 0.5);
+	EXPECT_EQ(Array(accept["events"]).size(), 1);
+	EXPECT_EQ(Array(Dictionary(settings.get_setting("input/ui_close_dialog.macos"))["events"]).size(), 0);
+	EXPECT_EQ(usage_of(settings, "input/ui_accept"), uint32_t(PROPERTY_USAGE_STORAGE));
+	// A dotted action name is an override of the plain one.
+	EXPECT_EQ(settings.get_feature_overrides("input/ui_close_dialog").size(), 1);
+}
+
+} // namespace settings_defaults_test
+
+namespace settings_script_test {
+
+static Dictionary dict(std::initializer_list<std::pair<const char *, Variant>> p_entries) {
+	Dictionary d;
+	for (const std::pair<const char *, Variant> &entry : p_entries) {
+		d[entry.first] = entry.second;
+	}
+	return d;
+}
+
+class ScriptInterfaceTest : public SettingsFilesTest {
+protected:
+	static void SetUpTestSuite() {
+		SettingsFilesTest::SetUpTestSuite();
+		ProjectSettings::initialize_class();
+	}
+
+	Variant call(const char *p_method, const Vector<Variant> &p_args, Callable::CallError *r_error = nullptr) {
+		Vector<const Variant *> pointers;
+		for (const Variant &arg : p_args) {
+			pointers.push_back(&arg);
+		}
+		Callable::CallError ce;
+		const Variant ret = settings->callp(p_method, pointers.ptrw(), int(pointers.size()), ce);
+		if (r_error) {
+			*r_error = ce;
+		}
+		return ret;
+	}
+};
+
+TEST_F(ScriptInterfaceTest, TheClassOffersItsMethodsAndOneSignal) {
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("ProjectSettings", &methods, true);
+	EXPECT_EQ(methods.size(), 21);
+	List<MethodInfo> signals;
+	ClassDB::get_signal_list("ProjectSettings", &signals, true);
+	ASSERT_EQ(signals.size(), 1);
+	EXPECT_EQ(signals.front()->get().name, "settings_changed");
+	for (const MethodInfo &method : methods) {
+		if (method.name == "get_global_class_list") {
+			EXPECT_FALSE(method.flags & METHOD_FLAG_CONST);
+		}
+		if (method.name == "get_changed_settings" || method.name == "has_setting") {
+			EXPECT_TRUE(method.flags & METHOD_FLAG_CONST) << u8(method.name);
+		}
+	}
+}
+
+TEST_F(ScriptInterfaceTest, CallsConvertArgumentsAndFillDefaults) {
+	settings->set_setting("5", "five");
+	EXPECT_EQ(call("has_setting", { 5 }), Variant(true)); // the number's text
+	EXPECT_EQ(call("get_setting", { "missing" }).get_type(), Variant::NIL);
+	EXPECT_EQ(call("get_setting", { "missing", Array({ 1 }) }), Variant(Array({ 1 })));
+	call("set_setting", { "game/speed", 2.5 });
+	EXPECT_EQ(settings->get_setting("game/speed"), Variant(2.5));
+	EXPECT_EQ(call("get_setting_with_override_and_custom_features", { "game/speed", Array({ "web" }) }), Variant(2.5));
+
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(call("get_setting_with_override", { 5 }).get_type(), Variant::NIL); // no name from a number
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].error, "Property not found: ''.");
+	}
+	EXPECT_EQ(call("save_custom", { scratch("project.vantor") }), Variant(int64_t(OK)));
+	EXPECT_TRUE(scratch_exists("project.vantor"));
+	EXPECT_EQ(call("load_resource_pack", { "res://" }), Variant(false));
+	EXPECT_EQ(call("localize_path", { scratch("x.png") }), Variant("res://x.png"));
+}
+
+TEST_F(ScriptInterfaceTest, TooFewArgumentsAreRefusedAndReported) {
+	settings->set_setting("kept", 1);
+	const char *methods[] = { "set_setting", "has_setting", "set_order", "add_property_info" };
+	for (const char *method : methods) {
+		SCOPED_TRACE(method);
+		Callable::CallError ce;
+		const Vector<Variant> one = String(method) == "set_setting" || String(method) == "set_order" ? Vector<Variant>({ "kept" }) : Vector<Variant>();
+		call(method, one, &ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
+	}
+	EXPECT_EQ(settings->get_setting("kept"), Variant(1));
+	EXPECT_GE(settings->get_order("kept"), ProjectSettings::CUSTOM_ORDER_BASE); // set_order did not run
+}
+
+TEST_F(ScriptInterfaceTest, AddPropertyInfoChecksItsDescription) {
+	settings->set_setting("game/value", 1);
+	struct Case {
+		Dictionary info;
+		bool stored;
+		const char *report; // message, or error text when the message is empty
+	};
+	const Case cases[] = {
+		{ dict({ { "type", 2 } }), false, "Property info is missing \"name\" field." },
+		{ dict({ { "name", "game/value" } }), false, "Property info is missing \"type\" field." },
+		{ dict({ { "name", "game/absent" }, { "type", 2 } }), false, "" },
+		{ dict({ { "name", "game/value" }, { "type", 39 } }), false, "" },
+		{ dict({ { "name", "game/value" }, { "type", -1 } }), false, "" },
+		{ dict({ { "name", "game/value" }, { "type", "4" }, { "hint", 2 }, { "hint_string", "a,b" } }), true, nullptr },
+		{ dict({ { "name", "game/value" }, { "type", 2 }, { "usage", 0 } }), true, "\"usage\" is not supported in add_property_info()." },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(u8(Variant(c.info).stringify()));
+		renew();
+		settings->set_setting("game/value", 1);
+		ErrorCapture capture;
+		call("add_property_info", { c.info });
+		PropertyInfo info;
+		EXPECT_EQ(settings->get_custom_property_info("game/value", info), c.stored);
+		if (c.report == nullptr) {
+			EXPECT_EQ(capture.count(), 0u);
+			EXPECT_EQ(info.type, Variant::STRING);
+			EXPECT_EQ(info.hint, PROPERTY_HINT_ENUM);
+			EXPECT_EQ(info.hint_string, "a,b");
+			continue;
+		}
+		ASSERT_EQ(capture.count(), 1u);
+		if (c.report[0] != '\0') {
+			EXPECT_EQ(capture.reports[0].message.empty() ? capture.reports[0].error : capture.reports[0].message, c.report);
+		}
+		if (c.stored) {
+			EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+		}
+	}
+}
+
+} // namespace settings_script_test
