@@ -208,13 +208,14 @@ Variant row_default(const DefaultRow &p_row) {
 			return p_row.float_value;
 		case Variant::STRING:
 			return String::utf8(p_row.text);
-		default: {
-			// The empty value of the type: Dictionary, Vector2i, list.
-			Variant value;
-			Callable::CallError ce;
-			Variant::construct(p_row.type, value, nullptr, 0, ce);
-			return value;
-		}
+		case Variant::VECTOR2I:
+			return Vector2i();
+		case Variant::DICTIONARY:
+			return Dictionary();
+		case Variant::PACKED_STRING_ARRAY:
+			return PackedStringArray();
+		default:
+			return Variant();
 	}
 }
 

@@ -15,13 +15,18 @@
 
 // Reads one length field and checks it against what the file still holds,
 // so a damaged length neither allocates a huge buffer nor runs past the end.
-static bool _read_bounded_length(const Ref<FileAccess> &p_file, uint32_t &r_length) {
-	const uint64_t length = p_file->get_length();
-	if (length - p_file->get_position() < 4) {
+// p_left tracks the bytes not yet read, so no length query per field.
+static bool _read_bounded_length(const Ref<FileAccess> &p_file, uint64_t &r_left, uint32_t &r_length) {
+	if (r_left < 4) {
 		return false;
 	}
 	r_length = p_file->get_32();
-	return uint64_t(r_length) <= length - p_file->get_position();
+	r_left -= 4;
+	if (uint64_t(r_length) > r_left) {
+		return false;
+	}
+	r_left -= r_length; // the caller reads exactly these bytes next
+	return true;
 }
 
 Error ProjectSettings::_load_settings_binary(const String &p_path) {
@@ -37,19 +42,21 @@ Error ProjectSettings::_load_settings_binary(const String &p_path) {
 
 	// The count is not bounded here: each entry's reads are, so a count
 	// larger than the entries present stops at the end of the file.
-	ERR_FAIL_COND_V_MSG(f->get_length() < 8, ERR_FILE_CORRUPT, vformat("Truncated entry count in '%s'.", p_path));
+	uint64_t left = f->get_length();
+	ERR_FAIL_COND_V_MSG(left < 8, ERR_FILE_CORRUPT, vformat("Truncated entry count in '%s'.", p_path));
 	const uint32_t count = f->get_32();
+	left -= 8;
 
 	Vector<uint8_t> data;
 	for (uint32_t i = 0; i < count; i++) {
 		uint32_t key_length = 0;
-		ERR_FAIL_COND_V_MSG(!_read_bounded_length(f, key_length), ERR_FILE_CORRUPT, vformat("Entry %d of '%s' runs past the end of the file.", i, p_path));
+		ERR_FAIL_COND_V_MSG(!_read_bounded_length(f, left, key_length), ERR_FILE_CORRUPT, vformat("Entry %d of '%s' runs past the end of the file.", i, p_path));
 		data.resize(key_length);
 		f->get_buffer(data.ptrw(), key_length);
 		const String key = String::utf8(reinterpret_cast<const char *>(data.ptr()), key_length);
 
 		uint32_t value_length = 0;
-		ERR_FAIL_COND_V_MSG(!_read_bounded_length(f, value_length), ERR_FILE_CORRUPT, vformat("Entry '%s' of '%s' runs past the end of the file.", key, p_path));
+		ERR_FAIL_COND_V_MSG(!_read_bounded_length(f, left, value_length), ERR_FILE_CORRUPT, vformat("Entry '%s' of '%s' runs past the end of the file.", key, p_path));
 		data.resize(value_length);
 		f->get_buffer(data.ptrw(), value_length);
 
