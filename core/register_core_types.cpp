@@ -184,7 +184,7 @@ const ClassRow core_class_table[] = {
 	{"Input", "Object", ClassKind::ABSTRACT, &register_as<Input>, nullptr}, // 102
 	{"InputMap", "Object", ClassKind::CREATABLE, &register_as<InputMap>, nullptr}, // 103
 	{"Expression", "RefCounted", ClassKind::CREATABLE, &register_as<Expression>, nullptr}, // 104
-	{"ProjectSettings", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 105
+	{"ProjectSettings", "Object", ClassKind::CREATABLE, &register_as<ProjectSettings>, nullptr}, // 105
 };
 
 // Registration runs in stretches; the core objects are made between them.
@@ -235,7 +235,7 @@ struct SingletonRow {
 
 const SingletonRow early_singletons[] = {
 	{"Engine", nullptr, nullptr},
-	{"ProjectSettings", nullptr, nullptr},
+	{"ProjectSettings", [] { return static_cast<Object *>(ProjectSettings::get_singleton()); }, nullptr},
 	{"OS", nullptr, nullptr},
 	{"Time", [] { return static_cast<Object *>(Time::get_singleton()); }, nullptr},
 };

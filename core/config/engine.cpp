@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/string/vformat.h"
+#include "core/version.h"
 
 Engine *Engine::singleton = nullptr;
 
@@ -46,4 +47,30 @@ void Engine::get_singletons(List<Singleton> *p_singletons) const {
 	for (const Singleton &E : singletons) {
 		p_singletons->push_back(E);
 	}
+}
+
+Dictionary Engine::get_version_info() const {
+	Dictionary dict;
+	dict["major"] = VANTOR_VERSION_MAJOR;
+	dict["minor"] = VANTOR_VERSION_MINOR;
+	dict["patch"] = VANTOR_VERSION_PATCH;
+	dict["hex"] = VANTOR_VERSION_HEX;
+	dict["status"] = VANTOR_VERSION_STATUS;
+	dict["build"] = VANTOR_VERSION_BUILD;
+	const String hash = VANTOR_VERSION_HASH;
+	dict["hash"] = hash.is_empty() ? String("unknown") : hash;
+	dict["timestamp"] = VANTOR_VERSION_TIMESTAMP;
+
+	// Composed from the stored entries; a patch of 0 is left out.
+	String text = String(dict["major"]) + "." + String(dict["minor"]);
+	if (int64_t(dict["patch"]) != 0) {
+		text += "." + String(dict["patch"]);
+	}
+	text += "-" + String(dict["status"]) + " (" + String(dict["build"]) + ")";
+	dict["string"] = text;
+	return dict;
+}
+
+String Engine::get_architecture_name() const {
+	return VANTOR_ARCHITECTURE_NAME;
 }

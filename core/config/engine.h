@@ -8,6 +8,7 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/typedefs.h"
+#include "core/variant/dictionary.h"
 
 class Object;
 
@@ -52,6 +53,12 @@ public:
 	void remove_singleton(const StringName &p_name);
 	// Appends every record, in registration order.
 	void get_singletons(List<Singleton> *p_singletons) const;
+
+	// The build's version: major, minor, patch, hex, status, build, hash,
+	// timestamp and the composed "string", in that order; a new Dictionary
+	// per call.
+	Dictionary get_version_info() const;
+	String get_architecture_name() const;
 
 	Engine();
 	~Engine();

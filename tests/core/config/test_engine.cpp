@@ -2,6 +2,7 @@
 
 #include "core/object/object.h"
 #include "core/os/memory.h"
+#include "core/version.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,22 @@ TEST_F(EngineSingletonsTest, RemovedNamesAreGoneAndMayReturnLast) {
 
 	engine.add_singleton(Engine::Singleton("Alpha", first));
 	EXPECT_EQ(listed_names(engine), (std::vector<std::string>{"Beta", "Alpha"}));
+}
+
+TEST(EngineVersionTest, VersionInfoListsItsEntriesInOrder) {
+	Engine engine;
+	Dictionary info = engine.get_version_info();
+	const Array keys = info.keys();
+	const Array expected = { "major", "minor", "patch", "hex", "status", "build", "hash", "timestamp", "string" };
+	EXPECT_EQ(keys, expected);
+	EXPECT_EQ(int64_t(info["hex"]), int64_t(info["major"]) * 65536 + int64_t(info["minor"]) * 256 + int64_t(info["patch"]));
+	EXPECT_EQ(info["string"], Variant("4.6.3-stable (official)"));
+	EXPECT_EQ(info["hash"], Variant("unknown")); // no revision in this build
+	EXPECT_EQ(String(VANTOR_VERSION_FULL_NAME), "Vantor Engine v4.6.3.stable.official");
+
+	info["major"] = 99; // each call builds a new dictionary
+	EXPECT_EQ(engine.get_version_info()["major"], Variant(4));
+	EXPECT_FALSE(engine.get_architecture_name().is_empty());
 }
 
 } // namespace test_engine

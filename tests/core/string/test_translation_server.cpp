@@ -235,8 +235,16 @@ TEST_F(TranslationServerTest, ReloadingPseudolocalizationReadsTheSettingsAgain) 
 	EXPECT_EQ(domain->get_pseudolocalization_expansion_ratio(), 2.0f);
 	EXPECT_EQ(loop->translation_changes, 1);
 
-	// Settings that are gone read as Nil: false, 0 and no text.
-	ProjectSettings empty;
+	// Settings that are gone read as Nil: false, 0 and no text. (The store
+	// is the one singleton, so the settings are cleared rather than a second
+	// store made.)
+	List<PropertyInfo> properties;
+	settings.get_property_list(&properties);
+	for (const PropertyInfo &property : properties) {
+		if (property.name.begins_with("internationalization/pseudolocalization/")) {
+			settings.clear(property.name);
+		}
+	}
 	ErrorCapture capture;
 	server.reload_pseudolocalization();
 	EXPECT_EQ(capture.count(), 8u);
