@@ -770,7 +770,8 @@ Ref<Resource> ResourceLoader::find_resource_ref_override(const String &p_path) {
 // --- Shutdown ---
 
 void ResourceLoader::clear_load_tasks() {
-	TasksLock lock;
+	Vector<LoadToken *> released;
+	tasks_lock();
 	tasks_clearing = true;
 	while (true) {
 		bool in_progress = false;
@@ -794,12 +795,16 @@ void ResourceLoader::clear_load_tasks() {
 		user_tokens.erase(key);
 		load_token->requested_path = String();
 		load_token->user_count = 0;
-		// Destroyed by whoever holds it last, not here: its release needs
-		// the lock held now.
-		load_token->unreference();
+		if (load_token->unreference()) {
+			released.push_back(load_token); // destroyed once the lock is free
+		}
 	}
 	thread_load_tasks.clear();
 	tasks_clearing = false;
+	tasks_unlock();
+	for (LoadToken *E : released) {
+		memdelete(E);
+	}
 }
 
 bool ResourceLoader::is_clearing_load_tasks() {
