@@ -70,6 +70,16 @@ protected:
 	void TearDown() override { ResourceLoader::clear_load_tasks(); }
 };
 
+// A load made by a pool task that is not a load task itself.
+struct PoolLoad {
+	String path;
+	Ref<Resource> loaded;
+	static void run(void *p_job) {
+		PoolLoad *job = static_cast<PoolLoad *>(p_job);
+		job->loaded = ResourceLoader::load(job->path);
+	}
+};
+
 int64_t value_of(const Ref<Resource> &p_resource) {
 	const SampleResource *sample = Object::cast_to<SampleResource>(p_resource.ptr());
 	return sample ? sample->value : -1;
@@ -155,16 +165,10 @@ TEST_F(ResourceLoaderTasksTest, LoadInsideAPoolTaskRunsAsATaskOfItsOwn) {
 		*r_error = OK;
 		return Ref<Resource>(SampleResource::make(3).ptr());
 	};
-	Ref<Resource> loaded;
-	struct Job {
-		Ref<Resource> *loaded;
-		static void run(void *p_job) {
-			Job *job = static_cast<Job *>(p_job);
-			*job->loaded = ResourceLoader::load("res://in_task.gated");
-		}
-	} job{ &loaded };
-	const WorkerThreadPool::TaskID outer = pool.add_native_task(&Job::run, &job, false, String());
+	PoolLoad job{ "res://in_task.gated", Ref<Resource>() };
+	const WorkerThreadPool::TaskID outer = pool.add_native_task(&PoolLoad::run, &job, false, String());
 	pool.wait_for_task_completion(outer);
+	const Ref<Resource> loaded = job.loaded;
 	EXPECT_EQ(value_of(loaded), 3);
 	EXPECT_NE(loading_task.load(), int64_t(outer));
 	EXPECT_NE(loading_task.load(), int64_t(WorkerThreadPool::INVALID_TASK_ID));
@@ -186,16 +190,11 @@ TEST_F(ResourceLoaderTasksTest, ChangedConnectionsOfWorkerLoadsReachTheMainThrea
 		*r_error = OK;
 		return res;
 	};
-	Ref<Resource> loaded;
-	struct Job {
-		Ref<Resource> *loaded;
-		static void run(void *p_job) {
-			Job *job = static_cast<Job *>(p_job);
-			*job->loaded = ResourceLoader::load("res://watched.gated");
-		}
-	} job{ &loaded };
-	const WorkerThreadPool::TaskID task = pool.add_native_task(&Job::run, &job, false, String());
+	PoolLoad job{ "res://watched.gated", Ref<Resource>() };
+	const WorkerThreadPool::TaskID task = pool.add_native_task(&PoolLoad::run, &job, false, String());
 	EXPECT_EQ(pool.wait_for_task_completion(task), OK);
+	Ref<Resource> loaded = job.loaded;
+	job.loaded.unref();
 	ASSERT_TRUE(loaded.is_valid());
 	EXPECT_EQ(watcher->hits, 1) << "the emission inside the load reached the recorded callable";
 	EXPECT_FALSE(loaded->is_connected(SNAME("changed"), on_changed));
