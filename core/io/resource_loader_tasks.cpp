@@ -575,6 +575,18 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 	if (r_error) {
 		*r_error = OK;
 	}
+	if (p_cache_mode == ResourceFormatLoader::CACHE_MODE_REUSE) {
+		// A cached path with no load of it in progress needs no task: the
+		// task would hold the cached resource and end with its token.
+		const String local_path = validate_local_path(p_path);
+		TasksLock lock;
+		if (!local_path.is_empty() && !thread_load_tasks.has(local_path)) {
+			Ref<Resource> cached = ResourceCache::get_ref(local_path);
+			if (cached.is_valid()) {
+				return cached;
+			}
+		}
+	}
 	const LoadStartMode mode = in_pool_task() ? START_SINGLE_TASK : START_ON_CURRENT_THREAD;
 	Ref<LoadToken> load_token = _load_start(p_path, p_type_hint, mode, p_cache_mode);
 	if (load_token.is_null()) {
