@@ -1,5 +1,7 @@
 #include "core/io/resource.h"
 
+#include "core/io/resource_loader.h"
+#include "core/os/thread.h"
 #include "core/math/math_funcs.h"
 #include "core/math/random_pcg.h"
 #include "core/object/class_db.h"
@@ -185,6 +187,28 @@ bool ResourceCache::has(const String &p_path) {
 	return _get_live(p_path) != nullptr;
 }
 
+Ref<Resource> ResourceCache::_register_or_get(Resource *p_resource, const String &p_path) {
+	{
+		MutexLock guard(lock);
+		Ref<Resource> cached = get_ref(p_path);
+		if (cached.is_valid()) {
+			return cached;
+		}
+		if (p_resource->path == p_path) {
+			// Its path was set without the cache (set_path_cache).
+			resources[p_path] = p_resource;
+			return Ref<Resource>();
+		}
+		if (!p_resource->path.is_empty()) {
+			resources.erase(p_resource->path);
+		}
+		p_resource->path = p_path;
+		resources[p_path] = p_resource;
+	}
+	p_resource->on_path_changed();
+	return Ref<Resource>();
+}
+
 int ResourceCache::get_cached_count() {
 	MutexLock guard(lock);
 	return int(resources.size());
@@ -212,10 +236,20 @@ void Resource::emit_changed() {
 		changed_block_state = 2;
 		return;
 	}
+	// A load off the main thread keeps the signal to itself until the main
+	// thread collects the load.
+	if (ResourceLoader::is_within_load()) {
+		ResourceLoader::resource_changed_emit(this);
+		return;
+	}
 	emit_signal(SNAME("changed"));
 }
 
 void Resource::connect_changed(const Callable &p_callable, uint32_t p_flags) {
+	if (ResourceLoader::is_within_load()) {
+		ResourceLoader::resource_changed_connect(this, p_callable, p_flags);
+		return;
+	}
 	if (is_connected(SNAME("changed"), p_callable) && !(p_flags & CONNECT_REFERENCE_COUNTED)) {
 		return;
 	}
@@ -223,6 +257,10 @@ void Resource::connect_changed(const Callable &p_callable, uint32_t p_flags) {
 }
 
 void Resource::disconnect_changed(const Callable &p_callable) {
+	if (ResourceLoader::is_within_load()) {
+		ResourceLoader::resource_changed_disconnect(this, p_callable);
+		return;
+	}
 	if (is_connected(SNAME("changed"), p_callable)) {
 		disconnect(SNAME("changed"), p_callable);
 	}
@@ -269,6 +307,17 @@ Error Resource::copy_from(const Ref<Resource> &p_resource) {
 	}
 	unblock_changed();
 	return OK;
+}
+
+void Resource::reload_from_disk() {
+	const String file_path = path;
+	if (!file_path.begins_with("res://") || file_path.contains("::")) {
+		return;
+	}
+	const Ref<Resource> loaded = ResourceLoader::load(ResourceLoader::path_remap(file_path), get_class(), ResourceFormatLoader::CACHE_MODE_IGNORE);
+	if (loaded.is_valid()) {
+		copy_from(loaded);
+	}
 }
 
 String Resource::class_to_string() const {

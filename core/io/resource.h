@@ -87,6 +87,9 @@ public:
 	virtual bool editor_can_reload_from_file() { return true; }
 	virtual void reset_state();
 	virtual Error copy_from(const Ref<Resource> &p_resource);
+	// Loads the file of the path again and copies its content in; the
+	// object, its path and its cache entry stay.
+	virtual void reload_from_disk();
 	// Registers the resource in the cache under the path; p_take_over takes
 	// the path from a live resource that holds it.
 	virtual void set_path(const String &p_path, bool p_take_over = false);
@@ -169,6 +172,11 @@ class ResourceCache {
 	static Resource *_get_live(const String &p_path);
 
 public:
+	// For the loader, atomically: the live resource cached under the path,
+	// or, when there is none, the resource registered there (null
+	// returned). Its on_path_changed runs after the lock is released.
+	static Ref<Resource> _register_or_get(Resource *p_resource, const String &p_path);
+
 	static Ref<Resource> get_ref(const String &p_path);
 	static bool has(const String &p_path);
 	static int get_cached_count();

@@ -1,6 +1,9 @@
 #include "core/io/resource_uid.h"
 
+#include "core/config/project_settings.h"
+#include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
+#include "core/math/random_pcg.h"
 #include "core/object/class_db.h"
 #include "core/string/vformat.h"
 
@@ -13,12 +16,17 @@ constexpr char32_t UID_DIGITS[] = U"abcdefghijklmnopqrstuvwxy012345678";
 constexpr uint64_t UID_BASE = 34;
 // 2^63 - 1 needs 13 base-34 digits.
 constexpr int UID_MAX_DIGITS = 13;
+constexpr uint64_t UID_VALUE_MASK = 0x7FFFFFFFFFFFFFFFULL;
+// Bytes of one cache entry before its path: id and path length.
+constexpr uint64_t CACHE_ENTRY_HEADER = 12;
 
 } // namespace
 
 void ResourceUID::_bind_methods() {
 	ClassDB::bind_static_method<ResourceUID>("id_to_text", &ResourceUID::id_to_text);
 	ClassDB::bind_static_method<ResourceUID>("text_to_id", &ResourceUID::text_to_id);
+	ClassDB::bind_method(D_METHOD("create_id"), &ResourceUID::create_id);
+	ClassDB::bind_method(D_METHOD("create_id_for_path", "path"), &ResourceUID::create_id_for_path);
 	ClassDB::bind_method(D_METHOD("has_id", "id"), &ResourceUID::has_id);
 	ClassDB::bind_method(D_METHOD("add_id", "id", "path"), &ResourceUID::add_id);
 	ClassDB::bind_method(D_METHOD("set_id", "id", "path"), &ResourceUID::set_id);
@@ -36,6 +44,9 @@ ResourceUID::ResourceUID() {
 }
 
 ResourceUID::~ResourceUID() {
+	if (crypto) {
+		memdelete(crypto);
+	}
 	if (singleton == this) {
 		singleton = nullptr;
 	}
@@ -74,7 +85,40 @@ ResourceUID::ID ResourceUID::text_to_id(const String &p_text) {
 		}
 		value = value * UID_BASE + digit;
 	}
-	return ID(value & 0x7FFFFFFFFFFFFFFFULL);
+	return ID(value & UID_VALUE_MASK);
+}
+
+ResourceUID::ID ResourceUID::create_id() {
+	while (true) {
+		MutexLock lock(mutex);
+		if (crypto == nullptr) {
+			crypto = memnew(CryptoCore::RandomGenerator);
+			crypto->init();
+		}
+		uint64_t value = 0;
+		const Error err = crypto->get_random_bytes(reinterpret_cast<uint8_t *>(&value), sizeof(value));
+		ERR_FAIL_COND_V(err != OK, INVALID_ID);
+		const ID id = ID(value & UID_VALUE_MASK);
+		if (!unique_ids.has(id)) {
+			return id;
+		}
+	}
+}
+
+ResourceUID::ID ResourceUID::create_id_for_path(const String &p_path) {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	const String project_name = settings ? String(settings->get_setting("application/config/name")) : String();
+	const uint64_t seed = project_name.hash64() * p_path.to_lower().hash64() * FileAccess::get_md5(p_path).hash64();
+	PCG32Generator generator(seed, PCG32Generator::DEFAULT_STREAM);
+	while (true) {
+		const uint64_t low = generator.randi();
+		const uint64_t high = generator.randi();
+		const ID id = ID((low | high << 32) & UID_VALUE_MASK);
+		MutexLock lock(mutex);
+		if (!unique_ids.has(id)) {
+			return id;
+		}
+	}
 }
 
 bool ResourceUID::has_id(ID p_id) const {
@@ -134,6 +178,48 @@ void ResourceUID::remove_id(ID p_id) {
 		reverse_cache.erase(unique_ids[p_id]);
 	}
 	unique_ids.erase(p_id);
+}
+
+String ResourceUID::get_cache_file() {
+	return String("res://.vantor").path_join("uid_cache.bin");
+}
+
+Error ResourceUID::load_from_cache(bool p_reset) {
+	Ref<FileAccess> f = FileAccess::open(get_cache_file(), FileAccess::READ);
+	if (f.is_null()) {
+		return ERR_CANT_OPEN;
+	}
+	MutexLock lock(mutex);
+	if (p_reset) {
+		reverse_cache.clear();
+		unique_ids.clear();
+	}
+	const uint64_t length = f->get_length();
+	const uint32_t count = f->get_32();
+	for (uint32_t i = 0; i < count; i++) {
+		// Every entry must fit in what is left, so a damaged count or length
+		// ends the read instead of looping or allocating past the file.
+		ERR_FAIL_COND_V(length - f->get_position() < CACHE_ENTRY_HEADER, ERR_FILE_CORRUPT);
+		const ID id = ID(f->get_64());
+		const int64_t len = int64_t(f->get_32());
+		struct {
+			CharString cs;
+		} c;
+		if (uint64_t(len) <= length - f->get_position()) {
+			c.cs.resize(len + 1);
+		}
+		ERR_FAIL_COND_V(c.cs.size() != len + 1, ERR_FILE_CORRUPT);
+		c.cs.ptrw()[len] = 0;
+		const int64_t rl = f->get_buffer(reinterpret_cast<uint8_t *>(c.cs.ptrw()), uint64_t(len));
+		ERR_FAIL_COND_V(rl != len, ERR_FILE_CORRUPT);
+		const String path = String::utf8(c.cs.get_data(), len);
+		unique_ids[id] = path;
+		if (use_reverse_cache) {
+			reverse_cache[path] = id;
+		}
+	}
+	populated = true;
+	return OK;
 }
 
 void ResourceUID::set_use_reverse_cache(bool p_enable) {

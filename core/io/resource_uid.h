@@ -5,6 +5,7 @@
 // UID to its path and, once the reverse lookup is switched on, each path
 // back to its UID; it also converts UIDs to and from their "uid://" text.
 
+#include "core/crypto/crypto_core.h"
 #include "core/object/object.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
@@ -19,7 +20,10 @@ public:
 private:
 	static inline ResourceUID *singleton = nullptr;
 
+	// Made on the first create_id.
+	CryptoCore::RandomGenerator *crypto = nullptr;
 	// Guards everything below; any thread may ask (loads run on workers).
+	// Nothing else is locked while it is held.
 	mutable Mutex mutex;
 	HashMap<ID, String> unique_ids;
 	HashMap<String, ID> reverse_cache;
@@ -37,6 +41,12 @@ public:
 	static String id_to_text(ID p_id);
 	static ID text_to_id(const String &p_text);
 
+	// A new random UID that no entry has yet; the caller registers it.
+	ID create_id();
+	// The same project name, path and file content always give the same
+	// sequence of candidates; the first one not registered is returned.
+	ID create_id_for_path(const String &p_path);
+
 	bool has_id(ID p_id) const;
 	void add_id(ID p_id, const String &p_path);
 	void set_id(ID p_id, const String &p_path);
@@ -48,6 +58,13 @@ public:
 	// it on before the cached ids are read.
 	void set_use_reverse_cache(bool p_enable);
 	bool is_using_reverse_cache() const;
+
+	// The cache file inside the project data folder.
+	static String get_cache_file();
+	// Reads the cache file: u32 count, then per entry s64 id, u32 length and
+	// that many bytes of UTF-8 path. A file that cannot be opened changes
+	// nothing; a damaged one keeps the entries read before the damage.
+	Error load_from_cache(bool p_reset);
 
 	// The path of a UID text (reported when the text is no UID).
 	static String uid_to_path(const String &p_uid);

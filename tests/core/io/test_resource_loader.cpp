@@ -2,6 +2,7 @@
 #include "core/io/resource_uid.h"
 #include "core/variant/variant_parser.h"
 #include "tests/core/io/test_resource_classes.h"
+#include "tests/core/object/test_class_db_classes.h"
 #include "tests/core/variant/variant_parser_test_utils.h"
 #include "tests/test_utils.h"
 
@@ -285,3 +286,85 @@ TEST_F(ResourceTextValueTest, WriterNamesTheRegisteredUid) {
 }
 
 } // namespace
+
+namespace resource_loader_hooks {
+
+// A plain loader answered by a stand-in script (the loader owns it).
+StubScriptInstance *attach_script(ResourceFormatLoader *p_loader, std::initializer_list<StubScriptInstance::Answer> p_answers) {
+	StubScriptInstance *script = memnew(StubScriptInstance);
+	for (const StubScriptInstance::Answer &E : p_answers) {
+		script->answers.push_back(E);
+	}
+	p_loader->set_script_instance(script);
+	return script;
+}
+
+TEST(ResourceFormatLoaderHookTest, LoadAnswersBecomeResultsOrErrors) {
+	Ref<SampleResource> sample = SampleResource::make(1);
+	Object *plain = memnew(Object);
+	const struct {
+		const char *name;
+		Variant answer;
+		Error error;
+		bool resource;
+	} cases[] = {
+		{ "integer", 7, Error(7), false },
+		{ "resource", Variant(sample.ptr()), OK, true },
+		{ "null", Variant(), OK, false },
+		{ "float", 7.0, OK, false },
+		{ "bool", true, OK, false },
+		{ "string", "text", OK, false },
+		{ "other object", Variant(plain), OK, false },
+	};
+	for (const auto &c : cases) {
+		Ref<ResourceFormatLoader> loader(memnew(ResourceFormatLoader));
+		StubScriptInstance *script = attach_script(loader.ptr(), { { StringName("_load"), c.answer } });
+		Error err = ERR_BUG;
+		const Ref<Resource> res = loader->load("res://a.x", "res://src.x", &err, true, nullptr, ResourceFormatLoader::CACHE_MODE_REPLACE);
+		EXPECT_EQ(err, c.error) << c.name;
+		EXPECT_EQ(res.ptr(), c.resource ? sample.ptr() : nullptr) << c.name;
+		ASSERT_EQ(script->call_args.size(), 1) << c.name;
+		EXPECT_EQ(script->call_args[0], (Vector<Variant>{ "res://a.x", "res://src.x", true, int(ResourceFormatLoader::CACHE_MODE_REPLACE) })) << c.name;
+	}
+	memdelete(plain);
+}
+
+TEST(ResourceFormatLoaderHookTest, ScriptAnswersComeBeforeTheDefaults) {
+	Ref<ResourceFormatLoader> loader(memnew(ResourceFormatLoader));
+	PackedStringArray extensions;
+	extensions.push_back("tbl");
+	attach_script(loader.ptr(), {
+	                                    { StringName("_get_recognized_extensions"), extensions },
+	                                    { StringName("_handles_type"), true },
+	                                    { StringName("_get_resource_type"), "Table" },
+	                                    { StringName("_get_resource_uid"), 34 },
+	                                    { StringName("_exists"), false },
+	                                    { StringName("_rename_dependencies"), int(ERR_FILE_CORRUPT) },
+	                            });
+	EXPECT_TRUE(loader->recognize_path("res://a.TBL", "AnyType"));
+	EXPECT_FALSE(loader->recognize_path("res://a.png"));
+	EXPECT_EQ(loader->get_resource_type("res://a.tbl"), "Table");
+	EXPECT_TRUE(loader->has_own_uid_support());
+	EXPECT_TRUE(loader->reports_own_uids());
+	EXPECT_EQ(loader->get_resource_uid("res://a.tbl"), 34);
+	EXPECT_FALSE(loader->exists("res://a.tbl"));
+	HashMap<String, String> renames;
+	renames["res://old"] = "res://new";
+	EXPECT_EQ(loader->rename_dependencies("res://a.tbl", renames), ERR_FILE_CORRUPT);
+	HashMap<StringName, bool> classes;
+	loader->get_classes_used("res://a.tbl", &classes);
+	EXPECT_TRUE(classes.has("Table"));
+}
+
+TEST(ResourceFormatLoaderHookTest, FailedScriptCallFallsBackToTheExtensionList) {
+	Ref<SampleFormatLoader> loader = SampleFormatLoader::make({ "png" });
+	attach_script(loader.ptr(), { { StringName("_recognize_path"), false, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS } });
+	EXPECT_TRUE(loader->recognize_path("res://a.png"));
+	Ref<ResourceFormatLoader> plain(memnew(ResourceFormatLoader));
+	EXPECT_EQ(plain->rename_dependencies("res://a.png", HashMap<String, String>()), OK);
+	HashMap<StringName, bool> classes;
+	plain->get_classes_used("res://a.png", &classes);
+	EXPECT_TRUE(classes.is_empty());
+}
+
+} // namespace resource_loader_hooks

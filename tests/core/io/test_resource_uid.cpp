@@ -1,5 +1,8 @@
+#include "core/config/project_settings.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
+#include "core/string/vformat.h"
+#include "tests/core/io/test_file_access_fixture.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -170,3 +173,123 @@ TEST_F(ResourceUIDTest, LocalPathsForTheLoader) {
 }
 
 } // namespace
+
+namespace resource_uid_cache {
+
+// A project folder holding the cache file, with the registry of the test.
+class ResourceUIDCacheTest : public FileSystemTest {
+protected:
+	ProjectSettings settings;
+	ResourceUID *uid = nullptr;
+
+	void SetUp() override {
+		FileSystemTest::SetUp();
+		settings.set_resource_path(String::utf8(root.c_str()));
+		std::filesystem::create_directories(root + "/.vantor");
+		uid = memnew(ResourceUID);
+		uid->set_use_reverse_cache(true);
+	}
+	void TearDown() override {
+		memdelete(uid);
+		FileSystemTest::TearDown();
+	}
+
+	static std::string u32(uint32_t p_value) { return std::string(reinterpret_cast<const char *>(&p_value), 4); }
+	static std::string entry(int64_t p_id, const std::string &p_path) {
+		return std::string(reinterpret_cast<const char *>(&p_id), 8) + u32(uint32_t(p_path.size())) + p_path;
+	}
+	void write_cache(const std::string &p_bytes) const { write(".vantor/uid_cache.bin", p_bytes); }
+};
+
+TEST_F(ResourceUIDCacheTest, CacheFileLivesInTheProjectDataFolder) {
+	EXPECT_EQ(ResourceUID::get_cache_file(), "res://.vantor/uid_cache.bin");
+}
+
+TEST_F(ResourceUIDCacheTest, ReadsEntriesAndTheLaterDuplicateWins) {
+	write_cache(u32(3) + entry(5, "res://a.tres") + entry(1156, "res://ü.png") + entry(5, "res://b.tres") + "trailing bytes");
+	EXPECT_EQ(uid->load_from_cache(true), OK);
+	EXPECT_EQ(uid->get_id_path(5), "res://b.tres");
+	EXPECT_EQ(uid->get_id_path(1156), String::utf8("res://ü.png"));
+	EXPECT_EQ(uid->get_path_id("res://a.tres"), 5);
+	EXPECT_EQ(uid->get_path_id("res://b.tres"), 5);
+}
+
+TEST_F(ResourceUIDCacheTest, EmptyCacheMarksTheRegistryPopulated) {
+	write_cache(u32(0));
+	EXPECT_EQ(uid->load_from_cache(true), OK);
+	ErrorCapture capture;
+	EXPECT_EQ(uid->get_id_path(7), "");
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Unrecognized UID: \"uid://h\".");
+}
+
+TEST_F(ResourceUIDCacheTest, MissingFileKeepsTheRegistryEvenOnReset) {
+	uid->add_id(9, "res://kept.tres");
+	EXPECT_EQ(uid->load_from_cache(true), ERR_CANT_OPEN);
+	EXPECT_EQ(uid->get_id_path(9), "res://kept.tres");
+}
+
+TEST_F(ResourceUIDCacheTest, ResetDropsEarlierEntriesAndAMergeKeepsThem) {
+	write_cache(u32(1) + entry(2, "res://new.tres"));
+	for (const bool reset : { false, true }) {
+		if (!uid->has_id(9)) {
+			uid->add_id(9, "res://old.tres");
+		}
+		EXPECT_EQ(uid->load_from_cache(reset), OK);
+		EXPECT_EQ(uid->has_id(9), !reset) << reset;
+		EXPECT_EQ(uid->get_path_id("res://old.tres"), reset ? ResourceUID::INVALID_ID : 9) << reset;
+		EXPECT_EQ(uid->get_id_path(2), "res://new.tres");
+	}
+}
+
+// Damaged files end the read with the entries before the damage kept: a
+// count or a length past the file's end neither loops nor allocates it.
+TEST_F(ResourceUIDCacheTest, DamagedFilesKeepTheEntriesBeforeTheDamage) {
+	const std::string good = entry(1, "res://one.tres");
+	const struct {
+		const char *name;
+		std::string bytes;
+		const char *error;
+	} cases[] = {
+	    { "cut inside the last path", u32(2) + good + entry(2, "res://two.tres").substr(0, 16), "Condition \"c.cs.size() != len + 1\" is true. Returning: ERR_FILE_CORRUPT" },
+	    { "count far beyond the entries", u32(0xFFFFFFFFu) + good, "Condition \"length - f->get_position() < CACHE_ENTRY_HEADER\" is true. Returning: ERR_FILE_CORRUPT" },
+	    { "length that wraps when one is added", u32(2) + good + std::string("\x02\0\0\0\0\0\0\0", 8) + u32(0xFFFFFFFFu) + "res://", "Condition \"c.cs.size() != len + 1\" is true. Returning: ERR_FILE_CORRUPT" },
+	    { "entry header cut short", u32(2) + good + std::string("\x02\0\0", 3), "Condition \"length - f->get_position() < CACHE_ENTRY_HEADER\" is true. Returning: ERR_FILE_CORRUPT" },
+	};
+	for (const auto &c : cases) {
+		write_cache(c.bytes);
+		ErrorCapture capture;
+		EXPECT_EQ(uid->load_from_cache(true), ERR_FILE_CORRUPT) << c.name;
+		EXPECT_EQ(uid->get_id_path(1), "res://one.tres") << c.name;
+		EXPECT_FALSE(uid->has_id(2)) << c.name;
+		ASSERT_EQ(capture.count(), 1u) << c.name;
+		EXPECT_EQ(capture.reports[0].error, c.error) << c.name;
+	}
+}
+
+TEST_F(ResourceUIDCacheTest, NewIdsAreValidAndNotRegistered) {
+	for (int i = 0; i < 64; i++) {
+		const ResourceUID::ID id = uid->create_id();
+		ASSERT_GE(id, 0);
+		EXPECT_FALSE(uid->has_id(id));
+		uid->add_id(id, vformat("res://%d.tres", i));
+	}
+}
+
+TEST_F(ResourceUIDCacheTest, IdsForAPathFollowOneSequenceOfCandidates) {
+	write("a.png", "pixels");
+	write("b.png", "pixels");
+	const ResourceUID::ID first = uid->create_id_for_path("res://a.png");
+	ASSERT_GE(first, 0);
+	EXPECT_EQ(uid->create_id_for_path("res://a.png"), first);
+	EXPECT_NE(uid->create_id_for_path("res://b.png"), first);
+	uid->add_id(first, "res://a.png");
+	const ResourceUID::ID second = uid->create_id_for_path("res://a.png");
+	EXPECT_NE(second, first);
+	EXPECT_GE(second, 0);
+	write("a.png", "other pixels");
+	uid->remove_id(first);
+	EXPECT_NE(uid->create_id_for_path("res://a.png"), first) << "the content counts";
+}
+
+} // namespace resource_uid_cache
