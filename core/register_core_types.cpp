@@ -11,6 +11,7 @@
 #include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
+#include "core/io/tcp_server.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
@@ -108,6 +109,14 @@ void register_core_types() {
 	ClassDB::register_class<ScriptExtension>();
 	ClassDB::register_class<ScriptBacktrace>();
 	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", sizeof(ScriptLanguageExtensionProfilingInfo));
+
+	// Networking: addresses, sockets, streams and servers.
+	ClassDB::register_abstract_class<IP>();
+	ClassDB::register_abstract_class<StreamPeer>();
+	ClassDB::register_abstract_class<StreamPeerSocket>();
+	ClassDB::register_class<StreamPeerTCP>();
+	ClassDB::register_abstract_class<SocketServer>();
+	ClassDB::register_class<TCPServer>();
 }
 
 void unregister_core_types() {
