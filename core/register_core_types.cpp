@@ -8,6 +8,7 @@
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
 #include "core/io/packed_data_container.h"
+#include "core/io/packet_peer.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
@@ -117,6 +118,9 @@ void register_core_types() {
 	ClassDB::register_class<StreamPeerTCP>();
 	ClassDB::register_abstract_class<SocketServer>();
 	ClassDB::register_class<TCPServer>();
+	ClassDB::register_class<StreamPeerBuffer>();
+	ClassDB::register_abstract_class<PacketPeer>();
+	ClassDB::register_class<PacketPeerStream>();
 }
 
 void unregister_core_types() {
