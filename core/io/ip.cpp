@@ -11,9 +11,7 @@
 IP *IP::singleton = nullptr;
 IP::CreateFunc IP::_create = nullptr;
 
-namespace {
-
-struct QueueItem {
+struct IPQueueItem {
 	std::atomic<int32_t> status{ IP::RESOLVER_STATUS_NONE };
 	// Bumped each time the item is queued, so a lookup that finishes after
 	// its item was erased and queued again for another name is dropped.
@@ -23,10 +21,8 @@ struct QueueItem {
 	IP::Type type = IP::TYPE_NONE;
 };
 
-} // namespace
-
 struct IPResolverState {
-	QueueItem queue[IP::RESOLVER_MAX_QUERIES];
+	IPQueueItem queue[IP::RESOLVER_MAX_QUERIES];
 	Mutex mutex;
 	Semaphore semaphore;
 	Thread thread;
@@ -42,7 +38,7 @@ String IP::_cache_key(const String &p_hostname, Type p_type) {
 
 void IP::_resolve_queue() {
 	for (int i = 0; i < RESOLVER_MAX_QUERIES; i++) {
-		QueueItem &item = resolver->queue[i];
+		IPQueueItem &item = resolver->queue[i];
 		if (item.status.load() != RESOLVER_STATUS_WAITING) {
 			continue;
 		}
@@ -120,7 +116,7 @@ IP::ResolverID IP::resolve_hostname_queue_item(const String &p_hostname, Type p_
 		WARN_PRINT("Out of resolver queries");
 		return id;
 	}
-	QueueItem &item = resolver->queue[id];
+	IPQueueItem &item = resolver->queue[id];
 	const String key = _cache_key(p_hostname, p_type);
 	item.hostname = p_hostname;
 	item.type = p_type;
@@ -150,7 +146,7 @@ IP::ResolverStatus IP::get_resolve_item_status(ResolverID p_id) const {
 IPAddress IP::get_resolve_item_address(ResolverID p_id) const {
 	IP_CHECK_ID(p_id, IPAddress());
 	MutexLock lock(resolver->mutex);
-	const QueueItem &item = resolver->queue[p_id];
+	const IPQueueItem &item = resolver->queue[p_id];
 	ERR_FAIL_COND_V_MSG(item.status.load() != RESOLVER_STATUS_DONE, IPAddress(), vformat("Resolve of '%s' didn't complete yet.", item.hostname));
 	for (const IPAddress &address : item.response) {
 		if (address.is_valid()) {
@@ -163,7 +159,7 @@ IPAddress IP::get_resolve_item_address(ResolverID p_id) const {
 Array IP::get_resolve_item_addresses(ResolverID p_id) const {
 	IP_CHECK_ID(p_id, Array());
 	MutexLock lock(resolver->mutex);
-	const QueueItem &item = resolver->queue[p_id];
+	const IPQueueItem &item = resolver->queue[p_id];
 	ERR_FAIL_COND_V_MSG(item.status.load() != RESOLVER_STATUS_DONE, Array(), vformat("Resolve of '%s' didn't complete yet.", item.hostname));
 	Array result;
 	for (const IPAddress &address : item.response) {
