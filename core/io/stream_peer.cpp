@@ -246,12 +246,24 @@ Array StreamPeer::_put_partial_data(const Vector<uint8_t> &p_data) {
 	return result;
 }
 
+namespace {
+
+// Sizes the script's byte array; [ERR_OUT_OF_MEMORY, empty] when it cannot.
+bool size_script_buffer(int p_bytes, Vector<uint8_t> &r_data, Array &r_result) {
+	if (p_bytes >= 0 && r_data.resize(p_bytes) == OK) {
+		return true;
+	}
+	r_result.push_back(ERR_OUT_OF_MEMORY);
+	r_result.push_back(Vector<uint8_t>());
+	return false;
+}
+
+} // namespace
+
 Array StreamPeer::_get_data(int p_bytes) {
 	Array result;
 	Vector<uint8_t> data;
-	if (p_bytes < 0 || data.resize(p_bytes) != OK) {
-		result.push_back(ERR_OUT_OF_MEMORY);
-		result.push_back(Vector<uint8_t>());
+	if (!size_script_buffer(p_bytes, data, result)) {
 		return result;
 	}
 	result.push_back(get_data(data.ptrw(), p_bytes));
@@ -262,9 +274,7 @@ Array StreamPeer::_get_data(int p_bytes) {
 Array StreamPeer::_get_partial_data(int p_bytes) {
 	Array result;
 	Vector<uint8_t> data;
-	if (p_bytes < 0 || data.resize(p_bytes) != OK) {
-		result.push_back(ERR_OUT_OF_MEMORY);
-		result.push_back(Vector<uint8_t>());
+	if (!size_script_buffer(p_bytes, data, result)) {
 		return result;
 	}
 	int received = 0;
