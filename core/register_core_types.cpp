@@ -18,10 +18,12 @@
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
 #include "core/io/packed_data_container.h"
+#include "core/io/packet_peer.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer_tls.h"
+#include "core/io/tcp_server.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
@@ -112,19 +114,19 @@ const ClassRow core_class_table[] = {
 	{"InputEventMagnifyGesture", "InputEventGesture", ClassKind::CREATABLE, &register_as<InputEventMagnifyGesture>, nullptr}, // 30
 	{"InputEventPanGesture", "InputEventGesture", ClassKind::CREATABLE, &register_as<InputEventPanGesture>, nullptr}, // 31
 	{"InputEventMIDI", "InputEvent", ClassKind::CREATABLE, &register_as<InputEventMIDI>, nullptr}, // 32
-	{"StreamPeer", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 33
-	{"StreamPeerSocket", "StreamPeer", ClassKind::ABSTRACT, nullptr, nullptr}, // 34
-	{"SocketServer", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 35
+	{"StreamPeer", "RefCounted", ClassKind::ABSTRACT, &register_as<StreamPeer>, nullptr}, // 33
+	{"StreamPeerSocket", "StreamPeer", ClassKind::ABSTRACT, &register_as<StreamPeerSocket>, nullptr}, // 34
+	{"SocketServer", "RefCounted", ClassKind::ABSTRACT, &register_as<SocketServer>, nullptr}, // 35
 	{"StreamPeerExtension", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 36
-	{"StreamPeerBuffer", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 37
+	{"StreamPeerBuffer", "StreamPeer", ClassKind::CREATABLE, &register_as<StreamPeerBuffer>, nullptr}, // 37
 	{"StreamPeerGZIP", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 38
-	{"StreamPeerTCP", "StreamPeerSocket", ClassKind::CREATABLE, nullptr, nullptr}, // 39
-	{"TCPServer", "SocketServer", ClassKind::CREATABLE, nullptr, nullptr}, // 40
+	{"StreamPeerTCP", "StreamPeerSocket", ClassKind::CREATABLE, &register_as<StreamPeerTCP>, nullptr}, // 39
+	{"TCPServer", "SocketServer", ClassKind::CREATABLE, &register_as<TCPServer>, nullptr}, // 40
 	{"StreamPeerUDS", "StreamPeerSocket", ClassKind::CREATABLE, nullptr, nullptr}, // 41
 	{"UDSServer", "SocketServer", ClassKind::CREATABLE, nullptr, nullptr}, // 42
-	{"PacketPeer", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 43
+	{"PacketPeer", "RefCounted", ClassKind::ABSTRACT, &register_as<PacketPeer>, nullptr}, // 43
 	{"PacketPeerExtension", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 44
-	{"PacketPeerStream", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 45
+	{"PacketPeerStream", "PacketPeer", ClassKind::CREATABLE, &register_as<PacketPeerStream>, nullptr}, // 45
 	{"PacketPeerUDP", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 46
 	{"UDPServer", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 47
 	{"WorkerThreadPool", "Object", ClassKind::ABSTRACT, &register_as<WorkerThreadPool>, nullptr}, // 48
@@ -170,7 +172,7 @@ const ClassRow core_class_table[] = {
 	{"VNExtensionManager", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 88
 	{"ResourceUID", "Object", ClassKind::ABSTRACT, &register_as<ResourceUID>, nullptr}, // 89
 	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 90
-	{"IP", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 91
+	{"IP", "Object", ClassKind::ABSTRACT, &register_as<IP>, nullptr}, // 91
 	{"Geometry2D", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 92
 	{"Geometry3D", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 93
 	{"ResourceLoader", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 94

@@ -6,6 +6,7 @@
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_tls.h"
 #include "core/templates/list.h"
+#include "core/variant/dictionary.h"
 
 class HTTPClient : public RefCounted {
 	VNCLASS(HTTPClient, RefCounted);
@@ -41,6 +42,10 @@ public:
 		RESPONSE_OK = 200,
 	};
 
+protected:
+	static void _bind_methods();
+
+public:
 	// The request-line word of each method.
 	static const char *_methods[METHOD_MAX];
 
@@ -67,6 +72,14 @@ public:
 	virtual void set_https_proxy(const String &p_host, int p_port) = 0;
 
 	// Each line, stripped, must be non-empty and hold a ':' after at least
-	// one character.
+	// one character; CR, LF and NUL are refused anywhere, so a header cannot
+	// end early and smuggle in another.
 	Error verify_headers(const Vector<String> &p_headers) const;
+
+	// "a=1&b&c=x&c=y": keys and values URI-encoded, null values without
+	// "=", arrays repeating the key.
+	String query_string_from_dict(const Dictionary &p_dict);
+	// The body's UTF-8 bytes, or the array's bytes; an empty one sends none.
+	Error request_text(Method p_method, const String &p_url, const Vector<String> &p_headers, const String &p_body = String());
+	Error request_raw(Method p_method, const String &p_url, const Vector<String> &p_headers, const Vector<uint8_t> &p_body);
 };

@@ -1,6 +1,7 @@
 #include "core/io/http_client_tcp.h"
 
 #include "core/os/os.h"
+#include "core/string/char_utils.h"
 #include "core/string/vformat.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool ends_with_bytes(const Vector<uint8_t> &p_bytes, const char *p_tail, int p_l
 }
 
 bool has_line_break(const String &p_text) {
-	return p_text.find_char('\r') != -1 || p_text.find_char('\n') != -1;
+	return p_text.find_char('\r') != -1 || p_text.find_char('\n') != -1 || p_text.find_char(0) != -1;
 }
 
 // True when a caller header already names p_name ("Host:"), in any case.
@@ -439,7 +440,12 @@ Error HTTPClientTCP::_parse_head() {
 			const String value = s.substr(s.find_char(':') + 1).strip_edges();
 			// A negative or garbled length would make the body reads ask
 			// for a negative amount.
-			if (!value.is_valid_int() || value.to_int() < 0) {
+			// Digits only: no sign, no spaces inside, no other base.
+			bool digits = !value.is_empty() && value.length() <= 18;
+			for (int64_t c = 0; c < value.length() && digits; c++) {
+				digits = is_digit(value[c]);
+			}
+			if (!digits) {
 				close();
 				status = STATUS_CONNECTION_ERROR;
 				ERR_FAIL_V_MSG(ERR_CONNECTION_ERROR, vformat("Invalid HTTP Content-Length: '%s'.", value));

@@ -1,5 +1,6 @@
 #include "core/io/ip_address.h"
 
+#include "core/error/error_macros.h"
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
 
@@ -193,11 +194,31 @@ bool IPAddress::is_ipv4() const {
 	return field8[10] == 0xFF && field8[11] == 0xFF;
 }
 
+const uint8_t *IPAddress::get_ipv4() const {
+	ERR_FAIL_COND_V_MSG(!is_ipv4(), field8 + 12, "IPv4 requested, but current IP is IPv6.");
+	return field8 + 12;
+}
+
+void IPAddress::set_ipv4(const uint8_t *p_ip) {
+	clear();
+	set_ipv4_mapped(field8, p_ip);
+	valid = true;
+}
+
+void IPAddress::set_ipv6(const uint8_t *p_ip) {
+	clear();
+	memcpy(field8, p_ip, 16);
+	valid = true;
+}
+
+void IPAddress::clear() {
+	memset(field8, 0, 16);
+	valid = false;
+	wildcard = false;
+}
+
 bool IPAddress::operator==(const IPAddress &p_ip) const {
-	if (valid != p_ip.valid || wildcard != p_ip.wildcard) {
-		return false;
-	}
-	return !valid || memcmp(field8, p_ip.field8, 16) == 0;
+	return valid && p_ip.valid && memcmp(field8, p_ip.field8, 16) == 0;
 }
 
 IPAddress::operator String() const {
@@ -226,22 +247,32 @@ IPAddress::IPAddress(const String &p_text) {
 		return;
 	}
 	const int64_t len = p_text.length();
-	if (len > MAX_TEXT_LENGTH) {
-		return;
-	}
 	const char32_t *text = p_text.get_data();
 	bool colon = false;
 	for (int64_t i = 0; i < len && !colon; i++) {
 		colon = text[i] == ':';
 	}
-	valid = colon ? parse_ipv6(text, len, field8) : parse_ipv4(text, len, field8);
-	if (!valid) {
-		memset(field8, 0, 16);
+	if (colon && len <= MAX_TEXT_LENGTH) {
+		valid = parse_ipv6(text, len, field8);
+		ERR_FAIL_COND_MSG(!valid, "Invalid IPv6 address: " + p_text);
+		return;
 	}
+	ERR_FAIL_COND_MSG(len > MAX_IPV4_TEXT_LENGTH, "Invalid IP address.");
+	valid = parse_ipv4(text, len, field8);
+	ERR_FAIL_COND_MSG(!valid, "Invalid IPv4 address: " + p_text);
 }
 
-IPAddress::IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d) {
-	const uint8_t octets[4] = { uint8_t(p_a), uint8_t(p_b), uint8_t(p_c), uint8_t(p_d) };
-	set_ipv4_mapped(field8, octets);
+IPAddress::IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d, bool p_is_v6) {
 	valid = true;
+	if (!p_is_v6) {
+		const uint8_t octets[4] = { uint8_t(p_a), uint8_t(p_b), uint8_t(p_c), uint8_t(p_d) };
+		set_ipv4_mapped(field8, octets);
+		return;
+	}
+	const uint32_t words[4] = { p_a, p_b, p_c, p_d };
+	for (int w = 0; w < 4; w++) {
+		for (int b = 0; b < 4; b++) {
+			field8[w * 4 + b] = uint8_t(words[w] >> (24 - 8 * b));
+		}
+	}
 }

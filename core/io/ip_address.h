@@ -31,10 +31,18 @@ public:
 
 	bool is_valid() const { return valid; }
 	bool is_wildcard() const { return wildcard; }
-	// True for an IPv4-mapped address (ten zero bytes, then 0xFF 0xFF).
+	// True for an IPv4-mapped address (ten zero bytes, then 0xFF 0xFF);
+	// the valid flag is not consulted.
 	bool is_ipv4() const;
+	// The last four bytes; reports when the address is not IPv4.
+	const uint8_t *get_ipv4() const;
+	void set_ipv4(const uint8_t *p_ip);
 	const uint8_t *get_ipv6() const { return field8; }
+	void set_ipv6(const uint8_t *p_ip);
+	void clear();
 
+	// Only two valid addresses with the same bytes are equal: an invalid
+	// value, the wildcard included, equals nothing, not even itself.
 	bool operator==(const IPAddress &p_ip) const;
 	bool operator!=(const IPAddress &p_ip) const { return !(*this == p_ip); }
 
@@ -42,9 +50,11 @@ public:
 	// groups separated by ":"; empty for an invalid address.
 	operator String() const;
 
-	// "*" gives the wildcard; text that is not an address an invalid one.
+	// "*" gives the wildcard; text that is not an address an invalid one,
+	// with a report.
 	IPAddress(const String &p_text);
-	// An IPv4 address from the low byte of each value.
-	IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d);
+	// An IPv4 address from the low byte of each value, or with p_is_v6 the
+	// sixteen bytes of the four values, most significant byte first.
+	IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d, bool p_is_v6 = false);
 	IPAddress() {}
 };

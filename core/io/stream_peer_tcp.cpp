@@ -1,104 +1,95 @@
 #include "core/io/stream_peer_tcp.h"
 
-Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
-	ERR_FAIL_COND_V(status != STATUS_NONE, ERR_ALREADY_IN_USE);
-	ERR_FAIL_COND_V(!p_host.is_valid(), ERR_INVALID_PARAMETER);
-	ERR_FAIL_COND_V(p_port < 1 || p_port > 65535, ERR_INVALID_PARAMETER);
-	const Error err = IPSocket::connect_tcp(p_host, p_port, handle);
+#include "core/config/project_settings.h"
+#include "core/object/class_db.h"
+
+uint64_t StreamPeerTCP::get_connect_timeout_msec(const char *p_setting) {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	uint64_t seconds = 30;
+	if (settings && settings->has_setting(p_setting)) {
+		seconds = uint64_t(settings->get_setting_with_override(p_setting).operator int64_t());
+	}
+	return seconds * 1000;
+}
+
+void StreamPeerTCP::accept_socket(Ref<NetSocket> p_sock, const NetSocket::Address &p_addr) {
+	_sock = p_sock;
+	_sock->set_blocking_enabled(false);
+	timeout = _ticks_msec() + get_connect_timeout_msec(CONNECT_TIMEOUT_SETTING);
+	status = STATUS_CONNECTED;
+	peer_address = p_addr;
+}
+
+Error StreamPeerTCP::bind(int p_port, const IPAddress &p_host) {
+	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
+	ERR_FAIL_COND_V(_sock->is_open(), ERR_ALREADY_IN_USE);
+	ERR_FAIL_COND_V_MSG(p_port < 0 || p_port > 65535, ERR_INVALID_PARAMETER, "The local port number must be between 0 and 65535 (inclusive).");
+	IP::Type ip_type = p_host.is_wildcard() ? IP::TYPE_ANY : (p_host.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6);
+	const Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_TCP, ip_type);
 	if (err != OK) {
 		return err;
 	}
-	status = STATUS_CONNECTING;
-	peer_host = p_host;
-	peer_port = p_port;
-	return OK;
+	_sock->set_blocking_enabled(false);
+	return _sock->bind(NetSocket::Address(p_host, uint16_t(p_port)));
 }
 
-Error StreamPeerTCP::poll() {
-	if (status == STATUS_CONNECTING) {
-		switch (IPSocket::check_connect(handle)) {
-		case IPSocket::CONNECT_PENDING:
-			return OK;
-		case IPSocket::CONNECT_DONE:
-			status = STATUS_CONNECTED;
-			return OK;
-		case IPSocket::CONNECT_FAILED:
-			IPSocket::close(handle);
-			handle = IPSocket::INVALID_HANDLE;
-			status = STATUS_ERROR;
-			return ERR_CONNECTION_ERROR;
+Error StreamPeerTCP::_connect_to_host_text(const String &p_host, int p_port) {
+	IPAddress ip;
+	if (p_host.is_valid_ip_address()) {
+		ip = IPAddress(p_host);
+	} else {
+		ERR_FAIL_NULL_V(IP::get_singleton(), ERR_CANT_RESOLVE);
+		ip = IP::get_singleton()->resolve_hostname(p_host);
+		if (!ip.is_valid()) {
+			return ERR_CANT_RESOLVE;
 		}
 	}
-	if (status == STATUS_CONNECTED && !IPSocket::is_open(handle)) {
-		disconnect_from_host();
-		return ERR_CONNECTION_ERROR;
-	}
-	return OK;
+	return connect_to_host(ip, p_port);
 }
 
-void StreamPeerTCP::disconnect_from_host() {
-	IPSocket::close(handle);
-	handle = IPSocket::INVALID_HANDLE;
-	status = STATUS_NONE;
-	peer_host = IPAddress();
-	peer_port = 0;
-}
-
-Error StreamPeerTCP::_transfer_failed(Error p_err) {
-	if (p_err == ERR_FILE_EOF) {
-		disconnect_from_host();
-	} else {
-		IPSocket::close(handle);
-		handle = IPSocket::INVALID_HANDLE;
-		status = STATUS_ERROR;
-	}
-	return p_err;
-}
-
-Error StreamPeerTCP::put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) {
-	r_sent = 0;
-	ERR_FAIL_COND_V(status != STATUS_CONNECTED, ERR_UNCONFIGURED);
-	const Error err = IPSocket::send(handle, p_data, p_bytes, r_sent);
-	return err == OK ? OK : _transfer_failed(err);
-}
-
-Error StreamPeerTCP::_move_all(uint8_t *p_data, int p_bytes, bool p_write) {
-	int done = 0;
-	while (done < p_bytes) {
-		int moved = 0;
-		const Error err = p_write ? put_partial_data(p_data + done, p_bytes - done, moved) : get_partial_data(p_data + done, p_bytes - done, moved);
+Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
+	ERR_FAIL_COND_V(_sock.is_null(), ERR_UNAVAILABLE);
+	ERR_FAIL_COND_V(status != STATUS_NONE, ERR_ALREADY_IN_USE);
+	ERR_FAIL_COND_V(!p_host.is_valid(), ERR_INVALID_PARAMETER);
+	ERR_FAIL_COND_V_MSG(p_port < 1 || p_port > 65535, ERR_INVALID_PARAMETER, "The remote port number must be between 1 and 65535 (inclusive).");
+	if (!_sock->is_open()) {
+		IP::Type ip_type = p_host.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
+		const Error err = _sock->open(NetSocket::Family::INET, NetSocket::TYPE_TCP, ip_type);
 		if (err != OK) {
 			return err;
 		}
-		if (moved == 0) {
-			IPSocket::wait(handle, p_write);
-		}
-		done += moved;
+		_sock->set_blocking_enabled(false);
 	}
+	timeout = _ticks_msec() + get_connect_timeout_msec(CONNECT_TIMEOUT_SETTING);
+	const NetSocket::Address address(p_host, uint16_t(p_port));
+	const Error err = _sock->connect_to_host(address);
+	if (err == OK) {
+		status = STATUS_CONNECTED;
+	} else if (err == ERR_BUSY) {
+		status = STATUS_CONNECTING;
+	} else {
+		ERR_PRINT("Connection to remote host failed!");
+		disconnect_from_host();
+		return FAILED;
+	}
+	peer_address = address;
 	return OK;
 }
 
-Error StreamPeerTCP::put_data(const uint8_t *p_data, int p_bytes) {
-	// Only read from when writing.
-	return _move_all(const_cast<uint8_t *>(p_data), p_bytes, true);
+int StreamPeerTCP::get_local_port() const {
+	return _sock.is_null() ? 0 : _sock->get_local_port();
 }
 
-Error StreamPeerTCP::get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) {
-	r_received = 0;
-	ERR_FAIL_COND_V(status != STATUS_CONNECTED, ERR_UNCONFIGURED);
-	const Error err = IPSocket::receive(handle, p_buffer, p_bytes, r_received);
-	return err == OK ? OK : _transfer_failed(err);
+void StreamPeerTCP::set_no_delay(bool p_enabled) {
+	ERR_FAIL_COND(_sock.is_null() || !_sock->is_open());
+	_sock->set_tcp_no_delay_enabled(p_enabled);
 }
 
-Error StreamPeerTCP::get_data(uint8_t *p_buffer, int p_bytes) {
-	return _move_all(p_buffer, p_bytes, false);
-}
-
-int StreamPeerTCP::get_available_bytes() const {
-	ERR_FAIL_COND_V(status != STATUS_CONNECTED, -1);
-	return IPSocket::available(handle);
-}
-
-StreamPeerTCP::~StreamPeerTCP() {
-	IPSocket::close(handle);
+void StreamPeerTCP::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("bind", "port", "host"), &StreamPeerTCP::_bind_text, String("*"));
+	ClassDB::bind_method(D_METHOD("connect_to_host", "host", "port"), &StreamPeerTCP::_connect_to_host_text);
+	ClassDB::bind_method(D_METHOD("get_connected_host"), &StreamPeerTCP::_get_connected_host_text);
+	ClassDB::bind_method(D_METHOD("get_connected_port"), &StreamPeerTCP::get_connected_port);
+	ClassDB::bind_method(D_METHOD("get_local_port"), &StreamPeerTCP::get_local_port);
+	ClassDB::bind_method(D_METHOD("set_no_delay", "enabled"), &StreamPeerTCP::set_no_delay);
 }

@@ -1,47 +1,33 @@
 #pragma once
 
-// A TCP connection as a stream. Connecting never waits: poll advances it.
-// The blocking operations wait on the socket itself, never by sleeping.
+// A TCP connection as a stream. Connecting never waits: poll completes it
+// or gives up at the deadline of network/limits/tcp/connect_timeout_seconds.
 
-#include "core/io/ip_address.h"
-#include "core/io/ip_socket.h"
-#include "core/io/stream_peer.h"
+#include "core/io/stream_peer_socket.h"
 
-class StreamPeerTCP : public StreamPeer {
-	VNCLASS(StreamPeerTCP, StreamPeer);
+class StreamPeerTCP : public StreamPeerSocket {
+	VNCLASS(StreamPeerTCP, StreamPeerSocket);
 
-public:
-	enum Status {
-		STATUS_NONE,
-		STATUS_CONNECTING,
-		STATUS_CONNECTED,
-		STATUS_ERROR,
-	};
+	Error _connect_to_host_text(const String &p_host, int p_port);
+	String _get_connected_host_text() const { return String(get_connected_host()); }
+	Error _bind_text(int p_port, const String &p_host) { return bind(p_port, IPAddress(p_host)); }
 
-private:
-	IPSocket::Handle handle = IPSocket::INVALID_HANDLE;
-	Status status = STATUS_NONE;
-	IPAddress peer_host;
-	int peer_port = 0;
-
-	// Marks the connection lost on a failed transfer.
-	Error _transfer_failed(Error p_err);
-	// Moves all p_bytes, waiting on the socket whenever nothing moves.
-	Error _move_all(uint8_t *p_data, int p_bytes, bool p_write);
+protected:
+	static void _bind_methods();
 
 public:
+	static constexpr const char *CONNECT_TIMEOUT_SETTING = "network/limits/tcp/connect_timeout_seconds";
+	// The setting in milliseconds; 30 seconds while no settings exist.
+	static uint64_t get_connect_timeout_msec(const char *p_setting);
+
+	void accept_socket(Ref<NetSocket> p_sock, const NetSocket::Address &p_addr) override;
+
+	Error bind(int p_port, const IPAddress &p_host);
 	Error connect_to_host(const IPAddress &p_host, int p_port);
-	Error poll();
-	Status get_status() const { return status; }
-	void disconnect_from_host();
-	IPAddress get_connected_host() const { return peer_host; }
-	int get_connected_port() const { return peer_port; }
-
-	Error put_data(const uint8_t *p_data, int p_bytes) override;
-	Error put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) override;
-	Error get_data(uint8_t *p_buffer, int p_bytes) override;
-	Error get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) override;
-	int get_available_bytes() const override;
-
-	~StreamPeerTCP() override;
+	// A host name is resolved first, waiting for the answer.
+	Error connect_to_host(const String &p_host, int p_port) { return _connect_to_host_text(p_host, p_port); }
+	IPAddress get_connected_host() const { return peer_address.ip(); }
+	int get_connected_port() const { return peer_address.port(); }
+	int get_local_port() const;
+	void set_no_delay(bool p_enabled);
 };

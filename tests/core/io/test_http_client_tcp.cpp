@@ -271,6 +271,11 @@ TEST_F(HTTPClientTest, OversizedHeadsAndBadLengthsAreRefused) {
 	    endless,
 	    "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc",
 	    "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nabc",
+	    // Only digits: a sign or a second number is refused as well.
+	    "HTTP/1.1 200 OK\r\nContent-Length: +3\r\n\r\nabc",
+	    "HTTP/1.1 200 OK\r\nContent-Length: 1 2\r\n\r\nabc",
+	    "HTTP/1.1 200 OK\r\nContent-Length: 0x3\r\n\r\nabc",
+	    "HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nabc",
 	};
 	for (const std::string &response : cases) {
 		peer = Ref<ScriptedPeer>::instantiate();
@@ -286,6 +291,29 @@ TEST_F(HTTPClientTest, OversizedHeadsAndBadLengthsAreRefused) {
 		EXPECT_EQ(client.get_status(), HTTPClient::STATUS_CONNECTION_ERROR);
 		EXPECT_EQ(capture.count(), 1u);
 		EXPECT_LE(peer->read_pos, size_t(HTTPClientTCP::MAX_HEAD_SIZE));
+	}
+}
+
+// A line break in a header or URL would end the line early and let the
+// caller's text inject headers or a second request.
+TEST_F(HTTPClientTest, LineBreaksInRequestsAreRefused) {
+	const struct {
+		const char *url;
+		Vector<String> headers;
+	} cases[] = {
+	    {"/a\r\nGET /b", {}},
+	    {"/a\nb", {}},
+	    {"/", {"X-A: 1\r\nX-B: 2"}},
+	    {"/", {"X-A: 1\n"}},
+	    {"/", {"X-A: 1", "X-B: \r"}},
+	};
+	for (const auto &c : cases) {
+		peer = Ref<ScriptedPeer>::instantiate();
+		attach();
+		ErrorCapture capture;
+		EXPECT_EQ(client.request(HTTPClient::METHOD_GET, c.url, c.headers, nullptr, 0), ERR_INVALID_PARAMETER) << c.url;
+		EXPECT_EQ(capture.count(), 1u) << c.url;
+		EXPECT_TRUE(peer->sent.empty()) << c.url;
 	}
 }
 
@@ -414,6 +442,72 @@ TEST(HTTPClientLoopbackTest, ARefusedPortEndsInCantConnect) {
 	poll_while(client, {HTTPClient::STATUS_CONNECTING});
 	EXPECT_EQ(client.get_status(), HTTPClient::STATUS_CANT_CONNECT);
 	EXPECT_EQ(client.poll(), ERR_CANT_CONNECT);
+}
+
+} // namespace test_http_client_tcp
+
+#include "tests/core/io/test_python_peer.h"
+
+namespace test_http_client_tcp {
+
+// The query text of a Dictionary against python's urllib.parse.urlencode
+// (doseq, percent-encoding everything but letters, digits and -._~). Null
+// values have no python counterpart and are checked by hand.
+TEST(HTTPQueryStringTest, MatchesPythonUrlencode) {
+	HTTPClientTCP client;
+	Dictionary plain;
+	plain["a"] = 1;
+	plain["key with &="] = String::utf8("x y/\xC3\xA9");
+	Array several;
+	several.push_back("x y");
+	several.push_back(2);
+	plain["c"] = several;
+	plain["gone"] = Array();
+	plain["tilde"] = "-._~!*'()";
+
+	PythonPeer python("-c", { "import sys, urllib.parse as p\n"
+	                          "pairs = [('a', '1'), ('key with &=', 'x y/\\u00e9'), ('c', ['x y', '2']), ('gone', []), ('tilde', \"-._~!*'()\")]\n"
+	                          "print(p.urlencode(pairs, doseq=True, quote_via=p.quote, safe=''))" });
+	EXPECT_EQ(std::string(client.query_string_from_dict(plain).utf8().get_data()), python.read_line());
+
+	Dictionary with_null;
+	with_null["a"] = 1;
+	with_null["b"] = Variant();
+	with_null["c"] = several;
+	EXPECT_EQ(client.query_string_from_dict(with_null), "a=1&b&c=x%20y&c=2");
+	EXPECT_EQ(client.query_string_from_dict(Dictionary()), "");
+}
+
+TEST(HTTPQueryStringTest, TextAndRawBodies) {
+	struct BodyCase {
+		const char *body;
+		int bytes;
+	};
+	const BodyCase cases[] = { { "", 0 }, { "ab", 2 }, { "\xC3\xA9", 2 } };
+	for (const BodyCase &c : cases) {
+		HTTPClientTCP client;
+		Ref<ScriptedPeer> peer = Ref<ScriptedPeer>::instantiate();
+		client.connect_to_host("127.0.0.1", 8080);
+		client.set_connection(Ref<StreamPeer>(peer.ptr()));
+		ASSERT_EQ(client.request_text(HTTPClient::METHOD_POST, "/", {}, String::utf8(c.body)), OK);
+		client.poll(); // sends the request
+		const std::string length = "Content-Length: " + std::to_string(c.bytes) + "\r\n";
+		EXPECT_EQ(peer->sent.find(length) != std::string::npos, c.bytes > 0) << c.body;
+		ASSERT_GE(peer->sent.size(), size_t(c.bytes));
+		EXPECT_EQ(peer->sent.substr(peer->sent.size() - c.bytes), std::string(c.body)) << c.body;
+
+		Ref<ScriptedPeer> raw_peer = Ref<ScriptedPeer>::instantiate();
+		HTTPClientTCP raw;
+		raw.connect_to_host("127.0.0.1", 8080);
+		raw.set_connection(Ref<StreamPeer>(raw_peer.ptr()));
+		Vector<uint8_t> bytes;
+		for (int i = 0; i < c.bytes; i++) {
+			bytes.push_back(uint8_t(c.body[i]));
+		}
+		ASSERT_EQ(raw.request_raw(HTTPClient::METHOD_POST, "/", {}, bytes), OK);
+		raw.poll();
+		EXPECT_EQ(raw_peer->sent, peer->sent) << c.body;
+	}
 }
 
 } // namespace test_http_client_tcp

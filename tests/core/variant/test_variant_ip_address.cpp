@@ -31,7 +31,8 @@ TEST(IPAddressValueTest, TextRoundTrips) {
 	EXPECT_TRUE(IPAddress(String("*")).is_wildcard());
 	EXPECT_TRUE(IPAddress(String("10.0.0.2")) == IPAddress(String("::ffff:10.0.0.2")));
 	EXPECT_FALSE(IPAddress(String("10.0.0.2")) == IPAddress(String("10.0.0.3")));
-	EXPECT_TRUE(IPAddress() == IPAddress(String("junk")));
+	// An invalid address equals nothing, not even another invalid one.
+	EXPECT_FALSE(IPAddress() == IPAddress(String("junk")));
 }
 
 TEST(IPAddressValueTest, FourValuesKeepTheirLowBytes) {
