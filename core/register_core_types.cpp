@@ -9,7 +9,9 @@
 #include "core/io/marshalls.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
@@ -31,6 +33,8 @@ static Time *core_time = nullptr;
 static ResourceUID *resource_uid = nullptr;
 static Ref<ResourceFormatLoaderImage> resource_loader_image;
 static Ref<ResourceFormatLoaderJSON> resource_loader_json;
+static Ref<ResourceFormatLoaderBinary> resource_loader_binary;
+static Ref<ResourceFormatSaverBinary> resource_saver_binary;
 static WorkerThreadPool *worker_thread_pool = nullptr;
 static Vector<StringName> foundation_singletons;
 
@@ -70,6 +74,11 @@ void register_core_types() {
 	resource_loader_json = Ref<ResourceFormatLoaderJSON>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
 	ClassDB::register_class<PCKPacker>();
+	ClassDB::register_class<ResourceFormatSaver>();
+	resource_loader_binary = Ref<ResourceFormatLoaderBinary>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_binary.ptr()));
+	resource_saver_binary = Ref<ResourceFormatSaverBinary>::instantiate();
+	ResourceSaver::add_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_binary.ptr()));
 
 	// Foundation: the time singleton, translations and main loop.
 	CoreConstants::setup_global_constants();
@@ -138,6 +147,10 @@ void unregister_core_types() {
 	resource_loader_image.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
 	resource_loader_json.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_binary.ptr()));
+	resource_loader_binary.unref();
+	ResourceSaver::remove_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_binary.ptr()));
+	resource_saver_binary.unref();
 
 	// Math: the classes hold no start-up state; their records go with the
 	// class database.
