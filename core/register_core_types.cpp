@@ -75,6 +75,7 @@ void register_core_types() {
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
 	ClassDB::register_class<PCKPacker>();
 	ClassDB::register_class<ResourceFormatSaver>();
+	ClassDB::add_resource_base_extension("res", "Resource");
 	resource_loader_binary = Ref<ResourceFormatLoaderBinary>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_binary.ptr()));
 	resource_saver_binary = Ref<ResourceFormatSaverBinary>::instantiate();

@@ -88,6 +88,7 @@ StringName ResourceReaderBinary::read_name() {
 	// An index past the table reads as the empty name, which the callers
 	// treat as corrupt.
 	if (id >= uint32_t(string_map.size())) {
+		error = ERR_FILE_CORRUPT;
 		return StringName();
 	}
 	return string_map[id];
@@ -522,7 +523,7 @@ void ResourceReaderBinary::open(Ref<FileAccess> p_f, bool p_no_resources, bool p
 	f->get_buffer(header, 4);
 	if (header[0] == 'R' && header[1] == 'S' && header[2] == 'C' && header[3] == 'C') {
 		Ref<FileAccessCompressed> fac;
-		fac.instantiate();
+		fac = Ref<FileAccessCompressed>::instantiate();
 		error = fac->open_after_magic(f);
 		if (error != OK) {
 			f.unref();
@@ -713,7 +714,8 @@ Error ResourceReaderBinary::load() {
 
 		const uint32_t pc = f->get_32();
 		// A property is at least a name reference and a value tag.
-		if (!_fits(pc, 8)) {
+		if (f->eof_reached() || !_fits(pc, 8)) {
+			error = ERR_FILE_CORRUPT;
 			ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("'%s': Property count exceeds the file.", local_path));
 		}
 		for (uint32_t j = 0; j < pc; j++) {

@@ -66,6 +66,8 @@ private:
 	bool _fits(uint64_t p_count, uint64_t p_item_size);
 	Error _parse_variant(Variant &r_v, int p_depth);
 	String _resolve_relative(const String &p_path) const;
+	// Magic, byte order and versions, without reports; false when refused.
+	bool _open_quietly(Ref<FileAccess> p_f);
 	static void _convert_to_property_type(Object *p_object, const StringName &p_name, Variant &r_value);
 
 public:
@@ -187,6 +189,8 @@ public:
 
 // One text string read straight from a file, bounded by its length.
 String read_plain_string(Ref<FileAccess> &p_f);
+// Copies everything from the read position to the end.
+void copy_to_end(Ref<FileAccess> &p_from, Ref<FileAccess> &p_to);
 
 // Puts a finished temporary file in the place of p_path; the old file stays
 // until the new one is in place, and comes back when the move fails.

@@ -25,7 +25,7 @@ Ref<FileAccess> open_body(Ref<FileAccess> p_f, Error *r_error, bool *r_compresse
 			*r_compressed = true;
 		}
 		Ref<FileAccessCompressed> fac;
-		fac.instantiate();
+		fac = Ref<FileAccessCompressed>::instantiate();
 		*r_error = fac->open_after_magic(p_f);
 		return *r_error == OK ? Ref<FileAccess>(fac) : Ref<FileAccess>();
 	}
@@ -84,31 +84,39 @@ String read_plain_string(Ref<FileAccess> &p_f) {
 	return s;
 }
 
+void copy_to_end(Ref<FileAccess> &p_from, Ref<FileAccess> &p_to) {
+	uint8_t buffer[4096];
+	while (true) {
+		const int64_t got = p_from->get_buffer(buffer, sizeof(buffer));
+		if (got <= 0) {
+			break;
+		}
+		p_to->store_buffer(buffer, uint64_t(got));
+	}
+}
+
 // --- Reader queries ---
 
-String ResourceReaderBinary::recognize_type(Ref<FileAccess> p_f) {
+bool ResourceReaderBinary::_open_quietly(Ref<FileAccess> p_f) {
 	error = OK;
 	f = open_body(p_f, &error);
 	if (f.is_null()) {
-		return String();
+		return false;
 	}
 	uint32_t ver[3];
 	if (!read_versions(f, ver)) {
 		f.unref();
-		return String();
+		return false;
 	}
-	return read_text_string();
+	return true;
+}
+
+String ResourceReaderBinary::recognize_type(Ref<FileAccess> p_f) {
+	return _open_quietly(p_f) ? read_text_string() : String();
 }
 
 String ResourceReaderBinary::recognize_script_class(Ref<FileAccess> p_f) {
-	error = OK;
-	f = open_body(p_f, &error);
-	if (f.is_null()) {
-		return String();
-	}
-	uint32_t ver[3];
-	if (!read_versions(f, ver)) {
-		f.unref();
+	if (!_open_quietly(p_f)) {
 		return String();
 	}
 	read_text_string();
@@ -295,7 +303,7 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 	if (compressed) {
 		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", p_path));
 		Ref<FileAccessCompressed> facw;
-		facw.instantiate();
+		facw = Ref<FileAccessCompressed>::instantiate();
 		facw->configure("RSCC", Compression::MODE_ZSTD, 4096);
 		err = facw->open_internal(depren_file, FileAccess::WRITE);
 		ERR_FAIL_COND_V_MSG(err, ERR_FILE_CORRUPT, vformat("Cannot create file '%s'.", depren_file));
@@ -420,14 +428,7 @@ Error ResourceFormatLoaderBinary::rename_dependencies(const String &p_path, cons
 
 	// The records are copied as they are: every offset before them moved by
 	// the same amount.
-	uint8_t buffer[4096];
-	while (true) {
-		const int64_t got = f->get_buffer(buffer, sizeof(buffer));
-		if (got <= 0) {
-			break;
-		}
-		fw->store_buffer(buffer, uint64_t(got));
-	}
+	copy_to_end(f, fw);
 	const bool input_failed = f->get_error() != OK && f->get_error() != ERR_FILE_EOF;
 	f.unref();
 

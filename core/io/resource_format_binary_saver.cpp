@@ -540,7 +540,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
 	const bool compress = p_flags & ResourceSaver::FLAG_COMPRESS;
 	if (compress) {
 		Ref<FileAccessCompressed> fac;
-		fac.instantiate();
+		fac = Ref<FileAccessCompressed>::instantiate();
 		fac->configure("RSCC", Compression::MODE_ZSTD, 4096);
 		err = fac->open_internal(temp_path, FileAccess::WRITE);
 		if (err == OK) {
@@ -741,12 +741,12 @@ Error ResourceFormatSaverBinaryInstance::set_uid(const String &p_path, int64_t p
 	f->get_buffer(header, 4);
 	if (memcmp(header, "RSCC", 4) == 0) {
 		Ref<FileAccessCompressed> fac;
-		fac.instantiate();
+		fac = Ref<FileAccessCompressed>::instantiate();
 		err = fac->open_after_magic(f);
 		ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot open file '%s'.", local));
 		f = fac;
 		Ref<FileAccessCompressed> facw;
-		facw.instantiate();
+		facw = Ref<FileAccessCompressed>::instantiate();
 		facw->configure("RSCC", Compression::MODE_ZSTD, 4096);
 		err = facw->open_internal(temp_path, FileAccess::WRITE);
 		ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CORRUPT, vformat("Cannot create file '%s'.", temp_path));
@@ -797,14 +797,7 @@ Error ResourceFormatSaverBinaryInstance::set_uid(const String &p_path, int64_t p
 	}
 
 	// The rest keeps its size and so its offsets.
-	uint8_t buffer[4096];
-	while (true) {
-		const int64_t got = f->get_buffer(buffer, sizeof(buffer));
-		if (got <= 0) {
-			break;
-		}
-		fw->store_buffer(buffer, uint64_t(got));
-	}
+	copy_to_end(f, fw);
 	const bool input_failed = f->get_error() != OK && f->get_error() != ERR_FILE_EOF;
 	f.unref();
 	if (input_failed || (fw->get_error() != OK && fw->get_error() != ERR_FILE_EOF)) {
