@@ -10,6 +10,7 @@
 #include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_format_binary.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
@@ -35,6 +36,8 @@ static Ref<ResourceFormatLoaderImage> resource_loader_image;
 static Ref<ResourceFormatLoaderJSON> resource_loader_json;
 static Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 static Ref<ResourceFormatSaverBinary> resource_saver_binary;
+static Ref<ResourceFormatImporter> resource_format_importer;
+static Ref<ResourceFormatImporterSaver> resource_saver_importer;
 static WorkerThreadPool *worker_thread_pool = nullptr;
 static Vector<StringName> foundation_singletons;
 
@@ -80,6 +83,12 @@ void register_core_types() {
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_binary.ptr()));
 	resource_saver_binary = Ref<ResourceFormatSaverBinary>::instantiate();
 	ResourceSaver::add_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_binary.ptr()));
+	ClassDB::register_abstract_class<ResourceImporter>();
+	ClassDB::register_class<ResourceFormatImporterSaver>();
+	resource_format_importer = Ref<ResourceFormatImporter>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_format_importer.ptr()));
+	resource_saver_importer = Ref<ResourceFormatImporterSaver>::instantiate();
+	ResourceSaver::add_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_importer.ptr()));
 
 	// Foundation: the time singleton, translations and main loop.
 	CoreConstants::setup_global_constants();
@@ -152,6 +161,10 @@ void unregister_core_types() {
 	resource_loader_binary.unref();
 	ResourceSaver::remove_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_binary.ptr()));
 	resource_saver_binary.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_format_importer.ptr()));
+	resource_format_importer.unref();
+	ResourceSaver::remove_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_importer.ptr()));
+	resource_saver_importer.unref();
 
 	// Math: the classes hold no start-up state; their records go with the
 	// class database.
