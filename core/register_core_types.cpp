@@ -7,6 +7,7 @@
 #include "core/io/image_loader.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
+#include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_format_binary.h"
@@ -84,6 +85,7 @@ void register_core_types() {
 	resource_saver_binary = Ref<ResourceFormatSaverBinary>::instantiate();
 	ResourceSaver::add_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_binary.ptr()));
 	ClassDB::register_abstract_class<ResourceImporter>();
+	ClassDB::register_class<MissingResource>();
 	ClassDB::register_class<ResourceFormatImporterSaver>();
 	resource_format_importer = Ref<ResourceFormatImporter>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_format_importer.ptr()));

@@ -2,6 +2,7 @@
 
 #include "core/io/dir_access.h"
 #include "core/io/file_access_compressed.h"
+#include "core/io/missing_resource.h"
 #include "core/io/resource_format_binary_tags.h"
 #include "core/io/resource_uid.h"
 #include "core/math/random_pcg.h"
@@ -37,12 +38,10 @@ String generate_save_id() {
 	return String(id);
 }
 
+// A placeholder is written under the class it stands for.
 String saved_class_name(const Object *p_object) {
-	if (p_object->is_class("MissingResource")) {
-		const String original = p_object->get("original_class");
-		if (!original.is_empty()) {
-			return original;
-		}
+	if (const MissingResource *missing = Object::cast_to<MissingResource>(p_object)) {
+		return missing->get_original_class();
 	}
 	return p_object->get_class();
 }
