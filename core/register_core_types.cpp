@@ -27,6 +27,7 @@
 #include "core/os/main_loop.h"
 #include "core/os/time.h"
 #include "core/string/optimized_translation.h"
+#include "core/string/translation_po.h"
 #include "core/string/translation_server.h"
 
 // Foundation: the objects made here, and the singleton names published for
@@ -35,6 +36,7 @@ static Time *core_time = nullptr;
 static ResourceUID *resource_uid = nullptr;
 static Ref<ResourceFormatLoaderImage> resource_loader_image;
 static Ref<ResourceFormatLoaderJSON> resource_loader_json;
+static Ref<TranslationLoaderPO> resource_loader_po;
 static Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 static Ref<ResourceFormatSaverBinary> resource_saver_binary;
 static Ref<ResourceFormatImporter> resource_format_importer;
@@ -80,6 +82,8 @@ void register_core_types() {
 	ClassDB::register_class<PCKPacker>();
 	ClassDB::register_class<ResourceFormatSaver>();
 	ClassDB::add_resource_base_extension("res", "Resource");
+	resource_loader_po = Ref<TranslationLoaderPO>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_po.ptr()));
 	resource_loader_binary = Ref<ResourceFormatLoaderBinary>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_binary.ptr()));
 	resource_saver_binary = Ref<ResourceFormatSaverBinary>::instantiate();
@@ -159,6 +163,8 @@ void unregister_core_types() {
 	resource_loader_image.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_json.ptr()));
 	resource_loader_json.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_po.ptr()));
+	resource_loader_po.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(resource_loader_binary.ptr()));
 	resource_loader_binary.unref();
 	ResourceSaver::remove_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_binary.ptr()));

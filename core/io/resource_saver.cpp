@@ -93,13 +93,13 @@ Error ResourceSaver::save(const Ref<Resource> &p_resource, const String &p_path,
 		const bool change_path = (p_flags & FLAG_CHANGE_PATH) != 0;
 		if (change_path) {
 			// The saver sees the resource at its new place.
-			p_resource->set_path_cache(localize_path(path));
+			p_resource->set_path(localize_path(path));
 		}
 		err = savers[i]->save(p_resource, path, p_flags);
 		if (change_path) {
 			// Also after a failure: a failed save must not leave the
-			// resource under a path whose file was never written.
-			p_resource->set_path_cache(old_path);
+			// resource cached under a path whose file was never written.
+			p_resource->set_path(old_path);
 		}
 		if (err == OK) {
 			return OK;

@@ -650,3 +650,40 @@ TEST_F(BinaryResourceTest, RecognizedExtensionsAreSortedAndLowerCase) {
 	ASSERT_EQ(saver_extensions.size(), 1);
 	EXPECT_EQ(saver_extensions.front()->get(), "res");
 }
+
+TEST_F(BinaryResourceTest, ContainerHoldingItselfIsCutInsteadOfRecursingForever) {
+	Array loop;
+	loop.push_back(1);
+	loop.push_back(loop);
+	Ref<BagResource> bag = BagResource::make();
+	bag->values["loop"] = loop;
+	{
+		ErrorCapture capture;
+		ASSERT_EQ(ResourceSaver::save(res_of(bag), "res://loop.res"), OK);
+		EXPECT_GE(capture.count(), 1u);
+	}
+	Error err = FAILED;
+	Ref<Resource> back = load_fresh("res://loop.res", &err);
+	EXPECT_EQ(err, OK);
+	ASSERT_TRUE(back.is_valid());
+	const Array read = value_of(back, "loop");
+	ASSERT_EQ(read.size(), 2);
+	EXPECT_EQ(read[0], Variant(1));
+	loop.clear(); // let the array go
+}
+
+TEST_F(BinaryResourceTest, FailedDependencyRewriteLeavesTheFileWhole) {
+	Ref<BagResource> dep = BagResource::make();
+	ASSERT_EQ(ResourceSaver::save(res_of(dep), "res://d.res"), OK);
+	dep->set_path("res://d.res");
+	Ref<BagResource> main = BagResource::make();
+	main->values["dep"] = dep;
+	ASSERT_EQ(ResourceSaver::save(res_of(main), "res://m.res"), OK);
+	const std::string before = read("m.res");
+	std::filesystem::create_directory(root + "/m.res.depren");
+	HashMap<String, String> map;
+	map["res://d.res"] = "res://e.res";
+	ErrorCapture quiet;
+	EXPECT_EQ(loader->rename_dependencies("res://m.res", map), ERR_CANT_CREATE);
+	EXPECT_EQ(read("m.res"), before);
+}

@@ -20,6 +20,8 @@ std::string fixture_bytes(const std::string &p_name) {
 	return bytes.str();
 }
 
+} // namespace
+
 class BinaryFixtureTest : public BinaryResourceTest {
 protected:
 	// The fixture copied into the scratch project under its own name.
@@ -31,7 +33,6 @@ protected:
 	}
 };
 
-} // namespace
 
 TEST_F(BinaryFixtureTest, HandWrittenFilesLoadInEveryByteOrderAndRealWidth) {
 	for (const char *name : { "main_le.res", "main_be.res", "main_real64.res" }) {

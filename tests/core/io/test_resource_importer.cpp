@@ -48,6 +48,8 @@ public:
 	int get_sort_order() const override { return order; }
 };
 
+} // namespace
+
 class ImporterTest : public BinaryResourceTest {
 protected:
 	Ref<ResourceFormatImporter> importer;
@@ -74,7 +76,6 @@ protected:
 	}
 };
 
-} // namespace
 
 TEST_F(ImporterTest, PackedGameRemapLoadsTheConvertedFileUnderTheSourcePath) {
 	converted(".vantor/imported/icon.res", 11);

@@ -72,6 +72,8 @@ public:
 	}
 };
 
+} // namespace
+
 class ResourceSaverTest : public testing::Test {
 protected:
 	std::vector<Ref<ResourceFormatSaver>> added;
@@ -97,7 +99,6 @@ protected:
 	}
 };
 
-} // namespace
 
 TEST_F(ResourceSaverTest, ListRefusesTheSixtyFifthSaverAtEitherEnd) {
 	const int base = ResourceSaver::get_saver_count();
@@ -212,11 +213,14 @@ TEST_F(ResourceSaverTest, ChangePathShowsTheNewPathOnlyDuringTheSave) {
 		Ref<ScriptedSaver> s = add("s");
 		s->result = result;
 		Ref<Resource> res = Ref<Resource>::instantiate();
-		res->set_path_cache("/old/place.tres");
+		res->set_path("/old/place.tres");
 		EXPECT_EQ(ResourceSaver::save(res, "/new/place.tres", ResourceSaver::FLAG_CHANGE_PATH), result);
 		EXPECT_EQ(s->path_seen_during_save, "/new/place.tres");
-		// Also after a failure: nothing was written at the new path.
+		// Also after a failure: nothing was written at the new path, so the
+		// cache must not hand the resource out under it.
 		EXPECT_EQ(res->get_path(), "/old/place.tres") << "result " << int(result);
+		EXPECT_FALSE(ResourceCache::has("/new/place.tres")) << "result " << int(result);
+		EXPECT_EQ(ResourceCache::get_ref("/old/place.tres"), res) << "result " << int(result);
 		ResourceSaver::remove_resource_format_saver(saver_of(s));
 	}
 }
