@@ -408,7 +408,9 @@ Error ResourceReaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 			ERR_FAIL_COND_V_MSG(!_fits(len, 1), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
 			PackedByteArray array;
 			array.resize(len);
-			f->get_buffer(array.ptrw(), len);
+			if (len > 0) {
+				f->get_buffer(array.ptrw(), len);
+			}
 			const uint32_t pad = (4 - (len % 4)) % 4;
 			for (uint32_t i = 0; i < pad; i++) {
 				f->get_8();

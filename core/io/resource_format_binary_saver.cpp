@@ -352,7 +352,9 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> f, const V
 			const PackedByteArray arr = p_property;
 			const uint32_t len = uint32_t(arr.size());
 			f->store_32(len);
-			f->store_buffer(arr.ptr(), len);
+			if (len > 0) {
+				f->store_buffer(arr.ptr(), len);
+			}
 			for (uint32_t i = len; i % 4 != 0; i++) {
 				f->store_8(0);
 			}
