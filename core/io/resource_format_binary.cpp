@@ -38,9 +38,8 @@ void report_dependency_error(const String &p_path, const String &p_dependency, c
 // --- Bounded reading ---
 
 uint64_t ResourceReaderBinary::_remaining() const {
-	const uint64_t length = f->get_length();
 	const uint64_t position = f->get_position();
-	return position < length ? length - position : 0;
+	return position < stream_length ? stream_length - position : 0;
 }
 
 bool ResourceReaderBinary::_fits(uint64_t p_count, uint64_t p_item_size) {
@@ -538,6 +537,7 @@ void ResourceReaderBinary::open(Ref<FileAccess> p_f, bool p_no_resources, bool p
 		ERR_FAIL_MSG(vformat("Unrecognized binary resource file: '%s'.", local_path));
 	}
 
+	stream_length = f->get_length();
 	const bool big_endian = f->get_32();
 	f->get_32(); // The width of reals comes from the format flags.
 	f->set_big_endian(big_endian);

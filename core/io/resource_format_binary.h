@@ -25,6 +25,9 @@ private:
 	Ref<Resource> resource;
 	uint32_t ver_format = 0;
 	Ref<FileAccess> f;
+	// Length of the stream being read, asked once: a length query may cost
+	// a system call, and every count read is checked against it.
+	uint64_t stream_length = 0;
 	uint64_t importmd_ofs = 0;
 	int64_t uid = -1;
 	Vector<char> str_buf;

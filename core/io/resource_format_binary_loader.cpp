@@ -103,6 +103,7 @@ bool ResourceReaderBinary::_open_quietly(Ref<FileAccess> p_f) {
 	if (f.is_null()) {
 		return false;
 	}
+	stream_length = f->get_length();
 	uint32_t ver[3];
 	if (!read_versions(f, ver)) {
 		f.unref();
