@@ -17,10 +17,14 @@
 #include "core/io/image_loader.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
+#include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource_format_binary.h"
+#include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer_tls.h"
 #include "core/io/tcp_server.h"
@@ -39,6 +43,7 @@
 #include "core/os/main_loop.h"
 #include "core/os/time.h"
 #include "core/string/optimized_translation.h"
+#include "core/string/translation_po.h"
 #include "core/string/translation_server.h"
 
 #include <iterator>
@@ -88,13 +93,13 @@ const ClassRow core_class_table[] = {
 	{"Resource", "RefCounted", ClassKind::CREATABLE, &register_as<Resource>, "res"}, // 4
 	{"Time", "Object", ClassKind::CREATABLE, &register_as<Time>, nullptr}, // 5
 	{"ResourceFormatLoader", "RefCounted", ClassKind::CREATABLE, &register_as<ResourceFormatLoader>, nullptr}, // 6
-	{"ResourceFormatSaver", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 7
+	{"ResourceFormatSaver", "RefCounted", ClassKind::CREATABLE, &register_as<ResourceFormatSaver>, nullptr}, // 7
 	{"Script", "Resource", ClassKind::ABSTRACT, &register_as<Script>, nullptr}, // 8
 	{"ScriptLanguage", "Object", ClassKind::ABSTRACT, &register_as<ScriptLanguage>, nullptr}, // 9
 	{"ScriptBacktrace", "RefCounted", ClassKind::CREATABLE, &register_as<ScriptBacktrace>, nullptr}, // 10
 	{"ScriptExtension", "Script", ClassKind::VIRTUAL, &register_as<ScriptExtension>, nullptr}, // 11
 	{"ScriptLanguageExtension", "ScriptLanguage", ClassKind::VIRTUAL, &register_as<ScriptLanguageExtension>, nullptr}, // 12
-	{"MissingResource", "Resource", ClassKind::CREATABLE, nullptr, nullptr}, // 13
+	{"MissingResource", "Resource", ClassKind::CREATABLE, &register_as<MissingResource>, nullptr}, // 13
 	{"Image", "Resource", ClassKind::CREATABLE, &register_as<Image>, nullptr}, // 14
 	{"Shortcut", "Resource", ClassKind::CREATABLE, &register_as<Shortcut>, nullptr}, // 15
 	{"InputEvent", "Resource", ClassKind::ABSTRACT, &register_as<InputEvent>, nullptr}, // 16
@@ -166,7 +171,7 @@ const ClassRow core_class_table[] = {
 	{"PackedDataContainerRef", "RefCounted", ClassKind::ABSTRACT, &register_as<PackedDataContainerRef>, nullptr}, // 82
 	{"ImageFormatLoader", "RefCounted", ClassKind::ABSTRACT, &register_as<ImageFormatLoader>, nullptr}, // 83
 	{"ImageFormatLoaderExtension", "ImageFormatLoader", ClassKind::CREATABLE, &register_as<ImageFormatLoaderExtension>, nullptr}, // 84
-	{"ResourceImporter", "RefCounted", ClassKind::ABSTRACT, nullptr, nullptr}, // 85
+	{"ResourceImporter", "RefCounted", ClassKind::ABSTRACT, &register_as<ResourceImporter>, nullptr}, // 85
 	{"VNExtension", "Resource", ClassKind::CREATABLE, nullptr, nullptr}, // 86
 	{"VantorInstance", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 87
 	{"VNExtensionManager", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 88
@@ -210,6 +215,11 @@ void register_class_rows(int p_first, int p_last) {
 
 // Objects made by setup_core_types and deleted by teardown_core_types.
 Time *core_time = nullptr;
+Ref<TranslationLoaderPO> core_po_loader;
+Ref<ResourceFormatLoaderBinary> core_binary_loader;
+Ref<ResourceFormatSaverBinary> core_binary_saver;
+Ref<ResourceFormatImporter> core_importer;
+Ref<ResourceFormatImporterSaver> core_importer_saver;
 Ref<ResourceFormatLoaderImage> core_image_loader;
 Ref<ResourceFormatLoaderCrypto> core_crypto_loader;
 Ref<ResourceFormatLoaderJSON> core_json_loader;
@@ -335,8 +345,19 @@ void setup_core_types() {
 	core_time = memnew(Time);
 	register_class_rows(LAST_FOUNDATION_CLASS + 1, LAST_FORMAT_BASE_CLASS);
 
-	// Loaders are tried in table order: the translation, binary and import
-	// loaders go before the image loader when they land.
+	// Loaders are tried in table order: translations, binary resources and
+	// import remaps before the image loader.
+	core_po_loader = Ref<TranslationLoaderPO>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_po_loader.ptr()));
+	core_binary_loader = Ref<ResourceFormatLoaderBinary>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_binary_loader.ptr()));
+	core_binary_saver = Ref<ResourceFormatSaverBinary>::instantiate();
+	ResourceSaver::add_resource_format_saver(Ref<ResourceFormatSaver>(core_binary_saver.ptr()));
+	ClassDB::register_class<ResourceFormatImporterSaver>();
+	core_importer = Ref<ResourceFormatImporter>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_importer.ptr()));
+	core_importer_saver = Ref<ResourceFormatImporterSaver>::instantiate();
+	ResourceSaver::add_resource_format_saver(Ref<ResourceFormatSaver>(core_importer_saver.ptr()));
 	core_image_loader = Ref<ResourceFormatLoaderImage>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_image_loader.ptr()));
 	register_class_rows(LAST_FORMAT_BASE_CLASS + 1, LAST_IO_CLASS);
@@ -362,6 +383,8 @@ void setup_core_types() {
 }
 
 void teardown_core_types() {
+	// Loads still running finish or are dropped before the pool they run on goes.
+	ResourceLoader::clear_load_tasks();
 	if (core_worker_thread_pool) {
 		memdelete(core_worker_thread_pool);
 		core_worker_thread_pool = nullptr;
@@ -371,6 +394,16 @@ void teardown_core_types() {
 		core_resource_uid = nullptr;
 	}
 	ImageLoader::remove_all_loaders();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_po_loader.ptr()));
+	core_po_loader.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_binary_loader.ptr()));
+	core_binary_loader.unref();
+	ResourceSaver::remove_resource_format_saver(Ref<ResourceFormatSaver>(core_binary_saver.ptr()));
+	core_binary_saver.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_importer.ptr()));
+	core_importer.unref();
+	ResourceSaver::remove_resource_format_saver(Ref<ResourceFormatSaver>(core_importer_saver.ptr()));
+	core_importer_saver.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_image_loader.ptr()));
 	core_image_loader.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_json_loader.ptr()));
