@@ -264,61 +264,28 @@ static CoreBind::OS *bind_os = nullptr;
 static CoreBind::Engine *bind_engine = nullptr;
 static CoreBind::Marshalls *bind_marshalls = nullptr;
 static CoreBind::Geometry2D *bind_geometry_2d = nullptr;
-static Vector<StringName> bind_singletons;
-
-static void publish_bind_singleton(const char *p_name, Object *p_object) {
-	::Engine *engine = ::Engine::get_singleton();
-	if (engine == nullptr || engine->has_singleton(p_name)) {
-		return;
-	}
-	engine->add_singleton(::Engine::Singleton(p_name, p_object, p_name));
-	bind_singletons.push_back(p_name);
-}
-
-void register_core_bind_types() {
-	ClassDB::register_class<CoreBind::ResourceLoader>();
-	ClassDB::register_class<CoreBind::ResourceSaver>();
-	ClassDB::register_class<CoreBind::OS>();
-	ClassDB::register_class<CoreBind::Engine>();
-	ClassDB::register_class<CoreBind::Logger>(true);
-	ClassDB::register_class<CoreBind::Marshalls>();
-	ClassDB::register_class<CoreBind::Geometry2D>();
-	ClassDB::register_class<CoreBind::Mutex>();
-	ClassDB::register_class<CoreBind::Thread>();
-	ClassDB::register_class<CoreBind::Semaphore>();
-
+void create_core_bind_singletons() {
 	bind_engine = memnew(CoreBind::Engine);
 	bind_os = memnew(CoreBind::OS);
 	bind_resource_loader = memnew(CoreBind::ResourceLoader);
 	bind_resource_saver = memnew(CoreBind::ResourceSaver);
 	bind_marshalls = memnew(CoreBind::Marshalls);
 	bind_geometry_2d = memnew(CoreBind::Geometry2D);
-	publish_bind_singleton("Engine", bind_engine);
-	publish_bind_singleton("OS", bind_os);
-	publish_bind_singleton("ResourceLoader", bind_resource_loader);
-	publish_bind_singleton("ResourceSaver", bind_resource_saver);
-	publish_bind_singleton("Marshalls", bind_marshalls);
-	publish_bind_singleton("Geometry2D", bind_geometry_2d);
 }
 
-void unregister_core_bind_types() {
-	::Engine *engine = ::Engine::get_singleton();
-	for (const StringName &name : bind_singletons) {
-		if (engine && engine->has_singleton(name)) {
-			engine->remove_singleton(name);
-		}
+template <typename T>
+static void delete_bind(T *&r_object) {
+	if (r_object) {
+		memdelete(r_object);
+		r_object = nullptr;
 	}
-	bind_singletons.clear();
-	memdelete(bind_marshalls);
-	bind_marshalls = nullptr;
-	memdelete(bind_geometry_2d);
-	bind_geometry_2d = nullptr;
-	memdelete(bind_resource_saver);
-	bind_resource_saver = nullptr;
-	memdelete(bind_resource_loader);
-	bind_resource_loader = nullptr;
-	memdelete(bind_os);
-	bind_os = nullptr;
-	memdelete(bind_engine);
-	bind_engine = nullptr;
+}
+
+void delete_core_bind_singletons() {
+	delete_bind(bind_marshalls);
+	delete_bind(bind_geometry_2d);
+	delete_bind(bind_resource_saver);
+	delete_bind(bind_resource_loader);
+	delete_bind(bind_os);
+	delete_bind(bind_engine);
 }

@@ -439,5 +439,7 @@ public:
 
 // Registers the script-facing classes, makes one instance of each singleton
 // and publishes it under its class name.
-void register_core_bind_types();
-void unregister_core_bind_types();
+// The objects behind the script-facing singletons; core registration
+// publishes them from its singleton table.
+void create_core_bind_singletons();
+void delete_core_bind_singletons();

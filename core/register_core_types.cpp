@@ -154,10 +154,10 @@ const ClassRow core_class_table[] = {
 	{"TriangleMesh", "RefCounted", ClassKind::CREATABLE, &register_as<TriangleMesh>, nullptr}, // 65
 	{"FileAccess", "RefCounted", ClassKind::ABSTRACT, &register_as<FileAccess>, nullptr}, // 66
 	{"DirAccess", "RefCounted", ClassKind::ABSTRACT, &register_as<DirAccess>, nullptr}, // 67
-	{"Thread", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 68
-	{"Mutex", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 69
-	{"Semaphore", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 70
-	{"Logger", "RefCounted", ClassKind::VIRTUAL, nullptr, nullptr}, // 71
+	{"Thread", "RefCounted", ClassKind::CREATABLE, &register_as<CoreBind::Thread>, nullptr}, // 68
+	{"Mutex", "RefCounted", ClassKind::CREATABLE, &register_as<CoreBind::Mutex>, nullptr}, // 69
+	{"Semaphore", "RefCounted", ClassKind::CREATABLE, &register_as<CoreBind::Semaphore>, nullptr}, // 70
+	{"Logger", "RefCounted", ClassKind::VIRTUAL, &register_as<CoreBind::Logger>, nullptr}, // 71
 	{"XMLParser", "RefCounted", ClassKind::CREATABLE, &register_as<XMLParser>, nullptr}, // 72
 	{"JSON", "Resource", ClassKind::CREATABLE, &register_as<JSON>, nullptr}, // 73
 	{"ConfigFile", "RefCounted", ClassKind::CREATABLE, &register_as<ConfigFile>, nullptr}, // 74
@@ -178,14 +178,14 @@ const ClassRow core_class_table[] = {
 	{"ResourceUID", "Object", ClassKind::ABSTRACT, &register_as<ResourceUID>, nullptr}, // 89
 	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 90
 	{"IP", "Object", ClassKind::ABSTRACT, &register_as<IP>, nullptr}, // 91
-	{"Geometry2D", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 92
+	{"Geometry2D", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Geometry2D>, nullptr}, // 92
 	{"Geometry3D", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 93
-	{"ResourceLoader", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 94
-	{"ResourceSaver", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 95
-	{"OS", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 96
-	{"Engine", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 97
+	{"ResourceLoader", "Object", ClassKind::CREATABLE, &register_as<CoreBind::ResourceLoader>, nullptr}, // 94
+	{"ResourceSaver", "Object", ClassKind::CREATABLE, &register_as<CoreBind::ResourceSaver>, nullptr}, // 95
+	{"OS", "Object", ClassKind::CREATABLE, &register_as<CoreBind::OS>, nullptr}, // 96
+	{"Engine", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Engine>, nullptr}, // 97
 	{"ClassDB", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 98
-	{"Marshalls", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 99
+	{"Marshalls", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Marshalls>, nullptr}, // 99
 	{"EngineDebugger", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 100
 	{"TranslationServer", "Object", ClassKind::CREATABLE, &register_as<TranslationServer>, nullptr}, // 101
 	{"Input", "Object", ClassKind::ABSTRACT, &register_as<Input>, nullptr}, // 102
@@ -246,20 +246,20 @@ struct SingletonRow {
 };
 
 const SingletonRow early_singletons[] = {
-	{"Engine", nullptr, nullptr},
+	{"Engine", [] { return static_cast<Object *>(CoreBind::Engine::get_singleton()); }, nullptr},
 	{"ProjectSettings", [] { return static_cast<Object *>(ProjectSettings::get_singleton()); }, nullptr},
-	{"OS", nullptr, nullptr},
+	{"OS", [] { return static_cast<Object *>(CoreBind::OS::get_singleton()); }, nullptr},
 	{"Time", [] { return static_cast<Object *>(Time::get_singleton()); }, nullptr},
 };
 
 const SingletonRow core_singletons[] = {
 	{"IP", nullptr, "IP"},
-	{"Geometry2D", nullptr, nullptr},
+	{"Geometry2D", [] { return static_cast<Object *>(CoreBind::Geometry2D::get_singleton()); }, nullptr},
 	{"Geometry3D", nullptr, nullptr},
-	{"ResourceLoader", nullptr, nullptr},
-	{"ResourceSaver", nullptr, nullptr},
+	{"ResourceLoader", [] { return static_cast<Object *>(CoreBind::ResourceLoader::get_singleton()); }, nullptr},
+	{"ResourceSaver", [] { return static_cast<Object *>(CoreBind::ResourceSaver::get_singleton()); }, nullptr},
 	{"ClassDB", nullptr, nullptr},
-	{"Marshalls", nullptr, nullptr},
+	{"Marshalls", [] { return static_cast<Object *>(CoreBind::Marshalls::get_singleton()); }, nullptr},
 	{"TranslationServer", [] { return static_cast<Object *>(TranslationServer::get_singleton()); }, nullptr},
 	{"Input", nullptr, nullptr},
 	{"InputMap", nullptr, nullptr},
@@ -380,9 +380,12 @@ void setup_core_types() {
 	}
 	// Without workers until engine set-up calls init: tasks run inline.
 	core_worker_thread_pool = memnew(WorkerThreadPool(true));
+	// The script faces of the core services, published from the singleton rows.
+	create_core_bind_singletons();
 }
 
 void teardown_core_types() {
+	delete_core_bind_singletons();
 	// Loads still running finish or are dropped before the pool they run on goes.
 	ResourceLoader::clear_load_tasks();
 	if (core_worker_thread_pool) {
@@ -430,13 +433,9 @@ void register_core_types() {
 	setup_core_types();
 	setup_early_core_singletons();
 	setup_core_singletons();
-	// The script faces of the core services publish themselves for now; their
-	// rows above are still empty.
-	register_core_bind_types();
 }
 
 void unregister_core_types() {
-	unregister_core_bind_types();
 	Engine *engine = Engine::get_singleton();
 	for (const StringName &name : published_singletons) {
 		if (engine && engine->has_singleton(name)) {

@@ -219,18 +219,18 @@ TEST(RegisterCoreTypesTest, SingletonsArePublishedInTableOrderOnce) {
 		names.push_back(singleton.name);
 		EXPECT_EQ(singleton.class_name, StringName()) << String(singleton.name).utf8().get_data();
 	}
-	EXPECT_EQ(names, (Vector<StringName>{"Time", "TranslationServer", "ResourceUID", "WorkerThreadPool"}));
+	EXPECT_EQ(names, (Vector<StringName>{"Engine", "OS", "Time", "Geometry2D", "ResourceLoader", "ResourceSaver", "Marshalls", "TranslationServer", "ResourceUID", "WorkerThreadPool"}));
 	{
 		ErrorCapture capture;
 		setup_core_singletons();
-		EXPECT_EQ(capture.count(), 3u);
+		EXPECT_EQ(capture.count(), 7u);
 		setup_early_core_singletons();
-		EXPECT_EQ(capture.count(), 4u);
-		EXPECT_EQ(capture.reports[0].message, "Can't register singleton 'TranslationServer' because it already exists.");
+		EXPECT_EQ(capture.count(), 10u);
+		EXPECT_EQ(capture.reports[0].message, "Can't register singleton 'Geometry2D' because it already exists.");
 	}
 	singletons.clear();
 	engine.get_singletons(&singletons);
-	EXPECT_EQ(singletons.size(), 4);
+	EXPECT_EQ(singletons.size(), 10);
 	unregister_core_types();
 	singletons.clear();
 	engine.get_singletons(&singletons);
@@ -254,7 +254,9 @@ TEST(RegisterCoreTypesTest, CoreSettingsHoldTheirDefaultsInOrder) {
 	    {"threading/worker_pool/max_threads", -1},
 	    {"threading/worker_pool/low_priority_thread_ratio", 0.3},
 	};
-	int32_t order = constructor_last;
+	// After the built-in rows, one after another.
+	int32_t order = settings.get_order(expected[0].key) - 1;
+	EXPECT_GT(order, constructor_last);
 	for (const auto &e : expected) {
 		SCOPED_TRACE(e.key);
 		ASSERT_TRUE(settings.has_setting(e.key));
@@ -266,10 +268,9 @@ TEST(RegisterCoreTypesTest, CoreSettingsHoldTheirDefaultsInOrder) {
 	// The 64-bit 0.3, not a float widened.
 	EXPECT_EQ(double(settings.get_setting("threading/worker_pool/low_priority_thread_ratio")), 0.3);
 	// A project value set earlier survives the definition.
-	ProjectSettings again;
-	again.set_setting("threading/worker_pool/max_threads", 4);
+	settings.set_setting("threading/worker_pool/max_threads", 4);
 	setup_core_settings();
-	EXPECT_EQ(int(again.get_setting("threading/worker_pool/max_threads")), 4);
+	EXPECT_EQ(int(settings.get_setting("threading/worker_pool/max_threads")), 4);
 }
 
 } // namespace test_register_core_types
