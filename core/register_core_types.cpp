@@ -222,6 +222,7 @@ Ref<ResourceFormatImporter> core_importer;
 Ref<ResourceFormatImporterSaver> core_importer_saver;
 Ref<ResourceFormatLoaderImage> core_image_loader;
 Ref<ResourceFormatLoaderCrypto> core_crypto_loader;
+Ref<ResourceFormatSaverJSON> core_json_saver;
 Ref<ResourceFormatLoaderJSON> core_json_loader;
 ResourceUID *core_resource_uid = nullptr;
 WorkerThreadPool *core_worker_thread_pool = nullptr;
@@ -364,6 +365,8 @@ void setup_core_types() {
 
 	core_crypto_loader = Ref<ResourceFormatLoaderCrypto>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_crypto_loader.ptr()));
+	core_json_saver = Ref<ResourceFormatSaverJSON>::instantiate();
+	ResourceSaver::add_resource_format_saver(Ref<ResourceFormatSaver>(core_json_saver.ptr()));
 	core_json_loader = Ref<ResourceFormatLoaderJSON>::instantiate();
 	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_json_loader.ptr()));
 	register_class_rows(LAST_IO_CLASS + 1, LAST_DATA_CLASS);
@@ -411,6 +414,8 @@ void teardown_core_types() {
 	core_image_loader.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_json_loader.ptr()));
 	core_json_loader.unref();
+	ResourceSaver::remove_resource_format_saver(Ref<ResourceFormatSaver>(core_json_saver.ptr()));
+	core_json_saver.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_crypto_loader.ptr()));
 	core_crypto_loader.unref();
 	if (core_time) {

@@ -3,6 +3,7 @@
 // JSON text of Variant values.
 
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/variant.h"
@@ -97,6 +98,15 @@ public:
 	// set. Floats keep every significant digit with p_full_precision,
 	// otherwise about fourteen.
 	static String stringify(const Variant &p_var, const String &p_indent = "", bool p_sort_keys = true, bool p_full_precision = false);
+};
+
+// Saves JSON resources as ".json" text: the kept text when there is one,
+// else the data through the writer.
+class ResourceFormatSaverJSON : public ResourceFormatSaver {
+public:
+	Error save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags = 0) override;
+	bool recognize(const Ref<Resource> &p_resource) const override;
+	void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const override;
 };
 
 // Loads ".json" files as JSON resources.

@@ -87,3 +87,27 @@ int64_t ResourceFormatLoaderJSON::get_resource_uid(const String &p_path) const {
 	VN_UNUSED(p_path);
 	return -1;
 }
+
+Error ResourceFormatSaverJSON::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags) {
+	VN_UNUSED(p_flags);
+	Ref<JSON> json = Object::cast_to<JSON>(p_resource.ptr());
+	ERR_FAIL_COND_V(json.is_null(), ERR_INVALID_PARAMETER);
+	const String text = json->get_parsed_text().is_empty() ? JSON::stringify(json->get_data(), "\t", false, true) : json->get_parsed_text();
+	Error err = OK;
+	Ref<FileAccess> file = FileAccess::open(p_path, FileAccess::WRITE, &err);
+	ERR_FAIL_COND_V_MSG(err, err, vformat("Cannot save json '%s'.", p_path));
+	file->store_string(text);
+	const Error state = file->get_error();
+	return (state != OK && state != ERR_FILE_EOF) ? ERR_CANT_CREATE : OK;
+}
+
+bool ResourceFormatSaverJSON::recognize(const Ref<Resource> &p_resource) const {
+	// The class itself, not one derived from it; a script does not change it.
+	return p_resource.is_valid() && p_resource->get_class_name() == StringName("JSON");
+}
+
+void ResourceFormatSaverJSON::get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const {
+	if (Object::cast_to<JSON>(p_resource.ptr())) {
+		p_extensions->push_back("json");
+	}
+}

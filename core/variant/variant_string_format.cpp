@@ -55,12 +55,11 @@ static const char *field_error(const Directive &p_dir, bool p_uses_precision) {
 	return nullptr;
 }
 
-// Width and precision saturate instead of overflowing on long digit runs.
+// Width and precision saturate instead of overflowing on long digit runs,
+// also after a negative size taken from a '*' argument.
 static int32_t append_digit(int32_t p_value, int p_digit) {
-	if (p_value > (INT32_MAX - p_digit) / 10) {
-		return INT32_MAX;
-	}
-	return p_value * 10 + p_digit;
+	const int64_t value = int64_t(p_value) * 10 + p_digit;
+	return int32_t(CLAMP(value, int64_t(INT32_MIN), int64_t(INT32_MAX)));
 }
 
 static bool is_vector(Variant::Type p_type) {

@@ -174,3 +174,43 @@ TEST_F(JSONLoaderTest, LoadGivesTheDataOrReportsWhy) {
 	EXPECT_TRUE(json->get_parsed_text().is_empty());
 	EXPECT_EQ(JSON::stringify(json->get_data(), "", false), "{\"z\":3.0,\"a\":[true]}");
 }
+
+TEST_F(JSONLoaderTest, SaverWritesKeptTextOrTheDataAndReportsWhatItCannotSave) {
+	ResourceFormatSaverJSON saver;
+	ResourceFormatLoaderJSON loader;
+
+	// Loaded data goes back through the writer: tab indent, file order, floats.
+	Ref<JSON> loaded = Object::cast_to<JSON>(loader.load(write_file("in.json", "{\"z\": 3, \"a\": [true]}")).ptr());
+	ASSERT_TRUE(loaded.is_valid());
+	ASSERT_EQ(saver.save(Ref<Resource>(loaded.ptr()), path("out.json")), OK);
+	std::ifstream out_file(root + "/out.json", std::ios::binary);
+	const std::string written((std::istreambuf_iterator<char>(out_file)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(written, "{\n\t\"z\": 3.0,\n\t\"a\": [\n\t\ttrue\n\t]\n}");
+
+	// Kept text is written as it was parsed.
+	Ref<JSON> kept = Ref<JSON>::instantiate();
+	ASSERT_EQ(kept->parse("[1,   2]", true), OK);
+	const Ref<Resource> kept_res(kept.ptr());
+	ASSERT_EQ(saver.save(kept_res, path("kept.json")), OK);
+	std::ifstream kept_file(root + "/kept.json", std::ios::binary);
+	EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept_file)), std::istreambuf_iterator<char>()), "[1,   2]");
+
+	// Only JSON resources are recognised and listed with "json".
+	Ref<Resource> other = Ref<Resource>::instantiate();
+	EXPECT_TRUE(saver.recognize(kept_res));
+	EXPECT_FALSE(saver.recognize(other));
+	List<String> extensions;
+	saver.get_recognized_extensions(other, &extensions);
+	EXPECT_TRUE(extensions.is_empty());
+	saver.get_recognized_extensions(kept_res, &extensions);
+	ASSERT_EQ(extensions.size(), 1);
+	EXPECT_EQ(extensions.front()->get(), "json");
+
+	ErrorCapture capture;
+	EXPECT_EQ(saver.save(other, path("other.json")), ERR_INVALID_PARAMETER);
+	const String unopenable = path("no/such/folder/x.json");
+	EXPECT_NE(saver.save(kept_res, unopenable), OK);
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"json.is_null()\" is true. Returning: ERR_INVALID_PARAMETER");
+	EXPECT_EQ(capture.reports[1].message, "Cannot save json '" + u8(unopenable) + "'.");
+}

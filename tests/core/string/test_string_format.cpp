@@ -180,6 +180,14 @@ TEST(StringSprintfTest, WidthAndPrecisionAtTheBoundStillFormat) {
 	}
 }
 
+// Digits after a negative '*' width keep going down without overflowing;
+// a negative width pads nothing.
+TEST(StringSprintfTest, DigitsAfterANegativeStarWidthSaturate) {
+	bool error = true;
+	EXPECT_EQ(u8(run_sprintf("%*111111111111d", {-3, 5}, &error)), "5");
+	EXPECT_FALSE(error);
+}
+
 TEST(StringSprintfTest, ScriptFormatOperatorRefusesOversizedFields) {
 	struct OperatorCase {
 		const char *format;
