@@ -137,7 +137,7 @@ bool write_scratch(const char *p_path, const uint8_t *p_data, size_t p_size) {
 	if (f == nullptr) {
 		return false;
 	}
-	const bool ok = fwrite(p_data, 1, p_size, f) == p_size;
+	const bool ok = p_size == 0 || fwrite(p_data, 1, p_size, f) == p_size;
 	return fclose(f) == 0 && ok;
 }
 
