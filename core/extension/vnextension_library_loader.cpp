@@ -119,8 +119,7 @@ Vector<VNExtensionLibraryLoader::DependencyEntry> VNExtensionLibraryLoader::coll
 
 Error VNExtensionLibraryLoader::parse_vnextension_file(const String &p_path) {
 	config_path = p_path;
-	Ref<ConfigFile> config;
-	config.instantiate();
+	Ref<ConfigFile> config = Ref<ConfigFile>::instantiate();
 	const Error err = config->load(p_path);
 	ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Error loading VNExtension configuration file: '%s'.", p_path));
 
@@ -172,15 +171,13 @@ Error VNExtensionLibraryLoader::open_library(const String &p_path) {
 	options.add_library_directory = true;
 	options.resolved_path_out = &library_path;
 	options.use_temporary_copy = false;
-	const Error first = os->open_dynamic_library(path, library_handle, &options);
-	if (first == OK) {
-		return OK;
+	// One attempt only: a retry with an empty path would, with the POSIX
+	// loader, open the host program itself and hide why the library failed.
+	const Error open_err = os->open_dynamic_library(path, library_handle, &options);
+	if (open_err != OK) {
+		library_handle = nullptr;
 	}
-	// The second attempt cannot succeed where the first failed on a real
-	// path; both outcomes are reported and the first one, which names the
-	// library, is the result.
-	const Error second = os->open_dynamic_library(String(), library_handle, &options);
-	ERR_FAIL_COND_V_MSG(second != OK, first, vformat("Can't open dynamic library '%s': error %d; the retry failed with error %d.", path, int(first), int(second)));
+	ERR_FAIL_COND_V_MSG(open_err != OK, open_err, vformat("Can't open dynamic library '%s' (error %d).", path, int(open_err)));
 	return OK;
 }
 

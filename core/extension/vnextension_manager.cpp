@@ -9,14 +9,12 @@
 VNExtensionManager *VNExtensionManager::singleton = nullptr;
 
 VNExtensionManager::LoadStatus VNExtensionManager::load_extension(const String &p_path) {
-	Ref<VNExtensionLibraryLoader> loader;
-	loader.instantiate();
+	Ref<VNExtensionLibraryLoader> loader = Ref<VNExtensionLibraryLoader>::instantiate();
 	return load_with_loader(p_path, Ref<VNExtensionLoader>(loader.ptr()));
 }
 
 VNExtensionManager::LoadStatus VNExtensionManager::load_extension_from_function(const String &p_path, VNExtensionInitializationFunction p_init_func) {
-	Ref<VNExtensionFunctionLoader> loader;
-	loader.instantiate();
+	Ref<VNExtensionFunctionLoader> loader = Ref<VNExtensionFunctionLoader>::instantiate();
 	loader->set_initialization_function(p_init_func);
 	return load_with_loader(p_path, Ref<VNExtensionLoader>(loader.ptr()));
 }
@@ -25,8 +23,7 @@ VNExtensionManager::LoadStatus VNExtensionManager::load_with_loader(const String
 	if (loaded_extensions.has(p_path)) {
 		return LOAD_STATUS_ALREADY_LOADED;
 	}
-	Ref<VNExtension> extension;
-	extension.instantiate();
+	Ref<VNExtension> extension = Ref<VNExtension>::instantiate();
 	if (extension->open_library(p_path, p_loader) != OK) {
 		return LOAD_STATUS_FAILED;
 	}

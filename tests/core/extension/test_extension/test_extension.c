@@ -177,7 +177,7 @@ static void method_call(void *userdata, void *instance, const void *const *args,
 	int64_t argument = 0;
 	if (count == 1) {
 		if (variant_get_type(args[0]) != TYPE_INT) {
-			error->error = 2; /* invalid argument */
+			error->error = 2; /* cannot convert argument */
 			error->argument = 0;
 			error->expected = TYPE_INT;
 			return;
