@@ -4,6 +4,7 @@
 #include "core/extension/vnextension_interface.h"
 
 #include "core/extension/vnextension.h"
+#include "core/extension/vnextension_interface_entries.h"
 #include "core/object/class_db.h"
 #include "core/os/memory.h"
 #include "core/variant/binder_common.h"
@@ -171,14 +172,6 @@ static VNExtensionPtrDestructor vnextension_variant_get_ptr_destructor(int32_t p
 
 // --- Strings ---------------------------------------------------------------------------
 
-static void vnextension_string_new_with_latin1_chars(String *r_dest, const char *p_contents) {
-	memnew_placement(r_dest, String(p_contents));
-}
-
-static void vnextension_string_new_with_utf8_chars(String *r_dest, const char *p_contents) {
-	memnew_placement(r_dest, String(String::utf8(p_contents)));
-}
-
 static void vnextension_string_name_new_with_latin1_chars(StringName *r_dest, const char *p_contents, uint8_t p_is_static) {
 	VN_UNUSED(p_is_static);
 	memnew_placement(r_dest, StringName(p_contents));
@@ -235,8 +228,32 @@ static Object *vnextension_classdb_construct_object2(const StringName *p_class_n
 	m_item(variant_get_ptr_destructor)                \
 	m_item(string_new_with_latin1_chars)              \
 	m_item(string_new_with_utf8_chars)                \
+	m_item(string_new_with_utf16_chars)               \
+	m_item(string_new_with_utf32_chars)               \
+	m_item(string_new_with_wide_chars)                \
+	m_item(string_new_with_latin1_chars_and_len)      \
+	m_item(string_new_with_utf8_chars_and_len)        \
+	m_item(string_new_with_utf8_chars_and_len2)       \
+	m_item(string_new_with_utf16_chars_and_len)       \
+	m_item(string_new_with_utf16_chars_and_len2)      \
+	m_item(string_new_with_utf32_chars_and_len)       \
+	m_item(string_new_with_wide_chars_and_len)        \
+	m_item(string_to_latin1_chars)                    \
+	m_item(string_to_utf8_chars)                      \
+	m_item(string_to_utf16_chars)                     \
+	m_item(string_to_utf32_chars)                     \
+	m_item(string_to_wide_chars)                      \
+	m_item(string_operator_index)                     \
+	m_item(string_operator_index_const)               \
+	m_item(string_operator_plus_eq_string)            \
+	m_item(string_operator_plus_eq_char)              \
+	m_item(string_operator_plus_eq_cstr)              \
+	m_item(string_operator_plus_eq_wcstr)             \
+	m_item(string_operator_plus_eq_c32str)            \
+	m_item(string_resize)                             \
 	m_item(string_name_new_with_latin1_chars)         \
 	m_item(string_name_new_with_utf8_chars)           \
+	m_item(string_name_new_with_utf8_chars_and_len)   \
 	m_item(object_destroy)                            \
 	m_item(object_set_instance)                       \
 	m_item(object_get_instance_id)                    \
