@@ -254,9 +254,18 @@ static Object *vnextension_classdb_construct_object2(const StringName *p_class_n
 	m_item(string_name_new_with_latin1_chars)         \
 	m_item(string_name_new_with_utf8_chars)           \
 	m_item(string_name_new_with_utf8_chars_and_len)   \
+	m_item(object_method_bind_call)                   \
+	m_item(object_method_bind_ptrcall)                \
 	m_item(object_destroy)                            \
+	m_item(global_get_singleton)                      \
+	m_item(object_get_instance_binding)               \
+	m_item(object_set_instance_binding)               \
+	m_item(object_free_instance_binding)              \
 	m_item(object_set_instance)                       \
+	m_item(object_get_instance_from_id)               \
 	m_item(object_get_instance_id)                    \
+	m_item(ref_get_object)                            \
+	m_item(ref_set_object)                            \
 	m_item(classdb_construct_object2)
 
 void vnextension_setup_interface() {

@@ -39,3 +39,22 @@ void vnextension_string_name_new_with_utf8_chars_and_len(StringName *r_dest, con
 #define vnextension_string_new_with_wide_chars vnextension_string_new_with_utf16_chars
 #define vnextension_string_new_with_wide_chars_and_len vnextension_string_new_with_utf16_chars_and_len
 #define vnextension_string_to_wide_chars vnextension_string_to_utf16_chars
+
+class MethodBind;
+class Object;
+class RefCounted;
+class Variant;
+struct InstanceBindingCallbacks;
+struct VNExtensionCallError;
+template <typename T>
+class Ref;
+
+void vnextension_object_method_bind_call(MethodBind *p_method_bind, Object *p_instance, const Variant **p_args, int64_t p_arg_count, Variant *r_return, VNExtensionCallError *r_error);
+void vnextension_object_method_bind_ptrcall(MethodBind *p_method_bind, Object *p_instance, const void **p_args, void *r_ret);
+Object *vnextension_global_get_singleton(const StringName *p_name);
+void *vnextension_object_get_instance_binding(Object *p_object, void *p_token, const InstanceBindingCallbacks *p_callbacks);
+void vnextension_object_set_instance_binding(Object *p_object, void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+void vnextension_object_free_instance_binding(Object *p_object, void *p_token);
+Object *vnextension_object_get_instance_from_id(uint64_t p_id);
+Object *vnextension_ref_get_object(const Ref<RefCounted> *p_ref);
+void vnextension_ref_set_object(Ref<RefCounted> *p_ref, Object *p_object);
