@@ -2,6 +2,7 @@
 #include "core/extension/vnextension_function_loader.h"
 #include "core/extension/vnextension_library_loader.h"
 #include "core/extension/vnextension_manager.h"
+#include "core/extension/vnextension_resource_loader.h"
 #include "core/io/config_file.h"
 #include "core/object/class_db.h"
 
@@ -537,6 +538,35 @@ TEST_F(NativeLibraryTest, AMissingLibraryIsReportedAndNothingElseOpens) {
 	EXPECT_TRUE(has_report(capture, "Can't open dynamic library"));
 	EXPECT_TRUE(has_report(capture, "missing.so"));
 	EXPECT_FALSE(loader->is_library_open());
+}
+
+TEST_F(NativeLibraryTest, TheResourceLoaderHandsOutTheManagersObject) {
+	VNExtensionResourceLoader loader;
+	const String config_path = describe("test_extension_init");
+	Error err = OK;
+	Ref<Resource> first = loader.load(config_path, String(), &err);
+	Ref<Resource> second = loader.load(config_path, String(), &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_TRUE(first.is_valid());
+	EXPECT_EQ(first, second);
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(first.ptr(), manager->get_extension(config_path).ptr());
+	first.unref();
+	second.unref();
+	EXPECT_EQ(manager->unload_extension(config_path), VNExtensionManager::LOAD_STATUS_OK);
+
+	ErrorCapture capture;
+	EXPECT_TRUE(loader.load(path("absent.vnextension"), String(), &err).is_null());
+	EXPECT_EQ(err, FAILED);
+
+	const struct {
+		const char *path;
+		const char *type;
+	} types[] = { { "res://a.vnextension", "VNExtension" }, { "res://a.VNEXTENSION", "VNExtension" }, { "res://a.vnextension.txt", "" } };
+	for (const auto &t : types) {
+		EXPECT_EQ(loader.get_resource_type(t.path), String(t.type)) << t.path;
+	}
+	EXPECT_TRUE(loader.handles_type("VNExtension"));
+	EXPECT_FALSE(loader.handles_type("Resource"));
 }
 
 } // namespace test_vnextension_loading
