@@ -85,10 +85,6 @@ String VNExtension::get_extension_list_path() {
 	return String("res://.vantor").path_join("extension_list.cfg");
 }
 
-static Error vnextension_open_library_compat(VNExtension *, const String &, const String &) {
-	return ERR_UNAVAILABLE;
-}
-
 void VNExtension::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_library_open"), &VNExtension::is_library_open);
 	ClassDB::bind_method(D_METHOD("get_minimum_library_initialization_level"), &VNExtension::get_minimum_library_initialization_level);
@@ -96,7 +92,6 @@ void VNExtension::_bind_methods() {
 	ClassDB::bind_integer_constant(get_class_static(), "InitializationLevel", "INITIALIZATION_LEVEL_SERVERS", INITIALIZATION_LEVEL_SERVERS);
 	ClassDB::bind_integer_constant(get_class_static(), "InitializationLevel", "INITIALIZATION_LEVEL_SCENE", INITIALIZATION_LEVEL_SCENE);
 	ClassDB::bind_integer_constant(get_class_static(), "InitializationLevel", "INITIALIZATION_LEVEL_EDITOR", INITIALIZATION_LEVEL_EDITOR);
-	VN_UNUSED(&vnextension_open_library_compat);
 }
 
 VNExtension::VNExtension() {}
