@@ -37,6 +37,7 @@
 #include "core/object/class_db.h"
 #include "core/object/property_info.h"
 #include "core/object/script_backtrace.h"
+#include "core/extension/vnextension_manager.h"
 #include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
@@ -172,9 +173,9 @@ const ClassRow core_class_table[] = {
 	{"ImageFormatLoader", "RefCounted", ClassKind::ABSTRACT, &register_as<ImageFormatLoader>, nullptr}, // 83
 	{"ImageFormatLoaderExtension", "ImageFormatLoader", ClassKind::CREATABLE, &register_as<ImageFormatLoaderExtension>, nullptr}, // 84
 	{"ResourceImporter", "RefCounted", ClassKind::ABSTRACT, &register_as<ResourceImporter>, nullptr}, // 85
-	{"VNExtension", "Resource", ClassKind::CREATABLE, nullptr, nullptr}, // 86
+	{"VNExtension", "Resource", ClassKind::CREATABLE, &register_as<VNExtension>, nullptr}, // 86
 	{"VantorInstance", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 87
-	{"VNExtensionManager", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 88
+	{"VNExtensionManager", "Object", ClassKind::ABSTRACT, &register_as<VNExtensionManager>, nullptr}, // 88
 	{"ResourceUID", "Object", ClassKind::ABSTRACT, &register_as<ResourceUID>, nullptr}, // 89
 	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 90
 	{"IP", "Object", ClassKind::ABSTRACT, &register_as<IP>, nullptr}, // 91

@@ -281,6 +281,11 @@ void Object::set_instance_binding(void *p_token, void *p_binding, const Instance
 		_instance_bindings = static_cast<InstanceBinding *>(Memory::alloc_static(sizeof(InstanceBinding)));
 		instance_binding_count = 1;
 	}
+	// An array whose bindings were all freed has its first slot free: the
+	// binding written there must be counted, or it is never seen or freed.
+	if (instance_binding_count == 0) {
+		instance_binding_count = 1;
+	}
 	_instance_bindings[0].binding = p_binding;
 	_instance_bindings[0].token = p_token;
 	_instance_bindings[0].free_callback = p_callbacks ? p_callbacks->free_callback : nullptr;

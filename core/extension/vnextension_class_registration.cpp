@@ -1,0 +1,217 @@
+// The extension-specific entries of the function table: class registration
+// and its members, the library path and the main-loop callbacks.
+
+#include "core/extension/vnextension.h"
+#include "core/extension/vnextension_library_loader.h"
+#include "core/object/class_db.h"
+#include "core/string/vformat.h"
+
+struct VNExtensionClassRegistration {
+	static void register_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, bool p_allow_unexposed_instantiation);
+	static void unregister_class(void *p_library, const StringName *p_class_name);
+	static bool has_class(void *p_library, const StringName &p_class) {
+		return static_cast<VNExtension *>(p_library)->extension_classes.has(p_class);
+	}
+	static void set_loop_callbacks(void *p_library, const VNExtensionLoopCallbacks *p_callbacks) {
+		static_cast<VNExtension *>(p_library)->loop_callbacks = *p_callbacks;
+	}
+};
+
+void VNExtensionClassRegistration::register_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, bool p_allow_unexposed_instantiation) {
+	VNExtension *self = static_cast<VNExtension *>(p_library);
+	const StringName class_name = *p_class_name;
+	const StringName parent_class_name = *p_parent_class_name;
+	ERR_FAIL_COND_MSG(!String(class_name).is_valid_unicode_identifier(), vformat("Attempt to register extension class '%s', which is not a valid class identifier.", String(class_name)));
+	ERR_FAIL_COND_MSG(ClassDB::class_exists(class_name), vformat("Attempt to register extension class '%s', which appears to be already registered.", String(class_name)));
+
+	VNExtension::Extension *parent = nullptr;
+	if (VNExtension::Extension **own_parent = self->extension_classes.getptr(parent_class_name)) {
+		parent = *own_parent;
+	} else {
+		ERR_FAIL_COND_MSG(!ClassDB::class_exists(parent_class_name), vformat("Attempt to register an extension class '%s' using non-existing parent class '%s'.", String(class_name), String(parent_class_name)));
+		const ClassDB::APIType api = ClassDB::get_api_type(parent_class_name);
+		if (api == ClassDB::API_EXTENSION || api == ClassDB::API_EDITOR_EXTENSION) {
+			ERR_PRINT("Unimplemented yet");
+		}
+	}
+
+	VNExtension::Extension **slot = self->extension_classes.getptr(class_name);
+	if (slot) {
+		memdelete(*slot);
+	}
+	VNExtension::Extension *entry = memnew(VNExtension::Extension);
+	self->extension_classes[class_name] = entry;
+	if (parent) {
+		entry->parent = parent;
+		parent->children.push_back(entry);
+	}
+
+	ExtensionClassRecord &record = entry->vnextension;
+	record.library = self;
+	record.parent = parent ? &parent->vnextension : nullptr;
+	record.parent_class_name = parent_class_name;
+	record.class_name = class_name;
+	record.is_editor_class = self->level_initialized == VNExtension::INITIALIZATION_LEVEL_EDITOR;
+	record.is_virtual = p_record->is_virtual != 0;
+	record.is_abstract = p_record->is_abstract != 0;
+	record.is_exposed = p_record->is_exposed != 0;
+	record.legacy_unexposed = p_allow_unexposed_instantiation && !record.is_exposed;
+	record.set = p_record->set;
+	record.get = p_record->get;
+	record.get_property_list = p_record->get_property_list;
+	record.free_property_list2 = p_record->free_property_list;
+	record.property_can_revert = p_record->property_can_revert;
+	record.property_get_revert = p_record->property_get_revert;
+	record.validate_property = p_record->validate_property;
+	record.notification2 = p_record->notification;
+	record.to_string = p_record->to_string;
+	record.reference = p_record->reference;
+	record.unreference = p_record->unreference;
+	record.class_userdata = p_record->class_userdata;
+	record.create_instance = p_record->create_instance;
+	record.free_instance = p_record->free_instance;
+	record.get_virtual_by_hash = p_record->get_virtual;
+	record.get_virtual_call_data_by_hash = p_record->get_virtual_call_data;
+	record.call_virtual_with_data = p_record->call_virtual_with_data;
+	record.reloadable = self->reloadable;
+	record.create_vntype();
+
+	ClassDB::register_extension_class(&record);
+
+	if (p_record->icon_path && !p_record->icon_path->is_empty()) {
+		self->class_icon_paths[String(class_name)] = *p_record->icon_path;
+	}
+}
+
+void VNExtensionClassRegistration::unregister_class(void *p_library, const StringName *p_class_name) {
+	VNExtension *self = static_cast<VNExtension *>(p_library);
+	const StringName class_name = *p_class_name;
+	VNExtension::Extension **slot = self->extension_classes.getptr(class_name);
+	ERR_FAIL_NULL_MSG(slot, vformat("Attempt to unregister unexisting extension class '%s'.", String(class_name)));
+	VNExtension::Extension *ext = *slot;
+	ERR_FAIL_COND_MSG(ext->children.size(), vformat("Attempt to unregister class '%s' while other extension classes inherit from it.", String(class_name)));
+	ClassDB::unregister_extension_class(class_name, true);
+	if (ext->parent) {
+		for (List<VNExtension::Extension *>::Element *E = ext->parent->children.front(); E; E = E->next()) {
+			if (E->get() == ext) {
+				ext->parent->children.erase(E);
+				break;
+			}
+		}
+	}
+	self->extension_classes.erase(class_name);
+	memdelete(ext);
+}
+
+#define VNEXTENSION_CHECK_CLASS(m_what, m_name)                                                                                                                               \
+	ERR_FAIL_COND_MSG(!VNExtensionClassRegistration::has_class(p_library, *p_class_name), vformat("Attempt to register extension " m_what " '%s' for unexisting class '%s'.", \
+			String(m_name), String(*p_class_name)))
+
+static void vnextension_classdb_register_extension_class4(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord4 *p_record) {
+	// The older form still lets scripts create a class it keeps unexposed.
+	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, p_record, true);
+}
+
+static void vnextension_classdb_register_extension_class5(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record) {
+	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, p_record, false);
+}
+
+static void vnextension_classdb_register_extension_class_method(void *p_library, const StringName *p_class_name, const VNExtensionClassMethodRecord *p_method) {
+	ERR_FAIL_COND_MSG(!VNExtensionClassRegistration::has_class(p_library, *p_class_name), vformat("Attempt to register extension method '%s' for unexisting class '%s'.", String(*p_method->name), String(*p_class_name)));
+	VNExtensionMethodBind *bind = memnew(VNExtensionMethodBind(p_method));
+	bind->set_instance_class(*p_class_name);
+	ClassDB::bind_method_custom(*p_class_name, bind);
+}
+
+static void vnextension_classdb_register_extension_class_virtual_method(void *p_library, const StringName *p_class_name, const void *p_method) {
+	VN_UNUSED(p_library);
+	VN_UNUSED(p_method);
+	// The record is not kept: only the class is checked.
+	ClassDB::add_extension_class_virtual_method(*p_class_name, MethodInfo());
+}
+
+static void vnextension_classdb_register_extension_class_integer_constant(void *p_library, const StringName *p_class_name, const StringName *p_enum_name, const StringName *p_constant_name, int64_t p_value, uint8_t p_is_bitfield) {
+	VNEXTENSION_CHECK_CLASS("constant", *p_constant_name);
+	ClassDB::bind_integer_constant(*p_class_name, *p_enum_name, *p_constant_name, p_value, p_is_bitfield != 0);
+}
+
+static void vnextension_classdb_register_extension_class_property_indexed(void *p_library, const StringName *p_class_name, const VNExtensionPropertyRecord *p_info, const StringName *p_setter, const StringName *p_getter, int64_t p_index) {
+	VNEXTENSION_CHECK_CLASS("class property", *p_info->name);
+	ClassDB::add_property(*p_class_name, vnextension_property_info(*p_info), *p_setter, *p_getter, int(p_index));
+}
+
+static void vnextension_classdb_register_extension_class_property(void *p_library, const StringName *p_class_name, const VNExtensionPropertyRecord *p_info, const StringName *p_setter, const StringName *p_getter) {
+	vnextension_classdb_register_extension_class_property_indexed(p_library, p_class_name, p_info, p_setter, p_getter, -1);
+}
+
+static void vnextension_classdb_register_extension_class_property_group(void *p_library, const StringName *p_class_name, const String *p_group_name, const String *p_prefix) {
+	VNEXTENSION_CHECK_CLASS("class property group", *p_group_name);
+	ClassDB::add_property_group(*p_class_name, *p_group_name, *p_prefix, 0);
+}
+
+static void vnextension_classdb_register_extension_class_property_subgroup(void *p_library, const StringName *p_class_name, const String *p_subgroup_name, const String *p_prefix) {
+	VNEXTENSION_CHECK_CLASS("class property subgroup", *p_subgroup_name);
+	ClassDB::add_property_subgroup(*p_class_name, *p_subgroup_name, *p_prefix, 0);
+}
+
+static void vnextension_classdb_register_extension_class_signal(void *p_library, const StringName *p_class_name, const StringName *p_signal_name, const VNExtensionPropertyRecord *p_arguments, int64_t p_argument_count) {
+	VNEXTENSION_CHECK_CLASS("class signal", *p_signal_name);
+	MethodInfo signal;
+	signal.name = *p_signal_name;
+	for (int64_t i = 0; i < p_argument_count; i++) {
+		signal.arguments.push_back(vnextension_property_info(p_arguments[i]));
+	}
+	ClassDB::add_signal(*p_class_name, signal);
+}
+
+static void vnextension_classdb_unregister_extension_class(void *p_library, const StringName *p_class_name) {
+	VNExtensionClassRegistration::unregister_class(p_library, p_class_name);
+}
+
+static void vnextension_get_library_path(void *p_library, String *r_path) {
+	VNExtension *self = static_cast<VNExtension *>(p_library);
+	const VNExtensionLibraryLoader *library_loader = Object::cast_to<VNExtensionLibraryLoader>(self->get_loader().ptr());
+	memnew_placement(r_path, String(library_loader ? library_loader->get_library_path() : String()));
+}
+
+static void vnextension_editor_register_get_classes_used_callback(void *p_library, void *p_callback) {
+	// No editor in this runtime.
+	VN_UNUSED(p_library);
+	VN_UNUSED(p_callback);
+}
+
+static void vnextension_register_main_loop_callbacks(void *p_library, const VNExtensionLoopCallbacks *p_callbacks) {
+	ERR_FAIL_NULL(p_callbacks);
+	VNExtensionClassRegistration::set_loop_callbacks(p_library, p_callbacks);
+}
+
+// The extension-specific entries, registered after the general ones.
+#define VNEXTENSION_SPECIFIC_FUNCTIONS(m_item)                   \
+	m_item(classdb_register_extension_class4)                    \
+	m_item(classdb_register_extension_class5)                    \
+	m_item(classdb_register_extension_class_method)              \
+	m_item(classdb_register_extension_class_virtual_method)      \
+	m_item(classdb_register_extension_class_integer_constant)    \
+	m_item(classdb_register_extension_class_property)            \
+	m_item(classdb_register_extension_class_property_indexed)    \
+	m_item(classdb_register_extension_class_property_group)      \
+	m_item(classdb_register_extension_class_property_subgroup)   \
+	m_item(classdb_register_extension_class_signal)              \
+	m_item(classdb_unregister_extension_class)                   \
+	m_item(get_library_path)                                     \
+	m_item(editor_register_get_classes_used_callback)            \
+	m_item(register_main_loop_callbacks)
+
+void VNExtension::setup_interface_registry() {
+	vnextension_setup_interface();
+#define VNEXTENSION_REGISTER_SPECIFIC(m_name) register_interface_function(StringName(#m_name), reinterpret_cast<VNExtensionInterfaceFunctionPtr>(&vnextension_##m_name));
+	VNEXTENSION_SPECIFIC_FUNCTIONS(VNEXTENSION_REGISTER_SPECIFIC)
+#undef VNEXTENSION_REGISTER_SPECIFIC
+}
+
+const char *const vnextension_specific_names[] = {
+#define VNEXTENSION_SPECIFIC_NAME(m_name) #m_name,
+	VNEXTENSION_SPECIFIC_FUNCTIONS(VNEXTENSION_SPECIFIC_NAME)
+#undef VNEXTENSION_SPECIFIC_NAME
+};
+const int vnextension_specific_name_count = int(std::size(vnextension_specific_names));

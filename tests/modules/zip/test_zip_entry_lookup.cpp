@@ -1,0 +1,80 @@
+#include "modules/zip/zip_entry_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <minizip/zip.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace test_zip_entry_lookup {
+
+class ZipEntryLookupTest : public ::testing::Test {
+protected:
+	std::string archive_path;
+	unzFile archive = nullptr;
+	const std::string long_exact = std::string(16384 - 4, 'a') + ".txt";
+	const std::string long_over = std::string(16385 - 4, 'b') + ".txt";
+
+	void SetUp() override {
+		archive_path = "/tmp/vantor_zip_lookup_" + std::to_string(getpid()) + ".zip";
+		zipFile zf = zipOpen64(archive_path.c_str(), APPEND_STATUS_CREATE);
+		ASSERT_NE(zf, nullptr);
+		for (const std::string &name : std::vector<std::string>{ "Dir/UPPER.txt", "n\xc3\xafve.txt", long_exact, long_over }) {
+			ASSERT_EQ(zipOpenNewFileInZip64(zf, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0), ZIP_OK);
+			ASSERT_EQ(zipWriteInFileInZip(zf, "x", 1), ZIP_OK);
+			ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
+		}
+		ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+		archive = unzOpen64(archive_path.c_str());
+		ASSERT_NE(archive, nullptr);
+	}
+	void TearDown() override {
+		if (archive) {
+			unzClose(archive);
+		}
+		unlink(archive_path.c_str());
+	}
+	String current_path() {
+		unz_file_info64 info;
+		String path;
+		EXPECT_EQ(zip_get_current_file_info(archive, &info, &path), UNZ_OK);
+		return path;
+	}
+};
+
+TEST_F(ZipEntryLookupTest, PathsAreFoundWithOrWithoutCase) {
+	const struct {
+		const char *path;
+		bool case_sensitive;
+		int expected;
+	} cases[] = {
+		{ "Dir/UPPER.txt", true, UNZ_OK },
+		{ "dir/upper.txt", true, UNZ_END_OF_LIST_OF_FILE },
+		{ "dir/upper.txt", false, UNZ_OK },
+		{ "missing.txt", false, UNZ_END_OF_LIST_OF_FILE },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(zip_locate_file(archive, String(c.path), c.case_sensitive), c.expected) << c.path;
+		if (c.expected == UNZ_OK) {
+			EXPECT_EQ(current_path(), "Dir/UPPER.txt");
+		}
+	}
+	EXPECT_EQ(zip_locate_file(archive, String::utf8("n\xc3\xafve.txt"), true), UNZ_OK);
+	EXPECT_EQ(current_path(), String::utf8("n\xc3\xafve.txt"));
+	EXPECT_EQ(zip_locate_file(nullptr, String("x"), true), UNZ_PARAMERROR);
+}
+
+TEST_F(ZipEntryLookupTest, LongPathsReadTheSameOnEitherSideOfTheStackBuffer) {
+	for (const std::string *name : { &long_exact, &long_over }) {
+		const String wanted = String::utf8(name->c_str());
+		ASSERT_EQ(zip_locate_file(archive, wanted, true), UNZ_OK);
+		const String got = current_path();
+		EXPECT_EQ(got.length(), int64_t(name->size()));
+		EXPECT_EQ(got, wanted);
+	}
+}
+
+} // namespace test_zip_entry_lookup
