@@ -98,6 +98,33 @@ int64_t ResourceSaver::get_resource_id_for_path(const String &p_path, bool p_gen
 	return ResourceUID::INVALID_ID;
 }
 
+Error ResourceSaver::save(const Ref<Resource> &p_resource, const String &p_path, BitField<SaverFlags> p_flags) {
+	return ::ResourceSaver::save(p_resource, p_path, uint32_t(int64_t(p_flags)));
+}
+
+Error ResourceSaver::set_uid(const String &p_path, int64_t p_uid) {
+	return ::ResourceSaver::set_uid(p_path, p_uid);
+}
+
+PackedStringArray ResourceSaver::get_recognized_extensions(const Ref<Resource> &p_resource) {
+	ERR_FAIL_COND_V_MSG(p_resource.is_null(), PackedStringArray(), "It's not a reference to a valid Resource object.");
+	List<String> extensions;
+	::ResourceSaver::get_recognized_extensions(p_resource, &extensions);
+	PackedStringArray result;
+	for (const String &extension : extensions) {
+		result.push_back(extension);
+	}
+	return result;
+}
+
+void ResourceSaver::add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front) {
+	::ResourceSaver::add_resource_format_saver(p_format_saver, p_at_front);
+}
+
+void ResourceSaver::remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver) {
+	::ResourceSaver::remove_resource_format_saver(p_format_saver);
+}
+
 ResourceSaver::~ResourceSaver() {
 	if (singleton == this) {
 		singleton = nullptr;
@@ -105,6 +132,11 @@ ResourceSaver::~ResourceSaver() {
 }
 
 void ResourceSaver::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("save", "resource", "path", "flags"), &ResourceSaver::save, String(), 0);
+	ClassDB::bind_method(D_METHOD("set_uid", "resource", "uid"), &ResourceSaver::set_uid);
+	ClassDB::bind_method(D_METHOD("get_recognized_extensions", "type"), &ResourceSaver::get_recognized_extensions);
+	ClassDB::bind_method(D_METHOD("add_resource_format_saver", "format_saver", "at_front"), &ResourceSaver::add_resource_format_saver, false);
+	ClassDB::bind_method(D_METHOD("remove_resource_format_saver", "format_saver"), &ResourceSaver::remove_resource_format_saver);
 	ClassDB::bind_method(D_METHOD("get_resource_id_for_path", "path", "generate"), &ResourceSaver::get_resource_id_for_path, false);
 
 	static const char *const flags[] = { "FLAG_NONE", "FLAG_RELATIVE_PATHS", "FLAG_BUNDLE_RESOURCES", "FLAG_CHANGE_PATH", "FLAG_OMIT_EDITOR_PROPERTIES", "FLAG_SAVE_BIG_ENDIAN", "FLAG_COMPRESS", "FLAG_REPLACE_SUBRESOURCE_PATHS" };

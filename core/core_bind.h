@@ -6,6 +6,7 @@
 
 #include "core/io/logger.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/math/geometry_2d.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
@@ -89,6 +90,13 @@ public:
 	};
 
 	static ResourceSaver *get_singleton() { return singleton; }
+
+	// Forwards to the engine's saver list.
+	Error save(const Ref<Resource> &p_resource, const String &p_path, BitField<SaverFlags> p_flags);
+	Error set_uid(const String &p_path, int64_t p_uid);
+	PackedStringArray get_recognized_extensions(const Ref<Resource> &p_resource);
+	void add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front);
+	void remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver);
 
 	// Never looks anything up: scripts ask ResourceLoader for a path's UID.
 	int64_t get_resource_id_for_path(const String &p_path, bool p_generate = false);

@@ -4,12 +4,14 @@
 #include "core/core_bind.h"
 
 #include "core/config/engine.h"
+#include "core/io/json.h"
 #include "core/io/marshalls.h"
 #include "core/io/resource_uid.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "core/string/vformat.h"
+#include "tests/core/io/test_file_access_posix.h"
 #include "tests/core/object/test_object_call.h"
 #include "tests/core/os/test_os_fixture.h"
 #include "tests/test_utils.h"
@@ -18,6 +20,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace test_object_call;
@@ -184,6 +188,36 @@ TEST_F(CoreBindTest, TheSaverNeverHandsOutAUidForAPath) {
 	Object *saver = singleton("ResourceSaver");
 	EXPECT_EQ(int64_t(call_ok(saver, "get_resource_id_for_path", {"res://a.tres"})), -1);
 	EXPECT_EQ(int64_t(call_ok(saver, "get_resource_id_for_path", {"res://a.tres", true})), -1);
+}
+
+TEST_F(CoreBindTest, TheSaverForwardsToTheEngineSaverList) {
+	Object *saver = singleton("ResourceSaver");
+	Ref<JSON> json = Ref<JSON>::instantiate();
+	Array values;
+	values.push_back(1);
+	values.push_back(2);
+	json->set_data(values);
+	const Variant as_resource = Ref<Resource>(json.ptr());
+
+	// The JSON saver is in the list: its extension is listed, in list order.
+	const PackedStringArray extensions = call_ok(saver, "get_recognized_extensions", {as_resource});
+	EXPECT_TRUE(extensions.has("json"));
+
+	for (int kind = 0; kind < FileAccess::ACCESS_PIPE; kind++) {
+		FileAccess::make_default<TestFileAccess>(FileAccess::AccessType(kind));
+	}
+	char dir[] = "/tmp/vantor_saver_XXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	const String path = String::utf8(dir) + "/a.json";
+	EXPECT_EQ(int64_t(call_ok(saver, "save", {as_resource, path})), int64_t(OK));
+	std::ifstream in((std::string(dir) + "/a.json").c_str());
+	EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "[\n\t1,\n\t2\n]");
+	std::filesystem::remove_all(dir);
+
+	ErrorCapture capture;
+	EXPECT_EQ(int64_t(call_ok(saver, "save", {as_resource})), int64_t(ERR_INVALID_PARAMETER)); // no path anywhere
+	EXPECT_TRUE(call_ok(saver, "get_recognized_extensions", {Variant()}).operator PackedStringArray().is_empty());
+	EXPECT_TRUE(has_message(capture, "It's not a reference to a valid Resource object."));
 }
 
 // -- OS: system information --
