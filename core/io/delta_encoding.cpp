@@ -38,7 +38,9 @@ Error DeltaEncoding::decode_delta(const uint8_t *p_old_data, int64_t p_old_size,
 	const uint64_t content_size = uint64_t(zstd_result);
 	const uint64_t producible = (uint64_t(frame_size) / 3 + 1) * uint64_t(ZSTD_BLOCKSIZE_MAX);
 	ERR_FAIL_COND_V_MSG(content_size > producible || content_size > uint64_t(INT64_MAX), ERR_FILE_CORRUPT, vformat("Failed to decode delta. Its frame cannot hold the %d bytes it records.", int64_t(MIN(content_size, uint64_t(INT64_MAX)))));
-	ERR_FAIL_COND_V(r_new_data.resize(int64_t(content_size)) != OK, ERR_OUT_OF_MEMORY);
+	// Unfilled: zstd writes every byte of a frame that decodes, and a bogus
+	// frame that claims a large size then costs no time filling the buffer.
+	ERR_FAIL_COND_V(r_new_data.resize_unfilled(int64_t(content_size)) != OK, ERR_OUT_OF_MEMORY);
 
 	// zstd's default limits: frames that need a window above 2^27 fail.
 	DeltaDecompressor decompressor;
@@ -48,7 +50,12 @@ Error DeltaEncoding::decode_delta(const uint8_t *p_old_data, int64_t p_old_size,
 		ERR_FAIL_COND_V_MSG(ZSTD_isError(zstd_result), FAILED, DELTA_ZSTD_MSG("Failed to decode delta. Setting prefix dictionary failed."));
 	}
 	zstd_result = ZSTD_decompressDCtx(decompressor.context, r_new_data.ptrw(), size_t(r_new_data.size()), frame, frame_size);
-	ERR_FAIL_COND_V_MSG(ZSTD_isError(zstd_result), FAILED, DELTA_ZSTD_MSG("Failed to decode delta. Decompression failed."));
-	ERR_FAIL_COND_V(zstd_result != (size_t)r_new_data.size(), ERR_FILE_CORRUPT);
+	if (ZSTD_isError(zstd_result) || zstd_result != size_t(r_new_data.size())) {
+		// Nothing half-written is handed back.
+		const bool failed = ZSTD_isError(zstd_result);
+		r_new_data.clear();
+		ERR_FAIL_COND_V_MSG(failed, FAILED, DELTA_ZSTD_MSG("Failed to decode delta. Decompression failed."));
+		ERR_FAIL_V(ERR_FILE_CORRUPT);
+	}
 	return OK;
 }

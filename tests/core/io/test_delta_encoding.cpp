@@ -67,6 +67,7 @@ TEST(DeltaEncodingTest, BadPatchesAreRefusedWithTheirReason) {
 		ErrorCapture capture;
 		Bytes out;
 		EXPECT_EQ(decode(c.old_data, c.delta, out), c.error) << c.what;
+		EXPECT_TRUE(out.empty()) << c.what; // nothing half-written comes back
 		ASSERT_GE(capture.count(), 1u) << c.what;
 		EXPECT_EQ(capture.reports.back().message.substr(0, c.message.size()), c.message) << c.what;
 	}
