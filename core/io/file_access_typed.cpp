@@ -104,11 +104,24 @@ PackedByteArray FileAccess::get_buffer(int64_t p_length) const {
 	if (p_length == 0) {
 		return data;
 	}
-	data.reserve(p_length);
-	const Error err = data.resize(p_length);
-	ERR_FAIL_COND_V_MSG(err != OK, data, vformat("Can't resize data to %d elements.", p_length));
-	const int64_t length = get_buffer(data.ptrw(), uint64_t(p_length));
-	data.resize(length < 0 ? 0 : length);
+	// The length often comes from a file (a size field, a pack's directory):
+	// the buffer grows as bytes arrive instead of trusting it up front.
+	constexpr int64_t FIRST_CHUNK = int64_t(1) << 24;
+	int64_t capacity = MIN(p_length, FIRST_CHUNK);
+	int64_t filled = 0;
+	while (true) {
+		const Error err = data.resize(capacity);
+		ERR_FAIL_COND_V_MSG(err != OK, PackedByteArray(), vformat("Can't resize data to %d elements.", capacity));
+		const int64_t length = get_buffer(data.ptrw() + filled, uint64_t(capacity - filled));
+		if (length > 0) {
+			filled += length;
+		}
+		if (filled < capacity || capacity == p_length) {
+			break;
+		}
+		capacity = MIN(p_length, capacity * 2);
+	}
+	data.resize(filled);
 	return data;
 }
 

@@ -36,6 +36,16 @@ TEST_F(MemoryFileTest, ReadsToTheEndThenWarnsOnShortReads) {
 	EXPECT_EQ(file->get_position(), 10u);
 }
 
+// A length taken from a file's own size field may be far beyond its bytes:
+// the read gives what is there without making room for the claim first.
+TEST_F(MemoryFileTest, AHugeRequestedLengthReadsWhatIsThere) {
+	ErrorCapture capture;
+	const PackedByteArray got = file->get_buffer(int64_t(1) << 40);
+	ASSERT_EQ(got.size(), 10);
+	EXPECT_EQ(std::string(reinterpret_cast<const char *>(got.ptr()), 10), "0123456789");
+	EXPECT_TRUE(file->eof_reached());
+}
+
 TEST_F(MemoryFileTest, SeeksStayInsideTheBuffer) {
 	struct Case {
 		bool from_end;
