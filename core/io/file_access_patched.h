@@ -5,8 +5,7 @@
 // memory. Nothing is ever written back.
 
 #include "core/io/file_access.h"
-
-class FileAccessMemory;
+#include "core/io/file_access_memory.h"
 
 class FileAccessPatched : public FileAccess {
 	VNCLASS(FileAccessPatched, FileAccess);
