@@ -16,10 +16,6 @@ using namespace ResourceBinary;
 
 namespace {
 
-// Property usage bit of values a resource computes and does not keep: they
-// are read once in the collection pass and written from that copy.
-constexpr uint32_t USAGE_RESOURCE_NOT_PERSISTENT = 1 << 23;
-
 // Scene-unique ids for one save: seeded from the target path, so saving
 // the same resources to the same path gives the same ids. Per thread, as
 // saves on different threads must not draw from each other.
@@ -482,7 +478,7 @@ void ResourceFormatSaverBinaryInstance::_find_resources(const Variant &p_variant
 					continue;
 				}
 				const Variant value = res->get(E.name);
-				if (E.usage & USAGE_RESOURCE_NOT_PERSISTENT) {
+				if (E.usage & PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT) {
 					non_persistent_map[res.ptr()][E.name] = value;
 					const Ref<Resource> sres = value;
 					if (sres.is_valid()) {
@@ -621,7 +617,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
 			}
 			Property p;
 			p.name_idx = get_string_index(F.name);
-			if (F.usage & USAGE_RESOURCE_NOT_PERSISTENT) {
+			if (F.usage & PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT) {
 				const HashMap<StringName, Variant> *values = non_persistent_map.getptr(E.ptr());
 				const Variant *value = values ? values->getptr(F.name) : nullptr;
 				p.value = value ? *value : Variant();

@@ -44,6 +44,9 @@ enum PropertyUsageFlags {
 	// Force or forbid copying the resource a property holds.
 	PROPERTY_USAGE_ALWAYS_DUPLICATE = 1 << 19,
 	PROPERTY_USAGE_NEVER_DUPLICATE = 1 << 20,
+	// Computed by the resource, not kept: a saver reads it once in its
+	// collection pass and writes that copy.
+	PROPERTY_USAGE_RESOURCE_NOT_PERSISTENT = 1 << 23,
 	PROPERTY_USAGE_DEFAULT = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR,
 };
 
