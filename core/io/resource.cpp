@@ -375,6 +375,10 @@ String Resource::generate_scene_unique_id() {
 	return String(id);
 }
 
+void Resource::seed_unique_id_generator(uint32_t p_seed) {
+	scene_id_generator.seed(p_seed);
+}
+
 void Resource::set_scene_unique_id(const String &p_id) {
 	bool is_valid = true;
 	for (int i = 0; i < p_id.length(); i++) {

@@ -106,6 +106,10 @@ public:
 	bool is_built_in() const;
 
 	static String generate_scene_unique_id();
+	// Seeds the calling thread's id generator; a save seeds it from its path
+	// so saving the same resources to one path gives the same ids. 0 leaves
+	// it unseeded: the next id seeds it from the clock.
+	static void seed_unique_id_generator(uint32_t p_seed);
 	void set_scene_unique_id(const String &p_id);
 	String get_scene_unique_id() const { return scene_unique_id; }
 

@@ -13,28 +13,6 @@
 
 using namespace ResourceBinary;
 
-namespace {
-
-bool abort_on_missing() {
-	return ResourceFormatLoaderBinary::abort_on_missing_resources;
-}
-
-// The hook always runs on the main thread; loads on workers queue it.
-void report_dependency_error(const String &p_path, const String &p_dependency, const String &p_type) {
-	ResourceFormatLoaderBinary::DependencyErrorNotify notify = ResourceFormatLoaderBinary::dependency_error_notify;
-	if (!notify) {
-		return;
-	}
-	CallQueue *queue = MessageQueue::get_main_queue();
-	if (Thread::is_main_thread() || !queue) {
-		notify(p_path, p_dependency, p_type);
-	} else {
-		queue->push_callable(callable_mp_static(notify), p_path, p_dependency, p_type);
-	}
-}
-
-} // namespace
-
 // --- Bounded reading ---
 
 uint64_t ResourceReaderBinary::_remaining() const {
@@ -345,22 +323,26 @@ Error ResourceReaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 						r_v = Variant();
 						break;
 					}
-					const ExtResource &ext = external_resources[erindex];
-					if (!ext.loaded) {
+					ExtResource &ext = external_resources.write[erindex];
+					if (ext.load_token.is_null()) {
 						// Its failure was handled when the load started.
 						r_v = Variant();
 						break;
 					}
-					if (ext.resource.is_valid()) {
-						r_v = ext.resource;
-						break;
+					if (!ext.awaited) {
+						// Waited for once; later references share the result
+						// and a failure is reported once.
+						ext.awaited = true;
+						ext.resource = ResourceLoader::await_load_token(ext.load_token);
+						if (ext.resource.is_null() && !ResourceLoader::is_cleaning_up()) {
+							if (ResourceLoader::get_abort_on_missing_resources()) {
+								error = ERR_FILE_MISSING_DEPENDENCIES;
+								ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", ext.path));
+							}
+							ResourceLoader::report_dependency_error(local_path, ext.path, ext.type);
+						}
 					}
-					if (abort_on_missing()) {
-						error = ERR_FILE_MISSING_DEPENDENCIES;
-						ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", ext.path));
-					}
-					report_dependency_error(local_path, ext.path, ext.type);
-					r_v = Variant();
+					r_v = ext.resource.is_valid() ? Variant(ext.resource) : Variant();
 				} break;
 				default: {
 					ERR_FAIL_V(ERR_FILE_CORRUPT);
@@ -633,17 +615,16 @@ Error ResourceReaderBinary::load() {
 		}
 		path = _resolve_relative(path);
 		er.path = path;
-		// Loaded here, before any record is read, so a missing dependency
-		// fails the file before it builds anything.
-		Error ext_error = OK;
-		er.resource = ResourceLoader::load(path, er.type, cache_mode_for_external, &ext_error);
-		er.loaded = er.resource.is_valid();
-		if (!er.loaded) {
-			if (abort_on_missing()) {
+		// Every dependency starts before any record is read, so threaded
+		// loads run beside this file's own records; each is waited for
+		// where a value first refers to it.
+		er.load_token = ResourceLoader::_load_start(path, er.type, use_sub_threads ? ResourceLoader::START_DISTRIBUTED : ResourceLoader::START_ON_CURRENT_THREAD, cache_mode_for_external);
+		if (er.load_token.is_null()) {
+			if (ResourceLoader::get_abort_on_missing_resources()) {
 				error = ERR_FILE_MISSING_DEPENDENCIES;
 				ERR_FAIL_V_MSG(error, vformat("Can't load dependency: '%s'.", path));
 			}
-			report_dependency_error(local_path, path, er.type);
+			ResourceLoader::report_dependency_error(local_path, path, er.type);
 		}
 	}
 

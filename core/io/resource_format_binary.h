@@ -43,9 +43,12 @@ private:
 		String path;
 		String type;
 		int64_t uid = -1;
-		// Started (and finished) when load begins; null when it failed.
+		// Started by load, before any record is read; null when it could
+		// not start.
+		Ref<ResourceLoader::LoadToken> load_token;
+		// Filled at the first reference that waits for the load.
 		Ref<Resource> resource;
-		bool loaded = false;
+		bool awaited = false;
 	};
 	Vector<ExtResource> external_resources;
 
@@ -109,13 +112,6 @@ class ResourceFormatLoaderBinary : public ResourceFormatLoader {
 	VNCLASS(ResourceFormatLoaderBinary, ResourceFormatLoader);
 
 public:
-	// With this on (the default) a dependency that cannot be loaded fails
-	// the whole load; off, references to it read as null and the hook below
-	// hears of it.
-	static inline bool abort_on_missing_resources = true;
-	typedef void (*DependencyErrorNotify)(const String &p_path, const String &p_dependency, const String &p_type);
-	static inline DependencyErrorNotify dependency_error_notify = nullptr;
-
 	Ref<Resource> load(const String &p_path, const String &p_original_path = String(), Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
 	void get_recognized_extensions(List<String> *p_extensions) const override;
 	void get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions) const override;

@@ -5,7 +5,6 @@
 #include "core/io/missing_resource.h"
 #include "core/io/resource_format_binary_tags.h"
 #include "core/io/resource_uid.h"
-#include "core/math/random_pcg.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/string/vformat.h"
@@ -15,24 +14,6 @@
 using namespace ResourceBinary;
 
 namespace {
-
-// Scene-unique ids for one save: seeded from the target path, so saving
-// the same resources to the same path gives the same ids. Per thread, as
-// saves on different threads must not draw from each other.
-thread_local PCG32Generator save_id_generator(1, PCG32Generator::DEFAULT_STREAM);
-
-String generate_save_id() {
-	constexpr int ID_LENGTH = 5;
-	constexpr uint32_t ALPHABET_SIZE = 34; // a-y, then 0-8
-	uint32_t r = save_id_generator.randi();
-	char32_t id[ID_LENGTH + 1] = {};
-	for (int i = 0; i < ID_LENGTH; i++) {
-		const uint32_t c = r % ALPHABET_SIZE;
-		r /= ALPHABET_SIZE;
-		id[i] = c < 25 ? char32_t('a' + c) : char32_t('0' + (c - 25));
-	}
-	return String(id);
-}
 
 // A placeholder is written under the class it stands for.
 String saved_class_name(const Object *p_object) {
@@ -527,7 +508,7 @@ void ResourceFormatSaverBinaryInstance::_find_resources(const Variant &p_variant
 
 Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Resource> &p_resource, uint32_t p_flags) {
 	ERR_FAIL_COND_V(p_resource.is_null(), ERR_INVALID_PARAMETER);
-	save_id_generator.seed(p_path.hash());
+	Resource::seed_unique_id_generator(p_path.hash());
 
 	// Written beside the target and moved in place only when complete, so
 	// a failed save leaves the old file as it was.
@@ -681,7 +662,7 @@ Error ResourceFormatSaverBinaryInstance::save(const String &p_path, const Ref<Re
 			if (r->get_scene_unique_id().is_empty()) {
 				String new_id;
 				do {
-					new_id = saved_class_name(r.ptr()) + "_" + generate_save_id();
+					new_id = saved_class_name(r.ptr()) + "_" + Resource::generate_scene_unique_id();
 				} while (used_unique_ids.has(new_id));
 				r->set_scene_unique_id(new_id);
 				used_unique_ids[new_id] = true;

@@ -4,8 +4,11 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/resource_uid.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 #include "core/object/script_language.h"
+#include "core/os/thread.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "core/string/vformat.h"
@@ -389,6 +392,38 @@ void ResourceLoader::reload_translation_remapped() {
 }
 
 // --- Queries ---
+
+// --- Missing dependencies ---
+
+namespace {
+std::atomic<bool> abort_on_missing_resources{ true };
+std::atomic<ResourceLoader::DependencyErrorNotify> dependency_error_notify{ nullptr };
+} // namespace
+
+void ResourceLoader::set_abort_on_missing_resources(bool p_abort) {
+	abort_on_missing_resources.store(p_abort);
+}
+
+bool ResourceLoader::get_abort_on_missing_resources() {
+	return abort_on_missing_resources.load();
+}
+
+void ResourceLoader::set_dependency_error_notify_func(DependencyErrorNotify p_func) {
+	dependency_error_notify.store(p_func);
+}
+
+void ResourceLoader::report_dependency_error(const String &p_path, const String &p_dependency, const String &p_type) {
+	const DependencyErrorNotify notify = dependency_error_notify.load();
+	if (!notify) {
+		return;
+	}
+	CallQueue *queue = MessageQueue::get_main_queue();
+	if (Thread::is_main_thread() || !queue) {
+		notify(p_path, p_dependency, p_type);
+	} else {
+		queue->push_callable(callable_mp_static(notify), p_path, p_dependency, p_type);
+	}
+}
 
 bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
 	String local_path = validate_local_path(p_path);

@@ -212,6 +212,15 @@ public:
 	static bool is_clearing_load_tasks();
 	static bool is_cleaning_up() { return is_clearing_load_tasks(); }
 
+	// On (the default), a dependency that cannot be loaded fails the whole
+	// load; off, references to it read as null and the hook below hears of it.
+	static void set_abort_on_missing_resources(bool p_abort);
+	static bool get_abort_on_missing_resources();
+	typedef void (*DependencyErrorNotify)(const String &p_path, const String &p_dependency, const String &p_type);
+	static void set_dependency_error_notify_func(DependencyErrorNotify p_func);
+	// Calls the hook on the main thread: at once there, queued from others.
+	static void report_dependency_error(const String &p_path, const String &p_dependency, const String &p_type);
+
 	static void add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front = false);
 	static void remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader);
 	static int get_loader_count();

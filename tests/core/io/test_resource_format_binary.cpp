@@ -2,6 +2,8 @@
 
 #include "core/io/file_access_compressed.h"
 #include "core/io/resource_uid.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/thread.h"
 #include "core/string/vformat.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +358,7 @@ TEST_F(BinaryResourceTest, MissingDependencyFailsTheLoadOrReadsAsNull) {
 	external->set_path("res://gone.res");
 	Ref<BagResource> main = BagResource::make();
 	main->values["dep"] = external;
+	main->values["again"] = external; // two references, one report
 	ASSERT_EQ(ResourceSaver::save(res_of(main), "res://needs.res"), OK);
 	main.unref();
 	external.unref();
@@ -371,17 +374,51 @@ TEST_F(BinaryResourceTest, MissingDependencyFailsTheLoadOrReadsAsNull) {
 
 	static std::vector<std::string> heard;
 	heard.clear();
-	ResourceFormatLoaderBinary::abort_on_missing_resources = false;
-	ResourceFormatLoaderBinary::dependency_error_notify = [](const String &p_path, const String &p_dependency, const String &p_type) {
+	ResourceLoader::set_abort_on_missing_resources(false);
+	ResourceLoader::set_dependency_error_notify_func([](const String &p_path, const String &p_dependency, const String &p_type) {
 		heard.push_back(u8(p_path + " " + p_dependency + " " + p_type));
-	};
+	});
 	ErrorCapture capture;
 	Error err = FAILED;
 	Ref<Resource> back = load_fresh("res://needs.res", &err);
 	EXPECT_EQ(err, OK);
 	ASSERT_TRUE(back.is_valid());
 	EXPECT_EQ(value_of(back, "dep").get_type(), Variant::NIL);
+	EXPECT_EQ(value_of(back, "again").get_type(), Variant::NIL);
 	EXPECT_EQ(heard, (std::vector<std::string>{ "res://needs.res res://gone.res BagResource" }));
+}
+
+TEST_F(BinaryResourceTest, AThreadedLoadWithSubThreadsLoadsEveryDependency) {
+	WorkerThreadPool pool{ true };
+	Thread::make_main_thread();
+	pool.init(2);
+	{
+		Ref<BagResource> main = BagResource::make();
+		for (int i = 0; i < 3; i++) {
+			Ref<BagResource> dep = BagResource::make();
+			dep->values["n"] = i;
+			const String path = vformat("res://dep%d.res", i);
+			ASSERT_EQ(ResourceSaver::save(res_of(dep), path), OK);
+			dep->set_path(path);
+			main->values[vformat("d%d", i)] = dep;
+		}
+		main->values["d0_again"] = main->values["d0"];
+		ASSERT_EQ(ResourceSaver::save(res_of(main), "res://multi.res"), OK);
+	}
+
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://multi.res", String(), true), OK);
+	Error err = FAILED;
+	const Ref<Resource> back = ResourceLoader::load_threaded_get("res://multi.res", &err);
+	ASSERT_EQ(err, OK);
+	ASSERT_TRUE(back.is_valid());
+	for (int i = 0; i < 3; i++) {
+		const Ref<Resource> dep = value_of(back, u8(vformat("d%d", i)).c_str());
+		ASSERT_TRUE(dep.is_valid()) << i;
+		EXPECT_EQ(dep->get_path(), vformat("res://dep%d.res", i));
+		EXPECT_EQ(int(value_of(dep, "n")), i);
+	}
+	EXPECT_EQ(Ref<Resource>(value_of(back, "d0_again")), Ref<Resource>(value_of(back, "d0")));
+	ResourceLoader::clear_load_tasks();
 }
 
 TEST_F(BinaryResourceTest, RefusedFilesGiveTheirErrorsAndEmptyQueries) {

@@ -104,8 +104,8 @@ protected:
 	void TearDown() override {
 		ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(loader.ptr()));
 		ResourceSaver::remove_resource_format_saver(Ref<ResourceFormatSaver>(saver.ptr()));
-		ResourceFormatLoaderBinary::abort_on_missing_resources = true;
-		ResourceFormatLoaderBinary::dependency_error_notify = nullptr;
+		ResourceLoader::set_abort_on_missing_resources(true);
+		ResourceLoader::set_dependency_error_notify_func(nullptr);
 		if (settings) {
 			memdelete(settings);
 		}
