@@ -33,6 +33,34 @@ int paths_scheme_prefix_length(const String &p_path) {
 	return pos + 3;
 }
 
+// True when the part after the prefix has no backslash, no empty part
+// (leading, doubled or trailing "/") and no "." or ".." part, so
+// simplifying would give the path back unchanged.
+bool paths_rest_is_simple(const String &p_path, int p_from) {
+	const char32_t *c = p_path.ptr();
+	const int len = p_path.length();
+	int part_start = p_from;
+	for (int i = p_from; i <= len; i++) {
+		const char32_t ch = i < len ? c[i] : U'/';
+		if (ch == U'\\') {
+			return false;
+		}
+		if (ch != U'/') {
+			continue;
+		}
+		const int part_len = i - part_start;
+		if (part_len == 0) {
+			// An empty rest is simple; an empty part is not.
+			return i == p_from && i == len;
+		}
+		if (c[part_start] == U'.' && (part_len == 1 || (part_len == 2 && c[part_start + 1] == U'.'))) {
+			return false;
+		}
+		part_start = i + 1;
+	}
+	return true;
+}
+
 int paths_drive_separator(const String &p_path) {
 	const int pos = p_path.find(":/");
 	return pos >= 0 ? pos : p_path.find(":\\");
@@ -137,6 +165,10 @@ String String::simplify_path() const {
 				prefix_len = drive + 2;
 			}
 		}
+	}
+	if (paths_rest_is_simple(*this, prefix_len)) {
+		// Most paths are simple already: share them instead of rebuilding.
+		return *this;
 	}
 	const String prefix = left(prefix_len);
 	String rest = substr(prefix_len).replace_char('\\', '/');

@@ -37,6 +37,15 @@ TEST(StringPathsTest, SimplifyPathNormalises) {
 	    {"x:y/z", "x:y/z"},         // no drive separator before the first "/"
 	    {"a/b:/c", "a/b:/c"},       // ":/" after the first "/" is no drive
 	    {"1+x://a/../b", "1+x:/b"}, // not a scheme: '+' is no letter or digit
+	    // Simple paths come back as they are; one odd part sends the whole
+	    // path through the rebuild.
+	    {"res://a/b.res", "res://a/b.res"},
+	    {"res://.hidden/..x/y.", "res://.hidden/..x/y."},
+	    {"res://a/.", "res://a"},
+	    {"res://a/..", "res://"},
+	    {"res://a/", "res://a"},
+	    {"res:///a", "res://a"},
+	    {"res://a\\b", "res://a/b"},
 	};
 	for (const PathCase &c : cases) {
 		EXPECT_EQ(paths_u8(String(c.path).simplify_path()), c.expected) << c.path;
