@@ -3,13 +3,14 @@
 #include "core/io/file_access_compressed.h"
 #include "core/io/resource_format_binary_tags.h"
 #include "core/io/resource_uid.h"
-#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
-#include "core/object/message_queue.h"
 #include "core/os/thread.h"
 #include "core/string/vformat.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+
+#include <cstring>
+#include <type_traits>
 
 using namespace ResourceBinary;
 
@@ -80,21 +81,91 @@ String ResourceReaderBinary::_resolve_relative(const String &p_path) const {
 
 // --- Values ---
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool MACHINE_IS_BIG_ENDIAN = true;
+#else
+constexpr bool MACHINE_IS_BIG_ENDIAN = false;
+#endif
+
 namespace {
 
-// Fills a packed array of p_count elements of p_components values each
-// through the per-value reader, which follows the stream's byte order and
-// real width.
-template <typename T, typename Read>
-void read_packed(T &r_array, uint32_t p_count, Read p_read) {
-	r_array.resize(p_count);
-	auto *w = r_array.ptrw();
-	for (uint32_t i = 0; i < p_count; i++) {
-		w[i] = p_read();
-	}
+uint64_t file_component_size(const FileAccess *p_f, Component p_kind) {
+	return p_kind == Component::REAL && p_f->real_is_double ? 8 : component_size(p_kind);
+}
+
+bool is_machine_layout(const FileAccess *p_f, Component p_kind) {
+	return p_f->is_big_endian() == MACHINE_IS_BIG_ENDIAN && file_component_size(p_f, p_kind) == component_size(p_kind);
+}
+
+// A value made of nothing but components of one kind, in the order the
+// file stores them (static_asserted layouts of the math types).
+template <typename T, Component K>
+T read_flat(FileAccess *p_f) {
+	static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T> && sizeof(T) % component_size(K) == 0);
+	T v;
+	read_components(p_f, &v, sizeof(T) / component_size(K), K);
+	return v;
 }
 
 } // namespace
+
+void ResourceBinary::read_components(FileAccess *p_f, void *r_dst, uint64_t p_count, Component p_kind) {
+	const uint64_t size = component_size(p_kind);
+	if (is_machine_layout(p_f, p_kind)) {
+		uint8_t *dst = static_cast<uint8_t *>(r_dst);
+		const int64_t got = p_f->get_buffer(dst, p_count * size);
+		const uint64_t filled = got > 0 ? uint64_t(got) : 0;
+		if (filled < p_count * size) {
+			memset(dst + filled, 0, p_count * size - filled);
+		}
+		return;
+	}
+	for (uint64_t i = 0; i < p_count; i++) {
+		switch (p_kind) {
+			case Component::INT32:
+				static_cast<int32_t *>(r_dst)[i] = int32_t(p_f->get_32());
+				break;
+			case Component::INT64:
+				static_cast<int64_t *>(r_dst)[i] = int64_t(p_f->get_64());
+				break;
+			case Component::FLOAT:
+				static_cast<float *>(r_dst)[i] = p_f->get_float();
+				break;
+			case Component::DOUBLE:
+				static_cast<double *>(r_dst)[i] = p_f->get_double();
+				break;
+			case Component::REAL:
+				static_cast<real_t *>(r_dst)[i] = p_f->get_real();
+				break;
+		}
+	}
+}
+
+void ResourceBinary::store_components(FileAccess *p_f, const void *p_src, uint64_t p_count, Component p_kind) {
+	if (is_machine_layout(p_f, p_kind)) {
+		p_f->store_buffer(static_cast<const uint8_t *>(p_src), p_count * component_size(p_kind));
+		return;
+	}
+	for (uint64_t i = 0; i < p_count; i++) {
+		switch (p_kind) {
+			case Component::INT32:
+				p_f->store_32(uint32_t(static_cast<const int32_t *>(p_src)[i]));
+				break;
+			case Component::INT64:
+				p_f->store_64(uint64_t(static_cast<const int64_t *>(p_src)[i]));
+				break;
+			case Component::FLOAT:
+				p_f->store_float(static_cast<const float *>(p_src)[i]);
+				break;
+			case Component::DOUBLE:
+				p_f->store_double(static_cast<const double *>(p_src)[i]);
+				break;
+			case Component::REAL:
+				p_f->store_real(static_cast<const real_t *>(p_src)[i]);
+				break;
+		}
+	}
+}
 
 Error ResourceReaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 	const uint32_t prop_type = f->get_32();
@@ -102,9 +173,20 @@ Error ResourceReaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 		ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Premature end of file (EOF): '%s'.", local_path));
 	}
 	ERR_FAIL_COND_V_MSG(p_depth > MAX_VALUE_DEPTH, ERR_FILE_CORRUPT, vformat("'%s': Values nest deeper than %d levels.", local_path, MAX_VALUE_DEPTH));
-	const bool real_double = f->real_is_double;
-	const uint64_t real_size = real_double ? 8 : 4;
-	auto real = [this]() -> real_t { return f->get_real(); };
+	bool packed_fits = true;
+	// A packed array of components, its length bounded by the bytes left.
+	auto packed = [&](auto p_array, Component p_kind) -> bool {
+		using Element = std::remove_cv_t<std::remove_reference_t<decltype(*p_array.ptr())>>;
+		const uint64_t per_element = sizeof(Element) / component_size(p_kind);
+		const uint32_t len = f->get_32();
+		ERR_FAIL_COND_V_MSG(!_fits(len, per_element * file_component_size(f.ptr(), p_kind)), false, vformat("'%s': Array size exceeds the file.", local_path));
+		p_array.resize(len);
+		if (len > 0) {
+			read_components(f.ptr(), p_array.ptrw(), uint64_t(len) * per_element, p_kind);
+		}
+		r_v = p_array;
+		return true;
+	};
 
 	switch (prop_type) {
 		case VARIANT_NIL: {
@@ -129,132 +211,52 @@ Error ResourceReaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 			r_v = read_text_string();
 		} break;
 		case VARIANT_VECTOR2: {
-			const real_t x = real();
-			const real_t y = real();
-			r_v = Vector2(x, y);
+			r_v = read_flat<Vector2, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_VECTOR2I: {
-			const int32_t x = int32_t(f->get_32());
-			const int32_t y = int32_t(f->get_32());
-			r_v = Vector2i(x, y);
+			r_v = read_flat<Vector2i, Component::INT32>(f.ptr());
 		} break;
 		case VARIANT_RECT2: {
-			Rect2 v;
-			v.position.x = real();
-			v.position.y = real();
-			v.size.x = real();
-			v.size.y = real();
-			r_v = v;
+			r_v = read_flat<Rect2, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_RECT2I: {
-			Rect2i v;
-			v.position.x = int32_t(f->get_32());
-			v.position.y = int32_t(f->get_32());
-			v.size.x = int32_t(f->get_32());
-			v.size.y = int32_t(f->get_32());
-			r_v = v;
+			r_v = read_flat<Rect2i, Component::INT32>(f.ptr());
 		} break;
 		case VARIANT_VECTOR3: {
-			Vector3 v;
-			v.x = real();
-			v.y = real();
-			v.z = real();
-			r_v = v;
+			r_v = read_flat<Vector3, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_VECTOR3I: {
-			Vector3i v;
-			v.x = int32_t(f->get_32());
-			v.y = int32_t(f->get_32());
-			v.z = int32_t(f->get_32());
-			r_v = v;
+			r_v = read_flat<Vector3i, Component::INT32>(f.ptr());
 		} break;
 		case VARIANT_VECTOR4: {
-			Vector4 v;
-			v.x = real();
-			v.y = real();
-			v.z = real();
-			v.w = real();
-			r_v = v;
+			r_v = read_flat<Vector4, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_VECTOR4I: {
-			Vector4i v;
-			v.x = int32_t(f->get_32());
-			v.y = int32_t(f->get_32());
-			v.z = int32_t(f->get_32());
-			v.w = int32_t(f->get_32());
-			r_v = v;
+			r_v = read_flat<Vector4i, Component::INT32>(f.ptr());
 		} break;
 		case VARIANT_PLANE: {
-			Plane v;
-			v.normal.x = real();
-			v.normal.y = real();
-			v.normal.z = real();
-			v.d = real();
-			r_v = v;
+			r_v = read_flat<Plane, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_QUATERNION: {
-			Quaternion v;
-			v.x = real();
-			v.y = real();
-			v.z = real();
-			v.w = real();
-			r_v = v;
+			r_v = read_flat<Quaternion, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_AABB: {
-			AABB v;
-			v.position.x = real();
-			v.position.y = real();
-			v.position.z = real();
-			v.size.x = real();
-			v.size.y = real();
-			v.size.z = real();
-			r_v = v;
+			r_v = read_flat<AABB, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_TRANSFORM2D: {
-			Transform2D v;
-			v.x.x = real();
-			v.x.y = real();
-			v.y.x = real();
-			v.y.y = real();
-			v.origin.x = real();
-			v.origin.y = real();
-			r_v = v;
+			r_v = read_flat<Transform2D, Component::REAL>(f.ptr());
 		} break;
-		case VARIANT_BASIS:
+		case VARIANT_BASIS: {
+			r_v = read_flat<Basis, Component::REAL>(f.ptr());
+		} break;
 		case VARIANT_TRANSFORM3D: {
-			Basis b;
-			for (int i = 0; i < 3; i++) {
-				b.rows[i].x = real();
-				b.rows[i].y = real();
-				b.rows[i].z = real();
-			}
-			if (prop_type == VARIANT_BASIS) {
-				r_v = b;
-			} else {
-				Vector3 o;
-				o.x = real();
-				o.y = real();
-				o.z = real();
-				r_v = Transform3D(b, o);
-			}
+			r_v = read_flat<Transform3D, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_PROJECTION: {
-			Projection v;
-			for (int i = 0; i < 4; i++) {
-				v.columns[i].x = real();
-				v.columns[i].y = real();
-				v.columns[i].z = real();
-				v.columns[i].w = real();
-			}
-			r_v = v;
+			r_v = read_flat<Projection, Component::REAL>(f.ptr());
 		} break;
 		case VARIANT_COLOR: {
-			Color v;
-			v.r = f->get_float();
-			v.g = f->get_float();
-			v.b = f->get_float();
-			v.a = f->get_float();
-			r_v = v;
+			r_v = read_flat<Color, Component::FLOAT>(f.ptr());
 		} break;
 		case VARIANT_STRING_NAME: {
 			r_v = StringName(read_text_string());
@@ -398,95 +400,47 @@ Error ResourceReaderBinary::_parse_variant(Variant &r_v, int p_depth) {
 			}
 			r_v = array;
 		} break;
-		case VARIANT_PACKED_INT32_ARRAY: {
-			const uint32_t len = f->get_32();
-			ERR_FAIL_COND_V_MSG(!_fits(len, 4), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
-			PackedInt32Array array;
-			read_packed(array, len, [this]() { return int32_t(f->get_32()); });
-			r_v = array;
-		} break;
-		case VARIANT_PACKED_INT64_ARRAY: {
-			const uint32_t len = f->get_32();
-			ERR_FAIL_COND_V_MSG(!_fits(len, 8), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
-			PackedInt64Array array;
-			read_packed(array, len, [this]() { return int64_t(f->get_64()); });
-			r_v = array;
-		} break;
-		case VARIANT_PACKED_FLOAT32_ARRAY: {
-			const uint32_t len = f->get_32();
-			ERR_FAIL_COND_V_MSG(!_fits(len, 4), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
-			PackedFloat32Array array;
-			read_packed(array, len, [this]() { return f->get_float(); });
-			r_v = array;
-		} break;
-		case VARIANT_PACKED_FLOAT64_ARRAY: {
-			const uint32_t len = f->get_32();
-			ERR_FAIL_COND_V_MSG(!_fits(len, 8), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
-			PackedFloat64Array array;
-			read_packed(array, len, [this]() { return f->get_double(); });
-			r_v = array;
-		} break;
+		case VARIANT_PACKED_INT32_ARRAY:
+			packed_fits = packed(PackedInt32Array(), Component::INT32);
+			break;
+		case VARIANT_PACKED_INT64_ARRAY:
+			packed_fits = packed(PackedInt64Array(), Component::INT64);
+			break;
+		case VARIANT_PACKED_FLOAT32_ARRAY:
+			packed_fits = packed(PackedFloat32Array(), Component::FLOAT);
+			break;
+		case VARIANT_PACKED_FLOAT64_ARRAY:
+			packed_fits = packed(PackedFloat64Array(), Component::DOUBLE);
+			break;
+		case VARIANT_PACKED_VECTOR2_ARRAY:
+			packed_fits = packed(PackedVector2Array(), Component::REAL);
+			break;
+		case VARIANT_PACKED_VECTOR3_ARRAY:
+			packed_fits = packed(PackedVector3Array(), Component::REAL);
+			break;
+		case VARIANT_PACKED_VECTOR4_ARRAY:
+			packed_fits = packed(PackedVector4Array(), Component::REAL);
+			break;
+		case VARIANT_PACKED_COLOR_ARRAY:
+			packed_fits = packed(PackedColorArray(), Component::FLOAT);
+			break;
 		case VARIANT_PACKED_STRING_ARRAY: {
 			const uint32_t len = f->get_32();
 			ERR_FAIL_COND_V_MSG(!_fits(len, 4), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
 			PackedStringArray array;
-			read_packed(array, len, [this]() { return read_text_string(); });
-			r_v = array;
-		} break;
-		case VARIANT_PACKED_VECTOR2_ARRAY: {
-			const uint32_t len = f->get_32();
-			ERR_FAIL_COND_V_MSG(!_fits(len, real_size * 2), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
-			PackedVector2Array array;
-			read_packed(array, len, [&]() {
-				const real_t x = real();
-				const real_t y = real();
-				return Vector2(x, y);
-			});
-			r_v = array;
-		} break;
-		case VARIANT_PACKED_VECTOR3_ARRAY: {
-			const uint32_t len = f->get_32();
-			ERR_FAIL_COND_V_MSG(!_fits(len, real_size * 3), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
-			PackedVector3Array array;
-			read_packed(array, len, [&]() {
-				const real_t x = real();
-				const real_t y = real();
-				const real_t z = real();
-				return Vector3(x, y, z);
-			});
-			r_v = array;
-		} break;
-		case VARIANT_PACKED_COLOR_ARRAY: {
-			const uint32_t len = f->get_32();
-			ERR_FAIL_COND_V_MSG(!_fits(len, 16), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
-			PackedColorArray array;
-			read_packed(array, len, [this]() {
-				Color c;
-				c.r = f->get_float();
-				c.g = f->get_float();
-				c.b = f->get_float();
-				c.a = f->get_float();
-				return c;
-			});
-			r_v = array;
-		} break;
-		case VARIANT_PACKED_VECTOR4_ARRAY: {
-			const uint32_t len = f->get_32();
-			ERR_FAIL_COND_V_MSG(!_fits(len, real_size * 4), ERR_FILE_CORRUPT, vformat("'%s': Array size exceeds the file.", local_path));
-			PackedVector4Array array;
-			read_packed(array, len, [&]() {
-				Vector4 v;
-				v.x = real();
-				v.y = real();
-				v.z = real();
-				v.w = real();
-				return v;
-			});
+			array.resize(len);
+			String *w = array.ptrw();
+			for (uint32_t i = 0; i < len; i++) {
+				w[i] = read_text_string();
+			}
 			r_v = array;
 		} break;
 		default: {
 			ERR_FAIL_V(ERR_FILE_CORRUPT);
 		}
+	}
+	if (!packed_fits) {
+		return ERR_FILE_CORRUPT;
 	}
 	// A short read inside the payload (a string past the end, say) is as
 	// corrupt as a bad tag.

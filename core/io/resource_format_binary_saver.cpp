@@ -11,9 +11,27 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
+#include <type_traits>
+
 using namespace ResourceBinary;
 
 namespace {
+
+template <Component K, typename T>
+void store_flat(FileAccess *p_f, const T &p_value) {
+	static_assert(std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T> && sizeof(T) % component_size(K) == 0);
+	store_components(p_f, &p_value, sizeof(T) / component_size(K), K);
+}
+
+// The element count, then the elements.
+template <Component K, typename A>
+void store_packed(FileAccess *p_f, const A &p_array) {
+	using Element = std::remove_cv_t<std::remove_reference_t<decltype(*p_array.ptr())>>;
+	p_f->store_32(uint32_t(p_array.size()));
+	if (p_array.size() > 0) {
+		store_components(p_f, p_array.ptr(), uint64_t(p_array.size()) * (sizeof(Element) / component_size(K)), K);
+	}
+}
 
 // A placeholder is written under the class it stands for.
 String saved_class_name(const Object *p_object) {
@@ -66,7 +84,6 @@ int ResourceFormatSaverBinaryInstance::get_string_index(const String &p_string) 
 // --- Values ---
 
 void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> f, const Variant &p_property, const HashMap<Resource *, int> &p_resource_map, const HashMap<Resource *, int> &p_external_resources, const HashMap<StringName, int> &p_string_map, const String &p_target_path, int p_depth) {
-	auto real = [&f](real_t p_value) { f->store_real(p_value); };
 	switch (p_property.get_type()) {
 		case Variant::NIL: {
 			f->store_32(VARIANT_NIL);
@@ -102,131 +119,67 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> f, const V
 		} break;
 		case Variant::VECTOR2: {
 			f->store_32(VARIANT_VECTOR2);
-			const Vector2 v = p_property;
-			real(v.x);
-			real(v.y);
+			store_flat<Component::REAL>(f.ptr(), Vector2(p_property));
 		} break;
 		case Variant::VECTOR2I: {
 			f->store_32(VARIANT_VECTOR2I);
-			const Vector2i v = p_property;
-			f->store_32(uint32_t(v.x));
-			f->store_32(uint32_t(v.y));
+			store_flat<Component::INT32>(f.ptr(), Vector2i(p_property));
 		} break;
 		case Variant::RECT2: {
 			f->store_32(VARIANT_RECT2);
-			const Rect2 v = p_property;
-			real(v.position.x);
-			real(v.position.y);
-			real(v.size.x);
-			real(v.size.y);
+			store_flat<Component::REAL>(f.ptr(), Rect2(p_property));
 		} break;
 		case Variant::RECT2I: {
 			f->store_32(VARIANT_RECT2I);
-			const Rect2i v = p_property;
-			f->store_32(uint32_t(v.position.x));
-			f->store_32(uint32_t(v.position.y));
-			f->store_32(uint32_t(v.size.x));
-			f->store_32(uint32_t(v.size.y));
+			store_flat<Component::INT32>(f.ptr(), Rect2i(p_property));
 		} break;
 		case Variant::VECTOR3: {
 			f->store_32(VARIANT_VECTOR3);
-			const Vector3 v = p_property;
-			real(v.x);
-			real(v.y);
-			real(v.z);
+			store_flat<Component::REAL>(f.ptr(), Vector3(p_property));
 		} break;
 		case Variant::VECTOR3I: {
 			f->store_32(VARIANT_VECTOR3I);
-			const Vector3i v = p_property;
-			f->store_32(uint32_t(v.x));
-			f->store_32(uint32_t(v.y));
-			f->store_32(uint32_t(v.z));
+			store_flat<Component::INT32>(f.ptr(), Vector3i(p_property));
 		} break;
 		case Variant::VECTOR4: {
 			f->store_32(VARIANT_VECTOR4);
-			const Vector4 v = p_property;
-			real(v.x);
-			real(v.y);
-			real(v.z);
-			real(v.w);
+			store_flat<Component::REAL>(f.ptr(), Vector4(p_property));
 		} break;
 		case Variant::VECTOR4I: {
 			f->store_32(VARIANT_VECTOR4I);
-			const Vector4i v = p_property;
-			f->store_32(uint32_t(v.x));
-			f->store_32(uint32_t(v.y));
-			f->store_32(uint32_t(v.z));
-			f->store_32(uint32_t(v.w));
+			store_flat<Component::INT32>(f.ptr(), Vector4i(p_property));
 		} break;
 		case Variant::PLANE: {
 			f->store_32(VARIANT_PLANE);
-			const Plane v = p_property;
-			real(v.normal.x);
-			real(v.normal.y);
-			real(v.normal.z);
-			real(v.d);
+			store_flat<Component::REAL>(f.ptr(), Plane(p_property));
 		} break;
 		case Variant::QUATERNION: {
 			f->store_32(VARIANT_QUATERNION);
-			const Quaternion v = p_property;
-			real(v.x);
-			real(v.y);
-			real(v.z);
-			real(v.w);
+			store_flat<Component::REAL>(f.ptr(), Quaternion(p_property));
 		} break;
 		case Variant::AABB: {
 			f->store_32(VARIANT_AABB);
-			const AABB v = p_property;
-			real(v.position.x);
-			real(v.position.y);
-			real(v.position.z);
-			real(v.size.x);
-			real(v.size.y);
-			real(v.size.z);
+			store_flat<Component::REAL>(f.ptr(), AABB(p_property));
 		} break;
 		case Variant::TRANSFORM2D: {
 			f->store_32(VARIANT_TRANSFORM2D);
-			const Transform2D v = p_property;
-			real(v.x.x);
-			real(v.x.y);
-			real(v.y.x);
-			real(v.y.y);
-			real(v.origin.x);
-			real(v.origin.y);
+			store_flat<Component::REAL>(f.ptr(), Transform2D(p_property));
 		} break;
-		case Variant::BASIS:
+		case Variant::BASIS: {
+			f->store_32(VARIANT_BASIS);
+			store_flat<Component::REAL>(f.ptr(), Basis(p_property));
+		} break;
 		case Variant::TRANSFORM3D: {
-			const bool is_basis = p_property.get_type() == Variant::BASIS;
-			f->store_32(is_basis ? VARIANT_BASIS : VARIANT_TRANSFORM3D);
-			const Transform3D t = is_basis ? Transform3D(Basis(p_property), Vector3()) : Transform3D(p_property);
-			for (int i = 0; i < 3; i++) {
-				real(t.basis.rows[i].x);
-				real(t.basis.rows[i].y);
-				real(t.basis.rows[i].z);
-			}
-			if (!is_basis) {
-				real(t.origin.x);
-				real(t.origin.y);
-				real(t.origin.z);
-			}
+			f->store_32(VARIANT_TRANSFORM3D);
+			store_flat<Component::REAL>(f.ptr(), Transform3D(p_property));
 		} break;
 		case Variant::PROJECTION: {
 			f->store_32(VARIANT_PROJECTION);
-			const Projection v = p_property;
-			for (int i = 0; i < 4; i++) {
-				real(v.columns[i].x);
-				real(v.columns[i].y);
-				real(v.columns[i].z);
-				real(v.columns[i].w);
-			}
+			store_flat<Component::REAL>(f.ptr(), Projection(p_property));
 		} break;
 		case Variant::COLOR: {
 			f->store_32(VARIANT_COLOR);
-			const Color v = p_property;
-			f->store_float(v.r);
-			f->store_float(v.g);
-			f->store_float(v.b);
-			f->store_float(v.a);
+			store_flat<Component::FLOAT>(f.ptr(), Color(p_property));
 		} break;
 		case Variant::STRING_NAME: {
 			f->store_32(VARIANT_STRING_NAME);
@@ -338,35 +291,19 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> f, const V
 		} break;
 		case Variant::PACKED_INT32_ARRAY: {
 			f->store_32(VARIANT_PACKED_INT32_ARRAY);
-			const PackedInt32Array arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (const int32_t v : arr) {
-				f->store_32(uint32_t(v));
-			}
+			store_packed<Component::INT32>(f.ptr(), PackedInt32Array(p_property));
 		} break;
 		case Variant::PACKED_INT64_ARRAY: {
 			f->store_32(VARIANT_PACKED_INT64_ARRAY);
-			const PackedInt64Array arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (const int64_t v : arr) {
-				f->store_64(uint64_t(v));
-			}
+			store_packed<Component::INT64>(f.ptr(), PackedInt64Array(p_property));
 		} break;
 		case Variant::PACKED_FLOAT32_ARRAY: {
 			f->store_32(VARIANT_PACKED_FLOAT32_ARRAY);
-			const PackedFloat32Array arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (const float v : arr) {
-				f->store_float(v);
-			}
+			store_packed<Component::FLOAT>(f.ptr(), PackedFloat32Array(p_property));
 		} break;
 		case Variant::PACKED_FLOAT64_ARRAY: {
 			f->store_32(VARIANT_PACKED_FLOAT64_ARRAY);
-			const PackedFloat64Array arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (const double v : arr) {
-				f->store_double(v);
-			}
+			store_packed<Component::DOUBLE>(f.ptr(), PackedFloat64Array(p_property));
 		} break;
 		case Variant::PACKED_STRING_ARRAY: {
 			f->store_32(VARIANT_PACKED_STRING_ARRAY);
@@ -378,44 +315,19 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> f, const V
 		} break;
 		case Variant::PACKED_VECTOR2_ARRAY: {
 			f->store_32(VARIANT_PACKED_VECTOR2_ARRAY);
-			const PackedVector2Array arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (const Vector2 &v : arr) {
-				real(v.x);
-				real(v.y);
-			}
+			store_packed<Component::REAL>(f.ptr(), PackedVector2Array(p_property));
 		} break;
 		case Variant::PACKED_VECTOR3_ARRAY: {
 			f->store_32(VARIANT_PACKED_VECTOR3_ARRAY);
-			const PackedVector3Array arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (const Vector3 &v : arr) {
-				real(v.x);
-				real(v.y);
-				real(v.z);
-			}
+			store_packed<Component::REAL>(f.ptr(), PackedVector3Array(p_property));
 		} break;
 		case Variant::PACKED_COLOR_ARRAY: {
 			f->store_32(VARIANT_PACKED_COLOR_ARRAY);
-			const PackedColorArray arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (const Color &c : arr) {
-				f->store_float(c.r);
-				f->store_float(c.g);
-				f->store_float(c.b);
-				f->store_float(c.a);
-			}
+			store_packed<Component::FLOAT>(f.ptr(), PackedColorArray(p_property));
 		} break;
 		case Variant::PACKED_VECTOR4_ARRAY: {
 			f->store_32(VARIANT_PACKED_VECTOR4_ARRAY);
-			const PackedVector4Array arr = p_property;
-			f->store_32(uint32_t(arr.size()));
-			for (const Vector4 &v : arr) {
-				real(v.x);
-				real(v.y);
-				real(v.z);
-				real(v.w);
-			}
+			store_packed<Component::REAL>(f.ptr(), PackedVector4Array(p_property));
 		} break;
 		default: {
 			ERR_FAIL_MSG("Invalid variant.");

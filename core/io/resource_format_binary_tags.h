@@ -3,7 +3,10 @@
 // Value tags and reference kinds of the binary resource format, shared by
 // its reader and writer. The numbers are the file's; never renumber.
 
+#include <cstddef>
 #include <cstdint>
+
+class FileAccess;
 
 namespace ResourceBinary {
 
@@ -64,6 +67,27 @@ enum : uint32_t {
 	FORMAT_FLAG_REAL_T_IS_DOUBLE = 4,
 	FORMAT_FLAG_HAS_SCRIPT_CLASS = 8,
 };
+
+// The element kinds that math values and packed arrays are made of. Each
+// is stored in the file's byte order; REAL in the file's real width.
+enum class Component : uint8_t {
+	INT32,
+	INT64,
+	FLOAT,
+	DOUBLE,
+	REAL,
+};
+
+// Bytes of one component in memory (reals are single precision).
+constexpr size_t component_size(Component p_kind) {
+	return p_kind == Component::INT64 || p_kind == Component::DOUBLE ? 8 : 4;
+}
+
+// Runs of components, one sized transfer when the file's layout is the
+// machine's, else one value at a time. A short read zero-fills the rest;
+// the caller sees the end of the file.
+void read_components(FileAccess *p_f, void *r_dst, uint64_t p_count, Component p_kind);
+void store_components(FileAccess *p_f, const void *p_src, uint64_t p_count, Component p_kind);
 
 constexpr uint32_t FORMAT_VERSION = 6;
 constexpr uint32_t ENGINE_MAJOR = 4;
