@@ -28,6 +28,13 @@ void compressed(const uint8_t *p_data, size_t p_size);
 void pack(const uint8_t *p_data, size_t p_size);
 void zip(const uint8_t *p_data, size_t p_size);
 void image_container(const uint8_t *p_data, size_t p_size);
+void resource_binary(const uint8_t *p_data, size_t p_size);
+void import_remap(const uint8_t *p_data, size_t p_size);
+void translation_catalogue(const uint8_t *p_data, size_t p_size);
+void project_settings(const uint8_t *p_data, size_t p_size);
+void extension_config(const uint8_t *p_data, size_t p_size);
+void ip_address(const uint8_t *p_data, size_t p_size);
+void http_response(const uint8_t *p_data, size_t p_size);
 
 static const Target target_table[] = {
 	{ "variant_text", variant_text },
@@ -43,6 +50,13 @@ static const Target target_table[] = {
 	{ "pack", pack },
 	{ "zip", zip },
 	{ "image_container", image_container },
+	{ "resource_binary", resource_binary },
+	{ "import_remap", import_remap },
+	{ "translation", translation_catalogue },
+	{ "project_settings", project_settings },
+	{ "extension_config", extension_config },
+	{ "ip_address", ip_address },
+	{ "http_response", http_response },
 };
 
 const Target *targets() {

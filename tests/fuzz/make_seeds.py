@@ -119,3 +119,41 @@ with tempfile.TemporaryDirectory() as tmp:
 # The image container: "VNIM", a length-prefixed format name, the data.
 for name, fmt, data in [("png_name", b"png", b"\x89PNG\r\n\x1a\n"), ("empty_name", b"", b"")]:
     put("image_container", name, b"VNIM" + struct.pack("<I", len(fmt)) + fmt + data)
+
+# Binary resources: the format tests' golden files.
+for path in sorted(glob.glob(os.path.join(DATA, "resource_binary", "*.res"))):
+    put("resource_binary", os.path.basename(path), open(path, "rb").read())
+
+put("import_remap", "texture", '[remap]\n\nimporter="texture"\ntype="CompressedTexture2D"\nuid="uid://b2k4"\n'
+    'path.s3tc="res://.vantor/imported/a.png-1.s3tc.ctex"\npath.etc2="res://.vantor/imported/a.png-1.etc2.ctex"\n'
+    'metadata={\n"imported_formats": ["s3tc_bptc", "etc2_astc"],\n"vram_texture": true\n}\n\n'
+    '[deps]\n\nsource_file="res://a.png"\ndest_files=["res://.vantor/imported/a.png-1.s3tc.ctex"]\n\n[params]\n\ncompress/mode=2\n')
+put("import_remap", "plain", '[remap]\nimporter="keep"\ntype="Resource"\npath="res://x.res"\n')
+
+# Translations: the PO catalogues and the MO files msgfmt made of them.
+for path in sorted(glob.glob(os.path.join(DATA, "translation", "*.[pm]o"))):
+    put("translation", os.path.basename(path), open(path, "rb").read())
+
+# Project settings: the first byte picks text (0) or binary (1).
+put("project_settings", "text", b"\x00" + b'config_version=5\n\n[application]\n\nconfig/name="Game"\nrun/main_scene="res://main.tscn"\n'
+    b'config/features=PackedStringArray("4.6")\n\n[input]\n\nui_accept={\n"deadzone": 0.5,\n"events": []\n}\n')
+with tempfile.TemporaryDirectory() as tmp:
+    subprocess.run([sys.executable, os.path.join(DATA, "project_settings", "make_fixtures.py"), tmp], check=True)
+    for name in sorted(os.listdir(tmp)):
+        if not os.path.isfile(os.path.join(tmp, name)):
+            continue
+        data = open(os.path.join(tmp, name), "rb").read()
+        if data[:4] == b"ECFG":
+            put("project_settings", name, b"\x01" + data)
+
+put("extension_config", "basic", '[configuration]\nentry_symbol="example_init"\ncompatibility_minimum="4.1"\nreloadable=true\n\n'
+    '[libraries]\nlinux.x86_64="res://bin/libexample.so"\nwindows.arm64="res://bin/example.dll"\n\n'
+    '[dependencies]\nlinux.x86_64={"res://bin/libdep.so": "", "res://bin/libother.so": "sub"}\n\n[icons]\nExample="res://icon.svg"\n')
+
+for i, text in enumerate(["127.0.0.1", "::1", "fe80::1%3", "::ffff:10.0.0.1", "2001:db8::8a2e:370:7334", "*", "1.2.3", "300.1.1.1", "[::1]"]):
+    put("ip_address", "address_%d" % i, text)
+
+put("http_response", "content_length", b"\x00HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: keep-alive\r\n\r\nhello")
+put("http_response", "chunked", b"\x01HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5;ext=1\r\npedia\r\n0\r\nTrailer: x\r\n\r\n")
+put("http_response", "until_close", b"\x02HTTP/1.0 404 Not Found\r\nServer: test\r\n\r\nnot here")
+put("http_response", "redirect", b"\x00HTTP/1.1 301 Moved\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n")
