@@ -78,16 +78,9 @@ protected:
 	static void _bind_methods();
 
 public:
-	enum SaverFlags {
-		FLAG_NONE = 0,
-		FLAG_RELATIVE_PATHS = 1,
-		FLAG_BUNDLE_RESOURCES = 2,
-		FLAG_CHANGE_PATH = 4,
-		FLAG_OMIT_EDITOR_PROPERTIES = 8,
-		FLAG_SAVE_BIG_ENDIAN = 16,
-		FLAG_COMPRESS = 32,
-		FLAG_REPLACE_SUBRESOURCE_PATHS = 64,
-	};
+	// The engine's flags, bound under this class as "ResourceSaver.SaverFlags".
+	using SaverFlags = ::ResourceSaver::SaverFlags;
+	using enum ::ResourceSaver::SaverFlags;
 
 	static ResourceSaver *get_singleton() { return singleton; }
 
