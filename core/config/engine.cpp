@@ -155,14 +155,16 @@ Dictionary Engine::get_version_info() const {
 	dict["hash"] = hash.is_empty() ? String("unknown") : hash;
 	dict["timestamp"] = VANTOR_VERSION_TIMESTAMP;
 
-	// Composed from the stored entries; a patch of 0 is left out.
-	String text = String(dict["major"]) + "." + String(dict["minor"]);
-	if (int64_t(dict["patch"]) != 0) {
-		text += "." + String(dict["patch"]);
-	}
-	text += "-" + String(dict["status"]) + " (" + String(dict["build"]) + ")";
-	dict["string"] = text;
+	dict["string"] = compose_version_string(dict);
 	return dict;
+}
+
+String Engine::compose_version_string(const Dictionary &p_info) {
+	String text = String(p_info["major"]) + "." + String(p_info["minor"]);
+	if (int64_t(p_info["patch"]) != 0) {
+		text += "." + String(p_info["patch"]);
+	}
+	return text + "-" + String(p_info["status"]) + " (" + String(p_info["build"]) + ")";
 }
 
 String Engine::get_architecture_name() const {

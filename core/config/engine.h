@@ -160,6 +160,9 @@ public:
 	Dictionary get_license_info() const;
 	String get_license_text() const;
 	String get_architecture_name() const;
+	// "major.minor[.patch]-status (build)" from a version dictionary's
+	// entries; a patch of 0 is left out.
+	static String compose_version_string(const Dictionary &p_info);
 
 	Engine();
 	virtual ~Engine();

@@ -179,6 +179,23 @@ TEST_F(CoreBindEngineTest, CountersAndFlagsAreReadFromTheEngine) {
 	EXPECT_EQ(call_ok(bind, "get_main_loop").get_validated_object(), nullptr);
 }
 
+TEST_F(CoreBindEngineTest, BuildInformationHasTheEngineShapes) {
+	const Dictionary version = call_ok(bind, "get_version_info");
+	EXPECT_EQ(version["string"], Variant("4.6.3-stable (official)"));
+	EXPECT_EQ(version["hex"], Variant(VANTOR_VERSION_HEX));
+	EXPECT_EQ(call_ok(bind, "get_architecture_name"), Variant(VANTOR_ARCHITECTURE_NAME));
+
+	const Array copyright = call_ok(bind, "get_copyright_info");
+	EXPECT_TRUE(copyright.is_typed());
+	EXPECT_EQ(copyright.get_typed_builtin(), Variant::DICTIONARY);
+	EXPECT_EQ(copyright.size(), engine.get_copyright_info().size());
+	const Dictionary licenses = call_ok(bind, "get_license_info");
+	EXPECT_EQ(licenses.size(), 19);
+	EXPECT_EQ(call_ok(bind, "get_license_text"), Variant(engine.get_license_text()));
+	EXPECT_EQ(Dictionary(call_ok(bind, "get_author_info")).size(), 4);
+	EXPECT_EQ(Dictionary(call_ok(bind, "get_donor_info")).size(), 8);
+}
+
 TEST_F(CoreBindEngineTest, ScriptSingletonsComeAfterTheEnginesOwn) {
 	Object target;
 	const Vector<String> before = call_ok(bind, "get_singleton_list");

@@ -271,4 +271,111 @@ TEST(EngineVersionTest, VersionInfoListsItsEntriesInOrder) {
 	EXPECT_FALSE(engine.get_architecture_name().is_empty());
 }
 
+TEST(EngineVersionTest, TheVersionStringLeavesOutAZeroPatch) {
+	struct Case {
+		Variant patch;
+		const char *text;
+	};
+	const Case cases[] = {
+	    {3, "4.6.3-stable (official)"},
+	    {0, "4.6-stable (official)"},
+	    {"2", "4.6.2-stable (official)"},
+	    {"0", "4.6-stable (official)"},
+	    {Variant(), "4.6-stable (official)"}, // not a number: counts as 0
+	};
+	for (const Case &c : cases) {
+		Dictionary info = Engine().get_version_info();
+		info["patch"] = c.patch;
+		EXPECT_EQ(Engine::compose_version_string(info), c.text) << c.text;
+	}
+}
+
+TEST(EngineCreditsTest, NameListsKeepTheirKeysInOrderEvenWhenEmpty) {
+	Engine engine;
+	struct Case {
+		Dictionary info;
+		std::vector<const char *> keys;
+	};
+	const Case cases[] = {
+	    {engine.get_author_info(), {"lead_developers", "project_managers", "founders", "developers"}},
+	    {engine.get_donor_info(), {"patrons", "platinum_sponsors", "gold_sponsors", "silver_sponsors", "diamond_members", "titanium_members", "platinum_members", "gold_members"}},
+	};
+	for (const Case &c : cases) {
+		const Array keys = c.info.keys();
+		ASSERT_EQ(size_t(keys.size()), c.keys.size());
+		for (size_t i = 0; i < c.keys.size(); i++) {
+			EXPECT_EQ(keys[i], Variant(c.keys[i]));
+			EXPECT_EQ(c.info[keys[i]].get_type(), Variant::ARRAY) << c.keys[i];
+		}
+	}
+	const Array leads = engine.get_author_info()["lead_developers"];
+	ASSERT_FALSE(leads.is_empty());
+	EXPECT_EQ(leads[0].get_type(), Variant::STRING);
+	EXPECT_TRUE(Array(engine.get_donor_info()["patrons"]).is_empty());
+}
+
+TEST(EngineCreditsTest, LicencesComeInTableOrderWithTheirTextsIntact) {
+	Engine engine;
+	const Dictionary licenses = engine.get_license_info();
+	const Array expected = { "Apache-2.0", "BSD-2-clause", "BSD-3-clause", "BSL-1.0", "CC0-1.0", "CC-BY-4.0", "Expat", "glslang", "FTL", "HarfBuzz",
+		"IJG", "MPL-2.0", "MIT-0", "OFL-1.1", "Unicode", "Unlicense", "WOL", "X11", "Zlib" };
+	EXPECT_EQ(licenses.keys(), expected);
+	for (const Variant &text : licenses.values()) {
+		EXPECT_GT(String(text).length(), 100);
+	}
+	// Decoded as UTF-8: the copyright sign is one character.
+	EXPECT_NE(String(licenses["FTL"]).find(String::utf8("copyright \xc2\xa9")), -1);
+	EXPECT_NE(String(licenses["Apache-2.0"]).find("Apache License"), -1);
+	EXPECT_NE(String(licenses["BSL-1.0"]).find("Boost Software License"), -1);
+	EXPECT_NE(engine.get_license_text().find("Vantor Engine contributors"), -1);
+}
+
+TEST(EngineCreditsTest, ComponentsAreTypedDictionariesWithArrayParts) {
+	Engine engine;
+	const Array components = engine.get_copyright_info();
+	ASSERT_GT(components.size(), 1);
+	EXPECT_TRUE(components.is_typed());
+	EXPECT_EQ(components.get_typed_builtin(), Variant::DICTIONARY);
+	const Dictionary licenses = engine.get_license_info();
+	const Array part_keys = { "files", "copyright", "license" };
+	for (const Variant &component : components) {
+		const Dictionary dict = component;
+		EXPECT_EQ(dict.keys(), Array({ "name", "parts" }));
+		const Array parts = dict["parts"];
+		ASSERT_FALSE(parts.is_empty()) << u8(dict["name"]);
+		for (const Variant &part : parts) {
+			const Dictionary part_dict = part;
+			EXPECT_EQ(part_dict.keys(), part_keys);
+			EXPECT_EQ(part_dict["files"].get_type(), Variant::ARRAY);
+			EXPECT_EQ(part_dict["copyright"].get_type(), Variant::ARRAY);
+			EXPECT_FALSE(Array(part_dict["copyright"]).is_empty());
+			// Every licence a part names is in the licence table.
+			for (const String &word : String(part_dict["license"]).split(" ")) {
+				EXPECT_TRUE(word == "and" || word == "or" || licenses.has(word)) << u8(word);
+			}
+		}
+	}
+	const Dictionary first = components[0];
+	EXPECT_EQ(first["name"], Variant("Vantor Engine"));
+	EXPECT_EQ(Dictionary(Array(first["parts"])[0])["license"], Variant("Expat"));
+	EXPECT_EQ(Array(Dictionary(Array(first["parts"])[0])["files"]), Array({ "*" }));
+}
+
+TEST(EngineCreditsTest, EachCallBuildsNewContainers) {
+	Engine engine;
+	Dictionary authors = engine.get_author_info();
+	Array(authors["lead_developers"]).push_back("Someone");
+	authors.erase("founders");
+	Array components = engine.get_copyright_info();
+	Dictionary first = components[0];
+	first["name"] = "Changed";
+	Dictionary licenses = engine.get_license_info();
+	licenses["Zlib"] = "";
+
+	EXPECT_EQ(engine.get_author_info().size(), 4);
+	EXPECT_EQ(Array(engine.get_author_info()["lead_developers"]).size(), Array(authors["lead_developers"]).size() - 1);
+	EXPECT_EQ(Dictionary(engine.get_copyright_info()[0])["name"], Variant("Vantor Engine"));
+	EXPECT_FALSE(String(engine.get_license_info()["Zlib"]).is_empty());
+}
+
 } // namespace test_engine
