@@ -250,13 +250,13 @@ void Engine::_bind_methods() {
 		Variant::Type type;
 		const char *name, *setter, *getter;
 	} properties[] = {
-		{ Variant::BOOL, "print_error_messages", "set_print_error_messages", "is_printing_error_messages" },
-		{ Variant::BOOL, "print_to_stdout", "set_print_to_stdout", "is_printing_to_stdout" },
-		{ Variant::INT, "physics_ticks_per_second", "set_physics_ticks_per_second", "get_physics_ticks_per_second" },
-		{ Variant::INT, "max_physics_steps_per_frame", "set_max_physics_steps_per_frame", "get_max_physics_steps_per_frame" },
-		{ Variant::INT, "max_fps", "set_max_fps", "get_max_fps" },
-		{ Variant::FLOAT, "time_scale", "set_time_scale", "get_time_scale" },
-		{ Variant::FLOAT, "physics_jitter_fix", "set_physics_jitter_fix", "get_physics_jitter_fix" },
+	    {Variant::BOOL, "print_error_messages", "set_print_error_messages", "is_printing_error_messages"},
+	    {Variant::BOOL, "print_to_stdout", "set_print_to_stdout", "is_printing_to_stdout"},
+	    {Variant::INT, "physics_ticks_per_second", "set_physics_ticks_per_second", "get_physics_ticks_per_second"},
+	    {Variant::INT, "max_physics_steps_per_frame", "set_max_physics_steps_per_frame", "get_max_physics_steps_per_frame"},
+	    {Variant::INT, "max_fps", "set_max_fps", "get_max_fps"},
+	    {Variant::FLOAT, "time_scale", "set_time_scale", "get_time_scale"},
+	    {Variant::FLOAT, "physics_jitter_fix", "set_physics_jitter_fix", "get_physics_jitter_fix"},
 	};
 	for (const auto &property : properties) {
 		ClassDB::add_property(self, PropertyInfo(property.type, property.name), property.setter, property.getter);

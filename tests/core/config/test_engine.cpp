@@ -259,7 +259,7 @@ TEST(EngineVersionTest, VersionInfoListsItsEntriesInOrder) {
 	Engine engine;
 	Dictionary info = engine.get_version_info();
 	const Array keys = info.keys();
-	const Array expected = { "major", "minor", "patch", "hex", "status", "build", "hash", "timestamp", "string" };
+	const Array expected = {"major", "minor", "patch", "hex", "status", "build", "hash", "timestamp", "string"};
 	EXPECT_EQ(keys, expected);
 	EXPECT_EQ(int64_t(info["hex"]), int64_t(info["major"]) * 65536 + int64_t(info["minor"]) * 256 + int64_t(info["patch"]));
 	EXPECT_EQ(info["string"], Variant("4.6.3-stable (official)"));
@@ -317,8 +317,8 @@ TEST(EngineCreditsTest, NameListsKeepTheirKeysInOrderEvenWhenEmpty) {
 TEST(EngineCreditsTest, LicencesComeInTableOrderWithTheirTextsIntact) {
 	Engine engine;
 	const Dictionary licenses = engine.get_license_info();
-	const Array expected = { "Apache-2.0", "BSD-2-clause", "BSD-3-clause", "BSL-1.0", "CC0-1.0", "CC-BY-4.0", "Expat", "glslang", "FTL", "HarfBuzz",
-		"IJG", "MPL-2.0", "MIT-0", "OFL-1.1", "Unicode", "Unlicense", "WOL", "X11", "Zlib" };
+	const Array expected = {"Apache-2.0", "BSD-2-clause", "BSD-3-clause", "BSL-1.0", "CC0-1.0", "CC-BY-4.0", "Expat", "glslang", "FTL", "HarfBuzz",
+	                        "IJG", "MPL-2.0", "MIT-0", "OFL-1.1", "Unicode", "Unlicense", "WOL", "X11", "Zlib"};
 	EXPECT_EQ(licenses.keys(), expected);
 	for (const Variant &text : licenses.values()) {
 		EXPECT_GT(String(text).length(), 100);
@@ -337,10 +337,10 @@ TEST(EngineCreditsTest, ComponentsAreTypedDictionariesWithArrayParts) {
 	EXPECT_TRUE(components.is_typed());
 	EXPECT_EQ(components.get_typed_builtin(), Variant::DICTIONARY);
 	const Dictionary licenses = engine.get_license_info();
-	const Array part_keys = { "files", "copyright", "license" };
+	const Array part_keys = {"files", "copyright", "license"};
 	for (const Variant &component : components) {
 		const Dictionary dict = component;
-		EXPECT_EQ(dict.keys(), Array({ "name", "parts" }));
+		EXPECT_EQ(dict.keys(), Array({"name", "parts"}));
 		const Array parts = dict["parts"];
 		ASSERT_FALSE(parts.is_empty()) << u8(dict["name"]);
 		for (const Variant &part : parts) {
@@ -358,7 +358,7 @@ TEST(EngineCreditsTest, ComponentsAreTypedDictionariesWithArrayParts) {
 	const Dictionary first = components[0];
 	EXPECT_EQ(first["name"], Variant("Vantor Engine"));
 	EXPECT_EQ(Dictionary(Array(first["parts"])[0])["license"], Variant("Expat"));
-	EXPECT_EQ(Array(Dictionary(Array(first["parts"])[0])["files"]), Array({ "*" }));
+	EXPECT_EQ(Array(Dictionary(Array(first["parts"])[0])["files"]), Array({"*"}));
 }
 
 TEST(EngineCreditsTest, EachCallBuildsNewContainers) {
