@@ -332,6 +332,24 @@ void setup_core_settings() {
 	}
 }
 
+// The settings' built-in "input/" defaults come from the input action map's
+// table, while a map exists.
+static HashMap<String, Array> builtin_actions_of_input_map() {
+	HashMap<String, Array> actions;
+	InputMap *map = InputMap::get_singleton();
+	if (map == nullptr) {
+		return actions;
+	}
+	for (const KeyValue<String, List<Ref<InputEvent>>> &E : map->builtin_input_actions()) {
+		Array events;
+		for (const Ref<InputEvent> &event : E.value) {
+			events.push_back(event);
+		}
+		actions[E.key] = events;
+	}
+	return actions;
+}
+
 const ClassRow *CoreTypes::class_rows() {
 	return core_class_table;
 }
@@ -342,6 +360,7 @@ size_t CoreTypes::class_row_count() {
 
 void setup_core_types() {
 	CoreConstants::setup_global_constants();
+	ProjectSettings::set_builtin_actions_func(&builtin_actions_of_input_map);
 
 	register_class_rows(1, LAST_FOUNDATION_CLASS);
 	core_time = memnew(Time);
@@ -425,6 +444,7 @@ void teardown_core_types() {
 	}
 	CoreConstants::clear_global_constants();
 	ResourceCache::clear();
+	ProjectSettings::set_builtin_actions_func(nullptr);
 }
 
 void setup_early_core_singletons() {

@@ -11,6 +11,7 @@
 #include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "core/string/vformat.h"
+#include "core/version.h"
 #include "tests/core/io/test_file_access_posix.h"
 #include "tests/core/object/test_object_call.h"
 #include "tests/core/os/test_os_fixture.h"
@@ -525,7 +526,7 @@ TEST_F(CoreBindTest, PrintSwitchesAreTheProcessWideOnes) {
 	call_ok(bind, "set_print_error_messages", {true});
 	EXPECT_TRUE(print_error_messages_enabled.load());
 	EXPECT_FALSE(bool(call_ok(bind, "is_editor_hint")));
-	EXPECT_EQ(call_ok(bind, "get_architecture_name"), Variant("arm64"));
+	EXPECT_EQ(call_ok(bind, "get_architecture_name"), Variant(VANTOR_ARCHITECTURE_NAME));
 }
 
 TEST_F(CoreBindTest, ScriptLanguagesOutOfRangeGiveNullAndBacktracesAreTyped) {
