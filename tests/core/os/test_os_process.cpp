@@ -78,7 +78,39 @@ TEST_F(OSProcessTest, ExecuteReturnsTheExitCodeAndOneOutputEntry) {
 	}
 	// Without an output array the child still runs to its end.
 	EXPECT_EQ(int64_t(call("execute", { "/bin/sh", sh("exit 7") })), 7);
-	EXPECT_EQ(int64_t(call("execute", { "/no/such/program", PackedStringArray() })), 127);
+}
+
+TEST_F(OSProcessTest, AProgramThatCannotStartIsAFailure) {
+	ErrorCapture capture;
+	Array output;
+	EXPECT_EQ(int64_t(call("execute", { "/no/such/program", PackedStringArray(), output })), -1);
+	EXPECT_EQ(int64_t(call("create_process", { "/no/such/program", PackedStringArray() })), -1);
+	EXPECT_TRUE(Dictionary(call("execute_with_pipe", { "/no/such/program", PackedStringArray() })).is_empty());
+	EXPECT_EQ(capture.count(), 3u);
+	EXPECT_EQ(capture.reports[0].message, "Could not create child process: /no/such/program");
+}
+
+TEST_F(OSProcessTest, PipesCarryStdinStdoutAndStderrApart) {
+	ClassDB::register_class<TestPipeAccess>();
+	const Dictionary pipes = call("execute_with_pipe", { "/bin/sh", sh("read line; echo got:$line; echo warned >&2; read rest; exit 4") });
+	EXPECT_EQ(pipes.keys(), (Array{ "stdio", "stderr", "pid" }));
+	Object *stdio = Object::cast_to<Object>(pipes["stdio"].get_validated_object());
+	Object *stderr_pipe = Object::cast_to<Object>(pipes["stderr"].get_validated_object());
+	ASSERT_NE(stdio, nullptr);
+	ASSERT_NE(stderr_pipe, nullptr);
+	const int64_t pid = pipes["pid"];
+	ASSERT_GT(pid, 0);
+
+	EXPECT_TRUE(bool(call_ok(stdio, "store_string", { "hello\n" })));
+	EXPECT_EQ(call_ok(stdio, "get_line"), Variant("got:hello"));
+	EXPECT_EQ(call_ok(stderr_pipe, "get_line"), Variant("warned"));
+	EXPECT_TRUE(bool(call("is_process_running", { pid }))); // waiting for the second line
+	EXPECT_TRUE(bool(call_ok(stdio, "store_string", { "bye\n" })));
+	ASSERT_TRUE(wait_for_exit(pid));
+	EXPECT_EQ(int64_t(call("get_process_exit_code", { pid })), 4);
+	// The child is gone: reading its output pipe ends.
+	EXPECT_EQ(call_ok(stdio, "get_line"), Variant(""));
+	EXPECT_TRUE(bool(call_ok(stdio, "eof_reached")));
 }
 
 TEST_F(OSProcessTest, TheChildSeesTheEnvironmentSetThroughTheOS) {
