@@ -34,6 +34,32 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 	return ret;
 }
 
+Error ResourceLoader::load_threaded_request(const String &p_path, const String &p_type_hint, bool p_use_sub_threads, CacheMode p_cache_mode) {
+	return ::ResourceLoader::load_threaded_request(p_path, p_type_hint, p_use_sub_threads, ResourceFormatLoader::CacheMode(p_cache_mode));
+}
+
+// The binding of load_threaded_get_status, whose default progress array must
+// be told apart from a caller's own.
+static MethodBind *threaded_status_bind = nullptr;
+
+ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const String &p_path, const Array &p_progress) {
+	const Vector<Variant> &defaults = threaded_status_bind ? threaded_status_bind->get_default_arguments() : Vector<Variant>();
+	const bool is_default = !defaults.is_empty() && p_progress.is_shared_with(defaults[defaults.size() - 1]);
+	if (is_default) {
+		return ThreadLoadStatus(::ResourceLoader::load_threaded_get_status(p_path));
+	}
+	float progress = 0.0f;
+	const ::ResourceLoader::ThreadLoadStatus status = ::ResourceLoader::load_threaded_get_status(p_path, &progress);
+	Array progress_out = p_progress;
+	progress_out.resize(1);
+	progress_out[0] = double(progress);
+	return ThreadLoadStatus(status);
+}
+
+Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path) {
+	return ::ResourceLoader::load_threaded_get(p_path);
+}
+
 Vector<String> ResourceLoader::get_recognized_extensions_for_type(const String &p_type) {
 	List<String> extensions;
 	::ResourceLoader::get_recognized_extensions_for_type(p_type, &extensions);
@@ -75,6 +101,9 @@ ResourceLoader::~ResourceLoader() {
 }
 
 void ResourceLoader::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("load_threaded_request", "path", "type_hint", "use_sub_threads", "cache_mode"), &ResourceLoader::load_threaded_request, "", false, CACHE_MODE_REUSE);
+	threaded_status_bind = ClassDB::bind_method(D_METHOD("load_threaded_get_status", "path", "progress"), &ResourceLoader::load_threaded_get_status, Array());
+	ClassDB::bind_method(D_METHOD("load_threaded_get", "path"), &ResourceLoader::load_threaded_get);
 	ClassDB::bind_method(D_METHOD("load", "path", "type_hint", "cache_mode"), &ResourceLoader::load, "", CACHE_MODE_REUSE);
 	ClassDB::bind_method(D_METHOD("get_recognized_extensions_for_type", "type"), &ResourceLoader::get_recognized_extensions_for_type);
 	ClassDB::bind_method(D_METHOD("add_resource_format_loader", "format_loader", "at_front"), &ResourceLoader::add_resource_format_loader, false);
@@ -153,6 +182,8 @@ static CoreBind::OS *bind_os = nullptr;
 static CoreBind::Engine *bind_engine = nullptr;
 static CoreBind::Marshalls *bind_marshalls = nullptr;
 static CoreBind::Geometry2D *bind_geometry_2d = nullptr;
+static CoreBind::Geometry3D *bind_geometry_3d = nullptr;
+static CoreBind::Special::ClassDB *bind_class_db = nullptr;
 void create_core_bind_singletons() {
 	bind_engine = memnew(CoreBind::Engine);
 	bind_os = memnew(CoreBind::OS);
@@ -160,6 +191,8 @@ void create_core_bind_singletons() {
 	bind_resource_saver = memnew(CoreBind::ResourceSaver);
 	bind_marshalls = memnew(CoreBind::Marshalls);
 	bind_geometry_2d = memnew(CoreBind::Geometry2D);
+	bind_geometry_3d = memnew(CoreBind::Geometry3D);
+	bind_class_db = memnew(CoreBind::Special::ClassDB);
 }
 
 template <typename T>
@@ -173,6 +206,8 @@ static void delete_bind(T *&r_object) {
 void delete_core_bind_singletons() {
 	delete_bind(bind_marshalls);
 	delete_bind(bind_geometry_2d);
+	delete_bind(bind_geometry_3d);
+	delete_bind(bind_class_db);
 	delete_bind(bind_resource_saver);
 	delete_bind(bind_resource_loader);
 	delete_bind(bind_os);

@@ -180,12 +180,12 @@ const ClassRow core_class_table[] = {
 	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 90
 	{"IP", "Object", ClassKind::ABSTRACT, &register_as<IP>, nullptr}, // 91
 	{"Geometry2D", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Geometry2D>, nullptr}, // 92
-	{"Geometry3D", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 93
+	{"Geometry3D", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Geometry3D>, nullptr}, // 93
 	{"ResourceLoader", "Object", ClassKind::CREATABLE, &register_as<CoreBind::ResourceLoader>, nullptr}, // 94
 	{"ResourceSaver", "Object", ClassKind::CREATABLE, &register_as<CoreBind::ResourceSaver>, nullptr}, // 95
 	{"OS", "Object", ClassKind::CREATABLE, &register_as<CoreBind::OS>, nullptr}, // 96
 	{"Engine", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Engine>, nullptr}, // 97
-	{"ClassDB", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 98
+	{"ClassDB", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Special::ClassDB>, nullptr}, // 98
 	{"Marshalls", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Marshalls>, nullptr}, // 99
 	{"EngineDebugger", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 100
 	{"TranslationServer", "Object", ClassKind::CREATABLE, &register_as<TranslationServer>, nullptr}, // 101
@@ -257,10 +257,10 @@ const SingletonRow early_singletons[] = {
 const SingletonRow core_singletons[] = {
 	{"IP", nullptr, "IP"},
 	{"Geometry2D", [] { return static_cast<Object *>(CoreBind::Geometry2D::get_singleton()); }, nullptr},
-	{"Geometry3D", nullptr, nullptr},
+	{"Geometry3D", [] { return static_cast<Object *>(CoreBind::Geometry3D::get_singleton()); }, nullptr},
 	{"ResourceLoader", [] { return static_cast<Object *>(CoreBind::ResourceLoader::get_singleton()); }, nullptr},
 	{"ResourceSaver", [] { return static_cast<Object *>(CoreBind::ResourceSaver::get_singleton()); }, nullptr},
-	{"ClassDB", nullptr, nullptr},
+	{"ClassDB", [] { return static_cast<Object *>(CoreBind::Special::ClassDB::get_singleton()); }, nullptr},
 	{"Marshalls", [] { return static_cast<Object *>(CoreBind::Marshalls::get_singleton()); }, nullptr},
 	{"TranslationServer", [] { return static_cast<Object *>(TranslationServer::get_singleton()); }, nullptr},
 	{"Input", nullptr, nullptr},

@@ -39,6 +39,28 @@ public:
 	static bool ray_intersects_triangle(const Vector3 &p_from, const Vector3 &p_dir, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
 	static bool segment_intersects_triangle(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
 
+	// The point of segment a-b closest to p_point; a for a zero-length
+	// segment. The uncapped form projects on the whole line.
+	static Vector3 get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b);
+	static Vector3 get_closest_point_to_segment_uncapped(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b);
+	// Weights of a, b and c for the point's projection on the triangle's
+	// plane; (0, 0, 0) for a degenerate triangle.
+	static Vector3 get_triangle_barycentric_coords(const Vector3 &p_point, const Vector3 &p_a, const Vector3 &p_b, const Vector3 &p_c);
+
+	// The out parameters are written only on a hit. A segment starting inside
+	// the sphere, cylinder or convex volume reports no hit, except for the
+	// cylinder, which reports its start.
+	static bool segment_intersects_sphere(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_sphere_pos, real_t p_sphere_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr);
+	// The cylinder is centred at the origin along axis p_cylinder_axis (0 X,
+	// 1 Y, 2 Z), reaching p_height / 2 to each side.
+	static bool segment_intersects_cylinder(const Vector3 &p_from, const Vector3 &p_to, real_t p_height, real_t p_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr, int p_cylinder_axis = 2);
+	// The planes' normals point out of the volume.
+	static bool segment_intersects_convex(const Vector3 &p_from, const Vector3 &p_to, const Plane *p_planes, int p_plane_count, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr);
+
+	// The part of the closed polygon behind the plane. Returns the input
+	// itself when nothing lies in front.
+	static Vector<Vector3> clip_polygon(const Vector<Vector3> &p_polygon, const Plane &p_plane);
+
 	static Vector<Plane> build_box_planes(const Vector3 &p_extents);
 	// p_axis: 0 X, 1 Y, 2 Z.
 	static Vector<Plane> build_cylinder_planes(real_t p_radius, real_t p_height, int p_sides, int p_axis = 2);

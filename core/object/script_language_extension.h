@@ -204,6 +204,14 @@ public:
 	VNVIRTUAL_REQUIRED_CONST(_handles_global_class_type, bool(String))
 	VNVIRTUAL_REQUIRED_CONST(_get_global_class_name, Dictionary(String))
 
+	// The description an extension's implementation of hook p_index is
+	// looked up by (its hash picks the signature), in the order of the
+	// operations that forward to the hooks.
+	static int get_hook_count();
+	static MethodInfo get_hook_description(int p_index);
+	// -1 for a name that is no hook.
+	static int find_hook(const String &p_name);
+
 	String get_name() const override;
 	void init() override;
 	String get_type() const override;
