@@ -13,6 +13,7 @@
 #include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
+#include "core/io/dtls_server.h"
 #include "core/io/file_access.h"
 #include "core/io/image_loader.h"
 #include "core/io/json.h"
@@ -147,8 +148,8 @@ const ClassRow core_class_table[] = {
 	{"HMACContext", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<HMACContext>, nullptr}, // 55
 	{"Crypto", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<Crypto>, nullptr}, // 56
 	{"StreamPeerTLS", "StreamPeer", ClassKind::CUSTOM_INSTANCE, &register_as<StreamPeerTLS>, nullptr}, // 57
-	{"PacketPeerDTLS", "PacketPeer", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 58
-	{"DTLSServer", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 59
+	{"PacketPeerDTLS", "PacketPeer", ClassKind::CUSTOM_INSTANCE, &register_as<PacketPeerDTLS>, nullptr}, // 58
+	{"DTLSServer", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<DTLSServer>, nullptr}, // 59
 	{"MainLoop", "Object", ClassKind::CREATABLE, &register_as<MainLoop>, nullptr}, // 60
 	{"Translation", "Resource", ClassKind::CREATABLE, &register_as<Translation>, "translation"}, // 61
 	{"TranslationDomain", "RefCounted", ClassKind::CREATABLE, &register_as<TranslationDomain>, nullptr}, // 62
