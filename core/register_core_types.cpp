@@ -13,6 +13,7 @@
 #include "core/input/shortcut.h"
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
+#include "core/io/dtls_server.h"
 #include "core/io/file_access.h"
 #include "core/io/image_loader.h"
 #include "core/io/json.h"
@@ -28,6 +29,8 @@
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer_tls.h"
 #include "core/io/tcp_server.h"
+#include "core/io/udp_server.h"
+#include "core/io/uds_server.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
 #include "core/math/a_star_grid_2d.h"
@@ -128,13 +131,13 @@ const ClassRow core_class_table[] = {
 	{"StreamPeerGZIP", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 38
 	{"StreamPeerTCP", "StreamPeerSocket", ClassKind::CREATABLE, &register_as<StreamPeerTCP>, nullptr}, // 39
 	{"TCPServer", "SocketServer", ClassKind::CREATABLE, &register_as<TCPServer>, nullptr}, // 40
-	{"StreamPeerUDS", "StreamPeerSocket", ClassKind::CREATABLE, nullptr, nullptr}, // 41
-	{"UDSServer", "SocketServer", ClassKind::CREATABLE, nullptr, nullptr}, // 42
+	{"StreamPeerUDS", "StreamPeerSocket", ClassKind::CREATABLE, &register_as<StreamPeerUDS>, nullptr}, // 41
+	{"UDSServer", "SocketServer", ClassKind::CREATABLE, &register_as<UDSServer>, nullptr}, // 42
 	{"PacketPeer", "RefCounted", ClassKind::ABSTRACT, &register_as<PacketPeer>, nullptr}, // 43
 	{"PacketPeerExtension", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 44
 	{"PacketPeerStream", "PacketPeer", ClassKind::CREATABLE, &register_as<PacketPeerStream>, nullptr}, // 45
-	{"PacketPeerUDP", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 46
-	{"UDPServer", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 47
+	{"PacketPeerUDP", "PacketPeer", ClassKind::CREATABLE, &register_as<PacketPeerUDP>, nullptr}, // 46
+	{"UDPServer", "RefCounted", ClassKind::CREATABLE, &register_as<UDPServer>, nullptr}, // 47
 	{"WorkerThreadPool", "Object", ClassKind::ABSTRACT, &register_as<WorkerThreadPool>, nullptr}, // 48
 	{"HTTPClient", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 49
 	{"HashingContext", "RefCounted", ClassKind::CREATABLE, &register_as<HashingContext>, nullptr}, // 50
@@ -145,8 +148,8 @@ const ClassRow core_class_table[] = {
 	{"HMACContext", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<HMACContext>, nullptr}, // 55
 	{"Crypto", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<Crypto>, nullptr}, // 56
 	{"StreamPeerTLS", "StreamPeer", ClassKind::CUSTOM_INSTANCE, &register_as<StreamPeerTLS>, nullptr}, // 57
-	{"PacketPeerDTLS", "PacketPeer", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 58
-	{"DTLSServer", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 59
+	{"PacketPeerDTLS", "PacketPeer", ClassKind::CUSTOM_INSTANCE, &register_as<PacketPeerDTLS>, nullptr}, // 58
+	{"DTLSServer", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<DTLSServer>, nullptr}, // 59
 	{"MainLoop", "Object", ClassKind::CREATABLE, &register_as<MainLoop>, nullptr}, // 60
 	{"Translation", "Resource", ClassKind::CREATABLE, &register_as<Translation>, "translation"}, // 61
 	{"TranslationDomain", "RefCounted", ClassKind::CREATABLE, &register_as<TranslationDomain>, nullptr}, // 62

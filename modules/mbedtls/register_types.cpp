@@ -4,6 +4,8 @@
 #include "core/crypto/crypto_core.h"
 #include "core/error/error_macros.h"
 #include "modules/mbedtls/crypto_mbedtls.h"
+#include "modules/mbedtls/dtls_server_mbedtls.h"
+#include "modules/mbedtls/packet_peer_mbed_dtls.h"
 #include "modules/mbedtls/stream_peer_mbedtls.h"
 #include "modules/mbedtls/tls_context_mbedtls.h"
 
@@ -26,6 +28,8 @@ void initialize_mbedtls_module(ModuleInitializationLevel p_level) {
 
 	CryptoMbedTLS::initialize_crypto();
 	StreamPeerMbedTLS::initialize_tls();
+	PacketPeerMbedDTLS::initialize_dtls();
+	DTLSServerMbedTLS::initialize_dtls_server();
 }
 
 void uninitialize_mbedtls_module(ModuleInitializationLevel p_level) {
@@ -34,6 +38,8 @@ void uninitialize_mbedtls_module(ModuleInitializationLevel p_level) {
 	}
 	mbedtls_psa_crypto_free();
 	StreamPeerMbedTLS::finalize_tls();
+	PacketPeerMbedDTLS::finalize_dtls();
+	DTLSServerMbedTLS::finalize_dtls_server();
 	CryptoMbedTLS::finalize_crypto();
 	module_active = false;
 }

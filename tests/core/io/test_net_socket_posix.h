@@ -363,6 +363,87 @@ public:
 	~TestNetSocket() override { close(); }
 };
 
+// A UDP socket that, once open, first reads a run of made-up datagrams
+// instead of the network (read_limit of them; the real socket after that),
+// and whose sends can be told to report that they would block. The knobs
+// are shared by every instance; install it with TestFloodSockets.
+struct TestFloodScript {
+	int reads = 0;
+	int read_limit = 100000;
+	int datagram_size = 8;
+	int sources = 1; // made-up datagrams cycle through this many source ports
+	IPAddress source = IPAddress(192, 168, 1, 5);
+	int busy_sends = 0; // sends that report ERR_BUSY before one goes through
+	int sends = 0;
+};
+
+class TestFloodSocket : public TestNetSocket {
+	VNCLASS(TestFloodSocket, TestNetSocket);
+
+public:
+	static inline TestFloodScript script;
+
+	static NetSocket *_create_func() { return memnew(TestFloodSocket); }
+
+	Error recv(uint8_t *p_buffer, int p_len, int &r_read) override {
+		if (script.reads >= script.read_limit) {
+			return TestNetSocket::recv(p_buffer, p_len, r_read);
+		}
+		IPAddress ip;
+		uint16_t port = 0;
+		return recvfrom(p_buffer, p_len, r_read, ip, port, false);
+	}
+
+	Error recvfrom(uint8_t *p_buffer, int p_len, int &r_read, IPAddress &r_ip, uint16_t &r_port, bool p_peek) override {
+		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+		if (script.reads >= script.read_limit) {
+			return TestNetSocket::recvfrom(p_buffer, p_len, r_read, r_ip, r_port, p_peek);
+		}
+		r_read = MIN(script.datagram_size, p_len);
+		memset(p_buffer, uint8_t(script.reads), size_t(r_read));
+		r_ip = script.source;
+		r_port = uint16_t(5000 + script.reads % script.sources);
+		script.reads++;
+		return OK;
+	}
+
+	Error send(const uint8_t *p_buffer, int p_len, int &r_sent) override {
+		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+		script.sends++;
+		if (script.busy_sends > 0) {
+			script.busy_sends--;
+			return ERR_BUSY;
+		}
+		return TestNetSocket::send(p_buffer, p_len, r_sent);
+	}
+
+	Error sendto(const uint8_t *p_buffer, int p_len, int &r_sent, const IPAddress &p_ip, uint16_t p_port) override {
+		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+		script.sends++;
+		if (script.busy_sends > 0) {
+			script.busy_sends--;
+			return ERR_BUSY;
+		}
+		return TestNetSocket::sendto(p_buffer, p_len, r_sent, p_ip, p_port);
+	}
+};
+
+// Makes new sockets flood sockets for its lifetime, with a fresh script.
+class TestFloodSockets {
+public:
+	TestFloodSockets() {
+		TestFloodSocket::script = TestFloodScript();
+		NetSocket::remove_create_func();
+		NetSocket::install_create_func(TestFloodSocket::_create_func);
+	}
+	~TestFloodSockets() {
+		NetSocket::remove_create_func();
+		NetSocket::install_create_func(TestNetSocket::_create_func);
+	}
+	TestFloodSockets(const TestFloodSockets &) = delete;
+	TestFloodSockets &operator=(const TestFloodSockets &) = delete;
+};
+
 class TestIP : public IP {
 	VNCLASS(TestIP, IP);
 

@@ -44,19 +44,22 @@ def tcp_close_after(family, host, text):
     conn.close()
 
 
-def tcp_client(port, text):
-    # Connects to the test's server, sends the text and prints the reply.
-    conn = socket.create_connection(("127.0.0.1", int(port)), timeout=TIMEOUT)
+def send_and_print_reply(conn, text):
+    # Says it is connected, sends the text and prints the reply.
     print("ready", flush=True)
     conn.sendall(text.encode())
     reply = b""
-    while len(reply) < len(text):
+    while len(reply) < len(text.encode()):
         data = conn.recv(65536)
         if not data:
             break
         reply += data
     print(reply.decode(), flush=True)
     conn.close()
+
+
+def tcp_client(port, text):
+    send_and_print_reply(socket.create_connection(("127.0.0.1", int(port)), timeout=TIMEOUT), text)
 
 
 def udp_echo(family, host, count):
@@ -94,6 +97,13 @@ def uds_echo(path):
     os.unlink(path)
 
 
+def uds_client(path, text):
+    conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    conn.settimeout(TIMEOUT)
+    conn.connect(path)
+    send_and_print_reply(conn, text)
+
+
 def family_of(name):
     return socket.AF_INET6 if name == "6" else socket.AF_INET
 
@@ -112,3 +122,5 @@ if __name__ == "__main__":
         udp_send(*args)
     elif mode == "uds_echo":
         uds_echo(args[0])
+    elif mode == "uds_client":
+        uds_client(args[0], args[1])
