@@ -186,8 +186,8 @@ Error RemoteDebuggerPeerTCP::_try_connect(const Ref<StreamPeerTCP> &p_stream) {
 	return OK;
 }
 
-Ref<RemoteDebuggerPeer> RemoteDebuggerPeerTCP::create_tcp(const String &p_uri) {
-	ERR_FAIL_COND_V(!p_uri.begins_with("tcp://"), Ref<RemoteDebuggerPeer>());
+RemoteDebuggerPeer *RemoteDebuggerPeerTCP::create_tcp(const String &p_uri) {
+	ERR_FAIL_COND_V(!p_uri.begins_with("tcp://"), nullptr);
 
 	String debug_host = p_uri.replace("tcp://", "");
 	int64_t debug_port = DEFAULT_PORT;
@@ -197,18 +197,18 @@ Ref<RemoteDebuggerPeer> RemoteDebuggerPeerTCP::create_tcp(const String &p_uri) {
 		debug_host = debug_host.substr(0, colon);
 	}
 	// Truncating would connect to some other port than the one asked for.
-	ERR_FAIL_COND_V_MSG(debug_port < 0 || debug_port > 65535, Ref<RemoteDebuggerPeer>(), vformat("Remote Debugger: Invalid port %s in '%s'.", String::itos(debug_port), p_uri));
+	ERR_FAIL_COND_V_MSG(debug_port < 0 || debug_port > 65535, nullptr, vformat("Remote Debugger: Invalid port %s in '%s'.", String::itos(debug_port), p_uri));
 
 	IPAddress ip;
 	if (debug_host.is_valid_ip_address()) {
 		ip = IPAddress(debug_host);
 	} else {
-		ERR_FAIL_NULL_V_MSG(IP::get_singleton(), Ref<RemoteDebuggerPeer>(), "Remote Debugger: No resolver for host '" + debug_host + "'.");
+		ERR_FAIL_NULL_V_MSG(IP::get_singleton(), nullptr, "Remote Debugger: No resolver for host '" + debug_host + "'.");
 		ip = IP::get_singleton()->resolve_hostname(debug_host);
 	}
 
 	Ref<StreamPeerTCP> stream = Ref<StreamPeerTCP>::instantiate();
-	ERR_FAIL_COND_V_MSG(stream->connect_to_host(ip, int(debug_port)) != OK, Ref<RemoteDebuggerPeer>(), vformat("Remote Debugger: Unable to connect to host '%s:%d'.", debug_host, int(debug_port)));
-	ERR_FAIL_COND_V(_try_connect(stream), Ref<RemoteDebuggerPeer>());
+	ERR_FAIL_COND_V_MSG(stream->connect_to_host(ip, int(debug_port)) != OK, nullptr, vformat("Remote Debugger: Unable to connect to host '%s:%d'.", debug_host, int(debug_port)));
+	ERR_FAIL_COND_V(_try_connect(stream), nullptr);
 	return memnew(RemoteDebuggerPeerTCP(stream));
 }

@@ -69,7 +69,8 @@ private:
 	static Error _try_connect(const Ref<StreamPeerTCP> &p_stream);
 
 public:
-	static Ref<RemoteDebuggerPeer> create_tcp(const String &p_uri);
+	// A connected transport, or null (reported).
+	static RemoteDebuggerPeer *create_tcp(const String &p_uri);
 
 	bool is_peer_connected() override { return connected; }
 	int get_max_message_size() const override { return OUT_BUFFER_SIZE; }

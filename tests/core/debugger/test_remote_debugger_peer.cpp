@@ -35,7 +35,7 @@ Array payload_of(int p_encoded_size) {
 TEST_F(RemoteDebuggerPeerTest, MessagesTravelBothWaysInOrder) {
 	DebugClient client({ "recv:2", R"(send:["from_client", 1, [7, "x", true, 2.5]])", R"(send:["second", 3, []])", "wait" });
 	ASSERT_GT(client.port, 0);
-	Ref<RemoteDebuggerPeer> peer = RemoteDebuggerPeerTCP::create_tcp(client.uri());
+	Ref<RemoteDebuggerPeer> peer = Ref<RemoteDebuggerPeer>(RemoteDebuggerPeerTCP::create_tcp(client.uri()));
 	ASSERT_TRUE(peer.is_valid());
 	EXPECT_TRUE(peer->is_peer_connected());
 	EXPECT_EQ(peer->get_max_message_size(), 8388608);
@@ -72,7 +72,7 @@ TEST_F(RemoteDebuggerPeerTest, MessagesTravelBothWaysInOrder) {
 TEST_F(RemoteDebuggerPeerTest, EmptyQueueIsReported) {
 	DebugClient client({ "wait" });
 	ASSERT_GT(client.port, 0);
-	Ref<RemoteDebuggerPeer> peer = RemoteDebuggerPeerTCP::create_tcp(client.uri());
+	Ref<RemoteDebuggerPeer> peer = Ref<RemoteDebuggerPeer>(RemoteDebuggerPeerTCP::create_tcp(client.uri()));
 	ASSERT_TRUE(peer.is_valid());
 	ErrorCapture errors;
 	EXPECT_TRUE(peer->get_message().is_empty());
@@ -85,7 +85,7 @@ TEST_F(RemoteDebuggerPeerTest, OutgoingPayloadLimit) {
 	// and the message behind it still goes out.
 	DebugClient client({ "sizes:2", "wait" });
 	ASSERT_GT(client.port, 0);
-	Ref<RemoteDebuggerPeer> peer = RemoteDebuggerPeerTCP::create_tcp(client.uri());
+	Ref<RemoteDebuggerPeer> peer = Ref<RemoteDebuggerPeer>(RemoteDebuggerPeerTCP::create_tcp(client.uri()));
 	ASSERT_TRUE(peer.is_valid());
 	ErrorCapture errors;
 	EXPECT_EQ(peer->put_message(payload_of(8388604)), OK);
@@ -102,7 +102,7 @@ TEST_F(RemoteDebuggerPeerTest, BadPacketsAreDroppedAndTheConnectionStays) {
 	// A plain int, then an Array whose encoding stops short of its length.
 	DebugClient client({ "raw:080000000200000005000000", "raw:080000001c00000002000000", R"(send:["after", 1, []])", "wait" });
 	ASSERT_GT(client.port, 0);
-	Ref<RemoteDebuggerPeer> peer = RemoteDebuggerPeerTCP::create_tcp(client.uri());
+	Ref<RemoteDebuggerPeer> peer = Ref<RemoteDebuggerPeer>(RemoteDebuggerPeerTCP::create_tcp(client.uri()));
 	ASSERT_TRUE(peer.is_valid());
 	ErrorCapture errors;
 	const Array after = next_message(peer);
@@ -131,7 +131,7 @@ TEST_F(RemoteDebuggerPeerTest, BadLengthsCloseTheConnection) {
 		DebugClient client({ c.raw, "wait" });
 		ASSERT_GT(client.port, 0);
 		ErrorCapture errors;
-		Ref<RemoteDebuggerPeer> peer = RemoteDebuggerPeerTCP::create_tcp(client.uri());
+		Ref<RemoteDebuggerPeer> peer = Ref<RemoteDebuggerPeer>(RemoteDebuggerPeerTCP::create_tcp(client.uri()));
 		ASSERT_TRUE(peer.is_valid());
 		EXPECT_TRUE(wait_until([&] { return !peer->is_peer_connected(); }));
 		EXPECT_EQ(client.line(), "closed");
@@ -146,7 +146,7 @@ TEST_F(RemoteDebuggerPeerTest, BadLengthsCloseTheConnection) {
 TEST_F(RemoteDebuggerPeerTest, OutgoingQueueHoldsTheSettingsWorth) {
 	DebugClient client({ "close" });
 	ASSERT_GT(client.port, 0);
-	Ref<RemoteDebuggerPeer> peer = RemoteDebuggerPeerTCP::create_tcp(client.uri());
+	Ref<RemoteDebuggerPeer> peer = Ref<RemoteDebuggerPeer>(RemoteDebuggerPeerTCP::create_tcp(client.uri()));
 	ASSERT_TRUE(peer.is_valid());
 	ASSERT_TRUE(wait_until([&] { return !peer->is_peer_connected(); }));
 	for (int i = 0; i < 2048; i++) {
@@ -172,7 +172,7 @@ TEST_F(RemoteDebuggerPeerTest, RefusedAddresses) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(u8(c.uri));
 		ErrorCapture errors;
-		EXPECT_TRUE(RemoteDebuggerPeerTCP::create_tcp(c.uri).is_null());
+		EXPECT_EQ(RemoteDebuggerPeerTCP::create_tcp(c.uri), nullptr);
 		std::string all;
 		for (const ErrorReport &report : errors.reports) {
 			all += report.error + " " + report.message + "\n";
@@ -180,7 +180,7 @@ TEST_F(RemoteDebuggerPeerTest, RefusedAddresses) {
 		EXPECT_NE(all.find(c.report), std::string::npos) << all;
 	}
 	// The client is still waiting for its first connection.
-	Ref<RemoteDebuggerPeer> peer = RemoteDebuggerPeerTCP::create_tcp(client.uri());
+	Ref<RemoteDebuggerPeer> peer = Ref<RemoteDebuggerPeer>(RemoteDebuggerPeerTCP::create_tcp(client.uri()));
 	EXPECT_TRUE(peer.is_valid());
 }
 
