@@ -239,9 +239,12 @@ TEST_F(RemoteDebuggerTest, SendingDoesNotHoldTheQueueLockAgainstPrintingThreads)
 	ASSERT_NE(rd, nullptr);
 	std::atomic<bool> printer_done = false;
 	bool printer_was_blocked = false;
+	std::thread printer;
 	memory_peer->on_put = [&] {
-		memory_peer->on_put = nullptr;
-		std::thread printer([&] {
+		if (printer.joinable()) {
+			return; // only the first message
+		}
+		printer = std::thread([&] {
 			print_line("from another thread");
 			printer_done = true;
 		});
@@ -249,11 +252,13 @@ TEST_F(RemoteDebuggerTest, SendingDoesNotHoldTheQueueLockAgainstPrintingThreads)
 		if (!printer_was_blocked) {
 			WARN_PRINT("transport note");
 		}
-		printer.detach();
 	};
 	print_line("queued first");
 	rd->flush_output();
-	ASSERT_TRUE(wait_until([&] { return printer_done.load(); }));
+	// Joined once the flush has let go of whatever it held.
+	ASSERT_TRUE(printer.joinable());
+	printer.join();
+	memory_peer->on_put = nullptr;
 	EXPECT_FALSE(printer_was_blocked);
 	rd->flush_output();
 	const std::vector<Array> out = sent_named("output");
