@@ -643,6 +643,10 @@ void RemoteDebugger::debug(bool p_can_continue, bool p_is_error_breakpoint) {
 			return;
 		}
 		threads_in_break.insert(thread, true);
+		// Before the client hears of the break, so no answer to it is lost.
+		if (thread != Thread::get_main_id()) {
+			messages.insert(thread, List<Message>());
+		}
 	}
 
 	ScriptLanguage *lang = script_debugger->get_break_language();
@@ -655,11 +659,6 @@ void RemoteDebugger::debug(bool p_can_continue, bool p_is_error_breakpoint) {
 		get_focus_release_hook()();
 	}
 	send_message("debug_enter", msg);
-
-	if (thread != Thread::get_main_id()) {
-		MutexLock lock(mutex);
-		messages.insert(thread, List<Message>());
-	}
 
 	while (is_peer_connected()) {
 		flush_output();

@@ -19,9 +19,15 @@ public:
 	// Runs inside put_message, as a transport that works or reports there.
 	std::function<void()> on_put;
 
+	// Guards both lists for tests where another thread is in a break.
+	std::recursive_mutex lists_mutex;
+
 	bool is_peer_connected() override { return connected; }
 	int get_max_message_size() const override { return 1 << 20; }
-	bool has_message() override { return !incoming.is_empty(); }
+	bool has_message() override {
+		std::lock_guard<std::recursive_mutex> lock(lists_mutex);
+		return !incoming.is_empty();
+	}
 	Error put_message(const Array &p_arr) override {
 		if (on_put) {
 			on_put();
@@ -29,13 +35,29 @@ public:
 		if (refuse) {
 			return ERR_OUT_OF_MEMORY;
 		}
+		std::lock_guard<std::recursive_mutex> lock(lists_mutex);
 		sent.push_back(p_arr);
 		return OK;
 	}
 	Array get_message() override {
+		std::lock_guard<std::recursive_mutex> lock(lists_mutex);
 		Array out = incoming.front()->get();
 		incoming.erase(incoming.front());
 		return out;
+	}
+	void push(const Array &p_message) {
+		std::lock_guard<std::recursive_mutex> lock(lists_mutex);
+		incoming.push_back(p_message);
+	}
+	// The data of the first sent message with this name, or nil.
+	Variant find_sent(const String &p_name) {
+		std::lock_guard<std::recursive_mutex> lock(lists_mutex);
+		for (const Array &m : sent) {
+			if (String(m[0]) == p_name) {
+				return m[2];
+			}
+		}
+		return Variant();
 	}
 	void close() override { connected = false; }
 	void poll() override {}
@@ -437,6 +459,35 @@ TEST_F(RemoteDebuggerTest, BreaksThatDoNotStart) {
 	EXPECT_EQ(Array(memory_peer->sent[2][2]), arr(0));
 	EXPECT_EQ(String(memory_peer->sent[3][0]), "debug_exit");
 	EXPECT_EQ(errors.reports.back().error, "Got break when already broke!");
+}
+
+TEST_F(RemoteDebuggerTest, ABreakOnAnotherThreadTakesOnlyItsOwnMessages) {
+	RemoteDebugger *rd = start_in_memory();
+	ASSERT_NE(rd, nullptr);
+	FakeLanguage lang;
+	std::atomic<bool> resumed = false;
+	std::thread worker([&] {
+		EngineDebugger::get_script_debugger()->enter_break(&lang, true, false);
+		resumed = true;
+	});
+	ASSERT_TRUE(wait_until([&] { return memory_peer->find_sent("debug_enter").get_type() == Variant::ARRAY; }));
+	const Array enter = memory_peer->find_sent("debug_enter");
+	const int64_t worker_id = enter[3];
+	EXPECT_NE(worker_id, 1);
+
+	// Addressed to the main thread: waits in its queue, the worker stays.
+	memory_peer->push(msg("set_skip_breakpoints", arr(true)));
+	memory_peer->push(msg("get_stack_dump", Array(), worker_id));
+	ASSERT_TRUE(wait_until([&] { return memory_peer->find_sent("stack_dump").get_type() == Variant::ARRAY; }));
+	EXPECT_FALSE(resumed);
+	rd->poll_events(false); // the main thread is not in a break
+	EXPECT_TRUE(EngineDebugger::get_script_debugger()->is_skipping_breakpoints());
+	EXPECT_FALSE(resumed);
+
+	memory_peer->push(msg("continue", Array(), worker_id));
+	worker.join();
+	EXPECT_TRUE(resumed);
+	EXPECT_EQ(memory_peer->find_sent("debug_exit"), Variant(Array()));
 }
 
 TEST_F(RemoteDebuggerTest, ServesAPythonClientOverTCP) {
