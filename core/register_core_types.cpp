@@ -5,6 +5,7 @@
 #include "core/core_bind.h"
 #include "core/core_constants.h"
 #include "core/crypto/aes_context.h"
+#include "core/debugger/remote_debugger.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
 #include "core/input/input.h"
@@ -326,6 +327,10 @@ void setup_core_settings() {
 		{"network/tls/certificate_bundle_override", String(), PropertyHint(13), "*.crt", false},
 		{"threading/worker_pool/max_threads", -1, PROPERTY_HINT_NONE, nullptr, false},
 		{"threading/worker_pool/low_priority_thread_ratio", 0.3, PROPERTY_HINT_NONE, nullptr, false},
+		{"network/limits/debugger/max_chars_per_second", 32768, PROPERTY_HINT_RANGE, "256,4096,1,or_greater", false},
+		{"network/limits/debugger/max_queued_messages", 2048, PROPERTY_HINT_RANGE, "128,8192,1,or_greater", false},
+		{"network/limits/debugger/max_errors_per_second", 400, PROPERTY_HINT_RANGE, "1,200,1,or_greater", false},
+		{"network/limits/debugger/max_warnings_per_second", 400, PROPERTY_HINT_RANGE, "1,200,1,or_greater", false},
 	};
 	for (const auto &setting : core_settings) {
 		define_setting(setting.key, setting.default_value, setting.restart_if_changed);
@@ -364,6 +369,7 @@ size_t CoreTypes::class_row_count() {
 void setup_core_types() {
 	CoreConstants::setup_global_constants();
 	ProjectSettings::set_builtin_actions_func(&builtin_actions_of_input_map);
+	EngineDebugger::set_remote_factories(RemoteDebugger::create_tcp_peer, RemoteDebugger::create);
 
 	register_class_rows(1, LAST_FOUNDATION_CLASS);
 	core_time = memnew(Time);

@@ -29,6 +29,7 @@ public:
 		script_debugger = nullptr;
 	}
 
+	void send_message(const String &, const Array &) override {}
 	void send_error(const String &p_func, const String &, int p_line, const String &p_err, const String &, bool, ErrorHandlerType) override {
 		calls.push_back("error " + u8(p_func) + ":" + std::to_string(p_line) + " " + u8(p_err));
 		stack_sizes_seen.push_back(int(state.get_error_stack().size()));
