@@ -42,6 +42,8 @@ struct VNExtensionCallError {
 
 typedef void (*VNExtensionVariantFromTypeConstructorFunc)(void *r_variant, void *p_value);
 typedef void (*VNExtensionTypeFromVariantConstructorFunc)(void *r_value, void *p_variant);
+class Variant;
+typedef void *(*VNExtensionVariantInternalGetter)(Variant *p_variant);
 
 // Registers the general entries of the table, in their fixed order.
 void vnextension_setup_interface();
