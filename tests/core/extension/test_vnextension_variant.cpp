@@ -516,8 +516,7 @@ TEST_F(ConverterTest, ObjectConvertersKeepNullAndReferenceCounts) {
 	EXPECT_EQ(back, nullptr);
 	empty.take();
 
-	Ref<RefCounted> counted;
-	counted.instantiate();
+	Ref<RefCounted> counted(memnew(RefCounted));
 	Object *raw = counted.ptr();
 	RawVariant held;
 	from_type(Variant::OBJECT)(held.ptr(), &raw);
