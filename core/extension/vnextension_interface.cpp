@@ -220,6 +220,9 @@ static Object *vnextension_classdb_construct_object2(const StringName *p_class_n
 	m_item(object_get_instance_id)                    \
 	m_item(ref_get_object)                            \
 	m_item(ref_set_object)                            \
+	m_item(callable_custom_create)                    \
+	m_item(callable_custom_create2)                   \
+	m_item(callable_custom_get_userdata)              \
 	m_item(classdb_construct_object2)
 
 void vnextension_setup_interface() {

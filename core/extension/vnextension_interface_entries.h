@@ -116,3 +116,9 @@ VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_utility_function(con
 VNExtensionVariantFromTypeConstructorFunc vnextension_get_variant_from_type_constructor(int32_t p_type);
 VNExtensionTypeFromVariantConstructorFunc vnextension_get_variant_to_type_constructor(int32_t p_type);
 VNExtensionVariantInternalGetter vnextension_variant_get_ptr_internal_getter(int32_t p_type);
+
+// Custom callable entries.
+class Callable;
+void vnextension_callable_custom_create(Callable *r_callable, const VNExtensionCallableCustomRecord *p_record);
+void vnextension_callable_custom_create2(Callable *r_callable, const VNExtensionCallableCustomRecord2 *p_record);
+void *vnextension_callable_custom_get_userdata(const Callable *p_callable, void *p_token);
