@@ -111,9 +111,6 @@ static uint64_t vnextension_object_get_instance_id(const Object *p_object) {
 	return uint64_t(p_object->get_instance_id());
 }
 
-static Object *vnextension_classdb_construct_object2(const StringName *p_class_name) {
-	return ClassDB::instantiate_without_postinit(*p_class_name);
-}
 
 // The general entries, in their registration order.
 #define VNEXTENSION_GENERAL_FUNCTIONS(m_item)         \
@@ -223,7 +220,16 @@ static Object *vnextension_classdb_construct_object2(const StringName *p_class_n
 	m_item(callable_custom_create)                    \
 	m_item(callable_custom_create2)                   \
 	m_item(callable_custom_get_userdata)              \
-	m_item(classdb_construct_object2)
+	m_item(classdb_construct_object)                  \
+	m_item(classdb_construct_object2)                 \
+	m_item(classdb_get_method_bind)                   \
+	m_item(classdb_get_class_tag)                     \
+	m_item(editor_add_plugin)                         \
+	m_item(editor_remove_plugin)                      \
+	m_item(editor_help_load_xml_from_utf8_chars)      \
+	m_item(editor_help_load_xml_from_utf8_chars_and_len) \
+	m_item(image_ptrw)                                \
+	m_item(image_ptr)
 
 void vnextension_setup_interface() {
 #define VNEXTENSION_REGISTER_GENERAL(m_name) VNExtension::register_interface_function(StringName(#m_name), reinterpret_cast<VNExtensionInterfaceFunctionPtr>(&vnextension_##m_name));

@@ -122,3 +122,16 @@ class Callable;
 void vnextension_callable_custom_create(Callable *r_callable, const VNExtensionCallableCustomRecord *p_record);
 void vnextension_callable_custom_create2(Callable *r_callable, const VNExtensionCallableCustomRecord2 *p_record);
 void *vnextension_callable_custom_get_userdata(const Callable *p_callable, void *p_token);
+
+// Class database, editor and image entries.
+class Image;
+Object *vnextension_classdb_construct_object(const StringName *p_class_name);
+Object *vnextension_classdb_construct_object2(const StringName *p_class_name);
+MethodBind *vnextension_classdb_get_method_bind(const StringName *p_class_name, const StringName *p_method_name, int64_t p_hash);
+void *vnextension_classdb_get_class_tag(const StringName *p_class_name);
+void vnextension_editor_add_plugin(const StringName *p_class_name);
+void vnextension_editor_remove_plugin(const StringName *p_class_name);
+void vnextension_editor_help_load_xml_from_utf8_chars(const char *p_data);
+void vnextension_editor_help_load_xml_from_utf8_chars_and_len(const char *p_data, int64_t p_size);
+uint8_t *vnextension_image_ptrw(Image *p_image);
+const uint8_t *vnextension_image_ptr(Image *p_image);
