@@ -86,90 +86,6 @@ static uint64_t vnextension_get_native_struct_size(const StringName *p_name) {
 	return ClassDB::get_native_struct_size(*p_name);
 }
 
-// --- Variant ---------------------------------------------------------------------------
-
-static void vnextension_variant_new_copy(Variant *r_dest, const Variant *p_src) {
-	memnew_placement(r_dest, Variant(*p_src));
-}
-
-static void vnextension_variant_new_nil(Variant *r_dest) {
-	memnew_placement(r_dest, Variant);
-}
-
-static void vnextension_variant_destroy(Variant *p_self) {
-	p_self->~Variant();
-}
-
-static int32_t vnextension_variant_get_type(const Variant *p_self) {
-	return int32_t(p_self->get_type());
-}
-
-static uint8_t vnextension_variant_booleanize(const Variant *p_self) {
-	return p_self->booleanize() ? 1 : 0;
-}
-
-static int64_t vnextension_variant_hash(const Variant *p_self) {
-	return int64_t(p_self->hash());
-}
-
-static void vnextension_variant_stringify(const Variant *p_self, String *r_ret) {
-	memnew_placement(r_ret, String(p_self->stringify()));
-}
-
-// One converter pair per type, made from the shared type list.
-template <typename T>
-static void variant_from_type(void *r_variant, void *p_value) {
-	memnew_placement(r_variant, Variant(*static_cast<T *>(p_value)));
-}
-template <typename T>
-static void type_from_variant(void *r_value, void *p_variant) {
-	memnew_placement(r_value, T(MethodArgOf<T>::from_variant(*static_cast<Variant *>(p_variant))));
-}
-template <>
-void variant_from_type<VariantNil>(void *r_variant, void *) {
-	memnew_placement(r_variant, Variant);
-}
-template <>
-void type_from_variant<VariantNil>(void *, void *) {}
-
-static const VNExtensionVariantFromTypeConstructorFunc variant_from_type_table[Variant::VARIANT_MAX] = {
-#define VNEXTENSION_FROM_TYPE(m_code, m_name, m_type, m_storage) &variant_from_type<m_type>,
-	VARIANT_TYPE_LIST(VNEXTENSION_FROM_TYPE)
-#undef VNEXTENSION_FROM_TYPE
-};
-static const VNExtensionTypeFromVariantConstructorFunc type_from_variant_table[Variant::VARIANT_MAX] = {
-#define VNEXTENSION_TO_TYPE(m_code, m_name, m_type, m_storage) &type_from_variant<m_type>,
-	VARIANT_TYPE_LIST(VNEXTENSION_TO_TYPE)
-#undef VNEXTENSION_TO_TYPE
-};
-
-static VNExtensionVariantFromTypeConstructorFunc vnextension_get_variant_from_type_constructor(int32_t p_type) {
-	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
-	return variant_from_type_table[p_type];
-}
-
-static VNExtensionTypeFromVariantConstructorFunc vnextension_get_variant_to_type_constructor(int32_t p_type) {
-	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
-	return type_from_variant_table[p_type];
-}
-
-typedef void (*VNExtensionPtrDestructor)(void *p_base);
-template <typename T>
-static void destroy_in_place(void *p_base) {
-	static_cast<T *>(p_base)->~T();
-}
-static const VNExtensionPtrDestructor destructor_table[Variant::VARIANT_MAX] = {
-#define VNEXTENSION_DESTRUCTOR(m_code, m_name, m_type, m_storage) std::is_trivially_destructible_v<m_type> ? nullptr : &destroy_in_place<m_type>,
-	VARIANT_TYPE_LIST(VNEXTENSION_DESTRUCTOR)
-#undef VNEXTENSION_DESTRUCTOR
-};
-
-// Null for the types whose values need no clean-up.
-static VNExtensionPtrDestructor vnextension_variant_get_ptr_destructor(int32_t p_type) {
-	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
-	return destructor_table[p_type];
-}
-
 // --- Strings ---------------------------------------------------------------------------
 
 static void vnextension_string_name_new_with_latin1_chars(StringName *r_dest, const char *p_contents, uint8_t p_is_static) {
@@ -195,9 +111,6 @@ static uint64_t vnextension_object_get_instance_id(const Object *p_object) {
 	return uint64_t(p_object->get_instance_id());
 }
 
-static Object *vnextension_classdb_construct_object2(const StringName *p_class_name) {
-	return ClassDB::instantiate_without_postinit(*p_class_name);
-}
 
 // The general entries, in their registration order.
 #define VNEXTENSION_GENERAL_FUNCTIONS(m_item)         \
@@ -216,16 +129,54 @@ static Object *vnextension_classdb_construct_object2(const StringName *p_class_n
 	m_item(print_script_error)                        \
 	m_item(print_script_error_with_message)           \
 	m_item(get_native_struct_size)                    \
-	m_item(variant_new_copy)                          \
-	m_item(variant_new_nil)                           \
-	m_item(variant_destroy)                           \
-	m_item(variant_hash)                              \
-	m_item(variant_booleanize)                        \
-	m_item(variant_stringify)                         \
-	m_item(variant_get_type)                          \
-	m_item(get_variant_from_type_constructor)         \
-	m_item(get_variant_to_type_constructor)           \
-	m_item(variant_get_ptr_destructor)                \
+	m_item(variant_new_copy)                  \
+	m_item(variant_new_nil)                   \
+	m_item(variant_destroy)                   \
+	m_item(variant_call)                      \
+	m_item(variant_call_static)               \
+	m_item(variant_evaluate)                  \
+	m_item(variant_set)                       \
+	m_item(variant_set_named)                 \
+	m_item(variant_set_keyed)                 \
+	m_item(variant_set_indexed)               \
+	m_item(variant_get)                       \
+	m_item(variant_get_named)                 \
+	m_item(variant_get_keyed)                 \
+	m_item(variant_get_indexed)               \
+	m_item(variant_iter_init)                 \
+	m_item(variant_iter_next)                 \
+	m_item(variant_iter_get)                  \
+	m_item(variant_hash)                      \
+	m_item(variant_recursive_hash)            \
+	m_item(variant_hash_compare)              \
+	m_item(variant_booleanize)                \
+	m_item(variant_duplicate)                 \
+	m_item(variant_stringify)                 \
+	m_item(variant_get_type)                  \
+	m_item(variant_has_method)                \
+	m_item(variant_has_member)                \
+	m_item(variant_has_key)                   \
+	m_item(variant_get_object_instance_id)    \
+	m_item(variant_get_type_name)             \
+	m_item(variant_can_convert)               \
+	m_item(variant_can_convert_strict)        \
+	m_item(get_variant_from_type_constructor) \
+	m_item(get_variant_to_type_constructor)   \
+	m_item(variant_get_ptr_internal_getter)   \
+	m_item(variant_get_ptr_operator_evaluator)\
+	m_item(variant_get_ptr_builtin_method)    \
+	m_item(variant_get_ptr_constructor)       \
+	m_item(variant_get_ptr_destructor)        \
+	m_item(variant_construct)                 \
+	m_item(variant_get_ptr_setter)            \
+	m_item(variant_get_ptr_getter)            \
+	m_item(variant_get_ptr_indexed_setter)    \
+	m_item(variant_get_ptr_indexed_getter)    \
+	m_item(variant_get_ptr_keyed_setter)      \
+	m_item(variant_get_ptr_keyed_getter)      \
+	m_item(variant_get_ptr_keyed_checker)     \
+	m_item(variant_get_constant_value)        \
+	m_item(variant_get_ptr_utility_function)  \
 	m_item(string_new_with_latin1_chars)              \
 	m_item(string_new_with_utf8_chars)                \
 	m_item(string_new_with_utf16_chars)               \
@@ -266,7 +217,19 @@ static Object *vnextension_classdb_construct_object2(const StringName *p_class_n
 	m_item(object_get_instance_id)                    \
 	m_item(ref_get_object)                            \
 	m_item(ref_set_object)                            \
-	m_item(classdb_construct_object2)
+	m_item(callable_custom_create)                    \
+	m_item(callable_custom_create2)                   \
+	m_item(callable_custom_get_userdata)              \
+	m_item(classdb_construct_object)                  \
+	m_item(classdb_construct_object2)                 \
+	m_item(classdb_get_method_bind)                   \
+	m_item(classdb_get_class_tag)                     \
+	m_item(editor_add_plugin)                         \
+	m_item(editor_remove_plugin)                      \
+	m_item(editor_help_load_xml_from_utf8_chars)      \
+	m_item(editor_help_load_xml_from_utf8_chars_and_len) \
+	m_item(image_ptrw)                                \
+	m_item(image_ptr)
 
 void vnextension_setup_interface() {
 #define VNEXTENSION_REGISTER_GENERAL(m_name) VNExtension::register_interface_function(StringName(#m_name), reinterpret_cast<VNExtensionInterfaceFunctionPtr>(&vnextension_##m_name));

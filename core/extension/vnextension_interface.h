@@ -7,6 +7,7 @@
 
 #include "core/typedefs.h"
 
+#include <cstddef>
 #include <cstdint>
 
 typedef void (*VNExtensionInterfaceFunctionPtr)();
@@ -42,6 +43,52 @@ struct VNExtensionCallError {
 
 typedef void (*VNExtensionVariantFromTypeConstructorFunc)(void *r_variant, void *p_value);
 typedef void (*VNExtensionTypeFromVariantConstructorFunc)(void *r_value, void *p_variant);
+class Variant;
+typedef void *(*VNExtensionVariantInternalGetter)(Variant *p_variant);
+
+// A library's custom callable: its callbacks and the data they receive.
+// Version 1 is version 2 without the argument-count callback.
+typedef void (*VNExtensionCallableCustomCall)(void *p_userdata, const Variant **p_args, int64_t p_argument_count, Variant *r_return, VNExtensionCallError *r_error);
+typedef uint8_t (*VNExtensionCallableCustomIsValid)(void *p_userdata);
+typedef void (*VNExtensionCallableCustomFree)(void *p_userdata);
+typedef uint32_t (*VNExtensionCallableCustomHash)(void *p_userdata);
+typedef uint8_t (*VNExtensionCallableCustomEqual)(void *p_userdata_a, void *p_userdata_b);
+typedef uint8_t (*VNExtensionCallableCustomLessThan)(void *p_userdata_a, void *p_userdata_b);
+class String;
+typedef void (*VNExtensionCallableCustomToString)(void *p_userdata, uint8_t *r_is_valid, String *r_out);
+typedef int64_t (*VNExtensionCallableCustomGetArgumentCount)(void *p_userdata, uint8_t *r_is_valid);
+
+struct VNExtensionCallableCustomRecord {
+	void *callable_userdata;
+	void *token;
+	uint64_t object_id;
+	VNExtensionCallableCustomCall call_func;
+	VNExtensionCallableCustomIsValid is_valid_func;
+	VNExtensionCallableCustomFree free_func;
+	VNExtensionCallableCustomHash hash_func;
+	VNExtensionCallableCustomEqual equal_func;
+	VNExtensionCallableCustomLessThan less_than_func;
+	VNExtensionCallableCustomToString to_string_func;
+};
+
+struct VNExtensionCallableCustomRecord2 {
+	void *callable_userdata;
+	void *token;
+	uint64_t object_id;
+	VNExtensionCallableCustomCall call_func;
+	VNExtensionCallableCustomIsValid is_valid_func;
+	VNExtensionCallableCustomFree free_func;
+	VNExtensionCallableCustomHash hash_func;
+	VNExtensionCallableCustomEqual equal_func;
+	VNExtensionCallableCustomLessThan less_than_func;
+	VNExtensionCallableCustomToString to_string_func;
+	VNExtensionCallableCustomGetArgumentCount get_argument_count_func;
+};
+
+static_assert(sizeof(VNExtensionCallError) == 12);
+static_assert(sizeof(VNExtensionCallableCustomRecord) == 80);
+static_assert(sizeof(VNExtensionCallableCustomRecord2) == 88);
+static_assert(offsetof(VNExtensionCallableCustomRecord2, get_argument_count_func) == 80);
 
 // Registers the general entries of the table, in their fixed order.
 void vnextension_setup_interface();

@@ -3,7 +3,9 @@
 // Entries of the function table defined outside the unit that registers
 // them; each is registered under its name without the prefix.
 
+#include "core/extension/vnextension_interface.h"
 #include "core/typedefs.h"
+#include "core/variant/callable.h"
 
 #include <cstdint>
 
@@ -58,3 +60,78 @@ void vnextension_object_free_instance_binding(Object *p_object, void *p_token);
 Object *vnextension_object_get_instance_from_id(uint64_t p_id);
 Object *vnextension_ref_get_object(const Ref<RefCounted> *p_ref);
 void vnextension_ref_set_object(Ref<RefCounted> *p_ref, Object *p_object);
+
+// Shared by the entries that call: copies an engine call result into the
+// library's record (which may be null), and refuses an argument count that
+// would not survive the narrowing to int.
+void vnextension_copy_call_error(const Callable::CallError &p_error, VNExtensionCallError *r_error);
+bool vnextension_argument_count_fits(int64_t p_count, VNExtensionCallError *r_error);
+
+// Variant entries.
+void vnextension_variant_new_copy(Variant *r_dest, const Variant *p_src);
+void vnextension_variant_new_nil(Variant *r_dest);
+void vnextension_variant_destroy(Variant *p_self);
+void vnextension_variant_call(Variant *p_self, const StringName *p_method, const Variant **p_args, int64_t p_argument_count, Variant *r_return, VNExtensionCallError *r_error);
+void vnextension_variant_call_static(int32_t p_type, const StringName *p_method, const Variant **p_args, int64_t p_argument_count, Variant *r_return, VNExtensionCallError *r_error);
+void vnextension_variant_evaluate(int32_t p_operator, const Variant *p_a, const Variant *p_b, Variant *r_return, uint8_t *r_valid);
+void vnextension_variant_construct(int32_t p_type, Variant *r_base, const Variant **p_args, int64_t p_argument_count, VNExtensionCallError *r_error);
+void vnextension_variant_set(Variant *p_self, const Variant *p_key, const Variant *p_value, uint8_t *r_valid);
+void vnextension_variant_set_named(Variant *p_self, const StringName *p_name, const Variant *p_value, uint8_t *r_valid);
+void vnextension_variant_set_keyed(Variant *p_self, const Variant *p_key, const Variant *p_value, uint8_t *r_valid);
+void vnextension_variant_set_indexed(Variant *p_self, int64_t p_index, const Variant *p_value, uint8_t *r_valid, uint8_t *r_oob);
+void vnextension_variant_get(const Variant *p_self, const Variant *p_key, Variant *r_ret, uint8_t *r_valid);
+void vnextension_variant_get_named(const Variant *p_self, const StringName *p_name, Variant *r_ret, uint8_t *r_valid);
+void vnextension_variant_get_keyed(const Variant *p_self, const Variant *p_key, Variant *r_ret, uint8_t *r_valid);
+void vnextension_variant_get_indexed(const Variant *p_self, int64_t p_index, Variant *r_ret, uint8_t *r_valid, uint8_t *r_oob);
+uint8_t vnextension_variant_has_key(const Variant *p_self, const Variant *p_key, uint8_t *r_valid);
+uint8_t vnextension_variant_iter_init(const Variant *p_self, Variant *r_iter, uint8_t *r_valid);
+uint8_t vnextension_variant_iter_next(const Variant *p_self, Variant *r_iter, uint8_t *r_valid);
+void vnextension_variant_iter_get(const Variant *p_self, Variant *r_iter, Variant *r_ret, uint8_t *r_valid);
+int64_t vnextension_variant_hash(const Variant *p_self);
+int64_t vnextension_variant_recursive_hash(const Variant *p_self, int32_t p_recursion_count);
+uint8_t vnextension_variant_hash_compare(const Variant *p_self, const Variant *p_other);
+uint8_t vnextension_variant_booleanize(const Variant *p_self);
+void vnextension_variant_duplicate(const Variant *p_self, Variant *r_ret, uint8_t p_deep);
+void vnextension_variant_stringify(const Variant *p_self, String *r_ret);
+int32_t vnextension_variant_get_type(const Variant *p_self);
+uint8_t vnextension_variant_has_method(const Variant *p_self, const StringName *p_method);
+uint8_t vnextension_variant_has_member(int32_t p_type, const StringName *p_member);
+uint64_t vnextension_variant_get_object_instance_id(const Variant *p_self);
+void vnextension_variant_get_type_name(int32_t p_type, String *r_name);
+uint8_t vnextension_variant_can_convert(int32_t p_from, int32_t p_to);
+uint8_t vnextension_variant_can_convert_strict(int32_t p_from, int32_t p_to);
+void vnextension_variant_get_constant_value(int32_t p_type, const StringName *p_constant, Variant *r_ret);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_operator_evaluator(int32_t p_operator, int32_t p_type_a, int32_t p_type_b);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_builtin_method(int32_t p_type, const StringName *p_method, int64_t p_hash);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_constructor(int32_t p_type, int32_t p_constructor);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_destructor(int32_t p_type);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_setter(int32_t p_type, const StringName *p_member);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_getter(int32_t p_type, const StringName *p_member);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_indexed_setter(int32_t p_type);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_indexed_getter(int32_t p_type);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_keyed_setter(int32_t p_type);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_keyed_getter(int32_t p_type);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_keyed_checker(int32_t p_type);
+VNExtensionInterfaceFunctionPtr vnextension_variant_get_ptr_utility_function(const StringName *p_function, int64_t p_hash);
+VNExtensionVariantFromTypeConstructorFunc vnextension_get_variant_from_type_constructor(int32_t p_type);
+VNExtensionTypeFromVariantConstructorFunc vnextension_get_variant_to_type_constructor(int32_t p_type);
+VNExtensionVariantInternalGetter vnextension_variant_get_ptr_internal_getter(int32_t p_type);
+
+// Custom callable entries.
+class Callable;
+void vnextension_callable_custom_create(Callable *r_callable, const VNExtensionCallableCustomRecord *p_record);
+void vnextension_callable_custom_create2(Callable *r_callable, const VNExtensionCallableCustomRecord2 *p_record);
+void *vnextension_callable_custom_get_userdata(const Callable *p_callable, void *p_token);
+
+// Class database, editor and image entries.
+class Image;
+Object *vnextension_classdb_construct_object(const StringName *p_class_name);
+Object *vnextension_classdb_construct_object2(const StringName *p_class_name);
+MethodBind *vnextension_classdb_get_method_bind(const StringName *p_class_name, const StringName *p_method_name, int64_t p_hash);
+void *vnextension_classdb_get_class_tag(const StringName *p_class_name);
+void vnextension_editor_add_plugin(const StringName *p_class_name);
+void vnextension_editor_remove_plugin(const StringName *p_class_name);
+void vnextension_editor_help_load_xml_from_utf8_chars(const char *p_data);
+void vnextension_editor_help_load_xml_from_utf8_chars_and_len(const char *p_data, int64_t p_size);
+uint8_t *vnextension_image_ptrw(Image *p_image);
+const uint8_t *vnextension_image_ptr(Image *p_image);

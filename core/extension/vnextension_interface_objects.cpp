@@ -7,35 +7,14 @@
 #include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
 
-#include <climits>
-
-static void copy_call_error(const Callable::CallError &p_error, VNExtensionCallError *r_error) {
-	if (r_error) {
-		r_error->error = int32_t(p_error.error);
-		r_error->argument = p_error.argument;
-		r_error->expected = p_error.expected;
-	}
-}
-
-// Argument counts go on as 32-bit counts; one that would wrap is refused.
-static bool argument_count_fits(int64_t p_count, VNExtensionCallError *r_error) {
-	if (p_count >= 0 && p_count <= INT32_MAX) {
-		return true;
-	}
-	Callable::CallError ce;
-	ce.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
-	copy_call_error(ce, r_error);
-	return false;
-}
-
 void vnextension_object_method_bind_call(MethodBind *p_method_bind, Object *p_instance, const Variant **p_args, int64_t p_arg_count, Variant *r_return, VNExtensionCallError *r_error) {
-	if (!argument_count_fits(p_arg_count, r_error)) {
+	if (!vnextension_argument_count_fits(p_arg_count, r_error)) {
 		memnew_placement(r_return, Variant);
 		return;
 	}
 	Callable::CallError ce;
 	memnew_placement(r_return, Variant(p_method_bind->call(p_instance, p_args, int(p_arg_count), ce)));
-	copy_call_error(ce, r_error);
+	vnextension_copy_call_error(ce, r_error);
 }
 
 void vnextension_object_method_bind_ptrcall(MethodBind *p_method_bind, Object *p_instance, const void **p_args, void *r_ret) {

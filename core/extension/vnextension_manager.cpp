@@ -1,6 +1,7 @@
 #include "core/extension/vnextension_manager.h"
 
 #include "core/extension/vnextension_function_loader.h"
+#include "core/extension/vnextension_legacy_hashes.h"
 #include "core/extension/vnextension_library_loader.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
@@ -162,10 +163,12 @@ void VNExtensionManager::_bind_methods() {
 VNExtensionManager::VNExtensionManager() {
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
+	VNExtensionLegacyHashes::populate();
 }
 
 VNExtensionManager::~VNExtensionManager() {
 	if (singleton == this) {
 		singleton = nullptr;
+		VNExtensionLegacyHashes::clear();
 	}
 }

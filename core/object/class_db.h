@@ -336,6 +336,9 @@ public:
 	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
 	// Attaches an extension instance to an object being created for p_class.
 	static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
+	// The per-class tag extensions type-check with (an extension class has
+	// its parent's); null for an unknown name. Takes no lock.
+	static void *get_class_tag(const StringName &p_class);
 	// A plain data layout exchanged with extensions: its declarations and
 	// its size in bytes.
 	static void register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size);

@@ -107,3 +107,8 @@ String ClassDB::get_native_struct_code(const StringName &p_name) {
 	ERR_FAIL_COND_V(!native_structs.has(p_name), String());
 	return native_structs.get(p_name).code;
 }
+
+void *ClassDB::get_class_tag(const StringName &p_class) {
+	const ClassInfo *info = _class_info(p_class);
+	return info ? info->class_ptr : nullptr;
+}
