@@ -22,12 +22,15 @@
 #include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
+#include "core/io/packet_peer_extension.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_format_binary.h"
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
+#include "core/io/stream_peer_extension.h"
+#include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tls.h"
 #include "core/io/tcp_server.h"
 #include "core/io/udp_server.h"
@@ -127,15 +130,15 @@ const ClassRow core_class_table[] = {
 	{"StreamPeer", "RefCounted", ClassKind::ABSTRACT, &register_as<StreamPeer>, nullptr}, // 33
 	{"StreamPeerSocket", "StreamPeer", ClassKind::ABSTRACT, &register_as<StreamPeerSocket>, nullptr}, // 34
 	{"SocketServer", "RefCounted", ClassKind::ABSTRACT, &register_as<SocketServer>, nullptr}, // 35
-	{"StreamPeerExtension", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 36
+	{"StreamPeerExtension", "StreamPeer", ClassKind::CREATABLE, &register_as<StreamPeerExtension>, nullptr}, // 36
 	{"StreamPeerBuffer", "StreamPeer", ClassKind::CREATABLE, &register_as<StreamPeerBuffer>, nullptr}, // 37
-	{"StreamPeerGZIP", "StreamPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 38
+	{"StreamPeerGZIP", "StreamPeer", ClassKind::CREATABLE, &register_as<StreamPeerGZIP>, nullptr}, // 38
 	{"StreamPeerTCP", "StreamPeerSocket", ClassKind::CREATABLE, &register_as<StreamPeerTCP>, nullptr}, // 39
 	{"TCPServer", "SocketServer", ClassKind::CREATABLE, &register_as<TCPServer>, nullptr}, // 40
 	{"StreamPeerUDS", "StreamPeerSocket", ClassKind::CREATABLE, &register_as<StreamPeerUDS>, nullptr}, // 41
 	{"UDSServer", "SocketServer", ClassKind::CREATABLE, &register_as<UDSServer>, nullptr}, // 42
 	{"PacketPeer", "RefCounted", ClassKind::ABSTRACT, &register_as<PacketPeer>, nullptr}, // 43
-	{"PacketPeerExtension", "PacketPeer", ClassKind::CREATABLE, nullptr, nullptr}, // 44
+	{"PacketPeerExtension", "PacketPeer", ClassKind::CREATABLE, &register_as<PacketPeerExtension>, nullptr}, // 44
 	{"PacketPeerStream", "PacketPeer", ClassKind::CREATABLE, &register_as<PacketPeerStream>, nullptr}, // 45
 	{"PacketPeerUDP", "PacketPeer", ClassKind::CREATABLE, &register_as<PacketPeerUDP>, nullptr}, // 46
 	{"UDPServer", "RefCounted", ClassKind::CREATABLE, &register_as<UDPServer>, nullptr}, // 47

@@ -293,6 +293,38 @@ void StreamPeer::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_available_bytes"), &StreamPeer::get_available_bytes);
 	ClassDB::bind_method(D_METHOD("set_big_endian", "enable"), &StreamPeer::set_big_endian);
 	ClassDB::bind_method(D_METHOD("is_big_endian_enabled"), &StreamPeer::is_big_endian_enabled);
+
+	ClassDB::bind_method(D_METHOD("put_8", "value"), &StreamPeer::_put_value<int8_t, &StreamPeer::put_8>);
+	ClassDB::bind_method(D_METHOD("put_u8", "value"), &StreamPeer::_put_value<uint8_t, &StreamPeer::put_u8>);
+	ClassDB::bind_method(D_METHOD("put_16", "value"), &StreamPeer::_put_value<int16_t, &StreamPeer::put_16>);
+	ClassDB::bind_method(D_METHOD("put_u16", "value"), &StreamPeer::_put_value<uint16_t, &StreamPeer::put_u16>);
+	ClassDB::bind_method(D_METHOD("put_32", "value"), &StreamPeer::_put_value<int32_t, &StreamPeer::put_32>);
+	ClassDB::bind_method(D_METHOD("put_u32", "value"), &StreamPeer::_put_value<uint32_t, &StreamPeer::put_u32>);
+	ClassDB::bind_method(D_METHOD("put_64", "value"), &StreamPeer::_put_value<int64_t, &StreamPeer::put_64>);
+	ClassDB::bind_method(D_METHOD("put_u64", "value"), &StreamPeer::_put_value<uint64_t, &StreamPeer::put_u64>);
+	ClassDB::bind_method(D_METHOD("put_half", "value"), &StreamPeer::_put_value<float, &StreamPeer::put_half>);
+	ClassDB::bind_method(D_METHOD("put_float", "value"), &StreamPeer::_put_value<float, &StreamPeer::put_float>);
+	ClassDB::bind_method(D_METHOD("put_double", "value"), &StreamPeer::_put_value<double, &StreamPeer::put_double>);
+	ClassDB::bind_method(D_METHOD("put_string", "value"), &StreamPeer::_put_string);
+	ClassDB::bind_method(D_METHOD("put_utf8_string", "value"), &StreamPeer::_put_utf8_string);
+	ClassDB::bind_method(D_METHOD("put_var", "value", "full_objects"), &StreamPeer::_put_var, false);
+
+	ClassDB::bind_method(D_METHOD("get_8"), &StreamPeer::_get_value<int8_t, &StreamPeer::get_8>);
+	ClassDB::bind_method(D_METHOD("get_u8"), &StreamPeer::_get_value<uint8_t, &StreamPeer::get_u8>);
+	ClassDB::bind_method(D_METHOD("get_16"), &StreamPeer::_get_value<int16_t, &StreamPeer::get_16>);
+	ClassDB::bind_method(D_METHOD("get_u16"), &StreamPeer::_get_value<uint16_t, &StreamPeer::get_u16>);
+	ClassDB::bind_method(D_METHOD("get_32"), &StreamPeer::_get_value<int32_t, &StreamPeer::get_32>);
+	ClassDB::bind_method(D_METHOD("get_u32"), &StreamPeer::_get_value<uint32_t, &StreamPeer::get_u32>);
+	ClassDB::bind_method(D_METHOD("get_64"), &StreamPeer::_get_value<int64_t, &StreamPeer::get_64>);
+	ClassDB::bind_method(D_METHOD("get_u64"), &StreamPeer::_get_value<uint64_t, &StreamPeer::get_u64>);
+	ClassDB::bind_method(D_METHOD("get_half"), &StreamPeer::_get_value<float, &StreamPeer::get_half>);
+	ClassDB::bind_method(D_METHOD("get_float"), &StreamPeer::_get_value<float, &StreamPeer::get_float>);
+	ClassDB::bind_method(D_METHOD("get_double"), &StreamPeer::_get_value<double, &StreamPeer::get_double>);
+	ClassDB::bind_method(D_METHOD("get_string", "bytes"), &StreamPeer::_get_string, -1);
+	ClassDB::bind_method(D_METHOD("get_utf8_string", "bytes"), &StreamPeer::_get_utf8_string, -1);
+	ClassDB::bind_method(D_METHOD("get_var", "allow_objects"), &StreamPeer::_get_var, false);
+
+	ClassDB::add_property(get_class_static(), PropertyInfo(Variant::BOOL, "big_endian"), "set_big_endian", "is_big_endian_enabled");
 }
 
 // --- The buffer -----------------------------------------------------------------------------

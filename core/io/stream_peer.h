@@ -24,6 +24,18 @@ class StreamPeer : public RefCounted {
 	Array _put_partial_data(const Vector<uint8_t> &p_data);
 	Array _get_data(int p_bytes);
 	Array _get_partial_data(int p_bytes);
+	// Script forms of the typed access: writers return nothing, readers
+	// the value.
+	template <typename T, Error (StreamPeer::*M)(T)>
+	void _put_value(T p_value) { (this->*M)(p_value); }
+	template <typename T, T (StreamPeer::*M)(Error *)>
+	T _get_value() { return (this->*M)(nullptr); }
+	void _put_string(const String &p_string) { put_string(p_string); }
+	void _put_utf8_string(const String &p_string) { put_utf8_string(p_string); }
+	void _put_var(const Variant &p_variant, bool p_full_objects) { put_var(p_variant, p_full_objects); }
+	String _get_string(int p_bytes) { return get_string(p_bytes); }
+	String _get_utf8_string(int p_bytes) { return get_utf8_string(p_bytes); }
+	Variant _get_var(bool p_allow_objects) { return get_var(p_allow_objects); }
 
 protected:
 	static void _bind_methods();

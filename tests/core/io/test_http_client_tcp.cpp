@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,25 @@ TEST_F(HTTPClientTest, LineBreaksInRequestsAreRefused) {
 		EXPECT_EQ(capture.count(), 1u) << c.url;
 		EXPECT_TRUE(peer->sent.empty()) << c.url;
 	}
+	// A NUL would cut the line short on many servers.
+	String with_nul = "/a_b";
+	with_nul.ptrw()[2] = 0;
+	ASSERT_EQ(with_nul.length(), 4);
+	const struct {
+		String url;
+		Vector<String> headers;
+	} nul_cases[] = {
+	    {with_nul, {}},
+	    {"/", {"X-A: 1" + with_nul}},
+	};
+	for (const auto &c : nul_cases) {
+		peer = Ref<ScriptedPeer>::instantiate();
+		attach();
+		ErrorCapture capture;
+		EXPECT_EQ(client.request(HTTPClient::METHOD_GET, c.url, c.headers, nullptr, 0), ERR_INVALID_PARAMETER);
+		EXPECT_EQ(capture.count(), 1u);
+		EXPECT_TRUE(peer->sent.empty());
+	}
 }
 
 TEST_F(HTTPClientTest, ConnectStoresHostSchemeAndPort) {
@@ -507,6 +527,107 @@ TEST(HTTPQueryStringTest, TextAndRawBodies) {
 		ASSERT_EQ(raw.request_raw(HTTPClient::METHOD_POST, "/", {}, bytes), OK);
 		raw.poll();
 		EXPECT_EQ(raw_peer->sent, peer->sent) << c.body;
+	}
+}
+
+} // namespace test_http_client_tcp
+
+namespace test_http_client_tcp {
+
+struct Fetched {
+	int code = 0;
+	bool chunked = false;
+	int64_t length = 0;
+	std::map<std::string, std::string> headers;
+	std::string body;
+	HTTPClient::Status after = HTTPClient::STATUS_DISCONNECTED;
+};
+
+// One request on an open connection, read to its end with bounded waits.
+Fetched fetch(HTTPClientTCP &p_client, HTTPClient::Method p_method, const char *p_path) {
+	Fetched out;
+	EXPECT_EQ(p_client.request(p_method, p_path, {}, nullptr, 0), OK) << p_path;
+	poll_while(p_client, {HTTPClient::STATUS_REQUESTING});
+	out.code = p_client.get_response_code();
+	out.chunked = p_client.is_response_chunked();
+	out.length = p_client.get_response_body_length();
+	List<String> headers;
+	p_client.get_response_headers(&headers);
+	for (const String &line : headers) {
+		const int colon = line.find_char(':');
+		out.headers[line.substr(0, colon).to_lower().utf8().get_data()] = line.substr(colon + 1).strip_edges().utf8().get_data();
+	}
+	const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (p_client.get_status() == HTTPClient::STATUS_BODY && std::chrono::steady_clock::now() < give_up) {
+		p_client.poll();
+		const PackedByteArray piece = p_client.read_response_body_chunk();
+		out.body.append(reinterpret_cast<const char *>(piece.ptr()), piece.size());
+	}
+	out.after = p_client.get_status();
+	return out;
+}
+
+// Against python's http.server on one kept-alive connection: a sized body,
+// a chunked body, a HEAD, and a redirect that is handed back, not followed.
+TEST(HTTPClientLoopbackTest, ServesASequenceFromPythonOnOneConnection) {
+	TestOS os;
+	PythonPeer python("core/io/peers/http_peer.py", {});
+	ASSERT_TRUE(python.started());
+	const std::string port = python.read_line();
+	ASSERT_FALSE(port.empty());
+	std::string length_body(5000, '\0');
+	for (size_t i = 0; i < length_body.size(); i++) {
+		length_body[i] = char((i * 7) % 251);
+	}
+	const std::string chunked_body = "first chunk|" + std::string(3000, 'x') + "|last";
+
+	for (const bool blocking : {false, true}) {
+		SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
+		HTTPClientTCP client;
+		client.set_blocking_mode(blocking);
+		client.set_read_chunk_size(1024);
+		ASSERT_EQ(client.connect_to_host("127.0.0.1", std::stoi(port)), OK);
+		poll_while(client, {HTTPClient::STATUS_RESOLVING, HTTPClient::STATUS_CONNECTING});
+		ASSERT_EQ(client.get_status(), HTTPClient::STATUS_CONNECTED);
+
+		struct Step {
+			HTTPClient::Method method;
+			const char *path;
+			int code;
+			bool chunked;
+			std::string body;
+			int64_t length; // -1: none announced
+		};
+		const Step steps[] = {
+			{HTTPClient::METHOD_GET, "/length", 200, false, length_body, 5000},
+			{HTTPClient::METHOD_GET, "/chunked", 200, true, chunked_body, -1},
+			{HTTPClient::METHOD_HEAD, "/length", 200, false, "", 5000},
+			{HTTPClient::METHOD_GET, "/redirect", 302, false, "", 0},
+			{HTTPClient::METHOD_GET, "/length", 200, false, length_body, 5000},
+		};
+		std::string connection;
+		for (const Step &step : steps) {
+			SCOPED_TRACE(step.path);
+			const Fetched got = fetch(client, step.method, step.path);
+			EXPECT_EQ(got.code, step.code);
+			EXPECT_EQ(got.chunked, step.chunked);
+			if (step.length >= 0 && step.method != HTTPClient::METHOD_HEAD) {
+				EXPECT_EQ(got.length, step.length);
+			}
+			EXPECT_TRUE(got.body == step.body) << got.body.size();
+			EXPECT_EQ(got.after, HTTPClient::STATUS_CONNECTED);
+			EXPECT_EQ(got.headers.count("x-method") ? got.headers.at("x-method") : "", step.method == HTTPClient::METHOD_HEAD ? "HEAD" : "GET");
+			if (step.code == 302) {
+				EXPECT_EQ(got.headers.count("location") ? got.headers.at("location") : "", "/length");
+			}
+			// Keep-alive: every answer came over the first connection.
+			ASSERT_TRUE(got.headers.count("x-connection"));
+			if (connection.empty()) {
+				connection = got.headers.at("x-connection");
+			}
+			EXPECT_EQ(got.headers.at("x-connection"), connection);
+		}
+		client.close();
 	}
 }
 
