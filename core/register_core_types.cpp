@@ -263,7 +263,7 @@ const SingletonRow core_singletons[] = {
 	{"ClassDB", nullptr, nullptr},
 	{"Marshalls", [] { return static_cast<Object *>(CoreBind::Marshalls::get_singleton()); }, nullptr},
 	{"TranslationServer", [] { return static_cast<Object *>(TranslationServer::get_singleton()); }, nullptr},
-	{"Input", nullptr, nullptr},
+	{"Input", [] { return static_cast<Object *>(Input::get_singleton()); }, nullptr},
 	{"InputMap", nullptr, nullptr},
 	{"EngineDebugger", nullptr, nullptr},
 	{"VNExtensionManager", nullptr, nullptr},
