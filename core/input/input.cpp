@@ -475,7 +475,10 @@ bool Input::_apply_event_to_actions(const Ref<InputEvent> &p_event) {
 		return true;
 	}
 	const int32_t device = p_event->get_device();
-	for (const KeyValue<StringName, InputMap::Action> &E : map->get_action_entries()) {
+	// Only the actions that bind an event with a code of this one.
+	map->get_candidate_actions(p_event, action_candidates);
+	for (const KeyValue<StringName, InputMap::Action> *candidate : action_candidates) {
+		const KeyValue<StringName, InputMap::Action> &E = *candidate;
 		int event_index = -1;
 		bool pressed = false;
 		float strength = 0.0f;

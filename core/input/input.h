@@ -5,6 +5,7 @@
 // each processed event to the dispatch callback, with its lock released.
 
 #include "core/input/input_event.h"
+#include "core/input/input_map.h"
 #include "core/math/color.h"
 #include "core/math/vector3.h"
 #include "core/object/object.h"
@@ -235,6 +236,8 @@ private:
 	bool in_physics_frame = false;
 
 	HashMap<StringName, ActionRecord> action_table;
+	// Scratch for the actions an event may trigger; kept to reuse its memory.
+	LocalVector<const KeyValue<StringName, InputMap::Action> *> action_candidates;
 
 	Vector<ControllerMapping> mapping_table;
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -727,4 +728,208 @@ TEST_F(InputScriptTest, MouseModeAndCursorShapesAreChecked) {
 		EXPECT_EQ(capture.count(), 1u);
 	}
 	EXPECT_EQ(calls, std::vector<std::string>({ "cursor null 0 0", "cursor null 16 5" }));
+}
+
+// --- The action index against the plain walk ---
+
+namespace {
+
+struct ActionWorld {
+	InputMap map;
+	Input input;
+	ActionWorld(bool p_indexed) {
+		map.set_match_index_enabled(p_indexed);
+		input.set_use_accumulated_input(false);
+	}
+};
+
+Ref<InputEvent> make_key(Key p_code, Key p_physical, Key p_label, bool p_pressed, bool p_shift = false, KeyLocation p_location = KeyLocation::UNSPECIFIED) {
+	Ref<InputEventKey> k = Ref<InputEventKey>::instantiate();
+	k->set_keycode(p_code);
+	k->set_physical_keycode(p_physical);
+	k->set_key_label(p_label);
+	k->set_pressed(p_pressed);
+	k->set_shift_pressed(p_shift);
+	k->set_location(p_location);
+	return Ref<InputEvent>(k.ptr());
+}
+
+Ref<InputEvent> make_mouse(MouseButton p_button, bool p_pressed) {
+	Ref<InputEventMouseButton> mb = Ref<InputEventMouseButton>::instantiate();
+	mb->set_button_index(p_button);
+	mb->set_pressed(p_pressed);
+	return Ref<InputEvent>(mb.ptr());
+}
+
+Ref<InputEvent> make_pad_button(int p_device, JoyButton p_button, bool p_pressed) {
+	Ref<InputEventJoypadButton> jb = Ref<InputEventJoypadButton>::instantiate();
+	jb->set_device(p_device);
+	jb->set_button_index(p_button);
+	jb->set_pressed(p_pressed);
+	return Ref<InputEvent>(jb.ptr());
+}
+
+Ref<InputEvent> make_pad_axis(int p_device, JoyAxis p_axis, float p_value) {
+	Ref<InputEventJoypadMotion> jm = Ref<InputEventJoypadMotion>::instantiate();
+	jm->set_device(p_device);
+	jm->set_axis(p_axis);
+	jm->set_axis_value(p_value);
+	return Ref<InputEvent>(jm.ptr());
+}
+
+Ref<InputEvent> make_action(const StringName &p_action, bool p_pressed, float p_strength) {
+	Ref<InputEventAction> a = Ref<InputEventAction>::instantiate();
+	a->set_action(p_action);
+	a->set_pressed(p_pressed);
+	a->set_strength(p_strength);
+	return Ref<InputEvent>(a.ptr());
+}
+
+// Binds the same bindings in both worlds (each its own event objects).
+void bind_all(ActionWorld &w, std::vector<Ref<InputEvent>> &r_bound) {
+	const char *const names[] = { "jump", "fire", "left", "shift_jump", "label_q", "phys_w", "pad_a", "pad_any_a", "stick_right", "stick_left", "click", "twice", "nothing" };
+	for (const char *name : names) {
+		w.map.add_action(name);
+	}
+	const struct {
+		const char *action;
+		Ref<InputEvent> event;
+	} bindings[] = {
+		{ "jump", make_key(Key::SPACE, Key::NONE, Key::NONE, false) },
+		{ "fire", make_key(Key::F, Key::NONE, Key::NONE, false) },
+		{ "left", make_key(Key::NONE, Key::A, Key::NONE, false, false, KeyLocation::LEFT) },
+		{ "shift_jump", make_key(Key::SPACE, Key::NONE, Key::NONE, false, true) },
+		{ "label_q", make_key(Key::NONE, Key::NONE, Key::Q, false) },
+		{ "phys_w", make_key(Key::NONE, Key::W, Key::NONE, false) },
+		{ "pad_a", make_pad_button(0, JoyButton::A, false) },
+		{ "pad_any_a", make_pad_button(-1, JoyButton::A, false) },
+		{ "stick_right", make_pad_axis(-1, JoyAxis::LEFT_X, 1.0f) },
+		{ "stick_left", make_pad_axis(-1, JoyAxis::LEFT_X, -1.0f) },
+		{ "click", make_mouse(MouseButton::LEFT, false) },
+		{ "twice", make_key(Key::F, Key::NONE, Key::NONE, false) },
+		{ "twice", make_mouse(MouseButton::RIGHT, false) },
+		{ "nothing", make_key(Key::NONE, Key::NONE, Key::NONE, false) },
+	};
+	for (const auto &b : bindings) {
+		w.map.action_add_event(b.action, b.event);
+		r_bound.push_back(b.event);
+	}
+}
+
+} // namespace
+
+TEST(InputActionIndexTest, SameResultsAsTheWalk) {
+	ActionWorld indexed(true);
+	std::vector<Ref<InputEvent>> indexed_bound;
+	bind_all(indexed, indexed_bound);
+	ActionWorld walked(false);
+	std::vector<Ref<InputEvent>> walked_bound;
+	bind_all(walked, walked_bound);
+
+	const std::vector<std::function<Ref<InputEvent>()>> pool = {
+		[] { return make_key(Key::SPACE, Key::SPACE, Key::SPACE, true); },
+		[] { return make_key(Key::SPACE, Key::SPACE, Key::SPACE, false); },
+		[] { return make_key(Key::SPACE, Key::SPACE, Key::SPACE, true, true); },
+		[] { return make_key(Key::F, Key::G, Key::Q, true); }, // keycode of one binding, label of another
+		[] { return make_key(Key::F, Key::G, Key::Q, false); },
+		[] { return make_key(Key::Z, Key::A, Key::Z, true, false, KeyLocation::LEFT); },
+		[] { return make_key(Key::Z, Key::A, Key::Z, true, false, KeyLocation::RIGHT); },
+		[] { return make_key(Key::Z, Key::A, Key::Z, false, false, KeyLocation::LEFT); },
+		[] { return make_key(Key::E, Key::W, Key::E, true); },
+		[] { return make_key(Key::E, Key::W, Key::E, false); },
+		[] { return make_pad_button(0, JoyButton::A, true); },
+		[] { return make_pad_button(1, JoyButton::A, true); },
+		[] { return make_pad_button(0, JoyButton::A, false); },
+		[] { return make_pad_button(1, JoyButton::A, false); },
+		[] { return make_pad_button(0, JoyButton::B, true); },
+		[] { return make_pad_axis(0, JoyAxis::LEFT_X, 0.8f); },
+		[] { return make_pad_axis(0, JoyAxis::LEFT_X, -0.6f); },
+		[] { return make_pad_axis(2, JoyAxis::LEFT_X, 0.1f); },
+		[] { return make_pad_axis(0, JoyAxis::LEFT_Y, 1.0f); },
+		[] { return make_mouse(MouseButton::LEFT, true); },
+		[] { return make_mouse(MouseButton::LEFT, false); },
+		[] { return make_mouse(MouseButton::RIGHT, true); },
+		[] { return make_mouse(MouseButton::RIGHT, false); },
+		[] { return make_action("fire", true, 0.7f); },
+		[] { return make_action("fire", false, 0.0f); },
+		[] { return make_action("missing", true, 1.0f); },
+	};
+	const char *const actions[] = { "jump", "fire", "left", "shift_jump", "label_q", "phys_w", "pad_a", "pad_any_a", "stick_right", "stick_left", "click", "twice", "nothing", "late" };
+
+	uint32_t seed = 7;
+	for (int step = 0; step < 3000; step++) {
+		// Changes to the map and to bound events on the way.
+		if (step == 1000) {
+			for (ActionWorld *w : { &indexed, &walked }) {
+				w->map.erase_action("label_q");
+				w->map.add_action("late");
+				w->map.action_add_event("late", make_key(Key::E, Key::NONE, Key::NONE, false));
+			}
+		}
+		if (step == 2000) {
+			// "jump" now answers F, not SPACE; "fire" loses its key.
+			for (std::vector<Ref<InputEvent>> *bound : { &indexed_bound, &walked_bound }) {
+				Object::cast_to<InputEventKey>((*bound)[0].ptr())->set_keycode(Key::F);
+				Object::cast_to<InputEventKey>((*bound)[1].ptr())->set_keycode(Key::X);
+			}
+		}
+		seed = seed * 1103515245u + 12345u;
+		const std::function<Ref<InputEvent>()> &make = pool[(seed >> 16) % pool.size()];
+		indexed.input.set_frame_counters(step / 3, step / 2, false);
+		walked.input.set_frame_counters(step / 3, step / 2, false);
+		ErrorCapture capture; // missing actions are reported the same way by both
+		indexed.input.parse_input_event(make());
+		walked.input.parse_input_event(make());
+		for (const char *action : actions) {
+			if (!walked.map.has_action(action)) {
+				continue;
+			}
+			SCOPED_TRACE(std::string(action) + " at step " + std::to_string(step));
+			ASSERT_EQ(indexed.input.is_action_pressed(action), walked.input.is_action_pressed(action));
+			ASSERT_EQ(indexed.input.is_action_pressed(action, true), walked.input.is_action_pressed(action, true));
+			ASSERT_EQ(indexed.input.is_action_just_pressed(action), walked.input.is_action_just_pressed(action));
+			ASSERT_EQ(indexed.input.is_action_just_released(action), walked.input.is_action_just_released(action));
+			ASSERT_EQ(indexed.input.get_action_strength(action), walked.input.get_action_strength(action));
+			ASSERT_EQ(indexed.input.get_action_raw_strength(action), walked.input.get_action_raw_strength(action));
+		}
+	}
+	// The sequence reached the changed bindings.
+	indexed.input.parse_input_event(make_key(Key::F, Key::NONE, Key::NONE, true));
+	EXPECT_TRUE(indexed.input.is_action_pressed("jump"));
+	EXPECT_FALSE(indexed.input.is_action_pressed("fire"));
+	indexed.input.parse_input_event(make_key(Key::E, Key::NONE, Key::NONE, true));
+	EXPECT_TRUE(indexed.input.is_action_pressed("late"));
+}
+
+TEST(InputActionIndexTest, CandidatesAreTheActionsThatMayMatch) {
+	InputMap map;
+	map.add_action("a");
+	map.add_action("b");
+	map.add_action("c");
+	map.action_add_event("c", make_key(Key::NONE, Key::NONE, Key::K, false));
+	map.action_add_event("a", make_key(Key::K, Key::NONE, Key::NONE, false));
+	map.action_add_event("b", make_pad_button(-1, JoyButton::X, false));
+	LocalVector<const KeyValue<StringName, InputMap::Action> *> candidates;
+	const auto names = [&candidates]() {
+		std::vector<std::string> out;
+		for (const KeyValue<StringName, InputMap::Action> *c : candidates) {
+			out.push_back(String(c->key).utf8().get_data());
+		}
+		return out;
+	};
+	const struct {
+		Ref<InputEvent> event;
+		std::vector<std::string> expected;
+	} cases[] = {
+		{ make_key(Key::K, Key::NONE, Key::K, true), { "a", "c" } }, // in table order, each once
+		{ make_key(Key::J, Key::NONE, Key::NONE, true), {} },
+		{ make_pad_button(3, JoyButton::X, true), { "b" } },
+		{ make_pad_button(3, JoyButton::Y, true), {} },
+		{ make_action("b", true, 1.0f), { "b" } },
+		{ make_action("zzz", true, 1.0f), {} },
+	};
+	for (const auto &c : cases) {
+		map.get_candidate_actions(c.event, candidates);
+		EXPECT_EQ(names(), c.expected) << String(c.event->as_text()).utf8().get_data();
+	}
 }
