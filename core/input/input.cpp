@@ -15,7 +15,7 @@ Input *Input::singleton = nullptr;
 uint32_t Input::CodeSet::_lower_bound(int64_t p_code) const {
 	const int64_t *data = codes.ptr();
 	uint32_t lo = 0;
-	uint32_t hi = uint32_t(codes.size());
+	uint32_t hi = used;
 	while (lo < hi) {
 		const uint32_t mid = (lo + hi) / 2;
 		if (data[mid] < p_code) {
@@ -29,22 +29,33 @@ uint32_t Input::CodeSet::_lower_bound(int64_t p_code) const {
 
 void Input::CodeSet::insert(int64_t p_code) {
 	const uint32_t at = _lower_bound(p_code);
-	if (at < uint32_t(codes.size()) && codes[at] == p_code) {
+	if (at < used && codes[at] == p_code) {
 		return;
 	}
-	codes.insert(at, p_code);
+	if (used == codes.size()) {
+		codes.push_back(0);
+	}
+	for (uint32_t i = used; i > at; i--) {
+		codes[i] = codes[i - 1];
+	}
+	codes[at] = p_code;
+	used++;
 }
 
 void Input::CodeSet::erase(int64_t p_code) {
 	const uint32_t at = _lower_bound(p_code);
-	if (at < uint32_t(codes.size()) && codes[at] == p_code) {
-		codes.remove_at(at);
+	if (at >= used || codes[at] != p_code) {
+		return;
 	}
+	for (uint32_t i = at + 1; i < used; i++) {
+		codes[i - 1] = codes[i];
+	}
+	used--;
 }
 
 bool Input::CodeSet::has(int64_t p_code) const {
 	const uint32_t at = _lower_bound(p_code);
-	return at < uint32_t(codes.size()) && codes[at] == p_code;
+	return at < used && codes[at] == p_code;
 }
 
 // --- VelocitySampler ---

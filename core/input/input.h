@@ -188,16 +188,18 @@ public:
 
 private:
 	// A small sorted set of codes: held keys and joypad buttons.
+	// The storage only grows: presses and releases reuse it without allocating.
 	class CodeSet {
-		Vector<int64_t> codes;
+		LocalVector<int64_t> codes;
+		uint32_t used = 0;
 		uint32_t _lower_bound(int64_t p_code) const;
 
 	public:
 		void insert(int64_t p_code);
 		void erase(int64_t p_code);
 		bool has(int64_t p_code) const;
-		bool is_empty() const { return codes.is_empty(); }
-		void clear() { codes.clear(); }
+		bool is_empty() const { return used == 0; }
+		void clear() { used = 0; }
 	};
 
 	static Input *singleton;
