@@ -21,7 +21,8 @@ class Input : public Object {
 	VNCLASS(Input, Object);
 
 public:
-	enum MouseMode {
+	// Fixed int storage: scripts may pass any integer, which is then range-checked.
+	enum MouseMode : int {
 		MOUSE_MODE_VISIBLE,
 		MOUSE_MODE_HIDDEN,
 		MOUSE_MODE_CAPTURED,
@@ -30,7 +31,7 @@ public:
 		MOUSE_MODE_MAX,
 	};
 
-	enum CursorShape {
+	enum CursorShape : int {
 		CURSOR_ARROW,
 		CURSOR_IBEAM,
 		CURSOR_POINTING_HAND,
