@@ -270,7 +270,7 @@ const SingletonRow core_singletons[] = {
 	{"ClassDB", [] { return static_cast<Object *>(CoreBind::Special::ClassDB::get_singleton()); }, nullptr},
 	{"Marshalls", [] { return static_cast<Object *>(CoreBind::Marshalls::get_singleton()); }, nullptr},
 	{"TranslationServer", [] { return static_cast<Object *>(TranslationServer::get_singleton()); }, nullptr},
-	{"Input", nullptr, nullptr},
+	{"Input", [] { return static_cast<Object *>(Input::get_singleton()); }, nullptr},
 	{"InputMap", nullptr, nullptr},
 	{"EngineDebugger", nullptr, nullptr},
 	{"VNExtensionManager", nullptr, nullptr},

@@ -15,7 +15,7 @@ Input *Input::singleton = nullptr;
 uint32_t Input::CodeSet::_lower_bound(int64_t p_code) const {
 	const int64_t *data = codes.ptr();
 	uint32_t lo = 0;
-	uint32_t hi = uint32_t(codes.size());
+	uint32_t hi = used;
 	while (lo < hi) {
 		const uint32_t mid = (lo + hi) / 2;
 		if (data[mid] < p_code) {
@@ -29,22 +29,33 @@ uint32_t Input::CodeSet::_lower_bound(int64_t p_code) const {
 
 void Input::CodeSet::insert(int64_t p_code) {
 	const uint32_t at = _lower_bound(p_code);
-	if (at < uint32_t(codes.size()) && codes[at] == p_code) {
+	if (at < used && codes[at] == p_code) {
 		return;
 	}
-	codes.insert(at, p_code);
+	if (used == codes.size()) {
+		codes.push_back(0);
+	}
+	for (uint32_t i = used; i > at; i--) {
+		codes[i] = codes[i - 1];
+	}
+	codes[at] = p_code;
+	used++;
 }
 
 void Input::CodeSet::erase(int64_t p_code) {
 	const uint32_t at = _lower_bound(p_code);
-	if (at < uint32_t(codes.size()) && codes[at] == p_code) {
-		codes.remove_at(at);
+	if (at >= used || codes[at] != p_code) {
+		return;
 	}
+	for (uint32_t i = at + 1; i < used; i++) {
+		codes[i - 1] = codes[i];
+	}
+	used--;
 }
 
 bool Input::CodeSet::has(int64_t p_code) const {
 	const uint32_t at = _lower_bound(p_code);
-	return at < uint32_t(codes.size()) && codes[at] == p_code;
+	return at < used && codes[at] == p_code;
 }
 
 // --- VelocitySampler ---
@@ -96,7 +107,7 @@ uint64_t Input::_ticks_usec() const {
 int32_t Input::joy_key(int p_device, int p_index) {
 	// Both halves must fit, or keys of different controls would collide.
 	ERR_FAIL_COND_V_MSG(p_index < 0 || p_index >= (1 << 20), -1, vformat("Joypad control %d is out of range.", p_index));
-	ERR_FAIL_COND_V_MSG(p_device < 0 || p_device >= (1 << 11), -1, vformat("Joypad device %d is out of range.", p_device));
+	ERR_FAIL_COND_V_MSG(!is_joy_device_in_range(p_device), -1, vformat("Joypad device %d is out of range.", p_device));
 	return int32_t((uint32_t(p_device) << 20) | uint32_t(p_index));
 }
 
@@ -434,6 +445,7 @@ void Input::release_all_inputs() {
 		pressed_joy_buttons.clear();
 		joy_axis_values.clear();
 	}
+	MutexLock lock(mutex);
 	LocalVector<StringName> held;
 	for (const KeyValue<StringName, ActionRecord> &E : action_table) {
 		if (E.value.combined_pressed) {
@@ -474,7 +486,10 @@ bool Input::_apply_event_to_actions(const Ref<InputEvent> &p_event) {
 		return true;
 	}
 	const int32_t device = p_event->get_device();
-	for (const KeyValue<StringName, InputMap::Action> &E : map->get_action_entries()) {
+	// Only the actions that bind an event with a code of this one.
+	map->get_candidate_actions(p_event, action_candidates);
+	for (const KeyValue<StringName, InputMap::Action> *candidate : action_candidates) {
+		const KeyValue<StringName, InputMap::Action> &E = *candidate;
 		int event_index = -1;
 		bool pressed = false;
 		float strength = 0.0f;
@@ -691,25 +706,29 @@ Input::Input() {
 	singleton = this;
 	main_thread = Thread::get_caller_id();
 	mouse_velocity.reset(_ticks_usec());
-	ProjectSettings *settings = ProjectSettings::get_singleton();
-	if (settings != nullptr) {
-		legacy_just_pressed_behavior = settings->get_setting("input_devices/compatibility/legacy_just_pressed_behavior", false);
-	}
 	for (int i = 0; default_controller_mappings[i] != nullptr; i++) {
 		parse_mapping(default_controller_mappings[i]);
 	}
-	// Extra mappings the user gives the way SDL programs take them.
+	// Extra mappings and ignored devices, given the way SDL programs take them.
 	OS *os = OS::get_singleton();
 	if (os != nullptr) {
 		parse_mappings(os->get_environment("SDL_GAMECONTROLLERCONFIG"));
+		_read_ignored_devices(os->get_environment("SDL_GAMECONTROLLER_IGNORE_DEVICES"));
+	}
+	if (ProjectSettings::get_singleton() != nullptr) {
+		legacy_just_pressed_behavior = define_setting("input_devices/compatibility/legacy_just_pressed_behavior", false);
+		enable_accelerometer = define_setting("input_devices/sensors/enable_accelerometer", false, true, false, true);
+		enable_gravity = define_setting("input_devices/sensors/enable_gravity", false, true, false, true);
+		enable_gyroscope = define_setting("input_devices/sensors/enable_gyroscope", false, true, false, true);
+		enable_magnetometer = define_setting("input_devices/sensors/enable_magnetometer", false, true, false, true);
 	}
 }
 
 Input::~Input() {
-	event_buffer.clear();
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+	event_buffer.clear();
 }
 
 // --- Controller mappings ---

@@ -5,6 +5,8 @@
 // each processed event to the dispatch callback, with its lock released.
 
 #include "core/input/input_event.h"
+#include "core/input/input_map.h"
+#include "core/math/color.h"
 #include "core/math/vector3.h"
 #include "core/object/object.h"
 #include "core/os/mutex.h"
@@ -12,12 +14,24 @@
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 
 class Input : public Object {
 	VNCLASS(Input, Object);
 
 public:
-	enum CursorShape {
+	// Fixed int storage: scripts may pass any integer, which is then range-checked.
+	enum MouseMode : int {
+		MOUSE_MODE_VISIBLE,
+		MOUSE_MODE_HIDDEN,
+		MOUSE_MODE_CAPTURED,
+		MOUSE_MODE_CONFINED,
+		MOUSE_MODE_CONFINED_HIDDEN,
+		MOUSE_MODE_MAX,
+	};
+
+	enum CursorShape : int {
 		CURSOR_ARROW,
 		CURSOR_IBEAM,
 		CURSOR_POINTING_HAND,
@@ -130,18 +144,63 @@ public:
 		Vector<MappingBinding> bindings;
 	};
 
+	static constexpr int MAX_JOYPAD_IDS = 16;
+
+	// What a joypad driver knows of one device; the driver owns it.
+	class JoypadFeatures {
+	public:
+		virtual ~JoypadFeatures() {}
+		virtual bool light_supported() { return false; }
+		virtual bool set_light_colour(const Color & /*p_colour*/) { return false; }
+	};
+
+	struct JoypadRecord {
+		StringName name;
+		StringName guid;
+		bool connected = false;
+		bool known = false;
+		bool raw_buttons[int(JoyButton::MAX)] = {};
+		float raw_axes[int(JoyAxis::MAX)] = {};
+		int32_t mapping_index = -1;
+		int32_t hat_state = 0;
+		Dictionary info;
+		bool light_capable = false;
+		JoypadFeatures *driver_features = nullptr;
+	};
+
+	struct VibrationRequest {
+		float weak = 0;
+		float strong = 0;
+		float duration = 0;
+		uint64_t stamp_usec = 0;
+	};
+
+	// Hooks the display server installs; null until one exists.
+	typedef void (*MouseModeSetter)(MouseMode);
+	typedef MouseMode (*MouseModeGetter)();
+	typedef void (*MouseWarper)(const Vector2 &);
+	typedef CursorShape (*CursorShapeGetter)();
+	typedef void (*CustomCursorSetter)(const Ref<Resource> &, CursorShape, const Vector2 &);
+	static inline MouseModeSetter mouse_mode_setter = nullptr;
+	static inline MouseModeGetter mouse_mode_getter = nullptr;
+	static inline MouseWarper mouse_warper = nullptr;
+	static inline CursorShapeGetter cursor_shape_getter = nullptr;
+	static inline CustomCursorSetter custom_cursor_setter = nullptr;
+
 private:
 	// A small sorted set of codes: held keys and joypad buttons.
+	// The storage only grows: presses and releases reuse it without allocating.
 	class CodeSet {
-		Vector<int64_t> codes;
+		LocalVector<int64_t> codes;
+		uint32_t used = 0;
 		uint32_t _lower_bound(int64_t p_code) const;
 
 	public:
 		void insert(int64_t p_code);
 		void erase(int64_t p_code);
 		bool has(int64_t p_code) const;
-		bool is_empty() const { return codes.is_empty(); }
-		void clear() { codes.clear(); }
+		bool is_empty() const { return used == 0; }
+		void clear() { used = 0; }
 	};
 
 	static Input *singleton;
@@ -180,8 +239,25 @@ private:
 	bool in_physics_frame = false;
 
 	HashMap<StringName, ActionRecord> action_table;
+	// Scratch for the actions an event may trigger; kept to reuse its memory.
+	LocalVector<const KeyValue<StringName, InputMap::Action> *> action_candidates;
 
 	Vector<ControllerMapping> mapping_table;
+
+	HashMap<int32_t, JoypadRecord> joy_names;
+	HashMap<int32_t, VibrationRequest> vibration_requests;
+	HashMap<uint32_t, bool> ignored_devices; // a set: the values are unused
+	bool enable_accelerometer = false;
+	bool enable_gravity = false;
+	bool enable_gyroscope = false;
+	bool enable_magnetometer = false;
+
+	JoypadRecord &_joy_record(int p_device);
+	void _assign_joypad_mapping(JoypadRecord &r_record, int p_index);
+	void _emit_joy_button_event(int p_device, JoyButton p_button, bool p_pressed);
+	void _emit_joy_axis_event(int p_device, JoyAxis p_axis, float p_value);
+	void _read_ignored_devices(const String &p_list);
+	static uint32_t _device_key(int p_vendor, int p_product);
 
 	uint64_t _ticks_usec() const;
 	void _dispatch(const Ref<InputEvent> &p_event);
@@ -192,12 +268,20 @@ private:
 	const ActionRecord *_get_record(const StringName &p_action, bool p_exact) const;
 	bool _is_just(const ActionRecord &p_record, bool p_pressed) const;
 
+	// The one-argument form older scripts were bound to.
+	void _vibrate_handheld_compat(int p_duration_ms);
+
+protected:
+	static void _bind_methods();
+
 public:
 	static Input *get_singleton() { return singleton; }
 
 	// The joypad key of one control: its number in the low 20 bits, the
 	// device above; -1 (reported) when either does not fit.
 	static int32_t joy_key(int p_device, int p_index);
+	// Device ids fill the 11 bits above a joypad key's control number.
+	static bool is_joy_device_in_range(int p_device) { return p_device >= 0 && p_device < (1 << 11); }
 
 	void parse_input_event(const Ref<InputEvent> &p_event);
 	void flush_buffered_events();
@@ -205,7 +289,7 @@ public:
 	void set_dispatch_callback(DispatchCallback p_callback) { dispatch_callback = p_callback; }
 
 	void set_use_accumulated_input(bool p_enable) { use_accumulated_input = p_enable; }
-	bool is_using_accumulated_input() const { return use_accumulated_input; }
+	bool is_using_accumulated_input() { return use_accumulated_input; }
 	void set_agile_event_flushing(bool p_enable) { agile_event_flushing = p_enable; }
 	bool is_agile_event_flushing() const { return agile_event_flushing; }
 	void set_emulate_touch_from_mouse(bool p_emulate) { emulate_touch_from_mouse = p_emulate; }
@@ -273,6 +357,50 @@ public:
 	// Removes every entry of the GUID; their indices, highest first.
 	Vector<int> remove_mappings(const String &p_guid);
 	const Vector<ControllerMapping> &get_mapping_table() const { return mapping_table; }
+
+	// Joypad devices, as the joypad driver reports them.
+	int get_free_joy_id() const;
+	void set_joy_connection(int p_device, bool p_connected, const String &p_name = String(), const String &p_guid = String(), const Dictionary &p_info = Dictionary());
+	void attach_joy_features(int p_device, JoypadFeatures *p_features);
+	void joy_button(int p_device, JoyButton p_button, bool p_pressed);
+	void joy_axis(int p_device, JoyAxis p_axis, float p_value);
+	void joy_hat_input(int p_device, int p_hat_mask);
+
+	void add_joy_mapping(const String &p_mapping, bool p_update_existing = false);
+	void remove_joy_mapping(const String &p_guid);
+	// Scripts see these few queries as non-const methods.
+	bool is_joy_known(int p_device);
+	String get_joy_name(int p_device);
+	String get_joy_guid(int p_device) const;
+	Dictionary get_joy_info(int p_device) const;
+	TypedArray<int> get_connected_joypads();
+	int get_joy_mapping_index(int p_device) const;
+
+	// Devices listed in SDL_GAMECONTROLLER_IGNORE_DEVICES as vendor/product
+	// pairs in hexadecimal, separated by commas.
+	bool should_ignore_device(int p_vendor, int p_product) const;
+
+	void start_joy_vibration(int p_device, float p_weak_magnitude, float p_strong_magnitude, float p_duration = 0);
+	void stop_joy_vibration(int p_device);
+	Vector2 get_joy_vibration_strength(int p_device);
+	float get_joy_vibration_duration(int p_device);
+	uint64_t get_joy_vibration_stamp(int p_device) const;
+
+	void set_joy_light(int p_device, const Color &p_colour);
+	bool has_joy_light(int p_device) const;
+
+	bool is_accelerometer_enabled() const { return enable_accelerometer; }
+	bool is_gravity_enabled() const { return enable_gravity; }
+	bool is_gyroscope_enabled() const { return enable_gyroscope; }
+	bool is_magnetometer_enabled() const { return enable_magnetometer; }
+
+	// Forwarded to the display server and the OS.
+	void set_mouse_mode(MouseMode p_mode);
+	MouseMode get_mouse_mode() const;
+	void warp_mouse(const Vector2 &p_position);
+	CursorShape get_current_cursor_shape() const;
+	void set_custom_mouse_cursor(const Ref<Resource> &p_cursor, CursorShape p_shape = CURSOR_ARROW, const Vector2 &p_hotspot = Vector2());
+	void vibrate_handheld(int p_duration_ms = 500, float p_amplitude = -1.0f);
 
 	Input();
 	~Input();

@@ -265,16 +265,19 @@ void InputEventKey::set_pressed(bool p_pressed) {
 
 void InputEventKey::set_keycode(Key p_keycode) {
 	keycode = p_keycode;
+	_match_fields_changed();
 	emit_changed();
 }
 
 void InputEventKey::set_physical_keycode(Key p_keycode) {
 	physical_keycode = p_keycode;
+	_match_fields_changed();
 	emit_changed();
 }
 
 void InputEventKey::set_key_label(Key p_key_label) {
 	key_label = p_key_label;
+	_match_fields_changed();
 	emit_changed();
 }
 
@@ -490,6 +493,7 @@ void InputEventMouse::set_button_mask(BitField<MouseButtonMask> p_mask) {
 
 void InputEventMouseButton::set_button_index(MouseButton p_index) {
 	button_index = p_index;
+	_match_fields_changed();
 	emit_changed();
 }
 
@@ -626,6 +630,7 @@ String InputEventMouseMotion::class_to_string() const {
 void InputEventJoypadMotion::set_axis(JoyAxis p_axis) {
 	ERR_FAIL_COND(p_axis < JoyAxis::INVALID || p_axis > JoyAxis::MAX);
 	axis = p_axis;
+	_match_fields_changed();
 	emit_changed();
 }
 
@@ -696,6 +701,7 @@ Ref<InputEventJoypadMotion> InputEventJoypadMotion::create_reference(JoyAxis p_a
 
 void InputEventJoypadButton::set_button_index(JoyButton p_index) {
 	button_index = p_index;
+	_match_fields_changed();
 	emit_changed();
 }
 

@@ -10,6 +10,7 @@
 #include "core/math/vector2.h"
 #include "core/input/shortcut.h"
 #include "core/string/string_name.h"
+#include "core/templates/safe_refcount.h"
 
 // A required event argument that is null: reported the way bound methods
 // report a missing required object.
@@ -29,6 +30,15 @@ class InputEvent : public Resource {
 protected:
 	bool canceled = false;
 	bool pressed = false;
+	// Set once the event is bound to an action; from then on a change to a
+	// field that decides what it matches makes the action index stale.
+	bool bound_to_action = false;
+
+	void _match_fields_changed() {
+		if (bound_to_action) {
+			match_generation.increment();
+		}
+	}
 
 
 public:
@@ -36,6 +46,10 @@ public:
 	static constexpr int DEVICE_ID_EMULATION = -1;
 	// Events that Input makes for its own purposes.
 	static constexpr int DEVICE_ID_INTERNAL = -2;
+
+	// Bumped whenever a bound event changes what it matches.
+	static inline SafeNumeric<uint32_t> match_generation{ 0u };
+	void mark_bound_to_action() { bound_to_action = true; }
 
 	void set_device(int32_t p_device);
 	int32_t get_device() const { return device; }
@@ -125,6 +139,8 @@ class InputEventKey : public InputEventWithModifiers {
 	bool _codes_match(const InputEventKey *p_key) const;
 
 public:
+	int get_code_priority() const { return _code_priority(); }
+
 	void set_pressed(bool p_pressed);
 
 	void set_keycode(Key p_keycode);

@@ -292,11 +292,13 @@ void InputMap::add_action(const StringName &p_action, float p_deadzone) {
 	Action action;
 	action.deadzone = p_deadzone;
 	input_map.insert(p_action, action);
+	_bindings_changed();
 }
 
 void InputMap::erase_action(const StringName &p_action) {
 	ERR_FAIL_COND_MSG(!input_map.has(p_action), missing_action_message(p_action));
 	input_map.erase(p_action);
+	_bindings_changed();
 }
 
 TypedArray<StringName> InputMap::_get_actions() {
@@ -352,6 +354,8 @@ void InputMap::action_add_event(const StringName &p_action, const Ref<InputEvent
 		return; // Already bound.
 	}
 	action->inputs.push_back(p_event);
+	p_event->mark_bound_to_action();
+	_bindings_changed();
 }
 
 bool InputMap::action_has_event(const StringName &p_action, const Ref<InputEvent> &p_event) {
@@ -370,6 +374,7 @@ void InputMap::action_erase_event(const StringName &p_action, const Ref<InputEve
 		return;
 	}
 	action->inputs.erase(const_cast<List<Ref<InputEvent>>::Element *>(E));
+	_bindings_changed();
 	Input *input = Input::get_singleton();
 	if (input != nullptr && input->is_action_pressed(p_action)) {
 		input->action_release(p_action);
@@ -384,6 +389,7 @@ void InputMap::action_erase_events(const StringName &p_action) {
 		input->action_release(p_action);
 	}
 	action->inputs.clear();
+	_bindings_changed();
 }
 
 Array InputMap::_action_get_events(const StringName &p_action) {
@@ -495,5 +501,157 @@ InputMap::InputMap() {
 InputMap::~InputMap() {
 	if (singleton == this) {
 		singleton = nullptr;
+	}
+}
+
+// --- Match index ---
+
+namespace {
+
+enum MatchField : uint64_t {
+	FIELD_ANY, // every event of the kind may match
+	FIELD_CODE, // button index or axis
+	FIELD_KEYCODE,
+	FIELD_PHYSICAL,
+	FIELD_LABEL,
+};
+
+constexpr uint64_t match_key(InputEventKind p_kind, MatchField p_field, uint32_t p_code = 0) {
+	return (uint64_t(p_kind) << 40) | (uint64_t(p_field) << 32) | p_code;
+}
+
+// The one code a bound event matches on; false when it matches nothing.
+bool bound_match_key(const InputEvent *p_event, uint64_t &r_key) {
+	const InputEventKind kind = p_event->get_event_kind();
+	switch (kind) {
+		case InputEventKind::KEY: {
+			const InputEventKey *k = static_cast<const InputEventKey *>(p_event);
+			switch (k->get_code_priority()) {
+				case 1:
+					r_key = match_key(kind, FIELD_LABEL, uint32_t(k->get_key_label()));
+					return true;
+				case 2:
+					r_key = match_key(kind, FIELD_KEYCODE, uint32_t(k->get_keycode()));
+					return true;
+				case 3:
+					r_key = match_key(kind, FIELD_PHYSICAL, uint32_t(k->get_physical_keycode()));
+					return true;
+				default:
+					return false;
+			}
+		}
+		case InputEventKind::MOUSE_BUTTON:
+			r_key = match_key(kind, FIELD_CODE, uint32_t(static_cast<const InputEventMouseButton *>(p_event)->get_button_index()));
+			return true;
+		case InputEventKind::JOYPAD_BUTTON:
+			r_key = match_key(kind, FIELD_CODE, uint32_t(static_cast<const InputEventJoypadButton *>(p_event)->get_button_index()));
+			return true;
+		case InputEventKind::JOYPAD_MOTION:
+			r_key = match_key(kind, FIELD_CODE, uint32_t(static_cast<const InputEventJoypadMotion *>(p_event)->get_axis()));
+			return true;
+		default:
+			r_key = match_key(kind, FIELD_ANY);
+			return true;
+	}
+}
+
+} // namespace
+
+void InputMap::_rebuild_match_index() const {
+	match_index.clear();
+	indexed_actions.clear();
+	for (const KeyValue<StringName, Action> &entry : input_map) {
+		const uint32_t position = indexed_actions.size();
+		indexed_actions.push_back(&entry);
+		for (const Ref<InputEvent> &event : entry.value.inputs) {
+			uint64_t key = 0;
+			if (!bound_match_key(event.ptr(), key)) {
+				continue;
+			}
+			Vector<uint32_t> *positions = match_index.getptr(key);
+			if (positions == nullptr) {
+				positions = &match_index.insert(key, Vector<uint32_t>())->value;
+			}
+			if (positions->is_empty() || (*positions)[positions->size() - 1] != position) {
+				positions->push_back(position);
+			}
+		}
+	}
+	match_index_stale = false;
+	match_index_generation = InputEvent::match_generation.get();
+}
+
+void InputMap::get_candidate_actions(const Ref<InputEvent> &p_event, LocalVector<const KeyValue<StringName, Action> *> &r_candidates) const {
+	r_candidates.clear();
+	ERR_FAIL_NULL_EVENT(p_event);
+	if (!match_index_enabled) {
+		for (const KeyValue<StringName, Action> &entry : input_map) {
+			r_candidates.push_back(&entry);
+		}
+		return;
+	}
+	const InputEventKind kind = p_event->get_event_kind();
+	if (kind == InputEventKind::ACTION) {
+		// An action event is its action, whatever is bound to it.
+		const HashMap<StringName, Action>::ConstIterator found = input_map.find(static_cast<const InputEventAction *>(p_event.ptr())->get_action());
+		if (found != input_map.end()) {
+			r_candidates.push_back(&*found);
+		}
+		return;
+	}
+	if (match_index_stale || match_index_generation != InputEvent::match_generation.get()) {
+		_rebuild_match_index();
+	}
+
+	// The keys an incoming event may be matched on: a key by any of its three codes.
+	uint64_t keys[4];
+	uint32_t key_count = 0;
+	keys[key_count++] = match_key(kind, FIELD_ANY);
+	if (kind == InputEventKind::KEY) {
+		const InputEventKey *k = static_cast<const InputEventKey *>(p_event.ptr());
+		keys[key_count++] = match_key(kind, FIELD_KEYCODE, uint32_t(k->get_keycode()));
+		keys[key_count++] = match_key(kind, FIELD_PHYSICAL, uint32_t(k->get_physical_keycode()));
+		keys[key_count++] = match_key(kind, FIELD_LABEL, uint32_t(k->get_key_label()));
+	} else {
+		uint64_t key = 0;
+		if (bound_match_key(p_event.ptr(), key) && key != keys[0]) {
+			keys[key_count++] = key;
+		}
+	}
+
+	const Vector<uint32_t> *lists[4];
+	uint32_t list_count = 0;
+	for (uint32_t i = 0; i < key_count; i++) {
+		const Vector<uint32_t> *positions = match_index.getptr(keys[i]);
+		if (positions != nullptr) {
+			lists[list_count++] = positions;
+		}
+	}
+	if (list_count == 1) {
+		for (uint32_t position : *lists[0]) {
+			r_candidates.push_back(indexed_actions[position]);
+		}
+		return;
+	}
+	// Several lists: merged back into table order, each action once.
+	LocalVector<uint32_t> merged;
+	for (uint32_t i = 0; i < list_count; i++) {
+		for (uint32_t position : *lists[i]) {
+			merged.push_back(position);
+		}
+	}
+	// Insertion sort: the lists hold a few actions at most.
+	for (uint32_t i = 1; i < merged.size(); i++) {
+		const uint32_t value = merged[i];
+		uint32_t j = i;
+		for (; j > 0 && merged[j - 1] > value; j--) {
+			merged[j] = merged[j - 1];
+		}
+		merged[j] = value;
+	}
+	for (uint32_t i = 0; i < merged.size(); i++) {
+		if (i == 0 || merged[i] != merged[i - 1]) {
+			r_candidates.push_back(indexed_actions[merged[i]]);
+		}
 	}
 }

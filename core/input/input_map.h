@@ -7,6 +7,7 @@
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/typed_array.h"
 
 class InputMap : public Object {
@@ -28,6 +29,18 @@ private:
 	// Insertion-ordered: Input visits the actions in the order they were added.
 	HashMap<StringName, Action> input_map;
 	HashMap<String, List<Ref<InputEvent>>> default_builtin_cache;
+
+	// From the code an event matches on (kind, field, code) to the actions
+	// binding an event with that code, as positions in the action table.
+	// Rebuilt on first use after the table or a bound event changed.
+	mutable HashMap<uint64_t, Vector<uint32_t>> match_index;
+	mutable LocalVector<const KeyValue<StringName, Action> *> indexed_actions;
+	mutable bool match_index_stale = true;
+	mutable uint32_t match_index_generation = 0;
+	bool match_index_enabled = true;
+
+	void _rebuild_match_index() const;
+	void _bindings_changed() { match_index_stale = true; }
 
 	const List<Ref<InputEvent>>::Element *_find_event(const Action &p_action, const Ref<InputEvent> &p_event, bool p_exact_match = false, bool *r_pressed = nullptr, float *r_strength = nullptr, float *r_raw_strength = nullptr, int *r_event_index = nullptr) const;
 
@@ -62,6 +75,11 @@ public:
 	bool event_get_action_status(const Ref<InputEvent> &p_event, const StringName &p_action, bool p_exact_match = false, bool *r_pressed = nullptr, float *r_strength = nullptr, float *r_raw_strength = nullptr, int *r_event_index = nullptr) const;
 
 	const HashMap<StringName, Action> &get_action_entries() const { return input_map; }
+	// The entries whose bound events may match p_event (a superset of those
+	// that do), in table order; an action event gives its own action.
+	void get_candidate_actions(const Ref<InputEvent> &p_event, LocalVector<const KeyValue<StringName, Action> *> &r_candidates) const;
+	// Off: every entry is a candidate (the plain walk).
+	void set_match_index_enabled(bool p_enabled) { match_index_enabled = p_enabled; }
 	// The status against one entry of get_action_entries, without looking it up again.
 	bool entry_get_action_status(const StringName &p_action, const Action &p_entry, const Ref<InputEvent> &p_event, bool p_exact_match = false, bool *r_pressed = nullptr, float *r_strength = nullptr, float *r_raw_strength = nullptr, int *r_event_index = nullptr) const;
 	String missing_action_message(const StringName &p_action) const;
