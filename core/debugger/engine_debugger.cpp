@@ -1,5 +1,6 @@
 #include "core/debugger/engine_debugger.h"
 
+#include "core/debugger/local_debugger.h"
 #include "core/debugger/script_debugger.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
@@ -118,7 +119,11 @@ void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bo
 	if (p_uri.is_empty()) {
 		return;
 	}
-	if (p_uri.contains("://")) {
+	if (p_uri == "local://") {
+		singleton = memnew(LocalDebugger);
+		script_debugger = memnew(ScriptDebugger);
+		OS::get_singleton()->initialize_debugging();
+	} else if (p_uri.contains("://")) {
 		const String proto = p_uri.substr(0, p_uri.find("://") + 3);
 		PeerFactory create_fn = nullptr;
 		if (PeerFactory *found = protocols.getptr(proto)) {
