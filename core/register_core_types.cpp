@@ -38,6 +38,7 @@
 #include "core/object/property_info.h"
 #include "core/object/script_backtrace.h"
 #include "core/extension/vnextension_manager.h"
+#include "core/debugger/engine_profiler.h"
 #include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
@@ -177,7 +178,7 @@ const ClassRow core_class_table[] = {
 	{"VantorInstance", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 87
 	{"VNExtensionManager", "Object", ClassKind::ABSTRACT, &register_as<VNExtensionManager>, nullptr}, // 88
 	{"ResourceUID", "Object", ClassKind::ABSTRACT, &register_as<ResourceUID>, nullptr}, // 89
-	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 90
+	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, &register_as<EngineProfiler>, nullptr}, // 90
 	{"IP", "Object", ClassKind::ABSTRACT, &register_as<IP>, nullptr}, // 91
 	{"Geometry2D", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Geometry2D>, nullptr}, // 92
 	{"Geometry3D", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 93
