@@ -296,6 +296,7 @@ static CoreBind::OS *bind_os = nullptr;
 static CoreBind::Engine *bind_engine = nullptr;
 static CoreBind::Marshalls *bind_marshalls = nullptr;
 static CoreBind::Geometry2D *bind_geometry_2d = nullptr;
+static CoreBind::EngineDebugger *bind_engine_debugger = nullptr;
 void create_core_bind_singletons() {
 	bind_engine = memnew(CoreBind::Engine);
 	bind_os = memnew(CoreBind::OS);
@@ -303,6 +304,7 @@ void create_core_bind_singletons() {
 	bind_resource_saver = memnew(CoreBind::ResourceSaver);
 	bind_marshalls = memnew(CoreBind::Marshalls);
 	bind_geometry_2d = memnew(CoreBind::Geometry2D);
+	bind_engine_debugger = memnew(CoreBind::EngineDebugger);
 }
 
 template <typename T>
@@ -314,6 +316,7 @@ static void delete_bind(T *&r_object) {
 }
 
 void delete_core_bind_singletons() {
+	delete_bind(bind_engine_debugger);
 	delete_bind(bind_marshalls);
 	delete_bind(bind_geometry_2d);
 	delete_bind(bind_resource_saver);

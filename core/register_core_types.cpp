@@ -188,7 +188,7 @@ const ClassRow core_class_table[] = {
 	{"Engine", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Engine>, nullptr}, // 97
 	{"ClassDB", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 98
 	{"Marshalls", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Marshalls>, nullptr}, // 99
-	{"EngineDebugger", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 100
+	{"EngineDebugger", "Object", ClassKind::CREATABLE, &register_as<CoreBind::EngineDebugger>, nullptr}, // 100
 	{"TranslationServer", "Object", ClassKind::CREATABLE, &register_as<TranslationServer>, nullptr}, // 101
 	{"Input", "Object", ClassKind::ABSTRACT, &register_as<Input>, nullptr}, // 102
 	{"InputMap", "Object", ClassKind::CREATABLE, &register_as<InputMap>, nullptr}, // 103
@@ -266,7 +266,7 @@ const SingletonRow core_singletons[] = {
 	{"TranslationServer", [] { return static_cast<Object *>(TranslationServer::get_singleton()); }, nullptr},
 	{"Input", nullptr, nullptr},
 	{"InputMap", nullptr, nullptr},
-	{"EngineDebugger", nullptr, nullptr},
+	{"EngineDebugger", [] { return static_cast<Object *>(CoreBind::EngineDebugger::get_singleton()); }, nullptr},
 	{"VNExtensionManager", nullptr, nullptr},
 	{"ResourceUID", [] { return static_cast<Object *>(ResourceUID::get_singleton()); }, nullptr},
 	{"WorkerThreadPool", [] { return static_cast<Object *>(WorkerThreadPool::get_singleton()); }, nullptr},

@@ -219,18 +219,18 @@ TEST(RegisterCoreTypesTest, SingletonsArePublishedInTableOrderOnce) {
 		names.push_back(singleton.name);
 		EXPECT_EQ(singleton.class_name, StringName()) << String(singleton.name).utf8().get_data();
 	}
-	EXPECT_EQ(names, (Vector<StringName>{"Engine", "OS", "Time", "Geometry2D", "ResourceLoader", "ResourceSaver", "Marshalls", "TranslationServer", "ResourceUID", "WorkerThreadPool"}));
+	EXPECT_EQ(names, (Vector<StringName>{"Engine", "OS", "Time", "Geometry2D", "ResourceLoader", "ResourceSaver", "Marshalls", "TranslationServer", "EngineDebugger", "ResourceUID", "WorkerThreadPool"}));
 	{
 		ErrorCapture capture;
 		setup_core_singletons();
-		EXPECT_EQ(capture.count(), 7u);
+		EXPECT_EQ(capture.count(), 8u);
 		setup_early_core_singletons();
-		EXPECT_EQ(capture.count(), 10u);
+		EXPECT_EQ(capture.count(), 11u);
 		EXPECT_EQ(capture.reports[0].message, "Can't register singleton 'Geometry2D' because it already exists.");
 	}
 	singletons.clear();
 	engine.get_singletons(&singletons);
-	EXPECT_EQ(singletons.size(), 10);
+	EXPECT_EQ(singletons.size(), 11);
 	unregister_core_types();
 	singletons.clear();
 	engine.get_singletons(&singletons);
