@@ -103,6 +103,20 @@ public:
 	static PeerFactory get_tcp_peer_factory() { return tcp_peer_factory; }
 	static RemoteDebuggerFactory get_remote_debugger_factory() { return remote_debugger_factory; }
 
+	// What the command line asks of the debugger.
+	struct StartOptions {
+		String uri; // "local://" for -d, empty for none
+		bool skip_breakpoints = false;
+		bool ignore_error_breaks = false;
+		bool profiling = false;
+		Vector<String> breakpoints;
+	};
+	// Reads -d/--debug, -b/--breakpoints, --skip-breakpoints,
+	// --ignore-error-breaks and --profiling, leaving other arguments alone.
+	// This runtime has no remote debugging: --remote-debug fails, as does
+	// -b without its list.
+	static Error parse_start_options(const Vector<String> &p_args, StartOptions &r_options);
+
 	// Chooses and makes the debugger from the URI the command line gave:
 	// "local://", a scheme with a registered handler, or empty for none.
 	static void initialize(const String &p_uri, bool p_skip_breakpoints, bool p_ignore_error_breaks, const Vector<String> &p_breakpoints, FocusReleaseHook p_focus_release_hook = nullptr);

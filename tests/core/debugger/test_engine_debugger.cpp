@@ -386,3 +386,44 @@ TEST_F(DebuggerStartTest, BreakpointsSplitAtTheLastColon) {
 	EXPECT_EQ(script->get_breakpoints().size(), 3u);
 	EXPECT_EQ(EngineDebugger::get_focus_release_hook(), nullptr);
 }
+
+TEST(DebuggerStartOptionsTest, CommandLineOptionsReachTheStartOptions) {
+	struct Case {
+		std::vector<const char *> args;
+		Error result;
+		const char *uri;
+		bool skip;
+		bool ignore;
+		bool profiling;
+		std::vector<std::string> breakpoints;
+	};
+	const Case cases[] = {
+		{ {}, OK, "", false, false, false, {} },
+		{ { "--path", "game", "-d" }, OK, "local://", false, false, false, {} },
+		{ { "--debug", "--skip-breakpoints", "--ignore-error-breaks", "--profiling" }, OK, "local://", true, true, true, {} },
+		{ { "-b", "res://a.vn:3,res://b.vn:9", "-d" }, OK, "local://", false, false, false, { "res://a.vn:3", "res://b.vn:9" } },
+		{ { "--breakpoints", "x.vn:1" }, OK, "", false, false, false, { "x.vn:1" } },
+		{ { "-d", "-b" }, ERR_INVALID_PARAMETER, "local://", false, false, false, {} },
+		// No remote debugging in this runtime, whatever the address.
+		{ { "--remote-debug", "tcp://127.0.0.1:6007" }, ERR_UNAVAILABLE, "", false, false, false, {} },
+		{ { "-d", "--remote-debug" }, ERR_UNAVAILABLE, "local://", false, false, false, {} },
+	};
+	for (const Case &c : cases) {
+		Vector<String> args;
+		for (const char *arg : c.args) {
+			args.push_back(arg);
+		}
+		EngineDebugger::StartOptions options;
+		ErrorCapture errors;
+		EXPECT_EQ(EngineDebugger::parse_start_options(args, options), c.result) << args.size();
+		EXPECT_EQ(errors.count(), c.result == ERR_UNAVAILABLE ? 1u : 0u);
+		EXPECT_EQ(options.uri, c.uri);
+		EXPECT_EQ(options.skip_breakpoints, c.skip);
+		EXPECT_EQ(options.ignore_error_breaks, c.ignore);
+		EXPECT_EQ(options.profiling, c.profiling);
+		EXPECT_EQ(to_std(options.breakpoints).size(), c.breakpoints.size());
+		for (size_t i = 0; i < c.breakpoints.size() && i < size_t(options.breakpoints.size()); i++) {
+			EXPECT_EQ(u8(options.breakpoints[i]), c.breakpoints[i]);
+		}
+	}
+}
