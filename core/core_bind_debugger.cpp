@@ -83,7 +83,7 @@ Error EngineDebugger::call_capture(void *p_user, const String &p_cmd, const Arra
 	}
 	const Variant cmd = p_cmd;
 	const Variant data = p_data;
-	const Variant *args[2] = { &cmd, &data };
+	const Variant *args[2] = {&cmd, &data};
 	Variant retval;
 	Callable::CallError err;
 	capture.callp(args, 2, retval, err);

@@ -109,7 +109,7 @@ void EngineDebugger::iteration(uint64_t p_frame_ticks, uint64_t p_process_ticks,
 			profiler.tick(profiler.data, frame_time, process_time, physics_time, physics_frame_time);
 		}
 	}
-	singleton->poll_events(true);
+	poll_events(true);
 }
 
 Error EngineDebugger::parse_start_options(const Vector<String> &p_args, StartOptions &r_options) {

@@ -42,8 +42,8 @@ public:
 		bool active = false;
 
 		ProfilerCallbacks() {}
-		ProfilerCallbacks(void *p_data, ProfilingToggle p_toggle, ProfilingAdd p_add, ProfilingTick p_tick) :
-				toggle(p_toggle), add(p_add), tick(p_tick), data(p_data) {}
+		ProfilerCallbacks(void *p_data, ProfilingToggle p_toggle, ProfilingAdd p_add, ProfilingTick p_tick)
+		    : toggle(p_toggle), add(p_add), tick(p_tick), data(p_data) {}
 	};
 
 	struct CaptureCallback {
@@ -51,8 +51,8 @@ public:
 		void *data = nullptr;
 
 		CaptureCallback() {}
-		CaptureCallback(void *p_data, CaptureFunc p_capture) :
-				capture(p_capture), data(p_data) {}
+		CaptureCallback(void *p_data, CaptureFunc p_capture)
+		    : capture(p_capture), data(p_data) {}
 	};
 
 private:

@@ -7,9 +7,9 @@
 
 void EngineProfiler::_bind_methods() {
 	const StringName self = get_class_static();
-	ClassDB::add_virtual_method(self, VirtualHook<void(bool, const Array &)>::method_info("_toggle", false, false), true, Vector<String>{ "enable", "options" });
-	ClassDB::add_virtual_method(self, VirtualHook<void(const Array &)>::method_info("_add_frame", false, false), true, Vector<String>{ "data" });
-	ClassDB::add_virtual_method(self, VirtualHook<void(double, double, double, double)>::method_info("_tick", false, false), true, Vector<String>{ "frame_time", "process_time", "physics_time", "physics_frame_time" });
+	ClassDB::add_virtual_method(self, VirtualHook<void(bool, const Array &)>::method_info("_toggle", false, false), true, Vector<String>{"enable", "options"});
+	ClassDB::add_virtual_method(self, VirtualHook<void(const Array &)>::method_info("_add_frame", false, false), true, Vector<String>{"data"});
+	ClassDB::add_virtual_method(self, VirtualHook<void(double, double, double, double)>::method_info("_tick", false, false), true, Vector<String>{"frame_time", "process_time", "physics_time", "physics_frame_time"});
 }
 
 void EngineProfiler::toggle(bool p_enable, const Array &p_opts) {
@@ -120,12 +120,12 @@ void PerformanceProfiler::tick(double p_frame_time, double p_process_time, doubl
 	values.resize(count + names.size());
 	for (int i = 0; i < count; i++) {
 		const Variant index = i;
-		const Variant *args[1] = { &index };
+		const Variant *args[1] = {&index};
 		values[i] = _call(SNAME("get_monitor"), args, 1);
 	}
 	for (int i = 0; i < names.size(); i++) {
 		const Variant name = names[i];
-		const Variant *args[1] = { &name };
+		const Variant *args[1] = {&name};
 		const Variant value = _call(SNAME("get_custom_monitor"), args, 1);
 		if (value.get_type() != Variant::INT && value.get_type() != Variant::FLOAT) {
 			ERR_PRINT(vformat("Value of custom monitor '%s' is not a number.", name));

@@ -58,6 +58,6 @@ public:
 	void add(const Array &p_data) override;
 	void tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) override;
 
-	explicit PerformanceProfiler(Object *p_performance = nullptr) :
-			performance(p_performance) {}
+	explicit PerformanceProfiler(Object *p_performance = nullptr)
+	    : performance(p_performance) {}
 };

@@ -112,8 +112,8 @@ void ScriptsProfiler::print_frame_data(bool p_accumulated) {
 
 // --- LocalDebugger ----------------------------------------------------------
 
-LocalDebugger::LocalDebugger() :
-		line_reader(_read_stdin) {
+LocalDebugger::LocalDebugger()
+    : line_reader(_read_stdin) {
 	options.insert("variable_prefix", "");
 	scripts_profiler = memnew(ScriptsProfiler);
 	register_profiler("scripts", ProfilerCallbacks(scripts_profiler, ScriptsProfiler::toggle_callback, nullptr, ScriptsProfiler::tick_callback));
@@ -168,21 +168,21 @@ String argument_slice(const String &p_line) {
 }
 
 const char *const help_lines[] = {
-	"Built-In Debugger command list:\n",
-	"\tc,continue\t\t Continue execution.",
-	"\tbt,backtrace\t\t Show stack trace (frames).",
-	"\tfr,frame <frame>:\t Change current frame.",
-	"\tlv,locals\t\t Show local variables for current frame.",
-	"\tmv,members\t\t Show member variables for \"this\" in frame.",
-	"\tgv,globals\t\t Show global variables.",
-	"\tp,print <expr>\t\t Execute and print variable in expression.",
-	"\ts,step\t\t\t Step to next line.",
-	"\tn,next\t\t\t Next line.",
-	"\tfin,finish\t\t Step out of current frame.",
-	"\tbr,break [source:line]\t List all breakpoints or place a breakpoint.",
-	"\tdelete [source:line]:\t Delete one/all breakpoints.",
-	"\tset [key=value]:\t List all options, or set one.",
-	"\tq,quit\t\t\t Quit application.",
+    "Built-In Debugger command list:\n",
+    "\tc,continue\t\t Continue execution.",
+    "\tbt,backtrace\t\t Show stack trace (frames).",
+    "\tfr,frame <frame>:\t Change current frame.",
+    "\tlv,locals\t\t Show local variables for current frame.",
+    "\tmv,members\t\t Show member variables for \"this\" in frame.",
+    "\tgv,globals\t\t Show global variables.",
+    "\tp,print <expr>\t\t Execute and print variable in expression.",
+    "\ts,step\t\t\t Step to next line.",
+    "\tn,next\t\t\t Next line.",
+    "\tfin,finish\t\t Step out of current frame.",
+    "\tbr,break [source:line]\t List all breakpoints or place a breakpoint.",
+    "\tdelete [source:line]:\t Delete one/all breakpoints.",
+    "\tset [key=value]:\t List all options, or set one.",
+    "\tq,quit\t\t\t Quit application.",
 };
 
 } // namespace

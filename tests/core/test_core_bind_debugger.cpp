@@ -83,7 +83,7 @@ TEST_F(CoreBindDebuggerTest, PublishedWithItsMethodsInOrderAndUnnamedArguments) 
 	ASSERT_NE(bind(), nullptr);
 	EXPECT_EQ(::Engine::get_singleton()->get_singleton_object("EngineDebugger"), bind());
 	EXPECT_TRUE(ClassDB::can_instantiate("EngineDebugger"));
-	const char *const methods[] = { "is_active", "register_profiler", "unregister_profiler", "is_profiling", "has_profiler", "profiler_add_frame_data", "profiler_enable", "register_message_capture", "unregister_message_capture", "has_capture", "line_poll", "send_message", "debug", "script_debug", "set_lines_left", "get_lines_left", "set_depth", "get_depth", "is_breakpoint", "is_skipping_breakpoints", "insert_breakpoint", "remove_breakpoint", "clear_breakpoints" };
+	const char *const methods[] = {"is_active", "register_profiler", "unregister_profiler", "is_profiling", "has_profiler", "profiler_add_frame_data", "profiler_enable", "register_message_capture", "unregister_message_capture", "has_capture", "line_poll", "send_message", "debug", "script_debug", "set_lines_left", "get_lines_left", "set_depth", "get_depth", "is_breakpoint", "is_skipping_breakpoints", "insert_breakpoint", "remove_breakpoint", "clear_breakpoints"};
 	List<MethodInfo> listed;
 	ClassDB::get_method_list("EngineDebugger", &listed, true);
 	std::vector<std::string> names;
@@ -94,7 +94,7 @@ TEST_F(CoreBindDebuggerTest, PublishedWithItsMethodsInOrderAndUnnamedArguments) 
 		}
 	}
 	EXPECT_EQ(names, std::vector<std::string>(std::begin(methods), std::end(methods)));
-	for (const char *name : { "get_lines_left", "get_depth", "is_breakpoint", "is_skipping_breakpoints" }) {
+	for (const char *name : {"get_lines_left", "get_depth", "is_breakpoint", "is_skipping_breakpoints"}) {
 		EXPECT_TRUE(ClassDB::get_method("EngineDebugger", name)->is_const()) << name;
 	}
 }
@@ -107,19 +107,19 @@ TEST_F(CoreBindDebuggerTest, WithoutADebuggerEveryCallIsRefusedWithItsMessage) {
 		const char *message;
 	};
 	const Case cases[] = {
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->send_message("m", Array()); }, "Condition \"!::EngineDebugger::is_active()\" is true.", "Can't send message. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->debug(); }, "Condition \"!::EngineDebugger::is_active()\" is true.", "Can't send debug. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->line_poll(); }, "Condition \"!::EngineDebugger::is_active()\" is true.", "Can't poll. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->script_debug(nullptr); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't send debug. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->set_lines_left(1); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't set lines left. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { EXPECT_EQ(p_d->get_lines_left(), 0); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: 0", "Can't get lines left. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->set_depth(1); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't set depth. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { EXPECT_EQ(p_d->get_depth(), 0); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: 0", "Can't get depth. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { EXPECT_FALSE(p_d->is_breakpoint(1, "a")); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: false", "Can't check breakpoint. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { EXPECT_FALSE(p_d->is_skipping_breakpoints()); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: false", "Can't check skipping breakpoint. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->insert_breakpoint(1, "a"); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't insert breakpoint. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->remove_breakpoint(1, "a"); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't remove breakpoint. No active debugger" },
-		{ [](CoreBind::EngineDebugger *p_d) { p_d->clear_breakpoints(); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't clear breakpoints. No active debugger" },
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->send_message("m", Array()); }, "Condition \"!::EngineDebugger::is_active()\" is true.", "Can't send message. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->debug(); }, "Condition \"!::EngineDebugger::is_active()\" is true.", "Can't send debug. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->line_poll(); }, "Condition \"!::EngineDebugger::is_active()\" is true.", "Can't poll. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->script_debug(nullptr); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't send debug. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->set_lines_left(1); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't set lines left. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { EXPECT_EQ(p_d->get_lines_left(), 0); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: 0", "Can't get lines left. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->set_depth(1); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't set depth. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { EXPECT_EQ(p_d->get_depth(), 0); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: 0", "Can't get depth. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { EXPECT_FALSE(p_d->is_breakpoint(1, "a")); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: false", "Can't check breakpoint. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { EXPECT_FALSE(p_d->is_skipping_breakpoints()); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: false", "Can't check skipping breakpoint. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->insert_breakpoint(1, "a"); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't insert breakpoint. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->remove_breakpoint(1, "a"); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't remove breakpoint. No active debugger"},
+	    {[](CoreBind::EngineDebugger *p_d) { p_d->clear_breakpoints(); }, "Condition \"!::EngineDebugger::get_script_debugger()\" is true.", "Can't clear breakpoints. No active debugger"},
 	};
 	for (const Case &c : cases) {
 		ErrorCapture capture;
@@ -138,33 +138,33 @@ TEST_F(CoreBindDebuggerTest, CallsByNameReachTheActiveDebuggerWithTheirDefaults)
 	ScriptFacingDebugger *active = static_cast<ScriptFacingDebugger *>(::EngineDebugger::get_singleton());
 	EXPECT_EQ(call_ok(bind(), "is_active"), Variant(true));
 	call_ok(bind(), "debug");
-	call_ok(bind(), "send_message", { "hello", Array() });
-	call_ok(bind(), "script_debug", { Variant() }); // only the language given
-	EXPECT_EQ(seen, (std::vector<std::string>{ "debug true false", "message hello []", "debug true false" }));
+	call_ok(bind(), "send_message", {"hello", Array()});
+	call_ok(bind(), "script_debug", {Variant()}); // only the language given
+	EXPECT_EQ(seen, (std::vector<std::string>{"debug true false", "message hello []", "debug true false"}));
 	EXPECT_EQ(active->language_in_break, nullptr);
 
-	call_ok(bind(), "set_depth", { 4 });
-	call_ok(bind(), "set_lines_left", { 5 });
+	call_ok(bind(), "set_depth", {4});
+	call_ok(bind(), "set_lines_left", {5});
 	EXPECT_EQ(call_ok(bind(), "get_depth"), Variant(4));
 	EXPECT_EQ(call_ok(bind(), "get_lines_left"), Variant(5));
-	call_ok(bind(), "set_depth", { -1 });
-	call_ok(bind(), "set_lines_left", { -1 });
+	call_ok(bind(), "set_depth", {-1});
+	call_ok(bind(), "set_lines_left", {-1});
 
-	call_ok(bind(), "insert_breakpoint", { 7, StringName("res://a.vn") });
-	EXPECT_EQ(call_ok(bind(), "is_breakpoint", { 7, StringName("res://a.vn") }), Variant(true));
-	EXPECT_EQ(call_ok(bind(), "is_breakpoint", { 7, StringName("res://b.vn") }), Variant(false));
-	call_ok(bind(), "remove_breakpoint", { 7, StringName("res://a.vn") });
-	EXPECT_EQ(call_ok(bind(), "is_breakpoint", { 7, StringName("res://a.vn") }), Variant(false));
-	call_ok(bind(), "insert_breakpoint", { 8, StringName("res://a.vn") });
+	call_ok(bind(), "insert_breakpoint", {7, StringName("res://a.vn")});
+	EXPECT_EQ(call_ok(bind(), "is_breakpoint", {7, StringName("res://a.vn")}), Variant(true));
+	EXPECT_EQ(call_ok(bind(), "is_breakpoint", {7, StringName("res://b.vn")}), Variant(false));
+	call_ok(bind(), "remove_breakpoint", {7, StringName("res://a.vn")});
+	EXPECT_EQ(call_ok(bind(), "is_breakpoint", {7, StringName("res://a.vn")}), Variant(false));
+	call_ok(bind(), "insert_breakpoint", {8, StringName("res://a.vn")});
 	call_ok(bind(), "clear_breakpoints");
-	EXPECT_EQ(call_ok(bind(), "is_breakpoint", { 8, StringName("res://a.vn") }), Variant(false));
+	EXPECT_EQ(call_ok(bind(), "is_breakpoint", {8, StringName("res://a.vn")}), Variant(false));
 	EXPECT_EQ(call_ok(bind(), "is_skipping_breakpoints"), Variant(false));
 
 	seen.clear();
 	for (int i = 0; i < 2049; i++) {
 		bind()->line_poll();
 	}
-	EXPECT_EQ(seen, (std::vector<std::string>{ "poll", "poll" }));
+	EXPECT_EQ(seen, (std::vector<std::string>{"poll", "poll"}));
 }
 
 TEST_F(CoreBindDebuggerTest, ProfilersAreKeptWhileRegisteredAndNamesAreNotShared) {
@@ -183,7 +183,7 @@ TEST_F(CoreBindDebuggerTest, ProfilersAreKeptWhileRegisteredAndNamesAreNotShared
 		::EngineDebugger::register_profiler("engine", ::EngineDebugger::ProfilerCallbacks());
 		bind()->register_profiler("engine", second);
 		bind()->register_profiler("null", Ref<EngineProfiler>());
-		EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Condition \"p_profiler->is_bound()\" is true.", "Condition \"profilers.has(p_name) || has_profiler(p_name)\" is true.", "Condition \"profilers.has(p_name) || has_profiler(p_name)\" is true.", "Condition \"p_profiler.is_null()\" is true." }));
+		EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Condition \"p_profiler->is_bound()\" is true.", "Condition \"profilers.has(p_name) || has_profiler(p_name)\" is true.", "Condition \"profilers.has(p_name) || has_profiler(p_name)\" is true.", "Condition \"p_profiler.is_null()\" is true."}));
 		EXPECT_EQ(capture.reports[0].message, "Profiler already registered.");
 		EXPECT_EQ(capture.reports[1].message, "Profiler name already in use: 'mine'.");
 		EXPECT_FALSE(second->is_bound());
@@ -198,7 +198,7 @@ TEST_F(CoreBindDebuggerTest, ProfilersAreKeptWhileRegisteredAndNamesAreNotShared
 	bind()->profiler_enable("mine", true);
 	EXPECT_TRUE(bind()->is_profiling("mine"));
 	bind()->unregister_profiler("mine");
-	EXPECT_EQ(seen, (std::vector<std::string>{ "toggle on []", "toggle off []" }));
+	EXPECT_EQ(seen, (std::vector<std::string>{"toggle on []", "toggle off []"}));
 	EXPECT_FALSE(bind()->has_profiler("mine"));
 	EXPECT_EQ(profiler->get_reference_count(), 1);
 	bind()->register_profiler("mine", profiler);
@@ -220,7 +220,7 @@ TEST_F(CoreBindDebuggerTest, CapturesCallTheirCallableAndCheckItsAnswer) {
 	EXPECT_TRUE(captured);
 	EXPECT_EQ(::EngineDebugger::get_singleton()->capture_parse("game", "theirs", data, captured), OK);
 	EXPECT_FALSE(captured);
-	EXPECT_EQ(seen, (std::vector<std::string>{ "capture mine [1]", "capture theirs [1]" }));
+	EXPECT_EQ(seen, (std::vector<std::string>{"capture mine [1]", "capture theirs [1]"}));
 	{
 		ErrorCapture capture;
 		EXPECT_EQ(::EngineDebugger::get_singleton()->capture_parse("odd", "x", data, captured), FAILED);

@@ -24,7 +24,7 @@ class StackLanguage : public ScriptLanguage {
 	VNCLASS(StackLanguage, ScriptLanguage);
 
 public:
-	std::vector<Frame> frames = { { "res://a.vn", 10, "inner" }, { "res://b.vn", 20, "middle" }, { "res://c.vn", 30, "outer" } };
+	std::vector<Frame> frames = {{"res://a.vn", 10, "inner"}, {"res://b.vn", 20, "middle"}, {"res://c.vn", 30, "outer"}};
 	std::vector<std::string> evaluated;
 
 	String get_name() const override { return "Stack"; }
@@ -100,7 +100,7 @@ public:
 	}
 };
 
-const std::vector<std::string> header = { "\nDebugger Break, Reason: 'Breakpoint'", "*Frame 0 - res://a.vn:10 in function 'inner'", "Enter \"help\" for assistance." };
+const std::vector<std::string> header = {"\nDebugger Break, Reason: 'Breakpoint'", "*Frame 0 - res://a.vn:10 in function 'inner'", "Enter \"help\" for assistance."};
 const char *const frame0 = "*Frame 0 - res://a.vn:10 in function 'inner'";
 const char *const frame1 = "*Frame 1 - res://b.vn:20 in function 'middle'";
 const char *const frame2 = "*Frame 2 - res://c.vn:30 in function 'outer'";
@@ -165,7 +165,7 @@ TEST_F(LocalDebuggerTest, StartsFromTheLocalUriWithTheScriptsProfiler) {
 	EXPECT_FALSE(EngineDebugger::has_profiler("scripts"));
 
 	// Breakpoints and both switches reach the script debugger before any script runs.
-	EngineDebugger::initialize("local://", true, true, Vector<String>{ "res://x.vn:3", "res://y.vn:4" });
+	EngineDebugger::initialize("local://", true, true, Vector<String>{"res://x.vn:3", "res://y.vn:4"});
 	ASSERT_NE(script(), nullptr);
 	EXPECT_TRUE(script()->is_skipping_breakpoints());
 	EXPECT_TRUE(script()->is_ignoring_error_breaks());
@@ -180,43 +180,43 @@ TEST_F(LocalDebuggerTest, CommandsAnswerAsTheTableSays) {
 		std::vector<std::string> expected;
 	};
 	const Case cases[] = {
-		// The long form of the backtrace is "breakpoint"; "backtrace" is no command.
-		{ { "breakpoint" }, { frame0, " Frame 1 - res://b.vn:20 in function 'middle'", " Frame 2 - res://c.vn:30 in function 'outer'" } },
-		{ { "backtrace" }, { invalid } },
-		{ { "frame 2", "bt" }, { frame2, " Frame 0 - res://a.vn:10 in function 'inner'", " Frame 1 - res://b.vn:20 in function 'middle'", frame2 } },
-		{ { "fr 1", "" }, { frame1, "\nDebugger Break, Reason: 'Breakpoint'", frame1, "Enter \"help\" for assistance." } },
-		{ { "fr 3", "fr -1", "frame" }, { "Error: Invalid frame.", "Error: Invalid frame.", frame0 } },
-		{ { "fr 2", "fred abc" }, { frame2, frame0 } },
-		{ { "fr 2", "fr  2" }, { frame2, frame0 } }, // two spaces: an empty argument
-		{ { "set" }, { "\tvariable_prefix=" } },
-		{ { "setting" }, { "\tvariable_prefix=" } },
-		{ { "set variable_prefix=\\t", "set", "set variable_prefix=" }, { "\tvariable_prefix=\t" } },
-		{ { "set verbose=1", "set variable_prefix", "set  x" }, { "Error: Unknown option verbose", "Error: Invalid set format. Use: set key=value", "Error: Invalid set format. Use: set key=value" } },
-		{ { "lv", "mv", "gv" }, { "level: 0", "text: one\ntwo\nthree", "member_of: 0", "global: true" } },
-		{ { "set variable_prefix=>", "fr 1", "locals", "set variable_prefix=" }, { frame1, "level:", ">1", "text:", ">one", ">two", ">three" } },
-		{ { "p", "pause", "print" }, { "Usage: print <expression>", "Usage: print <expression>", "Usage: print <expression>" } },
-		{ { "fr 1", "p a  +  b" }, { frame1, "value of a  +  b" } },
-		{ { "br res://player.vn:42", "br" }, { "Added breakpoint at res://player.vn:42", "Breakpoint(s): 1", "\tres://player.vn:42" } },
-		{ { "break C:/game/x.vn:7 ignored" }, { "Added breakpoint at C:/game/x.vn:7" } },
-		{ { "br nocolon", "br :12", "brk" }, { "Error: Invalid breakpoint format. Expected [source:line]", "No Breakpoints." } },
-		{ { "br a.vn:x", "br a.vn:5", "br b.vn:5", "br c.vn:6", "break" }, { "Added breakpoint at a.vn:0", "Added breakpoint at a.vn:5", "Added breakpoint at b.vn:5", "Added breakpoint at c.vn:6", "Breakpoint(s): 3", "\ta.vn:0", "\ta.vn:5", "\tc.vn:6" } },
-		{ { "br a.vn:5", "delete a.vn:9", "delete a.vn:5", "br" }, { "Added breakpoint at a.vn:5", "Removed breakpoint at a.vn:9", "Removed breakpoint at a.vn:5", "No Breakpoints." } },
-		{ { "br a.vn:5", "br b.vn:6", "delete", "delete nocolon", "br" }, { "Added breakpoint at a.vn:5", "Added breakpoint at b.vn:6", "Error: Invalid breakpoint format. Expected [source:line]", "No Breakpoints." } },
-		{ { "continue now", "backtrace", "help me" }, { invalid, invalid, invalid } },
+	    // The long form of the backtrace is "breakpoint"; "backtrace" is no command.
+	    {{"breakpoint"}, {frame0, " Frame 1 - res://b.vn:20 in function 'middle'", " Frame 2 - res://c.vn:30 in function 'outer'"}},
+	    {{"backtrace"}, {invalid}},
+	    {{"frame 2", "bt"}, {frame2, " Frame 0 - res://a.vn:10 in function 'inner'", " Frame 1 - res://b.vn:20 in function 'middle'", frame2}},
+	    {{"fr 1", ""}, {frame1, "\nDebugger Break, Reason: 'Breakpoint'", frame1, "Enter \"help\" for assistance."}},
+	    {{"fr 3", "fr -1", "frame"}, {"Error: Invalid frame.", "Error: Invalid frame.", frame0}},
+	    {{"fr 2", "fred abc"}, {frame2, frame0}},
+	    {{"fr 2", "fr  2"}, {frame2, frame0}}, // two spaces: an empty argument
+	    {{"set"}, {"\tvariable_prefix="}},
+	    {{"setting"}, {"\tvariable_prefix="}},
+	    {{"set variable_prefix=\\t", "set", "set variable_prefix="}, {"\tvariable_prefix=\t"}},
+	    {{"set verbose=1", "set variable_prefix", "set  x"}, {"Error: Unknown option verbose", "Error: Invalid set format. Use: set key=value", "Error: Invalid set format. Use: set key=value"}},
+	    {{"lv", "mv", "gv"}, {"level: 0", "text: one\ntwo\nthree", "member_of: 0", "global: true"}},
+	    {{"set variable_prefix=>", "fr 1", "locals", "set variable_prefix="}, {frame1, "level:", ">1", "text:", ">one", ">two", ">three"}},
+	    {{"p", "pause", "print"}, {"Usage: print <expression>", "Usage: print <expression>", "Usage: print <expression>"}},
+	    {{"fr 1", "p a  +  b"}, {frame1, "value of a  +  b"}},
+	    {{"br res://player.vn:42", "br"}, {"Added breakpoint at res://player.vn:42", "Breakpoint(s): 1", "\tres://player.vn:42"}},
+	    {{"break C:/game/x.vn:7 ignored"}, {"Added breakpoint at C:/game/x.vn:7"}},
+	    {{"br nocolon", "br :12", "brk"}, {"Error: Invalid breakpoint format. Expected [source:line]", "No Breakpoints."}},
+	    {{"br a.vn:x", "br a.vn:5", "br b.vn:5", "br c.vn:6", "break"}, {"Added breakpoint at a.vn:0", "Added breakpoint at a.vn:5", "Added breakpoint at b.vn:5", "Added breakpoint at c.vn:6", "Breakpoint(s): 3", "\ta.vn:0", "\ta.vn:5", "\tc.vn:6"}},
+	    {{"br a.vn:5", "delete a.vn:9", "delete a.vn:5", "br"}, {"Added breakpoint at a.vn:5", "Removed breakpoint at a.vn:9", "Removed breakpoint at a.vn:5", "No Breakpoints."}},
+	    {{"br a.vn:5", "br b.vn:6", "delete", "delete nocolon", "br"}, {"Added breakpoint at a.vn:5", "Added breakpoint at b.vn:6", "Error: Invalid breakpoint format. Expected [source:line]", "No Breakpoints."}},
+	    {{"continue now", "backtrace", "help me"}, {invalid, invalid, invalid}},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(replies(c.commands), c.expected) << c.commands[0];
 	}
-	EXPECT_EQ(language->evaluated, std::vector<std::string>{ "1|a  +  b|-1|-1" });
+	EXPECT_EQ(language->evaluated, std::vector<std::string>{"1|a  +  b|-1|-1"});
 }
 
 TEST_F(LocalDebuggerTest, HelpListsEveryCommand) {
-	const std::vector<std::string> printed = replies({ "h" });
+	const std::vector<std::string> printed = replies({"h"});
 	ASSERT_EQ(printed.size(), 15u);
 	EXPECT_EQ(printed[0], "Built-In Debugger command list:\n");
 	EXPECT_EQ(printed[2], "\tbt,backtrace\t\t Show stack trace (frames).");
 	EXPECT_EQ(printed[14], "\tq,quit\t\t\t Quit application.");
-	EXPECT_EQ(replies({ "help" }), printed);
+	EXPECT_EQ(replies({"help"}), printed);
 }
 
 TEST_F(LocalDebuggerTest, SteppingCommandsSetTheCountersAndResume) {
@@ -225,12 +225,12 @@ TEST_F(LocalDebuggerTest, SteppingCommandsSetTheCountersAndResume) {
 		int depth;
 		int lines_left;
 	};
-	const Case cases[] = { { "s", -1, 1 }, { "step", -1, 1 }, { "n", 0, 1 }, { "next", 0, 1 }, { "o", 1, 1 }, { "out", 1, 1 }, { "c", 7, 7 }, { "continue", 7, 7 } };
+	const Case cases[] = {{"s", -1, 1}, {"step", -1, 1}, {"n", 0, 1}, {"next", 0, 1}, {"o", 1, 1}, {"out", 1, 1}, {"c", 7, 7}, {"continue", 7, 7}};
 	for (const Case &c : cases) {
 		script()->set_depth(7);
 		script()->set_lines_left(7);
 		script()->insert_breakpoint(5, "kept");
-		const std::vector<std::string> printed = session({ c.command, "q" });
+		const std::vector<std::string> printed = session({c.command, "q"});
 		EXPECT_EQ(input.next, 1u) << c.command; // left the loop at once
 		EXPECT_EQ(printed.size(), header.size()) << c.command;
 		EXPECT_EQ(script()->get_depth(), c.depth) << c.command;
@@ -242,7 +242,7 @@ TEST_F(LocalDebuggerTest, SteppingCommandsSetTheCountersAndResume) {
 TEST_F(LocalDebuggerTest, QuitAndEndOfInputDropBreakpointsAndEndTheSceneTree) {
 	QuitCountingLoop *loop = memnew(QuitCountingLoop);
 	os.set_main_loop(loop);
-	for (const std::vector<std::string> &commands : { std::vector<std::string>{ "q" }, std::vector<std::string>{ "quit" }, std::vector<std::string>{} }) {
+	for (const std::vector<std::string> &commands : {std::vector<std::string>{"q"}, std::vector<std::string>{"quit"}, std::vector<std::string>{}}) {
 		script()->insert_breakpoint(5, "a.vn");
 		script()->set_depth(3);
 		script()->set_lines_left(3);
@@ -255,14 +255,14 @@ TEST_F(LocalDebuggerTest, QuitAndEndOfInputDropBreakpointsAndEndTheSceneTree) {
 
 	// Any other main loop keeps running.
 	loop->class_name = "MainLoop";
-	EXPECT_EQ(replies({ "q" }), std::vector<std::string>{});
+	EXPECT_EQ(replies({"q"}), std::vector<std::string>{});
 	EXPECT_EQ(loop->quits, 3);
 	os.set_main_loop(nullptr);
 	memdelete(loop);
 }
 
 TEST_F(LocalDebuggerTest, FinishStepsSilentlyUntilTheCallerRuns) {
-	EXPECT_EQ(session({ "fin" }).size(), header.size());
+	EXPECT_EQ(session({"fin"}).size(), header.size());
 	EXPECT_EQ(local()->get_target_function(), "middle");
 	EXPECT_EQ(script()->get_depth(), 0);
 	EXPECT_EQ(script()->get_lines_left(), 1);
@@ -276,16 +276,16 @@ TEST_F(LocalDebuggerTest, FinishStepsSilentlyUntilTheCallerRuns) {
 
 	// The caller runs: the break shows again and the target is cleared.
 	language->frames.erase(language->frames.begin());
-	std::vector<std::string> printed = session({ "c" });
+	std::vector<std::string> printed = session({"c"});
 	ASSERT_FALSE(printed.empty());
 	EXPECT_EQ(printed[1], "*Frame 0 - res://b.vn:20 in function 'middle'");
 	EXPECT_EQ(local()->get_target_function(), "");
 }
 
 TEST_F(LocalDebuggerTest, FinishWithoutAnotherFunctionStaysAtThePrompt) {
-	for (const std::vector<Frame> &frames : { std::vector<Frame>{ { "res://a.vn", 1, "only" } }, std::vector<Frame>{ { "res://a.vn", 1, "again" }, { "res://a.vn", 9, "again" } } }) {
+	for (const std::vector<Frame> &frames : {std::vector<Frame>{{"res://a.vn", 1, "only"}}, std::vector<Frame>{{"res://a.vn", 1, "again"}, {"res://a.vn", 9, "again"}}}) {
 		language->frames = frames;
-		std::vector<std::string> printed = session({ "fin", "c" });
+		std::vector<std::string> printed = session({"fin", "c"});
 		ASSERT_EQ(printed.size(), header.size() + 1);
 		EXPECT_EQ(printed.back(), "Error: Reached last frame.");
 		EXPECT_EQ(input.next, 2u);
@@ -295,11 +295,11 @@ TEST_F(LocalDebuggerTest, FinishWithoutAnotherFunctionStaysAtThePrompt) {
 
 TEST_F(LocalDebuggerTest, IgnoredErrorBreaksAndBreaksWithoutLanguageNeverPrompt) {
 	script()->set_ignore_error_breaks(true);
-	EXPECT_EQ(session({ "c" }, true), std::vector<std::string>{});
+	EXPECT_EQ(session({"c"}, true), std::vector<std::string>{});
 	EXPECT_EQ(input.reads, 0);
 	// Without the switch the same error break shows.
 	script()->set_ignore_error_breaks(false);
-	EXPECT_EQ(session({ "c" }, true).size(), header.size());
+	EXPECT_EQ(session({"c"}, true).size(), header.size());
 
 	// A break asked for directly has no language to query: reported, resumed.
 	input.reads = 0;
@@ -318,13 +318,13 @@ TEST_F(LocalDebuggerTest, BreakpointArgumentsSplitAtTheLastColon) {
 		int number;
 	};
 	const Case cases[] = {
-		{ "br res://player.vn:42", "res://player.vn", 42 },
-		{ "br C:/x.vn:7 trailing", "C:/x.vn", 7 },
-		{ "br a.vn:x", "a.vn", 0 },
-		{ "br :12", "", 12 },
-		{ "br a.vn:99999999999", "a.vn", int(int64_t(99999999999)) },
-		{ "br", "", 0 },
-		{ "br nocolon", "", 0 },
+	    {"br res://player.vn:42", "res://player.vn", 42},
+	    {"br C:/x.vn:7 trailing", "C:/x.vn", 7},
+	    {"br a.vn:x", "a.vn", 0},
+	    {"br :12", "", 12},
+	    {"br a.vn:99999999999", "a.vn", int(int64_t(99999999999))},
+	    {"br", "", 0},
+	    {"br nocolon", "", 0},
 	};
 	PrintLineCapture quiet_unless_no_colon;
 	for (const Case &c : cases) {

@@ -93,7 +93,7 @@ TEST_F(EngineProfilerTest, BoundProfilerReceivesTheDebuggersCallsThroughItsHooks
 	debugger()->profiler_enable("mine", true, one(1));
 	EngineDebugger::profiler_add_frame_data("mine", one("frame"));
 	debugger()->iteration(2000000, 500000, 250000, 0.125);
-	EXPECT_EQ(calls, (std::vector<std::string>{ "script _toggle(true, [1])", "script _add_frame([\"frame\"])", "script _tick(2.0, 0.5, 0.25, 0.125)" }));
+	EXPECT_EQ(calls, (std::vector<std::string>{"script _toggle(true, [1])", "script _add_frame([\"frame\"])", "script _tick(2.0, 0.5, 0.25, 0.125)"}));
 }
 
 TEST_F(EngineProfilerTest, AnOverriddenToggleLeavesTheOtherHooksToTheBase) {
@@ -103,7 +103,7 @@ TEST_F(EngineProfilerTest, AnOverriddenToggleLeavesTheOtherHooksToTheBase) {
 	debugger()->profiler_enable("servers", true, one(2));
 	EngineDebugger::profiler_add_frame_data("servers", one(3));
 	debugger()->iteration(1000000, 0, 0, 0.5);
-	EXPECT_EQ(calls, (std::vector<std::string>{ "native toggle on [2]", "script _add_frame([3])", "script _tick(1.0, 0.0, 0.0, 0.5)" }));
+	EXPECT_EQ(calls, (std::vector<std::string>{"native toggle on [2]", "script _add_frame([3])", "script _tick(1.0, 0.0, 0.0, 0.5)"}));
 }
 
 TEST_F(EngineProfilerTest, HooksNobodyDefinesDoNothingQuietly) {
@@ -158,7 +158,7 @@ TEST_F(EngineProfilerTest, ReleasingTheLastReferenceSwitchesOffAndUnregisters) {
 		debugger()->profiler_enable("temp", true, one(9));
 		calls.clear();
 	}
-	EXPECT_EQ(calls, (std::vector<std::string>{ "script _toggle(false, [])" }));
+	EXPECT_EQ(calls, (std::vector<std::string>{"script _toggle(false, [])"}));
 	EXPECT_FALSE(EngineDebugger::has_profiler("temp"));
 }
 
@@ -249,27 +249,27 @@ TEST_F(ScriptsProfilerTest, SwitchingOnStartsEveryLanguageAndSizesTheTable) {
 	local()->profiler_enable("scripts", true);
 	EXPECT_EQ(first->starts, 1);
 	EXPECT_EQ(second->starts, 1);
-	EXPECT_EQ(texts(printed), std::vector<std::string>{ "BEGIN PROFILING" });
+	EXPECT_EQ(texts(printed), std::vector<std::string>{"BEGIN PROFILING"});
 	EXPECT_EQ(local()->get_scripts_profiler()->get_record_room(), ScriptsProfiler::MAX_RECORDS);
 
-	first->accumulated = { record("a", 1, 30, 10), record("b", 2, 40, 20) };
-	second->accumulated = { record("c", 3, 5, 5) };
+	first->accumulated = {record("a", 1, 30, 10), record("b", 2, 40, 20)};
+	second->accumulated = {record("c", 3, 5, 5)};
 	local()->profiler_enable("scripts", false);
 	EXPECT_EQ(first->stops, 1);
 	EXPECT_EQ(second->stops, 1);
-	EXPECT_EQ(texts(printed), (std::vector<std::string>{ "BEGIN PROFILING", "ACCUMULATED: total: 0.000035", "0:b", "\ttotal: 0.00004/114 % \tself: 0.00002/57 % tcalls: 2", "1:a", "\ttotal: 0.00003/85 % \tself: 0.00001/28 % tcalls: 1", "2:c", "\ttotal: 0.000005/14 % \tself: 0.000005/14 % tcalls: 3" }));
+	EXPECT_EQ(texts(printed), (std::vector<std::string>{"BEGIN PROFILING", "ACCUMULATED: total: 0.000035", "0:b", "\ttotal: 0.00004/114 % \tself: 0.00002/57 % tcalls: 2", "1:a", "\ttotal: 0.00003/85 % \tself: 0.00001/28 % tcalls: 1", "2:c", "\ttotal: 0.000005/14 % \tself: 0.000005/14 % tcalls: 3"}));
 }
 
 TEST_F(ScriptsProfilerTest, FrameTablesAtMostOncePerSecond) {
 	local()->profiler_enable("scripts", true);
-	first->frame = { record("f", 1, 1500000, 500000) };
+	first->frame = {record("f", 1, 1500000, 500000)};
 	PrintLineCapture printed;
 	os.controlled_ticks_usec += 500000;
 	local()->iteration(3000000, 0, 0, 0.0);
 	EXPECT_TRUE(printed.lines.empty()); // half a second after creation
 	os.controlled_ticks_usec += 500000;
 	local()->iteration(3000000, 0, 0, 0.0);
-	EXPECT_EQ(texts(printed), (std::vector<std::string>{ "FRAME: total: 3.0 script: 0.5/16 %", "0:f", "\ttotal: 1.5/50 % \tself: 0.5/16 % tcalls: 1" }));
+	EXPECT_EQ(texts(printed), (std::vector<std::string>{"FRAME: total: 3.0 script: 0.5/16 %", "0:f", "\ttotal: 1.5/50 % \tself: 0.5/16 % tcalls: 1"}));
 	os.controlled_ticks_usec += 999999;
 	local()->iteration(3000000, 0, 0, 0.0);
 	EXPECT_EQ(printed.lines.size(), 3u);
@@ -280,8 +280,8 @@ TEST_F(ScriptsProfilerTest, FrameTablesAtMostOncePerSecond) {
 
 TEST_F(ScriptsProfilerTest, RecordsPrintByTotalTimeLargestFirst) {
 	local()->profiler_enable("scripts", true);
-	first->frame = { record("five", 1, 5, 0), record("nine", 1, 9, 0) };
-	second->frame = { record("seven", 1, 7, 0) };
+	first->frame = {record("five", 1, 5, 0), record("nine", 1, 9, 0)};
+	second->frame = {record("seven", 1, 7, 0)};
 	os.controlled_ticks_usec += 1000000;
 	PrintLineCapture printed;
 	local()->iteration(1000000, 0, 0, 0.0);
@@ -297,32 +297,32 @@ TEST_F(ScriptsProfilerTest, ZeroTotalsPrintZeroPercentInsteadOfDividing) {
 	os.controlled_ticks_usec += 1000000;
 	PrintLineCapture printed;
 	local()->iteration(0, 0, 0, 0.0); // a frame of no time and no records
-	first->accumulated = { record("idle", 4, 0, 0) };
+	first->accumulated = {record("idle", 4, 0, 0)};
 	local()->profiler_enable("scripts", false);
-	EXPECT_EQ(texts(printed), (std::vector<std::string>{ "FRAME: total: 0.0 script: 0.0/0 %", "ACCUMULATED: total: 0.0", "0:idle", "\ttotal: 0.0/0 % \tself: 0.0/0 % tcalls: 4" }));
+	EXPECT_EQ(texts(printed), (std::vector<std::string>{"FRAME: total: 0.0 script: 0.0/0 %", "ACCUMULATED: total: 0.0", "0:idle", "\ttotal: 0.0/0 % \tself: 0.0/0 % tcalls: 4"}));
 }
 
 TEST_F(ScriptsProfilerTest, ALanguageThatFillsTheTableLeavesNoRoomPastItsEnd) {
 	local()->profiler_enable("scripts", true);
 	first->accumulated.assign(ScriptsProfiler::MAX_RECORDS, record("x", 1, 1, 1));
-	second->accumulated = { record("y", 1, 2, 2) };
+	second->accumulated = {record("y", 1, 2, 2)};
 	PrintLineCapture printed;
 	// 65537 lines: kept off the console.
 	const PrintOSRouteFunc console = print_os_route;
 	print_os_route = [](PrintOSStream, const char *) {};
 	local()->profiler_enable("scripts", false);
 	print_os_route = console;
-	EXPECT_EQ(first->rooms, std::vector<int>{ ScriptsProfiler::MAX_RECORDS });
+	EXPECT_EQ(first->rooms, std::vector<int>{ScriptsProfiler::MAX_RECORDS});
 	EXPECT_TRUE(second->rooms.empty());
 	EXPECT_EQ(printed.lines.size(), size_t(1 + 2 * ScriptsProfiler::MAX_RECORDS));
 }
 
 TEST_F(ScriptsProfilerTest, DestroyingTheDebuggerPrintsTheAccumulatedTable) {
 	local()->profiler_enable("scripts", true);
-	first->accumulated = { record("last", 1, 1000000, 1000000) };
+	first->accumulated = {record("last", 1, 1000000, 1000000)};
 	PrintLineCapture printed;
 	EngineDebugger::deinitialize();
-	EXPECT_EQ(texts(printed), (std::vector<std::string>{ "ACCUMULATED: total: 1.0", "0:last", "\ttotal: 1.0/100 % \tself: 1.0/100 % tcalls: 1" }));
+	EXPECT_EQ(texts(printed), (std::vector<std::string>{"ACCUMULATED: total: 1.0", "0:last", "\ttotal: 1.0/100 % \tself: 1.0/100 % tcalls: 1"}));
 	EXPECT_EQ(first->stops, 1);
 }
 
@@ -421,7 +421,7 @@ TEST_F(PerformanceProfilerTest, SendsTheMonitorsAtMostOnceASecond) {
 	frame_after(999);
 	EXPECT_TRUE(log->messages.empty());
 	frame_after(1);
-	EXPECT_EQ(log->messages, std::vector<std::string>{ "performance:profile_frame [0.0, 10.0, 20.0]" });
+	EXPECT_EQ(log->messages, std::vector<std::string>{"performance:profile_frame [0.0, 10.0, 20.0]"});
 	frame_after(500);
 	frame_after(499);
 	EXPECT_EQ(log->messages.size(), 1u);
@@ -433,7 +433,7 @@ TEST_F(PerformanceProfilerTest, ChangedCustomMonitorsAreAnnouncedBeforeTheirValu
 	performance->add_custom("game/enemies", 7, 1500000);
 	performance->add_custom("game/speed", 2.5, 1500000);
 	frame_after(1000);
-	EXPECT_EQ(log->messages, (std::vector<std::string>{ "performance:profile_names [[&\"game/enemies\", &\"game/speed\"], [0, 1]]", "performance:profile_frame [0.0, 10.0, 20.0, 7, 2.5]" }));
+	EXPECT_EQ(log->messages, (std::vector<std::string>{"performance:profile_names [[&\"game/enemies\", &\"game/speed\"], [0, 1]]", "performance:profile_frame [0.0, 10.0, 20.0, 7, 2.5]"}));
 
 	// Unchanged: values only.
 	frame_after(1000);
