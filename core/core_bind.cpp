@@ -184,6 +184,7 @@ static CoreBind::Marshalls *bind_marshalls = nullptr;
 static CoreBind::Geometry2D *bind_geometry_2d = nullptr;
 static CoreBind::Geometry3D *bind_geometry_3d = nullptr;
 static CoreBind::Special::ClassDB *bind_class_db = nullptr;
+static CoreBind::EngineDebugger *bind_engine_debugger = nullptr;
 void create_core_bind_singletons() {
 	bind_engine = memnew(CoreBind::Engine);
 	bind_os = memnew(CoreBind::OS);
@@ -193,6 +194,7 @@ void create_core_bind_singletons() {
 	bind_geometry_2d = memnew(CoreBind::Geometry2D);
 	bind_geometry_3d = memnew(CoreBind::Geometry3D);
 	bind_class_db = memnew(CoreBind::Special::ClassDB);
+	bind_engine_debugger = memnew(CoreBind::EngineDebugger);
 }
 
 template <typename T>
@@ -204,6 +206,7 @@ static void delete_bind(T *&r_object) {
 }
 
 void delete_core_bind_singletons() {
+	delete_bind(bind_engine_debugger);
 	delete_bind(bind_marshalls);
 	delete_bind(bind_geometry_2d);
 	delete_bind(bind_geometry_3d);

@@ -4,6 +4,7 @@
 // their arguments, convert between script values and engine types and
 // forward to the service behind them.
 
+#include "core/debugger/engine_profiler.h"
 #include "core/io/logger.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
@@ -560,6 +561,63 @@ public:
 };
 
 } // namespace Special
+
+} // namespace CoreBind
+
+namespace CoreBind {
+
+// The engine debugger for scripts. It keeps the profilers and capture
+// callables it registers alive while they are registered.
+class EngineDebugger : public Object {
+	VNCLASS(EngineDebugger, Object);
+
+	// Each entry's node stays put until erased, so its Callable's address is
+	// the user data of the capture registered with the engine debugger.
+	HashMap<StringName, Callable> captures;
+	HashMap<StringName, Ref<EngineProfiler>> profilers;
+
+	static inline EngineDebugger *singleton = nullptr;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static EngineDebugger *get_singleton() { return singleton; }
+
+	bool is_active();
+
+	void register_profiler(const StringName &p_name, Ref<EngineProfiler> p_profiler);
+	void unregister_profiler(const StringName &p_name);
+	bool is_profiling(const StringName &p_name);
+	bool has_profiler(const StringName &p_name);
+	void profiler_add_frame_data(const StringName &p_name, const Array &p_data);
+	void profiler_enable(const StringName &p_name, bool p_enabled, const Array &p_opts = Array());
+
+	void register_message_capture(const StringName &p_name, const Callable &p_callable);
+	void unregister_message_capture(const StringName &p_name);
+	bool has_capture(const StringName &p_name);
+
+	void line_poll();
+	void send_message(const String &p_msg, const Array &p_data);
+	void debug(bool p_can_continue = true, bool p_is_error_breakpoint = false);
+	void script_debug(ScriptLanguage *p_lang, bool p_can_continue = true, bool p_is_error_breakpoint = false);
+
+	// The engine debugger's capture function; the user data is a Callable.
+	static Error call_capture(void *p_user, const String &p_cmd, const Array &p_data, bool &r_captured);
+
+	void set_lines_left(int p_lines);
+	int get_lines_left() const;
+	void set_depth(int p_depth);
+	int get_depth() const;
+	bool is_breakpoint(int p_line, const StringName &p_source) const;
+	bool is_skipping_breakpoints() const;
+	void insert_breakpoint(int p_line, const StringName &p_source);
+	void remove_breakpoint(int p_line, const StringName &p_source);
+	void clear_breakpoints();
+
+	EngineDebugger() { singleton = this; }
+	~EngineDebugger() override;
+};
 
 } // namespace CoreBind
 

@@ -45,6 +45,7 @@
 #include "core/object/property_info.h"
 #include "core/object/script_backtrace.h"
 #include "core/extension/vnextension_manager.h"
+#include "core/debugger/engine_profiler.h"
 #include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
@@ -184,7 +185,7 @@ const ClassRow core_class_table[] = {
 	{"VantorInstance", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 87
 	{"VNExtensionManager", "Object", ClassKind::ABSTRACT, &register_as<VNExtensionManager>, nullptr}, // 88
 	{"ResourceUID", "Object", ClassKind::ABSTRACT, &register_as<ResourceUID>, nullptr}, // 89
-	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, nullptr, nullptr}, // 90
+	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, &register_as<EngineProfiler>, nullptr}, // 90
 	{"IP", "Object", ClassKind::ABSTRACT, &register_as<IP>, nullptr}, // 91
 	{"Geometry2D", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Geometry2D>, nullptr}, // 92
 	{"Geometry3D", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Geometry3D>, nullptr}, // 93
@@ -194,7 +195,7 @@ const ClassRow core_class_table[] = {
 	{"Engine", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Engine>, nullptr}, // 97
 	{"ClassDB", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Special::ClassDB>, nullptr}, // 98
 	{"Marshalls", "Object", ClassKind::CREATABLE, &register_as<CoreBind::Marshalls>, nullptr}, // 99
-	{"EngineDebugger", "Object", ClassKind::CREATABLE, nullptr, nullptr}, // 100
+	{"EngineDebugger", "Object", ClassKind::CREATABLE, &register_as<CoreBind::EngineDebugger>, nullptr}, // 100
 	{"TranslationServer", "Object", ClassKind::CREATABLE, &register_as<TranslationServer>, nullptr}, // 101
 	{"Input", "Object", ClassKind::ABSTRACT, &register_as<Input>, nullptr}, // 102
 	{"InputMap", "Object", ClassKind::CREATABLE, &register_as<InputMap>, nullptr}, // 103
@@ -272,7 +273,7 @@ const SingletonRow core_singletons[] = {
 	{"TranslationServer", [] { return static_cast<Object *>(TranslationServer::get_singleton()); }, nullptr},
 	{"Input", [] { return static_cast<Object *>(Input::get_singleton()); }, nullptr},
 	{"InputMap", nullptr, nullptr},
-	{"EngineDebugger", nullptr, nullptr},
+	{"EngineDebugger", [] { return static_cast<Object *>(CoreBind::EngineDebugger::get_singleton()); }, nullptr},
 	{"VNExtensionManager", nullptr, nullptr},
 	{"ResourceUID", [] { return static_cast<Object *>(ResourceUID::get_singleton()); }, nullptr},
 	{"WorkerThreadPool", [] { return static_cast<Object *>(WorkerThreadPool::get_singleton()); }, nullptr},

@@ -1,8 +1,10 @@
 #include "core/debugger/engine_debugger.h"
 
+#include "core/debugger/local_debugger.h"
 #include "core/debugger/script_debugger.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
+#include "core/string/print_string.h"
 #include "core/string/vformat.h"
 
 EngineDebugger *EngineDebugger::singleton = nullptr;
@@ -107,7 +109,31 @@ void EngineDebugger::iteration(uint64_t p_frame_ticks, uint64_t p_process_ticks,
 			profiler.tick(profiler.data, frame_time, process_time, physics_time, physics_frame_time);
 		}
 	}
-	singleton->poll_events(true);
+	poll_events(true);
+}
+
+Error EngineDebugger::parse_start_options(const Vector<String> &p_args, StartOptions &r_options) {
+	for (int i = 0; i < p_args.size(); i++) {
+		const String &arg = p_args[i];
+		if (arg == "-d" || arg == "--debug") {
+			r_options.uri = "local://";
+		} else if (arg == "-b" || arg == "--breakpoints") {
+			if (i + 1 >= p_args.size()) {
+				print_error("Missing list of breakpoints, aborting.");
+				return ERR_INVALID_PARAMETER;
+			}
+			r_options.breakpoints = p_args[++i].split(",");
+		} else if (arg == "--skip-breakpoints") {
+			r_options.skip_breakpoints = true;
+		} else if (arg == "--ignore-error-breaks") {
+			r_options.ignore_error_breaks = true;
+		} else if (arg == "--profiling") {
+			r_options.profiling = true;
+		} else if (arg == "--remote-debug") {
+			ERR_FAIL_V_MSG(ERR_UNAVAILABLE, "Remote debugging is not available in this runtime; use -d for the local debugger.");
+		}
+	}
+	return OK;
 }
 
 void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bool p_ignore_error_breaks, const Vector<String> &p_breakpoints, FocusReleaseHook p_focus_release_hook) {
@@ -118,7 +144,13 @@ void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, bo
 	if (p_uri.is_empty()) {
 		return;
 	}
-	if (p_uri.contains("://")) {
+	if (p_uri == "local://") {
+		// Its prompt reads standard input and its profiler the clock.
+		ERR_FAIL_NULL_MSG(OS::get_singleton(), "The local debugger needs the OS layer.");
+		singleton = memnew(LocalDebugger);
+		script_debugger = memnew(ScriptDebugger);
+		OS::get_singleton()->initialize_debugging();
+	} else if (p_uri.contains("://")) {
 		const String proto = p_uri.substr(0, p_uri.find("://") + 3);
 		PeerFactory create_fn = nullptr;
 		if (PeerFactory *found = protocols.getptr(proto)) {

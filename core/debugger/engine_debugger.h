@@ -42,8 +42,8 @@ public:
 		bool active = false;
 
 		ProfilerCallbacks() {}
-		ProfilerCallbacks(void *p_data, ProfilingToggle p_toggle, ProfilingAdd p_add, ProfilingTick p_tick) :
-				toggle(p_toggle), add(p_add), tick(p_tick), data(p_data) {}
+		ProfilerCallbacks(void *p_data, ProfilingToggle p_toggle, ProfilingAdd p_add, ProfilingTick p_tick)
+		    : toggle(p_toggle), add(p_add), tick(p_tick), data(p_data) {}
 	};
 
 	struct CaptureCallback {
@@ -51,8 +51,8 @@ public:
 		void *data = nullptr;
 
 		CaptureCallback() {}
-		CaptureCallback(void *p_data, CaptureFunc p_capture) :
-				capture(p_capture), data(p_data) {}
+		CaptureCallback(void *p_data, CaptureFunc p_capture)
+		    : capture(p_capture), data(p_data) {}
 	};
 
 private:
@@ -102,6 +102,20 @@ public:
 	static void set_remote_factories(PeerFactory p_tcp, RemoteDebuggerFactory p_debugger);
 	static PeerFactory get_tcp_peer_factory() { return tcp_peer_factory; }
 	static RemoteDebuggerFactory get_remote_debugger_factory() { return remote_debugger_factory; }
+
+	// What the command line asks of the debugger.
+	struct StartOptions {
+		String uri; // "local://" for -d, empty for none
+		bool skip_breakpoints = false;
+		bool ignore_error_breaks = false;
+		bool profiling = false;
+		Vector<String> breakpoints;
+	};
+	// Reads -d/--debug, -b/--breakpoints, --skip-breakpoints,
+	// --ignore-error-breaks and --profiling, leaving other arguments alone.
+	// This runtime has no remote debugging: --remote-debug fails, as does
+	// -b without its list.
+	static Error parse_start_options(const Vector<String> &p_args, StartOptions &r_options);
 
 	// Chooses and makes the debugger from the URI the command line gave:
 	// "local://", a scheme with a registered handler, or empty for none.

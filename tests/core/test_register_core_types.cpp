@@ -219,18 +219,18 @@ TEST(RegisterCoreTypesTest, SingletonsArePublishedInTableOrderOnce) {
 		names.push_back(singleton.name);
 		EXPECT_EQ(singleton.class_name, StringName()) << String(singleton.name).utf8().get_data();
 	}
-	EXPECT_EQ(names, (Vector<StringName>{"Engine", "OS", "Time", "Geometry2D", "Geometry3D", "ResourceLoader", "ResourceSaver", "ClassDB", "Marshalls", "TranslationServer", "ResourceUID", "WorkerThreadPool"}));
+	EXPECT_EQ(names, (Vector<StringName>{"Engine", "OS", "Time", "Geometry2D", "Geometry3D", "ResourceLoader", "ResourceSaver", "ClassDB", "Marshalls", "TranslationServer", "EngineDebugger", "ResourceUID", "WorkerThreadPool"}));
 	{
 		ErrorCapture capture;
 		setup_core_singletons();
-		EXPECT_EQ(capture.count(), 9u);
+		EXPECT_EQ(capture.count(), 10u);
 		setup_early_core_singletons();
-		EXPECT_EQ(capture.count(), 12u);
+		EXPECT_EQ(capture.count(), 13u);
 		EXPECT_EQ(capture.reports[0].message, "Can't register singleton 'Geometry2D' because it already exists.");
 	}
 	singletons.clear();
 	engine.get_singletons(&singletons);
-	EXPECT_EQ(singletons.size(), 12);
+	EXPECT_EQ(singletons.size(), 13);
 	unregister_core_types();
 	singletons.clear();
 	engine.get_singletons(&singletons);

@@ -113,7 +113,7 @@ TEST_F(EngineDebuggerTest, ProfilerRegistryKeepsTheFirstEntryAndDrivesCallbacks)
 	debugger->profiler_enable("a", false);
 	EXPECT_FALSE(EngineDebugger::is_profiling("a"));
 	// The first registration's user data answers: the refused one left no trace.
-	EXPECT_EQ(events, (std::vector<std::string>{ "a toggle on [1, 2]", "a add [3, 4]", "a toggle off []" }));
+	EXPECT_EQ(events, (std::vector<std::string>{"a toggle on [1, 2]", "a add [3, 4]", "a toggle off []"}));
 }
 
 TEST_F(EngineDebuggerTest, ProfilerWithoutCallbacksStillFollowsEnable) {
@@ -125,7 +125,7 @@ TEST_F(EngineDebuggerTest, ProfilerWithoutCallbacksStillFollowsEnable) {
 	EXPECT_TRUE(EngineDebugger::is_profiling("bare"));
 
 	debugger->iteration(1000, 0, 0, 0.5);
-	EXPECT_EQ(events, (std::vector<std::string>{ "poll idle" })); // "ticking" is not active yet
+	EXPECT_EQ(events, (std::vector<std::string>{"poll idle"})); // "ticking" is not active yet
 	debugger->profiler_enable("ticking", true);
 	debugger->iteration(1000, 0, 0, 0.5);
 	EXPECT_EQ(events.size(), 3u);
@@ -146,7 +146,7 @@ TEST_F(EngineDebuggerTest, UnregisterSwitchesOnlyAnActiveProfilerOff) {
 	EngineDebugger::unregister_profiler("off");
 	EXPECT_TRUE(events.empty());
 	EngineDebugger::unregister_profiler("on");
-	EXPECT_EQ(events, (std::vector<std::string>{ "on toggle off []" }));
+	EXPECT_EQ(events, (std::vector<std::string>{"on toggle off []"}));
 	EXPECT_FALSE(EngineDebugger::has_profiler("on"));
 	EXPECT_FALSE(EngineDebugger::is_profiling("on"));
 	// The name is free again.
@@ -162,16 +162,16 @@ TEST_F(EngineDebuggerTest, UnknownNamesAreReportedAndChangeNothing) {
 		const char *message;
 	};
 	const Case cases[] = {
-		{ [](EngineDebugger *) { EngineDebugger::unregister_profiler("nope"); }, "Condition \"!profilers.has(p_name)\" is true.", "Profiler not registered: 'nope'." },
-		{ [](EngineDebugger *p_d) { p_d->profiler_enable("nope", true); }, "Condition \"!profilers.has(p_name)\" is true.", "Can't change profiler state, no profiler: 'nope'." },
-		{ [](EngineDebugger *) { EngineDebugger::profiler_add_frame_data("nope", Array()); }, "Condition \"!profilers.has(p_name)\" is true.", "Can't add frame data, no profiler: 'nope'." },
-		{ [](EngineDebugger *) { EngineDebugger::unregister_message_capture("nope"); }, "Condition \"!captures.has(p_name)\" is true.", "Capture not registered: 'nope'." },
-		{ [](EngineDebugger *p_d) {
-			 bool captured = true;
-			 EXPECT_EQ(p_d->capture_parse("nope", "m", Array(), captured), ERR_UNCONFIGURED);
-			 EXPECT_FALSE(captured);
-		 },
-				"Condition \"!captures.has(p_name)\" is true. Returning: ERR_UNCONFIGURED", "Capture not registered: 'nope'." },
+	    {[](EngineDebugger *) { EngineDebugger::unregister_profiler("nope"); }, "Condition \"!profilers.has(p_name)\" is true.", "Profiler not registered: 'nope'."},
+	    {[](EngineDebugger *p_d) { p_d->profiler_enable("nope", true); }, "Condition \"!profilers.has(p_name)\" is true.", "Can't change profiler state, no profiler: 'nope'."},
+	    {[](EngineDebugger *) { EngineDebugger::profiler_add_frame_data("nope", Array()); }, "Condition \"!profilers.has(p_name)\" is true.", "Can't add frame data, no profiler: 'nope'."},
+	    {[](EngineDebugger *) { EngineDebugger::unregister_message_capture("nope"); }, "Condition \"!captures.has(p_name)\" is true.", "Capture not registered: 'nope'."},
+	    {[](EngineDebugger *p_d) {
+		     bool captured = true;
+		     EXPECT_EQ(p_d->capture_parse("nope", "m", Array(), captured), ERR_UNCONFIGURED);
+		     EXPECT_FALSE(captured);
+	     },
+	     "Condition \"!captures.has(p_name)\" is true. Returning: ERR_UNCONFIGURED", "Capture not registered: 'nope'."},
 	};
 	for (const Case &c : cases) {
 		ErrorCapture capture;
@@ -202,13 +202,13 @@ TEST_F(EngineDebuggerTest, CapturesParseThroughTheRegisteredFunction) {
 	bool captured = true; // reset before the capture runs
 	EXPECT_EQ(debugger->capture_parse("scene", "inspect", numbers(7, 8), captured), ERR_BUSY);
 	EXPECT_TRUE(captured);
-	EXPECT_EQ(events, (std::vector<std::string>{ "scene capture inspect [7, 8]" }));
+	EXPECT_EQ(events, (std::vector<std::string>{"scene capture inspect [7, 8]"}));
 	EngineDebugger::unregister_message_capture("scene");
 	EXPECT_FALSE(EngineDebugger::has_capture("scene"));
 }
 
 TEST_F(EngineDebuggerTest, IterationTicksActiveProfilersInOrderThenPollsIdle) {
-	for (const char *name : { "first", "second", "third" }) {
+	for (const char *name : {"first", "second", "third"}) {
 		EngineDebugger::register_profiler(name, full_profiler(name));
 	}
 	FakeDebugger *debugger = memnew(FakeDebugger);
@@ -216,7 +216,7 @@ TEST_F(EngineDebuggerTest, IterationTicksActiveProfilersInOrderThenPollsIdle) {
 	debugger->profiler_enable("first", true);
 	events.clear();
 	debugger->iteration(16000, 2500, 1000000, 1.0 / 60.0);
-	EXPECT_EQ(events, (std::vector<std::string>{ "first tick 0.016000 0.002500 1.000000 0.016667", "third tick 0.016000 0.002500 1.000000 0.016667", "poll idle" }));
+	EXPECT_EQ(events, (std::vector<std::string>{"first tick 0.016000 0.002500 1.000000 0.016667", "third tick 0.016000 0.002500 1.000000 0.016667", "poll idle"}));
 	EXPECT_DOUBLE_EQ(debugger->get_frame_time(), 0.016);
 	EXPECT_DOUBLE_EQ(debugger->get_process_time(), 0.0025);
 	EXPECT_DOUBLE_EQ(debugger->get_physics_time(), 1.0);
@@ -234,7 +234,7 @@ TEST_F(EngineDebuggerTest, LinePollPollsOnTheFirstAndEvery2048thCall) {
 			polled_at.push_back(call);
 		}
 	}
-	EXPECT_EQ(polled_at, (std::vector<uint32_t>{ 1, 2049, 4097 }));
+	EXPECT_EQ(polled_at, (std::vector<uint32_t>{1, 2049, 4097}));
 	EXPECT_EQ(debugger->get_line_poll_count(), 4097u);
 }
 
@@ -248,7 +248,7 @@ TEST_F(EngineDebuggerTest, DeinitializeSwitchesProfilersOffFlushesThenEmptiesReg
 	events.clear();
 
 	EngineDebugger::deinitialize();
-	EXPECT_EQ(events, (std::vector<std::string>{ "on toggle off []", "poll" }));
+	EXPECT_EQ(events, (std::vector<std::string>{"on toggle off []", "poll"}));
 	EXPECT_EQ(FakeDebugger::destroyed, 1);
 	EXPECT_EQ(EngineDebugger::get_singleton(), nullptr);
 	EXPECT_EQ(EngineDebugger::get_script_debugger(), nullptr);
@@ -312,9 +312,9 @@ protected:
 };
 
 TEST_F(DebuggerStartTest, NoDebuggerForEmptyOrSchemelessUris) {
-	for (const char *uri : { "", "localhost:6007", "local:/" }) {
+	for (const char *uri : {"", "localhost:6007", "local:/"}) {
 		ErrorCapture capture;
-		EngineDebugger::initialize(uri, true, true, Vector<String>{ "a:1" });
+		EngineDebugger::initialize(uri, true, true, Vector<String>{"a:1"});
 		EXPECT_EQ(capture.count(), 0u) << uri;
 		EXPECT_FALSE(EngineDebugger::is_active()) << uri;
 		EXPECT_EQ(EngineDebugger::get_singleton(), nullptr) << uri;
@@ -335,7 +335,7 @@ TEST_F(DebuggerStartTest, SecondStartReportsTheTcpHandlerAndGoesOn) {
 
 TEST_F(DebuggerStartTest, UnknownSchemesAreRefused) {
 	// "local://" with anything after it is an ordinary scheme nobody serves.
-	for (const char *uri : { "local://game", "ws://127.0.0.1:1", "tcp:/x://y" }) {
+	for (const char *uri : {"local://game", "ws://127.0.0.1:1", "tcp:/x://y"}) {
 		ErrorCapture capture;
 		EngineDebugger::initialize(uri, false, false, Vector<String>());
 		ASSERT_EQ(capture.count(), 1u) << uri;
@@ -351,21 +351,21 @@ TEST_F(DebuggerStartTest, UnknownSchemesAreRefused) {
 TEST_F(DebuggerStartTest, RemoteUriMakesTheDebuggerOverTheHandlersTransport) {
 	EngineDebugger::register_uri_handler("ws://", make_peer);
 	EngineDebugger::initialize("ws://127.0.0.1:6007/path", true, false, Vector<String>(), focus_hook);
-	EXPECT_EQ(made_for, std::vector<std::string>{ "ws://127.0.0.1:6007/path" });
+	EXPECT_EQ(made_for, std::vector<std::string>{"ws://127.0.0.1:6007/path"});
 	EXPECT_EQ(peer_seen, fake_peer);
 	ASSERT_TRUE(EngineDebugger::is_active());
 	EXPECT_TRUE(EngineDebugger::get_script_debugger()->is_skipping_breakpoints());
 	EXPECT_FALSE(EngineDebugger::get_script_debugger()->is_ignoring_error_breaks());
 	EXPECT_EQ(EngineDebugger::get_focus_release_hook(), focus_hook);
 	const std::string pid = std::to_string(OS::get_singleton()->get_process_id());
-	EXPECT_EQ(events, std::vector<std::string>{ "message set_pid [" + pid + "]" });
+	EXPECT_EQ(events, std::vector<std::string>{"message set_pid [" + pid + "]"});
 }
 
 TEST_F(DebuggerStartTest, TransportThatCannotBeMadeStartsNothingSilently) {
 	EngineDebugger::set_remote_factories(refuse_peer, make_remote);
 	ErrorCapture capture;
 	EngineDebugger::initialize("tcp://127.0.0.1:1", false, false, Vector<String>());
-	EXPECT_EQ(made_for, std::vector<std::string>{ "tcp://127.0.0.1:1" });
+	EXPECT_EQ(made_for, std::vector<std::string>{"tcp://127.0.0.1:1"});
 	EXPECT_EQ(capture.count(), 0u);
 	EXPECT_EQ(peer_seen, nullptr);
 	EXPECT_FALSE(EngineDebugger::is_active());
@@ -373,7 +373,7 @@ TEST_F(DebuggerStartTest, TransportThatCannotBeMadeStartsNothingSilently) {
 
 TEST_F(DebuggerStartTest, BreakpointsSplitAtTheLastColon) {
 	ErrorCapture capture;
-	EngineDebugger::initialize("tcp://127.0.0.1:6007", false, true, Vector<String>{ "res://a:b.vn:12", "nocolon", "res://c.vn:x", "d.vn:7" });
+	EngineDebugger::initialize("tcp://127.0.0.1:6007", false, true, Vector<String>{"res://a:b.vn:12", "nocolon", "res://c.vn:x", "d.vn:7"});
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Condition \"sp == -1\" is true. Continuing.");
 	EXPECT_EQ(capture.reports[0].message, "Invalid breakpoint: 'nocolon', expected file:line format.");
@@ -385,4 +385,45 @@ TEST_F(DebuggerStartTest, BreakpointsSplitAtTheLastColon) {
 	EXPECT_TRUE(script->is_breakpoint(7, "d.vn"));
 	EXPECT_EQ(script->get_breakpoints().size(), 3u);
 	EXPECT_EQ(EngineDebugger::get_focus_release_hook(), nullptr);
+}
+
+TEST(DebuggerStartOptionsTest, CommandLineOptionsReachTheStartOptions) {
+	struct Case {
+		std::vector<const char *> args;
+		Error result;
+		const char *uri;
+		bool skip;
+		bool ignore;
+		bool profiling;
+		std::vector<std::string> breakpoints;
+	};
+	const Case cases[] = {
+	    {{}, OK, "", false, false, false, {}},
+	    {{"--path", "game", "-d"}, OK, "local://", false, false, false, {}},
+	    {{"--debug", "--skip-breakpoints", "--ignore-error-breaks", "--profiling"}, OK, "local://", true, true, true, {}},
+	    {{"-b", "res://a.vn:3,res://b.vn:9", "-d"}, OK, "local://", false, false, false, {"res://a.vn:3", "res://b.vn:9"}},
+	    {{"--breakpoints", "x.vn:1"}, OK, "", false, false, false, {"x.vn:1"}},
+	    {{"-d", "-b"}, ERR_INVALID_PARAMETER, "local://", false, false, false, {}},
+	    // No remote debugging in this runtime, whatever the address.
+	    {{"--remote-debug", "tcp://127.0.0.1:6007"}, ERR_UNAVAILABLE, "", false, false, false, {}},
+	    {{"-d", "--remote-debug"}, ERR_UNAVAILABLE, "local://", false, false, false, {}},
+	};
+	for (const Case &c : cases) {
+		Vector<String> args;
+		for (const char *arg : c.args) {
+			args.push_back(arg);
+		}
+		EngineDebugger::StartOptions options;
+		ErrorCapture errors;
+		EXPECT_EQ(EngineDebugger::parse_start_options(args, options), c.result) << args.size();
+		EXPECT_EQ(errors.count(), c.result == ERR_UNAVAILABLE ? 1u : 0u);
+		EXPECT_EQ(options.uri, c.uri);
+		EXPECT_EQ(options.skip_breakpoints, c.skip);
+		EXPECT_EQ(options.ignore_error_breaks, c.ignore);
+		EXPECT_EQ(options.profiling, c.profiling);
+		EXPECT_EQ(to_std(options.breakpoints).size(), c.breakpoints.size());
+		for (size_t i = 0; i < c.breakpoints.size() && i < size_t(options.breakpoints.size()); i++) {
+			EXPECT_EQ(u8(options.breakpoints[i]), c.breakpoints[i]);
+		}
+	}
 }
