@@ -78,6 +78,28 @@ void ResourceLoader::remove_resource_format_loader(const Ref<ResourceFormatLoade
 	::ResourceLoader::remove_resource_format_loader(p_format_loader);
 }
 
+void ResourceLoader::set_abort_on_missing_resources(bool p_abort) {
+	::ResourceLoader::set_abort_on_missing_resources(p_abort);
+}
+
+PackedStringArray ResourceLoader::get_dependencies(const String &p_path) {
+	List<String> dependencies;
+	::ResourceLoader::get_dependencies(p_path, &dependencies);
+	PackedStringArray ret;
+	for (const String &dependency : dependencies) {
+		ret.push_back(dependency);
+	}
+	return ret;
+}
+
+bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
+	return ::ResourceLoader::exists(p_path, p_type_hint);
+}
+
+PackedStringArray ResourceLoader::list_directory(const String &p_directory_path) {
+	return ::ResourceLoader::list_directory(p_directory_path);
+}
+
 bool ResourceLoader::has_cached(const String &p_path) {
 	return ResourceCache::has(::ResourceLoader::validate_local_path(p_path));
 }
@@ -108,9 +130,13 @@ void ResourceLoader::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_recognized_extensions_for_type", "type"), &ResourceLoader::get_recognized_extensions_for_type);
 	ClassDB::bind_method(D_METHOD("add_resource_format_loader", "format_loader", "at_front"), &ResourceLoader::add_resource_format_loader, false);
 	ClassDB::bind_method(D_METHOD("remove_resource_format_loader", "format_loader"), &ResourceLoader::remove_resource_format_loader);
+	ClassDB::bind_method(D_METHOD("set_abort_on_missing_resources", "abort"), &ResourceLoader::set_abort_on_missing_resources);
+	ClassDB::bind_method(D_METHOD("get_dependencies", "path"), &ResourceLoader::get_dependencies);
 	ClassDB::bind_method(D_METHOD("has_cached", "path"), &ResourceLoader::has_cached);
 	ClassDB::bind_method(D_METHOD("get_cached_ref", "path"), &ResourceLoader::get_cached_ref);
+	ClassDB::bind_method(D_METHOD("exists", "path", "type_hint"), &ResourceLoader::exists, "");
 	ClassDB::bind_method(D_METHOD("get_resource_uid", "path"), &ResourceLoader::get_resource_uid);
+	ClassDB::bind_method(D_METHOD("list_directory", "directory_path"), &ResourceLoader::list_directory);
 
 	const StringName self = get_class_static();
 	static const char *const statuses[] = { "THREAD_LOAD_INVALID_RESOURCE", "THREAD_LOAD_IN_PROGRESS", "THREAD_LOAD_FAILED", "THREAD_LOAD_LOADED" };

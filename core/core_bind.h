@@ -67,7 +67,11 @@ public:
 	Vector<String> get_recognized_extensions_for_type(const String &p_type);
 	void add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front);
 	void remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader);
+	void set_abort_on_missing_resources(bool p_abort);
+	PackedStringArray get_dependencies(const String &p_path);
 	bool has_cached(const String &p_path);
+	bool exists(const String &p_path, const String &p_type_hint = String());
+	PackedStringArray list_directory(const String &p_directory_path);
 	Ref<Resource> get_cached_ref(const String &p_path);
 	int64_t get_resource_uid(const String &p_path);
 

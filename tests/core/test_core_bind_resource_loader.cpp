@@ -4,8 +4,11 @@
 #include "core/core_bind.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/io/resource_uid.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/register_core_types.h"
+#include "tests/core/io/test_file_access_fixture.h"
 #include "tests/core/io/test_resource_classes.h"
 #include "tests/core/object/test_object_call.h"
 #include "tests/core/os/test_os_fixture.h"
@@ -14,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace test_object_call;
 
@@ -108,6 +114,65 @@ TEST_F(CoreBindThreadedLoadTest, LoadsOnPoolWorkersAreCollectedWhenDone) {
 		EXPECT_EQ(status(path), CoreBind::ResourceLoader::THREAD_LOAD_INVALID_RESOURCE) << path;
 	}
 	EXPECT_EQ(loads.load(), 3);
+}
+
+// A project folder with a binary resource that names two dependencies.
+class CoreBindLoaderFilesTest : public FileSystemTest {
+protected:
+	::Engine engine;
+	ProjectSettings *settings = nullptr;
+	Object *loader_bind = nullptr;
+
+	void SetUp() override {
+		FileSystemTest::SetUp();
+		register_core_types();
+		if (ProjectSettings::get_singleton() == nullptr) {
+			settings = memnew(ProjectSettings);
+		}
+		ProjectSettings::get_singleton()->set_resource_path(String::utf8(root.c_str()));
+		std::ifstream in("data/resource_binary/external_uid.res", std::ios::binary);
+		std::stringstream bytes;
+		bytes << in.rdbuf();
+		ASSERT_FALSE(bytes.str().empty());
+		write("ext.res", bytes.str());
+		std::filesystem::create_directory(root + "/sub");
+		write("notes.txt", "not loadable");
+		loader_bind = ::Engine::get_singleton()->get_singleton_object("ResourceLoader");
+	}
+	void TearDown() override {
+		ResourceLoader::set_abort_on_missing_resources(true);
+		if (settings) {
+			memdelete(settings);
+		}
+		unregister_core_types();
+		FileSystemTest::TearDown();
+	}
+	Variant call(const char *p_method, const std::vector<Variant> &p_args) { return call_ok(loader_bind, p_method, p_args); }
+};
+
+TEST_F(CoreBindLoaderFilesTest, DependenciesExistenceAndListingComeFromTheFormatLoaders) {
+	const PackedStringArray deps = call("get_dependencies", { "ext.res" });
+	ASSERT_EQ(deps.size(), 2);
+	EXPECT_EQ(deps[0], ResourceUID::id_to_text(42) + "::::res://scripts/hero.gd");
+	EXPECT_EQ(deps[1], "plain.res");
+
+	EXPECT_TRUE(bool(call("exists", { "res://ext.res" })));
+	EXPECT_TRUE(bool(call("exists", { "ext.res", "Resource" })));
+	EXPECT_FALSE(bool(call("exists", { "res://absent.res" })));
+
+	// Loadable files and sub-folders only, sorted; the text file has no loader.
+	const PackedStringArray listed = call("list_directory", { "res://" });
+	EXPECT_TRUE(listed.has("ext.res"));
+	EXPECT_TRUE(listed.has("sub/"));
+	EXPECT_FALSE(listed.has("notes.txt"));
+	EXPECT_TRUE(PackedStringArray(call("list_directory", { "res://nowhere" })).is_empty());
+}
+
+TEST_F(CoreBindLoaderFilesTest, TheMissingDependencyFlagIsTheEngines) {
+	call("set_abort_on_missing_resources", { false });
+	EXPECT_FALSE(ResourceLoader::get_abort_on_missing_resources());
+	call("set_abort_on_missing_resources", { true });
+	EXPECT_TRUE(ResourceLoader::get_abort_on_missing_resources());
 }
 
 } // namespace test_core_bind_resource_loader
