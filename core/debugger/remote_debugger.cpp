@@ -58,6 +58,13 @@ RemoteDebugger::RemoteDebugger(const Ref<RemoteDebuggerPeer> &p_peer) :
 	max_errors_per_second = setting_as_int("network/limits/debugger/max_errors_per_second", 400);
 	max_warnings_per_second = setting_as_int("network/limits/debugger/max_warnings_per_second", 400);
 
+	const Engine *engine = Engine::get_singleton();
+	if (engine != nullptr && engine->has_singleton("Performance")) {
+		performance_profiler = Ref<PerformanceProfiler>(memnew(PerformanceProfiler(engine->get_singleton_object("Performance"))));
+		performance_profiler->bind("performance");
+		profiler_enable("performance", true);
+	}
+
 	register_message_capture("core", CaptureCallback(this, _core_capture));
 	register_message_capture("profiler", CaptureCallback(this, _profiler_capture));
 

@@ -8,6 +8,7 @@
 
 #include "core/debugger/debugger_marshalls.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/debugger/engine_profiler.h"
 #include "core/debugger/remote_debugger_peer.h"
 #include "core/os/thread.h"
 #include "core/string/print_string.h"
@@ -38,6 +39,8 @@ private:
 	};
 
 	Ref<RemoteDebuggerPeer> peer;
+	// Only when the engine has a "Performance" singleton to stream.
+	Ref<PerformanceProfiler> performance_profiler;
 
 	List<OutputString> output_strings;
 	List<DebuggerMarshalls::ErrorReportRecord> errors;

@@ -1,4 +1,5 @@
 #include "core/debugger/remote_debugger.h"
+#include "core/config/engine.h"
 #include "core/debugger/script_debugger.h"
 #include "core/object/script_instance.h"
 #include "tests/core/debugger/test_remote_debugger_fixture.h"
@@ -186,6 +187,22 @@ TEST_F(RemoteDebuggerTest, OutputIsBatchedByKind) {
 	ASSERT_EQ(out.size(), 1u);
 	EXPECT_EQ(to_std(PackedStringArray(out[0][0])), (std::vector<String>{ "A\nB", "E", "\nC", "[b]R[/b]" }));
 	EXPECT_EQ(to_std(PackedInt32Array(out[0][1])), (std::vector<int32_t>{ 0, 1, 0, 2 }));
+}
+
+TEST_F(RemoteDebuggerTest, StreamsPerformanceOnlyWhenTheEngineHasTheMonitors) {
+	::Engine engine;
+	ASSERT_NE(start_in_memory(), nullptr);
+	EXPECT_FALSE(EngineDebugger::has_profiler("performance"));
+	EngineDebugger::deinitialize();
+
+	Object monitors;
+	engine.add_singleton(::Engine::Singleton("Performance", &monitors));
+	ASSERT_NE(start_in_memory(), nullptr);
+	EXPECT_TRUE(EngineDebugger::has_profiler("performance"));
+	EXPECT_TRUE(EngineDebugger::is_profiling("performance"));
+	EngineDebugger::deinitialize();
+	// Released with the debugger, which unbinds it.
+	EXPECT_FALSE(EngineDebugger::has_profiler("performance"));
 }
 
 TEST_F(RemoteDebuggerTest, OutputBeyondTheCharacterLimitIsCutThenDropped) {
