@@ -35,6 +35,8 @@ void project_settings(const uint8_t *p_data, size_t p_size);
 void extension_config(const uint8_t *p_data, size_t p_size);
 void ip_address(const uint8_t *p_data, size_t p_size);
 void http_response(const uint8_t *p_data, size_t p_size);
+void debugger_message(const uint8_t *p_data, size_t p_size);
+void joypad_mapping(const uint8_t *p_data, size_t p_size);
 
 static const Target target_table[] = {
 	{ "variant_text", variant_text },
@@ -57,6 +59,8 @@ static const Target target_table[] = {
 	{ "extension_config", extension_config },
 	{ "ip_address", ip_address },
 	{ "http_response", http_response },
+	{ "debugger_message", debugger_message },
+	{ "joypad_mapping", joypad_mapping },
 };
 
 const Target *targets() {

@@ -157,3 +157,30 @@ put("http_response", "content_length", b"\x00HTTP/1.1 200 OK\r\nContent-Length: 
 put("http_response", "chunked", b"\x01HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5;ext=1\r\npedia\r\n0\r\nTrailer: x\r\n\r\n")
 put("http_response", "until_close", b"\x02HTTP/1.0 404 Not Found\r\nServer: test\r\n\r\nnot here")
 put("http_response", "redirect", b"\x00HTTP/1.1 301 Moved\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n")
+
+# Debugger messages as on the wire: u32 length, then an encoded Array
+# [name, thread id, data].
+def var_string(text):
+    return struct.pack("<I", 4) + s(text)
+
+
+def var_int(v):
+    return struct.pack("<Ii", 2, v)
+
+
+def var_array(items):
+    return struct.pack("<II", 28, len(items)) + b"".join(items)
+
+
+def message(name, data):
+    body = var_array([var_string(name), var_int(1), var_array(data)])
+    return struct.pack("<I", len(body)) + body
+
+
+put("debugger_message", "breakpoint", message("breakpoint", [var_string("res://a.vn"), var_int(3), struct.pack("<II", 1, 1)]))
+put("debugger_message", "profiler", message("profiler:scripts", [struct.pack("<II", 1, 1), var_array([])]) + message("core:reload_scripts", []))
+put("debugger_message", "short", message("get_stack_frame_vars", []) + message("evaluate", [var_string("1 + 2")]))
+
+# Joypad mapping lines: the input tests' database.
+put("joypad_mapping", "database", open(os.path.join(DATA, "input", "joypads.txt"), "rb").read())
+put("joypad_mapping", "one", "030000005e0400008e02000000000000,Pad,a:b0,b:b1,leftx:a0,lefty:a1~,dpup:h0.1,+righty:+a3,lefttrigger:a2,platform:Windows,\n")
