@@ -21,17 +21,6 @@ constexpr int64_t FASTLZ_MIN_INPUT = 16;
 // decompress_dynamic grows its output by this many bytes per round.
 constexpr int64_t DYNAMIC_CHUNK_SIZE = 16384;
 
-// zlib's own blocks come from the engine allocator, zero-filled.
-voidpf compression_zlib_alloc(voidpf p_opaque, uInt p_items, uInt p_size) {
-	VN_UNUSED(p_opaque);
-	return alloc_static_zeroed(size_t(p_items) * size_t(p_size));
-}
-
-void compression_zlib_free(voidpf p_opaque, voidpf p_address) {
-	VN_UNUSED(p_opaque);
-	free_static(p_address);
-}
-
 int compression_window_bits(Compression::Mode p_mode) {
 	return p_mode == Compression::MODE_GZIP ? 15 + 16 : 15;
 }
@@ -39,8 +28,8 @@ int compression_window_bits(Compression::Mode p_mode) {
 // A deflate stream as compress uses it; Z_OK or zlib's error.
 int compression_deflate_init(z_stream &r_stream, int p_level, Compression::Mode p_mode) {
 	r_stream = z_stream();
-	r_stream.zalloc = compression_zlib_alloc;
-	r_stream.zfree = compression_zlib_free;
+	r_stream.zalloc = Compression::zlib_alloc;
+	r_stream.zfree = Compression::zlib_free;
 	r_stream.opaque = Z_NULL;
 	return deflateInit2(&r_stream, p_level, Z_DEFLATED, compression_window_bits(p_mode), 8, Z_DEFAULT_STRATEGY);
 }
@@ -201,8 +190,8 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 		ERR_FAIL_COND_V_MSG(p_dst_max_size > 2147483647, -1, DEFLATE_DECOMPRESS_LIMIT_MSG);
 		ERR_FAIL_COND_V(p_src_size > COMPRESSION_INT_MAX, -1);
 		z_stream stream = z_stream();
-		stream.zalloc = compression_zlib_alloc;
-		stream.zfree = compression_zlib_free;
+		stream.zalloc = Compression::zlib_alloc;
+		stream.zfree = Compression::zlib_free;
 		stream.opaque = Z_NULL;
 		int err = inflateInit2(&stream, compression_window_bits(p_mode));
 		ERR_FAIL_COND_V(err != 0, -1);
@@ -336,4 +325,14 @@ int Compression::decompress_dynamic(Vector<uint8_t> *r_dst, int64_t p_max_dst_si
 	r_dst->resize(int64_t(stream.total_out));
 	inflateEnd(&stream);
 	return Z_OK;
+}
+
+void *Compression::zlib_alloc(void *p_opaque, unsigned int p_items, unsigned int p_size) {
+	VN_UNUSED(p_opaque);
+	return alloc_static_zeroed(size_t(p_items) * size_t(p_size));
+}
+
+void Compression::zlib_free(void *p_opaque, void *p_address) {
+	VN_UNUSED(p_opaque);
+	free_static(p_address);
 }

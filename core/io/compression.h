@@ -37,4 +37,9 @@ public:
 	// output, else a zlib-style code (-1 to -5) with r_dst empty. A negative
 	// p_max_dst_size means no limit.
 	static int decompress_dynamic(Vector<uint8_t> *r_dst, int64_t p_max_dst_size, const uint8_t *p_src, int64_t p_src_size, Mode p_mode);
+
+	// zlib's allocation hooks (zalloc/zfree): its blocks come from the engine
+	// allocator, zero-filled.
+	static void *zlib_alloc(void *p_opaque, unsigned int p_items, unsigned int p_size);
+	static void zlib_free(void *p_opaque, void *p_address);
 };

@@ -1,21 +1,13 @@
 #include "core/io/stream_peer_gzip.h"
 
+#include "core/io/compression.h"
+
 #include "core/object/class_db.h"
 #include "core/os/memory.h"
 
 #include <zlib.h>
 
 namespace {
-
-voidpf gzip_zlib_alloc(voidpf p_opaque, uInt p_items, uInt p_size) {
-	VN_UNUSED(p_opaque);
-	return alloc_static_zeroed(size_t(p_items) * size_t(p_size));
-}
-
-void gzip_zlib_free(voidpf p_opaque, voidpf p_address) {
-	VN_UNUSED(p_opaque);
-	free_static(p_address);
-}
 
 // The ring addresses its storage with int positions.
 constexpr int MAX_RING_POWER = 30;
@@ -38,8 +30,8 @@ Error StreamPeerGZIP::_start(bool p_compress, bool p_use_deflate, int p_buffer_s
 
 	z_stream *strm = static_cast<z_stream *>(alloc_static_zeroed(sizeof(z_stream)));
 	ctx = strm;
-	strm->zalloc = gzip_zlib_alloc;
-	strm->zfree = gzip_zlib_free;
+	strm->zalloc = Compression::zlib_alloc;
+	strm->zfree = Compression::zlib_free;
 	strm->opaque = Z_NULL;
 	strm->next_in = Z_NULL;
 	strm->avail_in = 0;

@@ -1,5 +1,7 @@
 #include "core/io/stream_peer_socket.h"
 
+#include "core/config/project_settings.h"
+
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 
@@ -154,6 +156,31 @@ void StreamPeerSocket::_bind_methods() {
 	for (int i = 0; i < 4; i++) {
 		ClassDB::bind_integer_constant(get_class_static(), "StreamPeerSocket.Status", names[i], i);
 	}
+}
+
+uint64_t StreamPeerSocket::get_connect_timeout_msec(const char *p_setting) {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	uint64_t seconds = 30;
+	if (settings && settings->has_setting(p_setting)) {
+		seconds = uint64_t(settings->get_setting_with_override(p_setting).operator int64_t());
+	}
+	return seconds * 1000;
+}
+
+Error StreamPeerSocket::_connect_socket(const NetSocket::Address &p_address, const char *p_timeout_setting) {
+	timeout = _ticks_msec() + get_connect_timeout_msec(p_timeout_setting);
+	const Error err = _sock->connect_to_host(p_address);
+	if (err == OK) {
+		status = STATUS_CONNECTED;
+	} else if (err == ERR_BUSY) {
+		status = STATUS_CONNECTING;
+	} else {
+		ERR_PRINT("Connection to remote host failed!");
+		disconnect_from_host();
+		return FAILED;
+	}
+	peer_address = p_address;
+	return OK;
 }
 
 StreamPeerSocket::StreamPeerSocket() :

@@ -29,9 +29,15 @@ protected:
 
 	// The monotonic clock the connect deadline is measured on.
 	static uint64_t _ticks_msec();
+	// Starts connecting the open socket to p_address under the deadline the
+	// setting gives; FAILED (with a report) when the connect is refused.
+	Error _connect_socket(const NetSocket::Address &p_address, const char *p_timeout_setting);
 	static void _bind_methods();
 
 public:
+	// Milliseconds a connect may take: the setting's seconds, 30 without it.
+	static uint64_t get_connect_timeout_msec(const char *p_setting);
+
 	virtual void accept_socket(Ref<NetSocket> p_sock, const NetSocket::Address &p_addr) = 0;
 
 	Error poll();

@@ -3,15 +3,6 @@
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 
-uint64_t StreamPeerTCP::get_connect_timeout_msec(const char *p_setting) {
-	const ProjectSettings *settings = ProjectSettings::get_singleton();
-	uint64_t seconds = 30;
-	if (settings && settings->has_setting(p_setting)) {
-		seconds = uint64_t(settings->get_setting_with_override(p_setting).operator int64_t());
-	}
-	return seconds * 1000;
-}
-
 void StreamPeerTCP::accept_socket(Ref<NetSocket> p_sock, const NetSocket::Address &p_addr) {
 	_sock = p_sock;
 	_sock->set_blocking_enabled(false);
@@ -60,20 +51,7 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 		}
 		_sock->set_blocking_enabled(false);
 	}
-	timeout = _ticks_msec() + get_connect_timeout_msec(CONNECT_TIMEOUT_SETTING);
-	const NetSocket::Address address(p_host, uint16_t(p_port));
-	const Error err = _sock->connect_to_host(address);
-	if (err == OK) {
-		status = STATUS_CONNECTED;
-	} else if (err == ERR_BUSY) {
-		status = STATUS_CONNECTING;
-	} else {
-		ERR_PRINT("Connection to remote host failed!");
-		disconnect_from_host();
-		return FAILED;
-	}
-	peer_address = address;
-	return OK;
+	return _connect_socket(NetSocket::Address(p_host, uint16_t(p_port)), CONNECT_TIMEOUT_SETTING);
 }
 
 int StreamPeerTCP::get_local_port() const {

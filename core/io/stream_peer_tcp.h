@@ -17,8 +17,6 @@ protected:
 
 public:
 	static constexpr const char *CONNECT_TIMEOUT_SETTING = "network/limits/tcp/connect_timeout_seconds";
-	// The setting in milliseconds; 30 seconds while no settings exist.
-	static uint64_t get_connect_timeout_msec(const char *p_setting);
 
 	void accept_socket(Ref<NetSocket> p_sock, const NetSocket::Address &p_addr) override;
 

@@ -7,7 +7,7 @@ void StreamPeerUDS::accept_socket(Ref<NetSocket> p_sock, const NetSocket::Addres
 	// An accepted connection has no path of its own to report.
 	_sock = p_sock;
 	_sock->set_blocking_enabled(false);
-	timeout = _ticks_msec() + StreamPeerTCP::get_connect_timeout_msec(CONNECT_TIMEOUT_SETTING);
+	timeout = _ticks_msec() + get_connect_timeout_msec(CONNECT_TIMEOUT_SETTING);
 	status = STATUS_CONNECTED;
 }
 
@@ -33,20 +33,7 @@ Error StreamPeerUDS::connect_to_host(const String &p_path) {
 		return err;
 	}
 	_sock->set_blocking_enabled(false);
-	timeout = _ticks_msec() + StreamPeerTCP::get_connect_timeout_msec(CONNECT_TIMEOUT_SETTING);
-	const NetSocket::Address address = address_of(p_path);
-	err = _sock->connect_to_host(address);
-	if (err == OK) {
-		status = STATUS_CONNECTED;
-	} else if (err == ERR_BUSY) {
-		status = STATUS_CONNECTING;
-	} else {
-		ERR_PRINT("Connection to remote host failed!");
-		disconnect_from_host();
-		return FAILED;
-	}
-	peer_address = address;
-	return OK;
+	return _connect_socket(address_of(p_path), CONNECT_TIMEOUT_SETTING);
 }
 
 String StreamPeerUDS::get_connected_path() const {
