@@ -56,12 +56,12 @@ static const T *packed_array_index_const(const Vector<T> *p_self, int64_t p_inde
 	return p_self->ptr() + p_index;
 }
 
-#define VNEXTENSION_PACKED_ARRAY_INDEX(m_kind, m_type)                                                                \
-	m_type *vnextension_packed_##m_kind##_array_operator_index(Vector<m_type> *p_self, int64_t p_index) {             \
-		return packed_array_index(p_self, p_index);                                                                   \
-	}                                                                                                                 \
+#define VNEXTENSION_PACKED_ARRAY_INDEX(m_kind, m_type)                                                                      \
+	m_type *vnextension_packed_##m_kind##_array_operator_index(Vector<m_type> *p_self, int64_t p_index) {                   \
+		return packed_array_index(p_self, p_index);                                                                         \
+	}                                                                                                                       \
 	const m_type *vnextension_packed_##m_kind##_array_operator_index_const(const Vector<m_type> *p_self, int64_t p_index) { \
-		return packed_array_index_const(p_self, p_index);                                                             \
+		return packed_array_index_const(p_self, p_index);                                                                   \
 	}
 
 VNEXTENSION_PACKED_ARRAYS(VNEXTENSION_PACKED_ARRAY_INDEX)

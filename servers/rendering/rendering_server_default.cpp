@@ -3,13 +3,13 @@
 #include "core/error/error_macros.h"
 #include "servers/rendering/renderer_owners.h"
 
-RenderingServerDefault::RenderingServerDefault(const Owners &p_owners) :
-		owners(p_owners), server_thread(Thread::get_caller_id()) {
+RenderingServerDefault::RenderingServerDefault(const Owners &p_owners)
+    : owners(p_owners), server_thread(Thread::get_caller_id()) {
 }
 
 void RenderingServerDefault::_queue(void (RenderingServerDefault::*p_method)(RID), RID p_rid) {
 	MutexLock lock(command_mutex);
-	commands.push_back({ p_method, p_rid });
+	commands.push_back({p_method, p_rid});
 }
 
 void RenderingServerDefault::flush_command_queue() {

@@ -56,7 +56,7 @@ void check_packed_entries(const char *p_kind, const T &p_first, const T &p_secon
 	const Vector<T> shared = values;
 	// The const form reads the shared buffer in place.
 	EXPECT_EQ(index_const(&values, 1), shared.ptr() + 1) << p_kind;
-	for (int64_t outside : { int64_t(-1), int64_t(2), int64_t(1) << 40 }) {
+	for (int64_t outside : {int64_t(-1), int64_t(2), int64_t(1) << 40}) {
 		EXPECT_EQ(index_const(&values, outside), nullptr) << p_kind << " " << outside;
 		EXPECT_EQ(index(&values, outside), nullptr) << p_kind << " " << outside;
 	}
@@ -91,7 +91,7 @@ TEST_F(MoreEntriesTest, ArrayElementsAreBoundedAndWritesStayInTheirValue) {
 	Array array;
 	array.push_back(1);
 	array.push_back("two");
-	for (int64_t outside : { int64_t(-1), int64_t(2), int64_t(1) << 33 }) {
+	for (int64_t outside : {int64_t(-1), int64_t(2), int64_t(1) << 33}) {
 		EXPECT_EQ(index(&array, outside), nullptr) << outside;
 		EXPECT_EQ(index_const(&array, outside), nullptr) << outside;
 	}
@@ -177,7 +177,7 @@ TEST_F(MoreEntriesTest, XmlParserReadsTheCallersBufferInPlace) {
 		ErrorCapture capture;
 		EXPECT_EQ(open(parser.ptr(), reinterpret_cast<const uint8_t *>(text), 0), int64_t(ERR_INVALID_DATA));
 		EXPECT_EQ(open(parser.ptr(), nullptr, 4), int64_t(ERR_INVALID_DATA));
-		EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Condition \"p_size == 0\" is true. Returning: ERR_INVALID_DATA", "Parameter \"p_buffer\" is null." }));
+		EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Condition \"p_size == 0\" is true. Returning: ERR_INVALID_DATA", "Parameter \"p_buffer\" is null."}));
 	}
 	ASSERT_EQ(open(parser.ptr(), reinterpret_cast<const uint8_t *>(text), strlen(text)), int64_t(OK));
 	ASSERT_EQ(parser->read(), OK);
@@ -193,7 +193,7 @@ TEST_F(MoreEntriesTest, FileEntriesMoveRawBytesThroughTheFile) {
 	uint8_t backing[8] = {};
 	Ref<FileAccessMemory> file = Ref<FileAccessMemory>(memnew(FileAccessMemory));
 	ASSERT_EQ(file->open_custom(backing, sizeof(backing)), OK);
-	const uint8_t bytes[] = { 1, 2, 3, 4, 5 };
+	const uint8_t bytes[] = {1, 2, 3, 4, 5};
 	EXPECT_EQ(store(file.ptr(), bytes, sizeof(bytes)), 1);
 	EXPECT_EQ(memcmp(backing, bytes, sizeof(bytes)), 0);
 	file->seek(3);
@@ -218,7 +218,7 @@ TEST_F(MoreEntriesTest, WorkerPoolEntriesRunNativeFunctionsWithTheirData) {
 	WorkerThreadPool pool;
 	pool.init(2);
 	const String description("native");
-	std::atomic<int> counter{ 0 };
+	std::atomic<int> counter{0};
 	const int64_t task = add_task(&pool, &count_task, &counter, true, &description);
 	ASSERT_NE(task, int64_t(WorkerThreadPool::INVALID_TASK_ID));
 	EXPECT_EQ(pool.wait_for_task_completion(task), OK);
@@ -234,7 +234,7 @@ TEST_F(MoreEntriesTest, WorkerPoolEntriesRunNativeFunctionsWithTheirData) {
 
 	ErrorCapture capture;
 	EXPECT_EQ(add_group(&pool, &mark_element, marks, -1, 1, false, &description), int64_t(WorkerThreadPool::INVALID_TASK_ID));
-	EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Condition \"p_elements < 0\" is true. Returning: INVALID_TASK_ID" }));
+	EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Condition \"p_elements < 0\" is true. Returning: INVALID_TASK_ID"}));
 }
 
 // --- Objects ---------------------------------------------------------------------------
@@ -256,7 +256,7 @@ TEST_F(MoreEntriesTest, ClassNameIsTheNearestClassTheLibraryCanSee) {
 	const struct {
 		const Object *object;
 		const char *expected;
-	} cases[] = { { plain, "Object" }, { hidden.ptr(), "RefCounted" } };
+	} cases[] = {{plain, "Object"}, {hidden.ptr(), "RefCounted"}};
 	int library = 0;
 	for (const auto &c : cases) {
 		StringName *name = reinterpret_cast<StringName *>(storage);
@@ -293,7 +293,7 @@ TEST_F(MoreEntriesTest, ScriptMethodCallsReachTheObjectAndReportThroughTheRecord
 
 	alignas(Variant) uint8_t storage[sizeof(Variant)];
 	Variant *result = reinterpret_cast<Variant *>(storage);
-	VNExtensionCallError error = { -1, -1, -1 };
+	VNExtensionCallError error = {-1, -1, -1};
 	memset(storage, 0xcd, sizeof(storage));
 	call(plain, &get_class, nullptr, 0, result, &error);
 	EXPECT_EQ(*result, Variant("Object"));

@@ -28,8 +28,8 @@ class FakeOwner : public Base {
 public:
 	std::set<uint64_t> held;
 
-	FakeOwner(FreeLog &p_log, const char *p_name) :
-			log(p_log), name(p_name) {}
+	FakeOwner(FreeLog &p_log, const char *p_name)
+	    : log(p_log), name(p_name) {}
 	bool free(RID p_rid) override {
 		std::lock_guard<std::mutex> lock(log.mutex);
 		log.asked.push_back(name);
@@ -44,17 +44,17 @@ public:
 class RenderingServerFreeTest : public ::testing::Test {
 protected:
 	FreeLog log;
-	FakeOwner<RendererUtilities> utilities{ log, "utilities" };
-	FakeOwner<RendererCanvasCull> canvas{ log, "canvas" };
-	FakeOwner<RendererViewport> viewport{ log, "viewport" };
-	FakeOwner<RenderingMethod> scene{ log, "scene" };
-	RenderingServerDefault server{ { &utilities, &canvas, &viewport, &scene } };
+	FakeOwner<RendererUtilities> utilities{log, "utilities"};
+	FakeOwner<RendererCanvasCull> canvas{log, "canvas"};
+	FakeOwner<RendererViewport> viewport{log, "viewport"};
+	FakeOwner<RenderingMethod> scene{log, "scene"};
+	RenderingServerDefault server{{&utilities, &canvas, &viewport, &scene}};
 
 	void SetUp() override {
-		utilities.held = { 10 };
-		canvas.held = { 20 };
-		viewport.held = { 30 };
-		scene.held = { 40 };
+		utilities.held = {10};
+		canvas.held = {20};
+		viewport.held = {30};
+		scene.held = {40};
 	}
 };
 
@@ -64,14 +64,14 @@ TEST_F(RenderingServerFreeTest, OwnersAreAskedInOrderUntilOneHeldTheRid) {
 		std::vector<std::string> asked;
 		std::vector<std::string> freed;
 	} cases[] = {
-		{ 0, {}, {} },
-		{ 10, { "utilities" }, { "utilities 10" } },
-		{ 20, { "utilities", "canvas" }, { "canvas 20" } },
-		{ 30, { "utilities", "canvas", "viewport" }, { "viewport 30" } },
-		{ 40, { "utilities", "canvas", "viewport", "scene" }, { "scene 40" } },
-		// Already released, or never issued by these owners.
-		{ 10, { "utilities", "canvas", "viewport", "scene" }, {} },
-		{ 99, { "utilities", "canvas", "viewport", "scene" }, {} },
+	    {0, {}, {}},
+	    {10, {"utilities"}, {"utilities 10"}},
+	    {20, {"utilities", "canvas"}, {"canvas 20"}},
+	    {30, {"utilities", "canvas", "viewport"}, {"viewport 30"}},
+	    {40, {"utilities", "canvas", "viewport", "scene"}, {"scene 40"}},
+	    // Already released, or never issued by these owners.
+	    {10, {"utilities", "canvas", "viewport", "scene"}, {}},
+	    {99, {"utilities", "canvas", "viewport", "scene"}, {}},
 	};
 	for (const auto &c : cases) {
 		log.asked.clear();
@@ -97,7 +97,7 @@ TEST_F(RenderingServerFreeTest, ReleasesFromOtherThreadsWaitForTheServerAndKeepT
 
 	// A release on the server thread first runs everything queued before it.
 	server.free_rid(RID::from_uint64(40));
-	EXPECT_EQ(log.freed, (std::vector<std::string>{ "viewport 30", "utilities 10", "scene 40" }));
+	EXPECT_EQ(log.freed, (std::vector<std::string>{"viewport 30", "utilities 10", "scene 40"}));
 
 	log.freed.clear();
 	server.flush_command_queue();
@@ -114,7 +114,7 @@ TEST_F(RenderingServerFreeTest, OnlyTheServerThreadFlushes) {
 	other.join();
 	EXPECT_EQ(canvas.held.count(20), 1u);
 	server.flush_command_queue();
-	EXPECT_EQ(log.freed, (std::vector<std::string>{ "canvas 20" }));
+	EXPECT_EQ(log.freed, (std::vector<std::string>{"canvas 20"}));
 }
 
 } // namespace test_rendering_server_free
