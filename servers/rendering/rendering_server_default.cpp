@@ -14,6 +14,9 @@ void RenderingServerDefault::_queue(void (RenderingServerDefault::*p_method)(RID
 
 void RenderingServerDefault::flush_command_queue() {
 	ERR_FAIL_COND(!is_on_server_thread());
+	// Taken out of the queue first: a command that queues or flushes again
+	// (an owner's release calling back into the server) finds a fresh queue.
+	LocalVector<Command> running;
 	{
 		MutexLock lock(command_mutex);
 		if (commands.is_empty()) {
@@ -25,7 +28,6 @@ void RenderingServerDefault::flush_command_queue() {
 	for (const Command &command : running) {
 		(this->*command.method)(command.rid);
 	}
-	running.clear();
 }
 
 void RenderingServerDefault::free_rid(RID p_rid) {

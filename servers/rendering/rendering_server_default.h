@@ -33,7 +33,6 @@ private:
 	Thread::ID server_thread;
 	BinaryMutex command_mutex;
 	LocalVector<Command> commands;
-	LocalVector<Command> running; // kept to reuse its storage between flushes
 
 	void _queue(void (RenderingServerDefault::*p_method)(RID), RID p_rid);
 	// Offers the RID to the owners in a fixed order; the first that held it

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@ class FakeOwner : public Base {
 
 public:
 	std::set<uint64_t> held;
+	std::function<void()> on_free; // runs after a release, as a cascading owner would
 
 	FakeOwner(FreeLog &p_log, const char *p_name)
 	    : log(p_log), name(p_name) {}
@@ -37,6 +39,12 @@ public:
 			return false;
 		}
 		log.freed.push_back(std::string(name) + " " + std::to_string(p_rid.get_id()));
+		if (on_free) {
+			std::function<void()> then = std::move(on_free);
+			log.mutex.unlock();
+			then();
+			log.mutex.lock();
+		}
 		return true;
 	}
 };
@@ -115,6 +123,24 @@ TEST_F(RenderingServerFreeTest, OnlyTheServerThreadFlushes) {
 	EXPECT_EQ(canvas.held.count(20), 1u);
 	server.flush_command_queue();
 	EXPECT_EQ(log.freed, (std::vector<std::string>{"canvas 20"}));
+}
+
+TEST_F(RenderingServerFreeTest, AReleaseThatReleasesMoreDuringAFlushRunsEverythingOnce) {
+	// While the queued release of 40 runs, another thread queues 30 and the
+	// owner releases 10 on the server thread, which flushes again.
+	scene.on_free = [this] {
+		std::thread other([this] { server.free_rid(RID::from_uint64(30)); });
+		other.join();
+		server.free_rid(RID::from_uint64(10));
+	};
+	std::thread other([this] { server.free_rid(RID::from_uint64(40)); });
+	other.join();
+	server.flush_command_queue();
+	EXPECT_EQ(log.freed, (std::vector<std::string>{"scene 40", "viewport 30", "utilities 10"}));
+	// Nothing is left behind to run a second time.
+	const std::vector<std::string> asked = log.asked;
+	server.flush_command_queue();
+	EXPECT_EQ(log.asked, asked);
 }
 
 } // namespace test_rendering_server_free
