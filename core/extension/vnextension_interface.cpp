@@ -205,6 +205,38 @@ static uint64_t vnextension_object_get_instance_id(const Object *p_object) {
 	m_item(string_name_new_with_latin1_chars)         \
 	m_item(string_name_new_with_utf8_chars)           \
 	m_item(string_name_new_with_utf8_chars_and_len)   \
+	m_item(xml_parser_open_buffer) \
+	m_item(file_access_store_buffer) \
+	m_item(file_access_get_buffer) \
+	m_item(worker_thread_pool_add_native_group_task) \
+	m_item(worker_thread_pool_add_native_task) \
+	m_item(packed_byte_array_operator_index) \
+	m_item(packed_byte_array_operator_index_const) \
+	m_item(packed_color_array_operator_index) \
+	m_item(packed_color_array_operator_index_const) \
+	m_item(packed_float32_array_operator_index) \
+	m_item(packed_float32_array_operator_index_const) \
+	m_item(packed_float64_array_operator_index) \
+	m_item(packed_float64_array_operator_index_const) \
+	m_item(packed_int32_array_operator_index) \
+	m_item(packed_int32_array_operator_index_const) \
+	m_item(packed_int64_array_operator_index) \
+	m_item(packed_int64_array_operator_index_const) \
+	m_item(packed_string_array_operator_index) \
+	m_item(packed_string_array_operator_index_const) \
+	m_item(packed_vector2_array_operator_index) \
+	m_item(packed_vector2_array_operator_index_const) \
+	m_item(packed_vector3_array_operator_index) \
+	m_item(packed_vector3_array_operator_index_const) \
+	m_item(packed_vector4_array_operator_index) \
+	m_item(packed_vector4_array_operator_index_const) \
+	m_item(array_operator_index) \
+	m_item(array_operator_index_const) \
+	m_item(array_ref) \
+	m_item(array_set_typed) \
+	m_item(dictionary_operator_index) \
+	m_item(dictionary_operator_index_const) \
+	m_item(dictionary_set_typed) \
 	m_item(object_method_bind_call)                   \
 	m_item(object_method_bind_ptrcall)                \
 	m_item(object_destroy)                            \
@@ -213,8 +245,12 @@ static uint64_t vnextension_object_get_instance_id(const Object *p_object) {
 	m_item(object_set_instance_binding)               \
 	m_item(object_free_instance_binding)              \
 	m_item(object_set_instance)                       \
+	m_item(object_get_class_name) \
+	m_item(object_cast_to) \
 	m_item(object_get_instance_from_id)               \
 	m_item(object_get_instance_id)                    \
+	m_item(object_has_script_method) \
+	m_item(object_call_script_method) \
 	m_item(ref_get_object)                            \
 	m_item(ref_set_object)                            \
 	m_item(callable_custom_create)                    \

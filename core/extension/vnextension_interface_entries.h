@@ -36,6 +36,52 @@ void vnextension_string_operator_plus_eq_c32str(String *p_self, const char32_t *
 int64_t vnextension_string_resize(String *p_self, int64_t p_size);
 void vnextension_string_name_new_with_utf8_chars_and_len(StringName *r_dest, const char *p_contents, int64_t p_size);
 
+// XML, file, worker-pool, packed-array, array and dictionary entries.
+class Array;
+class Dictionary;
+class FileAccess;
+class WorkerThreadPool;
+class XMLParser;
+struct Color;
+struct Vector2;
+struct Vector3;
+struct Vector4;
+template <typename T>
+class Vector;
+
+int64_t vnextension_xml_parser_open_buffer(XMLParser *p_parser, const uint8_t *p_buffer, uint64_t p_size);
+uint8_t vnextension_file_access_store_buffer(FileAccess *p_file, const uint8_t *p_src, uint64_t p_length);
+uint64_t vnextension_file_access_get_buffer(const FileAccess *p_file, uint8_t *p_dst, uint64_t p_length);
+int64_t vnextension_worker_thread_pool_add_native_group_task(WorkerThreadPool *p_pool, void (*p_func)(void *, uint32_t), void *p_userdata, int32_t p_elements, int32_t p_tasks, uint8_t p_high_priority, const String *p_description);
+int64_t vnextension_worker_thread_pool_add_native_task(WorkerThreadPool *p_pool, void (*p_func)(void *), void *p_userdata, uint8_t p_high_priority, const String *p_description);
+
+// The packed-array kinds with their element types, in registration order.
+#define VNEXTENSION_PACKED_ARRAYS(m_item) \
+	m_item(byte, uint8_t)                \
+	m_item(color, Color)                 \
+	m_item(float32, float)               \
+	m_item(float64, double)              \
+	m_item(int32, int32_t)               \
+	m_item(int64, int64_t)               \
+	m_item(string, String)               \
+	m_item(vector2, Vector2)             \
+	m_item(vector3, Vector3)             \
+	m_item(vector4, Vector4)
+
+#define VNEXTENSION_DECLARE_PACKED_ARRAY_INDEX(m_kind, m_type)                                     \
+	m_type *vnextension_packed_##m_kind##_array_operator_index(Vector<m_type> *p_self, int64_t p_index); \
+	const m_type *vnextension_packed_##m_kind##_array_operator_index_const(const Vector<m_type> *p_self, int64_t p_index);
+VNEXTENSION_PACKED_ARRAYS(VNEXTENSION_DECLARE_PACKED_ARRAY_INDEX)
+#undef VNEXTENSION_DECLARE_PACKED_ARRAY_INDEX
+
+Variant *vnextension_array_operator_index(Array *p_self, int64_t p_index);
+const Variant *vnextension_array_operator_index_const(const Array *p_self, int64_t p_index);
+void vnextension_array_ref(Array *p_self, const Array *p_from);
+void vnextension_array_set_typed(Array *p_self, int32_t p_type, const StringName *p_class_name, const Variant *p_script);
+Variant *vnextension_dictionary_operator_index(Dictionary *p_self, const Variant *p_key);
+const Variant *vnextension_dictionary_operator_index_const(const Dictionary *p_self, const Variant *p_key);
+void vnextension_dictionary_set_typed(Dictionary *p_self, int32_t p_key_type, const StringName *p_key_class_name, const Variant *p_key_script, int32_t p_value_type, const StringName *p_value_class_name, const Variant *p_value_script);
+
 // Wide text crosses as UTF-16, as on the platforms whose wide characters
 // are 16 bits.
 #define vnextension_string_new_with_wide_chars vnextension_string_new_with_utf16_chars
@@ -58,6 +104,10 @@ void *vnextension_object_get_instance_binding(Object *p_object, void *p_token, c
 void vnextension_object_set_instance_binding(Object *p_object, void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
 void vnextension_object_free_instance_binding(Object *p_object, void *p_token);
 Object *vnextension_object_get_instance_from_id(uint64_t p_id);
+uint8_t vnextension_object_get_class_name(const Object *p_object, const void *p_library, StringName *r_class_name);
+Object *vnextension_object_cast_to(Object *p_object, void *p_class_tag);
+uint8_t vnextension_object_has_script_method(const Object *p_object, const StringName *p_method);
+void vnextension_object_call_script_method(Object *p_object, const StringName *p_method, const Variant **p_args, int64_t p_argument_count, Variant *r_return, VNExtensionCallError *r_error);
 Object *vnextension_ref_get_object(const Ref<RefCounted> *p_ref);
 void vnextension_ref_set_object(Ref<RefCounted> *p_ref, Object *p_object);
 

@@ -1,0 +1,57 @@
+#include "servers/rendering/rendering_server_default.h"
+
+#include "core/error/error_macros.h"
+#include "servers/rendering/renderer_owners.h"
+
+RenderingServerDefault::RenderingServerDefault(const Owners &p_owners)
+    : owners(p_owners), server_thread(Thread::get_caller_id()) {
+}
+
+void RenderingServerDefault::_queue(void (RenderingServerDefault::*p_method)(RID), RID p_rid) {
+	MutexLock lock(command_mutex);
+	commands.push_back({p_method, p_rid});
+}
+
+void RenderingServerDefault::flush_command_queue() {
+	ERR_FAIL_COND(!is_on_server_thread());
+	// Taken out of the queue first: a command that queues or flushes again
+	// (an owner's release calling back into the server) finds a fresh queue.
+	LocalVector<Command> running;
+	{
+		MutexLock lock(command_mutex);
+		if (commands.is_empty()) {
+			return;
+		}
+		SWAP(commands, running);
+	}
+	// Run outside the lock, so other threads can keep queueing meanwhile.
+	for (const Command &command : running) {
+		(this->*command.method)(command.rid);
+	}
+}
+
+void RenderingServerDefault::free_rid(RID p_rid) {
+	if (!is_on_server_thread()) {
+		_queue(&RenderingServerDefault::_free_rid, p_rid);
+		return;
+	}
+	// A release never overtakes what was queued before it.
+	flush_command_queue();
+	_free_rid(p_rid);
+}
+
+void RenderingServerDefault::_free_rid(RID p_rid) {
+	if (p_rid.is_null()) {
+		return;
+	}
+	if (owners.utilities->free(p_rid)) {
+		return;
+	}
+	if (owners.canvas->free(p_rid)) {
+		return;
+	}
+	if (owners.viewport->free(p_rid)) {
+		return;
+	}
+	owners.scene->free(p_rid);
+}
