@@ -11,7 +11,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+// Named, so the helpers cannot clash with those of files built alongside.
+namespace input_event_bind_test {
 
 // The event classes enter the class database through their rows of the core
 // class table, as at start-up.
@@ -416,4 +417,4 @@ TEST_F(InputEventBindTest, ActionQueriesGoThroughTheActionMap) {
 	EXPECT_EQ(call(event, "is_action_released", {jump}), Variant(false));
 }
 
-} // namespace
+} // namespace input_event_bind_test
