@@ -41,6 +41,9 @@ protected:
 	}
 
 
+protected:
+	static void _bind_methods();
+
 public:
 	// Events that Input makes by emulation; stored in an action, any device.
 	static constexpr int DEVICE_ID_EMULATION = -1;
@@ -83,6 +86,9 @@ class InputEventFromWindow : public InputEvent {
 
 	int64_t window_id = 0;
 
+protected:
+	static void _bind_methods();
+
 public:
 	void set_window_id(int64_t p_id);
 	int64_t get_window_id() const { return window_id; }
@@ -99,6 +105,9 @@ class InputEventWithModifiers : public InputEventFromWindow {
 
 protected:
 	void _validate_property(PropertyInfo &p_property) const override;
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_command_or_control_autoremap(bool p_enabled);
@@ -137,6 +146,9 @@ class InputEventKey : public InputEventWithModifiers {
 	String _field_text(Key p_field) const;
 	// The codes that decide, by priority, are equal (location too, when this one has it).
 	bool _codes_match(const InputEventKey *p_key) const;
+
+protected:
+	static void _bind_methods();
 
 public:
 	int get_code_priority() const { return _code_priority(); }
@@ -182,6 +194,9 @@ class InputEventMouse : public InputEventWithModifiers {
 	Vector2 pos;
 	Vector2 global_pos;
 
+protected:
+	static void _bind_methods();
+
 public:
 	void set_button_mask(BitField<MouseButtonMask> p_mask);
 	BitField<MouseButtonMask> get_button_mask() const { return button_mask; }
@@ -197,6 +212,9 @@ class InputEventMouseButton : public InputEventMouse {
 	float factor = 1;
 	MouseButton button_index = MouseButton::NONE;
 	bool double_click = false;
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_factor(float p_factor) { factor = p_factor; }
@@ -229,6 +247,9 @@ class InputEventMouseMotion : public InputEventMouse {
 	Vector2 screen_velocity;
 	bool pen_inverted = false;
 
+protected:
+	static void _bind_methods();
+
 public:
 	void set_tilt(const Vector2 &p_tilt) { tilt = p_tilt; }
 	Vector2 get_tilt() const { return tilt; }
@@ -259,6 +280,9 @@ class InputEventJoypadMotion : public InputEvent {
 	JoyAxis axis = (JoyAxis)0;
 	float axis_value = 0;
 
+protected:
+	static void _bind_methods();
+
 public:
 	// Accepts JoyAxis::INVALID to JoyAxis::MAX inclusive.
 	void set_axis(JoyAxis p_axis);
@@ -284,6 +308,9 @@ class InputEventJoypadButton : public InputEvent {
 	JoyButton button_index = (JoyButton)0;
 	float pressure = 0;
 
+protected:
+	static void _bind_methods();
+
 public:
 	void set_button_index(JoyButton p_index);
 	JoyButton get_button_index() const { return button_index; }
@@ -308,6 +335,9 @@ class InputEventScreenTouch : public InputEventFromWindow {
 	int32_t index = 0;
 	Vector2 pos;
 	bool double_tap = false;
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_index(int32_t p_index) { index = p_index; }
@@ -338,6 +368,9 @@ class InputEventScreenDrag : public InputEventFromWindow {
 	Vector2 tilt;
 	float pressure = 0;
 	bool pen_inverted = false;
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_index(int32_t p_index) { index = p_index; }
@@ -374,6 +407,9 @@ class InputEventAction : public InputEvent {
 	float strength = 1.0f;
 	int32_t event_index = -1;
 
+protected:
+	static void _bind_methods();
+
 public:
 	void set_action(const StringName &p_action) { action = p_action; }
 	StringName get_action() const { return action; }
@@ -404,6 +440,9 @@ protected:
 	// Device, window, modifiers, position and metadata of a transformed copy.
 	void _xform_into(InputEventGesture *r_event, const Transform2D &p_xform, const Vector2 &p_local_ofs) const;
 
+protected:
+	static void _bind_methods();
+
 public:
 	void set_position(const Vector2 &p_pos) { pos = p_pos; }
 	Vector2 get_position() const { return pos; }
@@ -413,6 +452,9 @@ class InputEventMagnifyGesture : public InputEventGesture {
 	VNCLASS(InputEventMagnifyGesture, InputEventGesture);
 
 	float factor = 1.0f;
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_factor(float p_factor) { factor = p_factor; }
@@ -429,6 +471,9 @@ class InputEventPanGesture : public InputEventGesture {
 	VNCLASS(InputEventPanGesture, InputEventGesture);
 
 	Vector2 delta;
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_delta(const Vector2 &p_delta) { delta = p_delta; }
@@ -453,6 +498,9 @@ class InputEventMIDI : public InputEvent {
 	int32_t pressure = 0;
 	int32_t controller_number = 0;
 	int32_t controller_value = 0;
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_channel(int32_t p_channel) { channel = p_channel; }
@@ -483,6 +531,9 @@ class InputEventShortcut : public InputEvent {
 	VNCLASS(InputEventShortcut, InputEvent);
 
 	Ref<Shortcut> shortcut;
+
+protected:
+	static void _bind_methods();
 
 public:
 	void set_shortcut(const Ref<Shortcut> &p_shortcut);
