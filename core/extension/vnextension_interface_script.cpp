@@ -66,7 +66,7 @@ void ScriptInstanceExtension::validate_property(PropertyInfo &p_property) const 
 		return;
 	}
 	const StringName name = p_property.name;
-	VNExtensionPropertyRecord record = { uint32_t(p_property.type), &name, &p_property.class_name, uint32_t(p_property.hint), &p_property.hint_string, p_property.usage };
+	VNExtensionPropertyRecord record = {uint32_t(p_property.type), &name, &p_property.class_name, uint32_t(p_property.hint), &p_property.hint_string, p_property.usage};
 	if (!native_info->validate_property_func(instance, &record)) {
 		return;
 	}
@@ -138,7 +138,7 @@ int ScriptInstanceExtension::get_method_argument_count(const StringName &p_metho
 Variant ScriptInstanceExtension::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	Variant ret;
 	if (native_info->call_func) {
-		VNExtensionCallError error = { Callable::CallError::CALL_OK, 0, 0 };
+		VNExtensionCallError error = {Callable::CallError::CALL_OK, 0, 0};
 		native_info->call_func(instance, &p_method, p_args, p_argcount, &ret, &error);
 		r_error.error = Callable::CallError::Error(error.error);
 		r_error.argument = error.argument;

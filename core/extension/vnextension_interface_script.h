@@ -25,34 +25,34 @@ static_assert(offsetof(VNExtensionMethodInfoRecord, default_arguments) == 88);
 typedef void *VNExtensionScriptInstanceDataPtr;
 typedef void (*VNExtensionScriptInstancePropertyStateAdd)(const StringName *p_name, const Variant *p_value, void *p_userdata);
 
-#define VNEXTENSION_SCRIPT_CALLBACK_TYPES                                                                                                                         \
-	typedef uint8_t (*Set)(VNExtensionScriptInstanceDataPtr, const StringName *, const Variant *);                                                                 \
-	typedef uint8_t (*Get)(VNExtensionScriptInstanceDataPtr, const StringName *, Variant *);                                                                       \
-	typedef const VNExtensionPropertyRecord *(*GetPropertyList)(VNExtensionScriptInstanceDataPtr, uint32_t *);                                                    \
-	typedef uint8_t (*PropertyCanRevert)(VNExtensionScriptInstanceDataPtr, const StringName *);                                                                  \
-	typedef uint8_t (*PropertyGetRevert)(VNExtensionScriptInstanceDataPtr, const StringName *, Variant *);                                                        \
-	typedef Object *(*GetOwner)(VNExtensionScriptInstanceDataPtr);                                                                                               \
-	typedef void (*GetPropertyState)(VNExtensionScriptInstanceDataPtr, VNExtensionScriptInstancePropertyStateAdd, void *);                                       \
-	typedef const VNExtensionMethodInfoRecord *(*GetMethodList)(VNExtensionScriptInstanceDataPtr, uint32_t *);                                                    \
-	typedef uint32_t (*GetPropertyType)(VNExtensionScriptInstanceDataPtr, const StringName *, uint8_t *);                                                        \
-	typedef uint8_t (*HasMethod)(VNExtensionScriptInstanceDataPtr, const StringName *);                                                                          \
-	typedef void (*Call)(VNExtensionScriptInstanceDataPtr, const StringName *, const Variant **, int64_t, Variant *, VNExtensionCallError *);                    \
-	typedef void (*ToString)(VNExtensionScriptInstanceDataPtr, uint8_t *, String *);                                                                              \
-	typedef void (*RefCountIncremented)(VNExtensionScriptInstanceDataPtr);                                                                                       \
-	typedef uint8_t (*RefCountDecremented)(VNExtensionScriptInstanceDataPtr);                                                                                    \
-	typedef Object *(*GetScript)(VNExtensionScriptInstanceDataPtr);                                                                                              \
-	typedef uint8_t (*IsPlaceholder)(VNExtensionScriptInstanceDataPtr);                                                                                          \
-	typedef uint8_t (*GetFallback)(VNExtensionScriptInstanceDataPtr, const StringName *, Variant *);                                                              \
-	typedef void *(*GetLanguage)(VNExtensionScriptInstanceDataPtr);                                                                                              \
-	typedef void (*Free)(VNExtensionScriptInstanceDataPtr);                                                                                                      \
-	typedef void (*FreePropertyListLegacy)(VNExtensionScriptInstanceDataPtr, const VNExtensionPropertyRecord *);                                                  \
-	typedef void (*FreeMethodListLegacy)(VNExtensionScriptInstanceDataPtr, const VNExtensionMethodInfoRecord *);                                                  \
-	typedef void (*NotificationLegacy)(VNExtensionScriptInstanceDataPtr, int32_t);                                                                               \
-	typedef void (*FreePropertyList)(VNExtensionScriptInstanceDataPtr, const VNExtensionPropertyRecord *, uint32_t);                                              \
-	typedef void (*FreeMethodList)(VNExtensionScriptInstanceDataPtr, const VNExtensionMethodInfoRecord *, uint32_t);                                              \
-	typedef uint8_t (*GetClassCategory)(VNExtensionScriptInstanceDataPtr, VNExtensionPropertyRecord *);                                                           \
-	typedef uint8_t (*ValidateProperty)(VNExtensionScriptInstanceDataPtr, VNExtensionPropertyRecord *);                                                           \
-	typedef int64_t (*GetMethodArgumentCount)(VNExtensionScriptInstanceDataPtr, const StringName *, uint8_t *);                                                  \
+#define VNEXTENSION_SCRIPT_CALLBACK_TYPES                                                                                                     \
+	typedef uint8_t (*Set)(VNExtensionScriptInstanceDataPtr, const StringName *, const Variant *);                                            \
+	typedef uint8_t (*Get)(VNExtensionScriptInstanceDataPtr, const StringName *, Variant *);                                                  \
+	typedef const VNExtensionPropertyRecord *(*GetPropertyList)(VNExtensionScriptInstanceDataPtr, uint32_t *);                                \
+	typedef uint8_t (*PropertyCanRevert)(VNExtensionScriptInstanceDataPtr, const StringName *);                                               \
+	typedef uint8_t (*PropertyGetRevert)(VNExtensionScriptInstanceDataPtr, const StringName *, Variant *);                                    \
+	typedef Object *(*GetOwner)(VNExtensionScriptInstanceDataPtr);                                                                            \
+	typedef void (*GetPropertyState)(VNExtensionScriptInstanceDataPtr, VNExtensionScriptInstancePropertyStateAdd, void *);                    \
+	typedef const VNExtensionMethodInfoRecord *(*GetMethodList)(VNExtensionScriptInstanceDataPtr, uint32_t *);                                \
+	typedef uint32_t (*GetPropertyType)(VNExtensionScriptInstanceDataPtr, const StringName *, uint8_t *);                                     \
+	typedef uint8_t (*HasMethod)(VNExtensionScriptInstanceDataPtr, const StringName *);                                                       \
+	typedef void (*Call)(VNExtensionScriptInstanceDataPtr, const StringName *, const Variant **, int64_t, Variant *, VNExtensionCallError *); \
+	typedef void (*ToString)(VNExtensionScriptInstanceDataPtr, uint8_t *, String *);                                                          \
+	typedef void (*RefCountIncremented)(VNExtensionScriptInstanceDataPtr);                                                                    \
+	typedef uint8_t (*RefCountDecremented)(VNExtensionScriptInstanceDataPtr);                                                                 \
+	typedef Object *(*GetScript)(VNExtensionScriptInstanceDataPtr);                                                                           \
+	typedef uint8_t (*IsPlaceholder)(VNExtensionScriptInstanceDataPtr);                                                                       \
+	typedef uint8_t (*GetFallback)(VNExtensionScriptInstanceDataPtr, const StringName *, Variant *);                                          \
+	typedef void *(*GetLanguage)(VNExtensionScriptInstanceDataPtr);                                                                           \
+	typedef void (*Free)(VNExtensionScriptInstanceDataPtr);                                                                                   \
+	typedef void (*FreePropertyListLegacy)(VNExtensionScriptInstanceDataPtr, const VNExtensionPropertyRecord *);                              \
+	typedef void (*FreeMethodListLegacy)(VNExtensionScriptInstanceDataPtr, const VNExtensionMethodInfoRecord *);                              \
+	typedef void (*NotificationLegacy)(VNExtensionScriptInstanceDataPtr, int32_t);                                                            \
+	typedef void (*FreePropertyList)(VNExtensionScriptInstanceDataPtr, const VNExtensionPropertyRecord *, uint32_t);                          \
+	typedef void (*FreeMethodList)(VNExtensionScriptInstanceDataPtr, const VNExtensionMethodInfoRecord *, uint32_t);                          \
+	typedef uint8_t (*GetClassCategory)(VNExtensionScriptInstanceDataPtr, VNExtensionPropertyRecord *);                                       \
+	typedef uint8_t (*ValidateProperty)(VNExtensionScriptInstanceDataPtr, VNExtensionPropertyRecord *);                                       \
+	typedef int64_t (*GetMethodArgumentCount)(VNExtensionScriptInstanceDataPtr, const StringName *, uint8_t *);                               \
 	typedef void (*Notification)(VNExtensionScriptInstanceDataPtr, int32_t, uint8_t);
 
 struct VNExtensionScriptInstanceRecord {

@@ -26,7 +26,7 @@ struct Log {
 	int created = 0;
 	int freed = 0;
 	int notified = -1;
-	int reversed = -1; // -1: the older form, which has no flag
+	int reversed = -1;         // -1: the older form, which has no flag
 	int list_freed_count = -1; // -1: not freed, -2: freed without a count
 };
 Log log;
@@ -78,7 +78,7 @@ protected:
 	const StringName property_name = "speed";
 
 	void SetUp() override {
-		properties[0] = { uint32_t(Variant::FLOAT), const_cast<StringName *>(&property_name), nullptr, 0, nullptr, 6 };
+		properties[0] = {uint32_t(Variant::FLOAT), const_cast<StringName *>(&property_name), nullptr, 0, nullptr, 6};
 		ClassDB::register_class<Object>();
 		VNExtension::clear_interface_registry();
 		VNExtension::setup_interface_registry();
@@ -161,7 +161,7 @@ TEST_F(OlderCreationRecordTest, VersionTwoAndThreeUseTheNewerNotificationAndThei
 }
 
 TEST_F(OlderCreationRecordTest, UnexposedClassesOfVersionsTwoAndThreeAreStillMadeByName) {
-	for (const int version : { 2, 3 }) {
+	for (const int version : {2, 3}) {
 		if (version == 2) {
 			VNExtensionClassCreationRecord2 record = record_with_shared_fields<VNExtensionClassCreationRecord2>();
 			add("classdb_register_extension_class2", record);
@@ -195,7 +195,7 @@ TEST_F(OlderCreationRecordTest, OlderRecordsAreRefusedLikeTheNewestOne) {
 // configuration files load as resources; it leaves a manager it did not
 // make to its owner.
 TEST(ExtensionStartUpTest, CoreRegistrationMakesThePublishedManagerOnlyWhenNoneExists) {
-	for (const bool own_manager : { false, true }) {
+	for (const bool own_manager : {false, true}) {
 		ASSERT_EQ(VNExtensionManager::get_singleton(), nullptr);
 		VNExtensionManager *mine = own_manager ? memnew(VNExtensionManager) : nullptr;
 		Engine engine;

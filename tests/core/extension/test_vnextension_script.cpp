@@ -48,17 +48,17 @@ void *language_of(void *) {
 // The names the library's records point at, made per test so none outlives
 // the name table.
 struct LibraryNames {
-	StringName properties[2] = { "speed", "label" };
+	StringName properties[2] = {"speed", "label"};
 	StringName method = "jump";
-	StringName arguments[2] = { "height", "tag" };
+	StringName arguments[2] = {"height", "tag"};
 };
 LibraryNames *names = nullptr;
 
 // Two properties.
 const VNExtensionPropertyRecord *list_two(void *, uint32_t *r_count) {
 	static VNExtensionPropertyRecord records[2];
-	records[0] = { uint32_t(Variant::FLOAT), &names->properties[0], nullptr, 0, nullptr, 6 };
-	records[1] = { uint32_t(Variant::STRING), &names->properties[1], nullptr, 0, nullptr, 2 };
+	records[0] = {uint32_t(Variant::FLOAT), &names->properties[0], nullptr, 0, nullptr, 6};
+	records[1] = {uint32_t(Variant::STRING), &names->properties[1], nullptr, 0, nullptr, 2};
 	*r_count = 2;
 	return records;
 }
@@ -76,13 +76,13 @@ const VNExtensionMethodInfoRecord *list_methods(void *, uint32_t *r_count) {
 	static VNExtensionPropertyRecord args[2];
 	static VNExtensionMethodInfoRecord method;
 	static Variant defaults[2];
-	args[0] = { uint32_t(Variant::INT), &names->arguments[0], nullptr, 0, nullptr, 6 };
-	args[1] = { uint32_t(Variant::STRING), &names->arguments[1], nullptr, 0, nullptr, 6 };
+	args[0] = {uint32_t(Variant::INT), &names->arguments[0], nullptr, 0, nullptr, 6};
+	args[1] = {uint32_t(Variant::STRING), &names->arguments[1], nullptr, 0, nullptr, 6};
 	defaults[0] = 7;
 	defaults[1] = "up";
 	method = {};
 	method.name = &names->method;
-	method.return_value = { uint32_t(Variant::BOOL), nullptr, nullptr, 0, nullptr, 6 };
+	method.return_value = {uint32_t(Variant::BOOL), nullptr, nullptr, 0, nullptr, 6};
 	method.flags = METHOD_FLAG_VIRTUAL;
 	method.id = 3;
 	method.argument_count = 2;
@@ -140,7 +140,7 @@ TEST_F(ScriptInstanceEntryTest, VersionOneNotificationsArriveWithTheCodeOnly) {
 	record.notification_func = nullptr; // the instance keeps its own copy
 	owner->notification(12, false);
 	owner->notification(13, true);
-	EXPECT_EQ(trace.calls, (std::vector<std::string>{ "n12", "n13" }));
+	EXPECT_EQ(trace.calls, (std::vector<std::string>{"n12", "n13"}));
 }
 
 TEST_F(ScriptInstanceEntryTest, VersionTwoAndThreePassTheReversedFlag) {
@@ -154,7 +154,7 @@ TEST_F(ScriptInstanceEntryTest, VersionTwoAndThreePassTheReversedFlag) {
 	instance = create("script_instance_create3", three);
 	instance->notification(6, false);
 	memdelete(instance);
-	EXPECT_EQ(trace.calls, (std::vector<std::string>{ "n5r", "n6f" }));
+	EXPECT_EQ(trace.calls, (std::vector<std::string>{"n5r", "n6f"}));
 }
 
 TEST_F(ScriptInstanceEntryTest, VersionTwoPropertyValidationIsNeverCalled) {
@@ -173,22 +173,23 @@ TEST_F(ScriptInstanceEntryTest, VersionTwoPropertyValidationIsNeverCalled) {
 	EXPECT_EQ(property.type, Variant::STRING);
 	EXPECT_EQ(property.name, "speed");
 	memdelete(instance);
-	EXPECT_EQ(trace.calls, (std::vector<std::string>{ "validate" }));
+	EXPECT_EQ(trace.calls, (std::vector<std::string>{"validate"}));
 }
 
 TEST_F(ScriptInstanceEntryTest, PropertyListsAreConvertedAndGivenBackInTheirForm) {
 	const struct {
 		const char *version;
 		int64_t freed_count;
-	} cases[] = { { "counted", 2 }, { "legacy", -1 } };
+	} cases[] = {{"counted", 2}, {"legacy", -1}};
 	for (const auto &c : cases) {
 		trace = Trace();
 		ScriptInstance *instance = nullptr;
+		// A version 3 record must outlive its instance; version 1 is copied.
+		VNExtensionScriptInstanceRecord3 record3 = {};
 		if (c.freed_count >= 0) {
-			VNExtensionScriptInstanceRecord3 record = {};
-			record.get_property_list_func = &list_two;
-			record.free_property_list_func = &free_list_counted;
-			instance = create("script_instance_create3", record);
+			record3.get_property_list_func = &list_two;
+			record3.free_property_list_func = &free_list_counted;
+			instance = create("script_instance_create3", record3);
 		} else {
 			VNExtensionScriptInstanceRecord record = {};
 			record.get_property_list_func = &list_two;
@@ -255,6 +256,7 @@ TEST_F(ScriptInstanceEntryTest, MissingCallbacksGiveTheNeutralAnswers) {
 	attach(create("script_instance_create3", record));
 	EXPECT_EQ(owner->to_string(), owner->class_to_string());
 	EXPECT_FALSE(owner->to_string().is_empty());
+	attach(nullptr); // before the record goes
 }
 
 TEST_F(ScriptInstanceEntryTest, ReplacingAnInstanceFreesTheOldOneOnce) {
@@ -293,14 +295,15 @@ TEST_F(ScriptInstanceEntryTest, TheLibrarysDataIsFoundOnlyThroughItsLanguage) {
 		Object *language;
 		void *expected;
 	} cases[] = {
-		{ owner, &language, &data },
-		{ owner, &other_language, nullptr },
-		{ nullptr, &language, nullptr },
-		{ owner, nullptr, nullptr },
+	    {owner, &language, &data},
+	    {owner, &other_language, nullptr},
+	    {nullptr, &language, nullptr},
+	    {owner, nullptr, nullptr},
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(get(c.object, c.language), c.expected);
 	}
+	attach(nullptr);
 }
 
 TEST_F(ScriptInstanceEntryTest, PlaceholdersAreUpdatedFromArraysAndDictionaries) {
