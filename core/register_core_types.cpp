@@ -45,6 +45,7 @@
 #include "core/object/property_info.h"
 #include "core/object/script_backtrace.h"
 #include "core/extension/vnextension_manager.h"
+#include "core/extension/vnextension_resource_loader.h"
 #include "core/debugger/engine_profiler.h"
 #include "core/object/script_language_extension.h"
 #include "core/object/undo_redo.h"
@@ -234,6 +235,9 @@ Ref<ResourceFormatLoaderCrypto> core_crypto_loader;
 Ref<ResourceFormatSaverJSON> core_json_saver;
 Ref<ResourceFormatLoaderJSON> core_json_loader;
 ResourceUID *core_resource_uid = nullptr;
+// Made here unless a manager already exists (one a test made itself).
+VNExtensionManager *core_extension_manager = nullptr;
+Ref<VNExtensionResourceLoader> core_extension_loader;
 WorkerThreadPool *core_worker_thread_pool = nullptr;
 
 const struct {
@@ -274,7 +278,7 @@ const SingletonRow core_singletons[] = {
 	{"Input", [] { return static_cast<Object *>(Input::get_singleton()); }, nullptr},
 	{"InputMap", nullptr, nullptr},
 	{"EngineDebugger", [] { return static_cast<Object *>(CoreBind::EngineDebugger::get_singleton()); }, nullptr},
-	{"VNExtensionManager", nullptr, nullptr},
+	{"VNExtensionManager", [] { return static_cast<Object *>(VNExtensionManager::get_singleton()); }, nullptr},
 	{"ResourceUID", [] { return static_cast<Object *>(ResourceUID::get_singleton()); }, nullptr},
 	{"WorkerThreadPool", [] { return static_cast<Object *>(WorkerThreadPool::get_singleton()); }, nullptr},
 };
@@ -410,6 +414,11 @@ void setup_core_types() {
 		core_resource_uid = memnew(ResourceUID);
 	}
 	register_class_rows(LAST_DATA_CLASS + 1, int(std::size(core_class_table)));
+	if (VNExtensionManager::get_singleton() == nullptr) {
+		core_extension_manager = memnew(VNExtensionManager);
+	}
+	core_extension_loader = Ref<VNExtensionResourceLoader>::instantiate();
+	ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>(core_extension_loader.ptr()));
 
 	for (const auto &native : core_native_structs) {
 		ClassDB::register_native_struct(native.name, native.code, native.size);
@@ -451,6 +460,12 @@ void teardown_core_types() {
 	core_json_saver.unref();
 	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_crypto_loader.ptr()));
 	core_crypto_loader.unref();
+	ResourceLoader::remove_resource_format_loader(Ref<ResourceFormatLoader>(core_extension_loader.ptr()));
+	core_extension_loader.unref();
+	if (core_extension_manager) {
+		memdelete(core_extension_manager);
+		core_extension_manager = nullptr;
+	}
 	if (core_time) {
 		memdelete(core_time);
 		core_time = nullptr;

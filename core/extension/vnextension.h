@@ -86,12 +86,95 @@ struct VNExtensionClassCreationRecord5 {
 };
 typedef VNExtensionClassCreationRecord5 VNExtensionClassCreationRecord4;
 
+// Older creation records, widened to the newest form on registration.
+typedef void (*VNExtensionClassNotificationLegacy)(void *p_instance, int32_t p_what);
+typedef void (*VNExtensionClassFreePropertyListLegacy)(void *p_instance, const ExtensionPropertyInfo *p_list);
+typedef uint64_t (*VNExtensionClassGetRID)(void *p_instance);
+
+struct VNExtensionClassCreationRecord {
+	uint8_t is_virtual;
+	uint8_t is_abstract;
+	bool (*set)(void *p_instance, const StringName *p_name, const Variant *p_value);
+	bool (*get)(void *p_instance, const StringName *p_name, Variant *r_ret);
+	const ExtensionPropertyInfo *(*get_property_list)(void *p_instance, uint32_t *r_count);
+	VNExtensionClassFreePropertyListLegacy free_property_list;
+	bool (*property_can_revert)(void *p_instance, const StringName *p_name);
+	bool (*property_get_revert)(void *p_instance, const StringName *p_name, Variant *r_ret);
+	VNExtensionClassNotificationLegacy notification;
+	void (*to_string)(void *p_instance, bool *r_is_valid, String *r_out);
+	void (*reference)(void *p_instance);
+	void (*unreference)(void *p_instance);
+	ExtensionClassRecord::CreateInstanceLegacy create_instance;
+	void (*free_instance)(void *p_class_userdata, void *p_instance);
+	ExtensionClassRecord::VirtualByName get_virtual;
+	VNExtensionClassGetRID get_rid;
+	void *class_userdata;
+};
+
+struct VNExtensionClassCreationRecord2 {
+	uint8_t is_virtual;
+	uint8_t is_abstract;
+	uint8_t is_exposed;
+	bool (*set)(void *p_instance, const StringName *p_name, const Variant *p_value);
+	bool (*get)(void *p_instance, const StringName *p_name, Variant *r_ret);
+	const ExtensionPropertyInfo *(*get_property_list)(void *p_instance, uint32_t *r_count);
+	VNExtensionClassFreePropertyListLegacy free_property_list;
+	bool (*property_can_revert)(void *p_instance, const StringName *p_name);
+	bool (*property_get_revert)(void *p_instance, const StringName *p_name, Variant *r_ret);
+	bool (*validate_property)(void *p_instance, ExtensionPropertyInfo *p_property);
+	void (*notification)(void *p_instance, int32_t p_what, bool p_reversed);
+	void (*to_string)(void *p_instance, bool *r_is_valid, String *r_out);
+	void (*reference)(void *p_instance);
+	void (*unreference)(void *p_instance);
+	ExtensionClassRecord::CreateInstanceLegacy create_instance;
+	void (*free_instance)(void *p_class_userdata, void *p_instance);
+	void *(*recreate_instance)(void *p_class_userdata, Object *p_object);
+	ExtensionClassRecord::VirtualByName get_virtual;
+	ExtensionClassRecord::VirtualByName get_virtual_call_data;
+	ExtensionClassRecord::CallVirtualWithData call_virtual_with_data;
+	VNExtensionClassGetRID get_rid;
+	void *class_userdata;
+};
+
+// The version 2 layout with is_runtime and a counted free_property_list.
+struct VNExtensionClassCreationRecord3 {
+	uint8_t is_virtual;
+	uint8_t is_abstract;
+	uint8_t is_exposed;
+	uint8_t is_runtime;
+	bool (*set)(void *p_instance, const StringName *p_name, const Variant *p_value);
+	bool (*get)(void *p_instance, const StringName *p_name, Variant *r_ret);
+	const ExtensionPropertyInfo *(*get_property_list)(void *p_instance, uint32_t *r_count);
+	void (*free_property_list)(void *p_instance, const ExtensionPropertyInfo *p_list, uint32_t p_count);
+	bool (*property_can_revert)(void *p_instance, const StringName *p_name);
+	bool (*property_get_revert)(void *p_instance, const StringName *p_name, Variant *r_ret);
+	bool (*validate_property)(void *p_instance, ExtensionPropertyInfo *p_property);
+	void (*notification)(void *p_instance, int32_t p_what, bool p_reversed);
+	void (*to_string)(void *p_instance, bool *r_is_valid, String *r_out);
+	void (*reference)(void *p_instance);
+	void (*unreference)(void *p_instance);
+	ExtensionClassRecord::CreateInstanceLegacy create_instance;
+	void (*free_instance)(void *p_class_userdata, void *p_instance);
+	void *(*recreate_instance)(void *p_class_userdata, Object *p_object);
+	ExtensionClassRecord::VirtualByName get_virtual;
+	ExtensionClassRecord::VirtualByName get_virtual_call_data;
+	ExtensionClassRecord::CallVirtualWithData call_virtual_with_data;
+	VNExtensionClassGetRID get_rid;
+	void *class_userdata;
+};
+
 static_assert(sizeof(VNExtensionInitialization) == 32);
 static_assert(sizeof(VNExtensionLoopCallbacks) == 24);
 static_assert(sizeof(VNExtensionPropertyRecord) == 48);
 static_assert(sizeof(VNExtensionClassMethodRecord) == 88);
 static_assert(sizeof(VNExtensionClassCreationRecord5) == 160);
 static_assert(offsetof(VNExtensionClassCreationRecord5, class_userdata) == 152);
+static_assert(sizeof(VNExtensionClassCreationRecord) == 128);
+static_assert(offsetof(VNExtensionClassCreationRecord, get_rid) == 112);
+static_assert(sizeof(VNExtensionClassCreationRecord2) == 160);
+static_assert(offsetof(VNExtensionClassCreationRecord2, get_rid) == 144);
+static_assert(sizeof(VNExtensionClassCreationRecord3) == 160);
+static_assert(offsetof(VNExtensionClassCreationRecord3, class_userdata) == 152);
 static_assert(offsetof(VNExtensionClassMethodRecord, default_arguments) == 80);
 
 // Reaches one library's code: a dynamic library or a function already in

@@ -6,8 +6,22 @@
 #include "core/object/class_db.h"
 #include "core/string/vformat.h"
 
+#include <type_traits>
+
+// The callbacks of the older creation records that have no place in the
+// newest form.
+struct LegacyClassCallbacks {
+	bool allow_unexposed_instantiation = false;
+	VNExtensionClassNotificationLegacy notification = nullptr;
+	VNExtensionClassFreePropertyListLegacy free_property_list = nullptr;
+	ExtensionClassRecord::CreateInstanceLegacy create_instance = nullptr;
+	VNExtensionClassGetRID get_rid = nullptr;
+	ExtensionClassRecord::VirtualByName get_virtual = nullptr;
+	ExtensionClassRecord::VirtualByName get_virtual_call_data = nullptr;
+};
+
 struct VNExtensionClassRegistration {
-	static void register_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, bool p_allow_unexposed_instantiation);
+	static void register_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, const LegacyClassCallbacks *p_legacy);
 	static void unregister_class(void *p_library, const StringName *p_class_name);
 	static bool has_class(void *p_library, const StringName &p_class) {
 		return static_cast<VNExtension *>(p_library)->extension_classes.has(p_class);
@@ -17,7 +31,7 @@ struct VNExtensionClassRegistration {
 	}
 };
 
-void VNExtensionClassRegistration::register_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, bool p_allow_unexposed_instantiation) {
+void VNExtensionClassRegistration::register_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, const LegacyClassCallbacks *p_legacy) {
 	VNExtension *self = static_cast<VNExtension *>(p_library);
 	const StringName class_name = *p_class_name;
 	const StringName parent_class_name = *p_parent_class_name;
@@ -55,7 +69,6 @@ void VNExtensionClassRegistration::register_class(void *p_library, const StringN
 	record.is_virtual = p_record->is_virtual != 0;
 	record.is_abstract = p_record->is_abstract != 0;
 	record.is_exposed = p_record->is_exposed != 0;
-	record.legacy_unexposed = p_allow_unexposed_instantiation && !record.is_exposed;
 	record.set = p_record->set;
 	record.get = p_record->get;
 	record.get_property_list = p_record->get_property_list;
@@ -73,6 +86,15 @@ void VNExtensionClassRegistration::register_class(void *p_library, const StringN
 	record.get_virtual_by_hash = p_record->get_virtual;
 	record.get_virtual_call_data_by_hash = p_record->get_virtual_call_data;
 	record.call_virtual_with_data = p_record->call_virtual_with_data;
+	if (p_legacy) {
+		record.legacy_unexposed = p_legacy->allow_unexposed_instantiation && !record.is_exposed;
+		record.notification = p_legacy->notification;
+		record.free_property_list = p_legacy->free_property_list;
+		record.create_instance_legacy = p_legacy->create_instance;
+		record.get_virtual_by_name = p_legacy->get_virtual;
+		record.get_virtual_call_data_by_name = p_legacy->get_virtual_call_data;
+		// get_rid has no user in this runtime.
+	}
 	record.reloadable = self->reloadable;
 	record.create_vntype();
 
@@ -107,13 +129,79 @@ void VNExtensionClassRegistration::unregister_class(void *p_library, const Strin
 	ERR_FAIL_COND_MSG(!VNExtensionClassRegistration::has_class(p_library, *p_class_name), vformat("Attempt to register extension " m_what " '%s' for unexisting class '%s'.", \
 			String(m_name), String(*p_class_name)))
 
+// The fields that versions 1 to 3 share with the newest form.
+template <typename T>
+static VNExtensionClassCreationRecord5 vnextension_widen_creation_record(const T &p_record) {
+	VNExtensionClassCreationRecord5 wide = {};
+	wide.is_virtual = p_record.is_virtual;
+	wide.is_abstract = p_record.is_abstract;
+	wide.is_exposed = 1;
+	wide.set = p_record.set;
+	wide.get = p_record.get;
+	wide.get_property_list = p_record.get_property_list;
+	wide.property_can_revert = p_record.property_can_revert;
+	wide.property_get_revert = p_record.property_get_revert;
+	wide.to_string = p_record.to_string;
+	wide.reference = p_record.reference;
+	wide.unreference = p_record.unreference;
+	wide.free_instance = p_record.free_instance;
+	wide.class_userdata = p_record.class_userdata;
+	return wide;
+}
+
+// Versions 2 and 3 differ only in is_runtime and the form of
+// free_property_list.
+template <typename T>
+static void vnextension_register_class23(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const T *p_record) {
+	VNExtensionClassCreationRecord5 wide = vnextension_widen_creation_record(*p_record);
+	wide.is_exposed = p_record->is_exposed;
+	wide.validate_property = p_record->validate_property;
+	wide.notification = p_record->notification;
+	wide.recreate_instance = p_record->recreate_instance;
+	wide.call_virtual_with_data = p_record->call_virtual_with_data;
+	LegacyClassCallbacks legacy;
+	legacy.allow_unexposed_instantiation = !p_record->is_exposed;
+	legacy.create_instance = p_record->create_instance;
+	legacy.get_rid = p_record->get_rid;
+	legacy.get_virtual = p_record->get_virtual;
+	legacy.get_virtual_call_data = p_record->get_virtual_call_data;
+	if constexpr (std::is_same_v<T, VNExtensionClassCreationRecord3>) {
+		wide.is_runtime = p_record->is_runtime;
+		wide.free_property_list = p_record->free_property_list;
+	} else {
+		legacy.free_property_list = p_record->free_property_list;
+	}
+	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, &wide, &legacy);
+}
+
+static void vnextension_classdb_register_extension_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord *p_record) {
+	const VNExtensionClassCreationRecord5 wide = vnextension_widen_creation_record(*p_record);
+	LegacyClassCallbacks legacy;
+	legacy.notification = p_record->notification;
+	legacy.free_property_list = p_record->free_property_list;
+	legacy.create_instance = p_record->create_instance;
+	legacy.get_rid = p_record->get_rid;
+	legacy.get_virtual = p_record->get_virtual;
+	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, &wide, &legacy);
+}
+
+static void vnextension_classdb_register_extension_class2(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord2 *p_record) {
+	vnextension_register_class23(p_library, p_class_name, p_parent_class_name, p_record);
+}
+
+static void vnextension_classdb_register_extension_class3(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord3 *p_record) {
+	vnextension_register_class23(p_library, p_class_name, p_parent_class_name, p_record);
+}
+
 static void vnextension_classdb_register_extension_class4(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord4 *p_record) {
 	// The older form still lets scripts create a class it keeps unexposed.
-	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, p_record, true);
+	LegacyClassCallbacks legacy;
+	legacy.allow_unexposed_instantiation = !p_record->is_exposed;
+	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, p_record, &legacy);
 }
 
 static void vnextension_classdb_register_extension_class5(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record) {
-	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, p_record, false);
+	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, p_record, nullptr);
 }
 
 static void vnextension_classdb_register_extension_class_method(void *p_library, const StringName *p_class_name, const VNExtensionClassMethodRecord *p_method) {
@@ -187,6 +275,9 @@ static void vnextension_register_main_loop_callbacks(void *p_library, const VNEx
 
 // The extension-specific entries, registered after the general ones.
 #define VNEXTENSION_SPECIFIC_FUNCTIONS(m_item)                   \
+	m_item(classdb_register_extension_class)                     \
+	m_item(classdb_register_extension_class2)                    \
+	m_item(classdb_register_extension_class3)                    \
 	m_item(classdb_register_extension_class4)                    \
 	m_item(classdb_register_extension_class5)                    \
 	m_item(classdb_register_extension_class_method)              \

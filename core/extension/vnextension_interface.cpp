@@ -253,6 +253,13 @@ static uint64_t vnextension_object_get_instance_id(const Object *p_object) {
 	m_item(object_call_script_method) \
 	m_item(ref_get_object)                            \
 	m_item(ref_set_object)                            \
+	m_item(script_instance_create)                    \
+	m_item(script_instance_create2)                   \
+	m_item(script_instance_create3)                   \
+	m_item(placeholder_script_instance_create)        \
+	m_item(placeholder_script_instance_update)        \
+	m_item(object_get_script_instance)                \
+	m_item(object_set_script_instance)                \
 	m_item(callable_custom_create)                    \
 	m_item(callable_custom_create2)                   \
 	m_item(callable_custom_get_userdata)              \

@@ -111,6 +111,21 @@ void vnextension_object_call_script_method(Object *p_object, const StringName *p
 Object *vnextension_ref_get_object(const Ref<RefCounted> *p_ref);
 void vnextension_ref_set_object(Ref<RefCounted> *p_ref, Object *p_object);
 
+// Script instance entries.
+class Array;
+class Dictionary;
+class ScriptInstance;
+struct VNExtensionScriptInstanceRecord;
+struct VNExtensionScriptInstanceRecord2;
+struct VNExtensionScriptInstanceRecord3;
+ScriptInstance *vnextension_script_instance_create(const VNExtensionScriptInstanceRecord *p_info, void *p_data);
+ScriptInstance *vnextension_script_instance_create2(const VNExtensionScriptInstanceRecord2 *p_info, void *p_data);
+ScriptInstance *vnextension_script_instance_create3(const VNExtensionScriptInstanceRecord3 *p_info, void *p_data);
+ScriptInstance *vnextension_placeholder_script_instance_create(Object *p_language, Object *p_script, Object *p_owner);
+void vnextension_placeholder_script_instance_update(ScriptInstance *p_placeholder, const Array *p_properties, const Dictionary *p_values);
+void *vnextension_object_get_script_instance(const Object *p_object, Object *p_language);
+void vnextension_object_set_script_instance(Object *p_object, ScriptInstance *p_script_instance);
+
 // Shared by the entries that call: copies an engine call result into the
 // library's record (which may be null), and refuses an argument count that
 // would not survive the narrowing to int.

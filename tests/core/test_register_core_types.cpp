@@ -219,18 +219,18 @@ TEST(RegisterCoreTypesTest, SingletonsArePublishedInTableOrderOnce) {
 		names.push_back(singleton.name);
 		EXPECT_EQ(singleton.class_name, StringName()) << String(singleton.name).utf8().get_data();
 	}
-	EXPECT_EQ(names, (Vector<StringName>{"Engine", "OS", "Time", "Geometry2D", "Geometry3D", "ResourceLoader", "ResourceSaver", "ClassDB", "Marshalls", "TranslationServer", "EngineDebugger", "ResourceUID", "WorkerThreadPool"}));
+	EXPECT_EQ(names, (Vector<StringName>{"Engine", "OS", "Time", "Geometry2D", "Geometry3D", "ResourceLoader", "ResourceSaver", "ClassDB", "Marshalls", "TranslationServer", "EngineDebugger", "VNExtensionManager", "ResourceUID", "WorkerThreadPool"}));
 	{
 		ErrorCapture capture;
 		setup_core_singletons();
-		EXPECT_EQ(capture.count(), 10u);
+		EXPECT_EQ(capture.count(), 11u);
 		setup_early_core_singletons();
-		EXPECT_EQ(capture.count(), 13u);
+		EXPECT_EQ(capture.count(), 14u);
 		EXPECT_EQ(capture.reports[0].message, "Can't register singleton 'Geometry2D' because it already exists.");
 	}
 	singletons.clear();
 	engine.get_singletons(&singletons);
-	EXPECT_EQ(singletons.size(), 13);
+	EXPECT_EQ(singletons.size(), 14);
 	unregister_core_types();
 	singletons.clear();
 	engine.get_singletons(&singletons);
