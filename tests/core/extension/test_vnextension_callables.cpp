@@ -4,6 +4,8 @@
 
 #include "tests/test_utils.h"
 
+#include "tests/core/extension/test_vnextension_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,21 +50,12 @@ static int64_t one_argument(void *, uint8_t *r_valid) {
 	return 1;
 }
 
-class CustomCallableTest : public ::testing::Test {
+class CustomCallableTest : public InterfaceEntriesTest {
 protected:
 	int token = 0;
 
 	void SetUp() override {
-		VNExtension::clear_interface_registry();
-		VNExtension::setup_interface_registry();
-	}
-	void TearDown() override { VNExtension::clear_interface_registry(); }
-
-	template <typename F>
-	static F entry(const char *p_name) {
-		F f = reinterpret_cast<F>(VNExtension::get_proc_address(p_name));
-		EXPECT_NE(f, nullptr) << p_name;
-		return f;
+		InterfaceEntriesTest::SetUp();
 	}
 
 	VNExtensionCallableCustomRecord2 record(Closure *p_closure) {

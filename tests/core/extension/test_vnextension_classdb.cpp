@@ -8,27 +8,20 @@
 #include "tests/core/object/test_class_db_classes.h"
 #include "tests/test_utils.h"
 
+#include "tests/core/extension/test_vnextension_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace test_vnextension_classdb {
 
-class ClassDBEntriesTest : public ::testing::Test {
+class ClassDBEntriesTest : public InterfaceEntriesTest {
 protected:
 	void SetUp() override {
 		ClassDB::register_class<DBChild>();
 		ClassDB::register_class<DBGrandchild>();
-		VNExtension::clear_interface_registry();
-		VNExtension::setup_interface_registry();
-	}
-	void TearDown() override { VNExtension::clear_interface_registry(); }
-
-	template <typename F>
-	static F entry(const char *p_name) {
-		F f = reinterpret_cast<F>(VNExtension::get_proc_address(p_name));
-		EXPECT_NE(f, nullptr) << p_name;
-		return f;
+		InterfaceEntriesTest::SetUp();
 	}
 };
 

@@ -11,6 +11,8 @@
 
 #include "tests/test_utils.h"
 
+#include "tests/core/extension/test_vnextension_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,21 +22,12 @@
 
 namespace test_vnextension_more {
 
-class MoreEntriesTest : public ::testing::Test {
+class MoreEntriesTest : public InterfaceEntriesTest {
 protected:
 	void SetUp() override {
 		ClassDB::register_class<Object>();
 		ClassDB::register_class<RefCounted>();
-		VNExtension::clear_interface_registry();
-		VNExtension::setup_interface_registry();
-	}
-	void TearDown() override { VNExtension::clear_interface_registry(); }
-
-	template <typename F>
-	static F entry(const char *p_name) {
-		F f = reinterpret_cast<F>(VNExtension::get_proc_address(p_name));
-		EXPECT_NE(f, nullptr) << p_name;
-		return f;
+		InterfaceEntriesTest::SetUp();
 	}
 };
 

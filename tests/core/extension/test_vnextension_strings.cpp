@@ -2,6 +2,8 @@
 
 #include "tests/test_utils.h"
 
+#include "tests/core/extension/test_vnextension_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,21 +11,7 @@
 
 namespace test_vnextension_strings {
 
-class StringEntriesTest : public ::testing::Test {
-protected:
-	void SetUp() override {
-		VNExtension::clear_interface_registry();
-		VNExtension::setup_interface_registry();
-	}
-	void TearDown() override { VNExtension::clear_interface_registry(); }
-
-	template <typename F>
-	static F entry(const char *p_name) {
-		F f = reinterpret_cast<F>(VNExtension::get_proc_address(p_name));
-		EXPECT_NE(f, nullptr) << p_name;
-		return f;
-	}
-};
+class StringEntriesTest : public InterfaceEntriesTest {};
 
 // Constructs into raw storage, as a library does, and hands the value over.
 template <typename F, typename... A>

@@ -5,6 +5,8 @@
 
 #include "tests/test_utils.h"
 
+#include "tests/core/extension/test_vnextension_entries.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,21 +16,7 @@
 namespace test_vnextension_variant {
 
 // Every entry here is reached by name through the table, as a library does.
-class VariantEntriesTest : public ::testing::Test {
-protected:
-	void SetUp() override {
-		VNExtension::clear_interface_registry();
-		VNExtension::setup_interface_registry();
-	}
-	void TearDown() override { VNExtension::clear_interface_registry(); }
-
-	template <typename F>
-	static F entry(const char *p_name) {
-		F f = reinterpret_cast<F>(VNExtension::get_proc_address(p_name));
-		EXPECT_NE(f, nullptr) << p_name;
-		return f;
-	}
-};
+class VariantEntriesTest : public InterfaceEntriesTest {};
 
 // Raw storage a library hands over as a destination; filled with garbage so
 // an entry that reads before constructing shows up under the sanitizers.
