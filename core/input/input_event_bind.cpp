@@ -6,9 +6,6 @@
 
 namespace {
 
-// Not yet in the hint enum; the value scripts and editors know it by.
-constexpr PropertyHint HINT_INPUT_NAME = PropertyHint(43);
-
 struct PropertyRow {
 	Variant::Type type;
 	const char *name;
@@ -269,7 +266,7 @@ void InputEventAction::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_event_index"), &InputEventAction::get_event_index);
 
 	static const PropertyRow rows[] = {
-	    {Variant::STRING_NAME, "action", "set_action", "get_action", HINT_INPUT_NAME, "show_builtin,loose_mode"},
+	    {Variant::STRING_NAME, "action", "set_action", "get_action", PROPERTY_HINT_INPUT_NAME, "show_builtin,loose_mode"},
 	    {Variant::BOOL, "pressed", "set_pressed", "is_pressed"},
 	    {Variant::FLOAT, "strength", "set_strength", "get_strength", PROPERTY_HINT_RANGE, "0,1,0.01"},
 	    {Variant::INT, "event_index", "set_event_index", "get_event_index", PROPERTY_HINT_RANGE, "-1,31,1"},
