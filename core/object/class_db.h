@@ -114,7 +114,9 @@ private:
 		// Built without memnew's post-initialisation, which runs only when
 		// asked for.
 		T *object = ::new ("") T;
-		object->initialize();
+		// Object's own set-up: a class may declare an initialize() of its own
+		// (a main loop does), which must not run here.
+		static_cast<Object *>(object)->initialize();
 		if (p_notify_postinitialize) {
 			object->postinitialize_tail();
 		}

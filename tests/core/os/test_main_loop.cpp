@@ -1,5 +1,6 @@
 #include "core/os/main_loop.h"
 
+#include "core/object/class_db.h"
 #include "core/os/memory.h"
 #include "tests/core/object/test_class_db_classes.h"
 
@@ -118,6 +119,35 @@ TEST(MainLoopTest, IsAnObjectOfClassMainLoop) {
 	Object *as_object = loop;
 	EXPECT_EQ(Object::cast_to<MainLoop>(as_object), loop);
 	memdelete(loop);
+}
+
+namespace {
+
+class CountingLoop : public MainLoop {
+	VNCLASS(CountingLoop, MainLoop);
+
+public:
+	static inline int initialized = 0;
+	void initialize() override { initialized++; }
+};
+
+} // namespace
+
+// Object's own set-up and the main loop's start share a name: creating a loop
+// by class name must run the first and leave the second to the engine.
+TEST(MainLoopTest, MadeByNameTheLoopIsNotStartedYet) {
+	Object::initialize_class();
+	if (!ClassDB::class_exists("CountingLoop")) {
+		ClassDB::register_class<MainLoop>();
+		ClassDB::register_class<CountingLoop>();
+	}
+	CountingLoop::initialized = 0;
+	Object *made = ClassDB::instantiate("CountingLoop");
+	ASSERT_NE(made, nullptr);
+	EXPECT_EQ(CountingLoop::initialized, 0);
+	EXPECT_EQ(made->get_class(), "CountingLoop");
+	EXPECT_TRUE(made->is_class("MainLoop"));
+	memdelete(made);
 }
 
 namespace {
