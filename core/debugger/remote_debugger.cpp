@@ -672,6 +672,9 @@ void RemoteDebugger::debug(bool p_can_continue, bool p_is_error_breakpoint) {
 		_poll_messages();
 		if (!_has_messages()) {
 			OS::get_singleton()->delay_usec(10000);
+			if (drop_window_events_func && Thread::is_main_thread()) {
+				drop_window_events_func();
+			}
 			continue;
 		}
 		const Array cmd = _get_message();

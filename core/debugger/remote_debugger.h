@@ -77,6 +77,9 @@ private:
 	PrintHandlerEntry print_handler;
 	ErrorHandlerEntry error_handler;
 
+	typedef void (*DropWindowEventsFunc)();
+	static inline DropWindowEventsFunc drop_window_events_func = nullptr;
+
 	static void _print_handler(void *p_this, const String &p_string, bool p_error, bool p_rich);
 	static void _err_handler(void *p_this, const char *p_func, const char *p_file, int p_line, const char *p_err, const char *p_descr, bool p_editor_notify, int p_type);
 	static Error _core_capture(void *p_user, const String &p_cmd, const Array &p_data, bool &r_captured);
@@ -100,6 +103,11 @@ private:
 
 public:
 	// Start-up's makers: the TCP transport and the debugger over a transport.
+	// While a break waits on the main thread, the display server (a layer
+	// above) keeps its windows answering and drops the input they receive.
+	static void set_drop_window_events_func(DropWindowEventsFunc p_func) { drop_window_events_func = p_func; }
+	static DropWindowEventsFunc get_drop_window_events_func() { return drop_window_events_func; }
+
 	static RemoteDebuggerPeer *create_tcp_peer(const String &p_uri);
 	static EngineDebugger *create(RemoteDebuggerPeer *p_peer);
 

@@ -440,6 +440,28 @@ TEST_F(RemoteDebuggerTest, BreakLoopAnswersAndResumes) {
 	EXPECT_EQ(sd->get_depth(), 7);
 }
 
+TEST_F(RemoteDebuggerTest, AWaitingBreakKeepsTheWindowsAnswering) {
+	RemoteDebugger *rd = start_in_memory();
+	ASSERT_NE(rd, nullptr);
+	FakeLanguage lang;
+	static int drops;
+	drops = 0;
+	// The client answers after the second wait; a debugger that never lets
+	// the windows in would spin, so the peer gives up after fifty.
+	RemoteDebugger::set_drop_window_events_func(+[] {
+		if (++drops == 2) {
+			memory_peer->push(msg("continue"));
+		} else if (drops > 50) {
+			memory_peer->connected = false;
+		}
+	});
+	EngineDebugger::get_script_debugger()->enter_break(&lang, true, false);
+	RemoteDebugger::set_drop_window_events_func(nullptr);
+	EXPECT_EQ(drops, 2);
+	EXPECT_EQ(sent_named("debug_enter").size(), 1u);
+	EXPECT_EQ(sent_named("debug_exit").size(), 1u);
+}
+
 TEST_F(RemoteDebuggerTest, BreaksThatDoNotStart) {
 	RemoteDebugger *rd = start_in_memory();
 	ASSERT_NE(rd, nullptr);
