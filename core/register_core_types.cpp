@@ -44,6 +44,7 @@
 #include "core/object/class_db.h"
 #include "core/object/property_info.h"
 #include "core/object/script_backtrace.h"
+#include "core/extension/vantor_instance.h"
 #include "core/extension/vnextension_manager.h"
 #include "core/extension/vnextension_resource_loader.h"
 #include "core/debugger/engine_profiler.h"
@@ -183,7 +184,7 @@ const ClassRow core_class_table[] = {
 	{"ImageFormatLoaderExtension", "ImageFormatLoader", ClassKind::CREATABLE, &register_as<ImageFormatLoaderExtension>, nullptr}, // 84
 	{"ResourceImporter", "RefCounted", ClassKind::ABSTRACT, &register_as<ResourceImporter>, nullptr}, // 85
 	{"VNExtension", "Resource", ClassKind::CREATABLE, &register_as<VNExtension>, nullptr}, // 86
-	{"VantorInstance", "Object", ClassKind::ABSTRACT, nullptr, nullptr}, // 87
+	{"VantorInstance", "Object", ClassKind::ABSTRACT, &register_as<VantorInstance>, nullptr}, // 87
 	{"VNExtensionManager", "Object", ClassKind::ABSTRACT, &register_as<VNExtensionManager>, nullptr}, // 88
 	{"ResourceUID", "Object", ClassKind::ABSTRACT, &register_as<ResourceUID>, nullptr}, // 89
 	{"EngineProfiler", "RefCounted", ClassKind::CREATABLE, &register_as<EngineProfiler>, nullptr}, // 90
@@ -239,6 +240,8 @@ ResourceUID *core_resource_uid = nullptr;
 VNExtensionManager *core_extension_manager = nullptr;
 Ref<VNExtensionResourceLoader> core_extension_loader;
 WorkerThreadPool *core_worker_thread_pool = nullptr;
+// Whether register_core_extensions ran, so only a raised core level is lowered.
+bool core_extensions_registered = false;
 
 const struct {
 	const char *name;
@@ -481,6 +484,26 @@ void setup_early_core_singletons() {
 
 void setup_core_singletons() {
 	publish_singletons(core_singletons);
+}
+
+void register_core_extensions() {
+	VNExtensionManager *manager = VNExtensionManager::get_singleton();
+	ERR_FAIL_NULL_MSG(manager, "The core types must be registered before the extensions.");
+	VNExtension::setup_interface_registry();
+	manager->load_extensions();
+	manager->initialize_extensions(VNExtension::INITIALIZATION_LEVEL_CORE);
+	core_extensions_registered = true;
+}
+
+void unregister_core_extensions() {
+	if (!core_extensions_registered) {
+		return;
+	}
+	core_extensions_registered = false;
+	if (VNExtensionManager *manager = VNExtensionManager::get_singleton()) {
+		manager->deinitialize_extensions(VNExtension::INITIALIZATION_LEVEL_CORE);
+	}
+	VNExtension::clear_interface_registry();
 }
 
 void register_core_types() {

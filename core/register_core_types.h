@@ -28,6 +28,12 @@ void setup_core_singletons();
 void register_core_types();
 void unregister_core_types();
 
+// Native extensions at the core level: fills the interface registry, loads
+// the project's extension list and raises those extensions to the core
+// level. Runs after the modules' core level; undone before it.
+void register_core_extensions();
+void unregister_core_extensions();
+
 namespace CoreTypes {
 
 enum class ClassKind : unsigned char {

@@ -144,13 +144,27 @@ void VNExtensionManager::call_frame_callbacks() {
 	}
 }
 
+// Scripts hand an initialization function over as the integer that holds
+// its address.
+template <>
+struct MethodArg<VNExtensionInitializationFunction> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static constexpr const char *POINTER_TYPE_NAME = "const VNExtensionInitializationFunction";
+	static VNExtensionInitializationFunction from_address(uint64_t p_address) { return reinterpret_cast<VNExtensionInitializationFunction>(uintptr_t(p_address)); }
+	static VNExtensionInitializationFunction from_variant(const Variant &p_v) { return from_address(uint64_t(p_v)); }
+	static VNExtensionInitializationFunction from_validated(const Variant *p_v) { return from_address(uint64_t(VariantInternal::get<int64_t>(*p_v))); }
+	static VNExtensionInitializationFunction from_ptr(const void *p_ptr) { return from_address(*static_cast<const uint64_t *>(p_ptr)); }
+};
+
 void VNExtensionManager::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("load_extension", "path"), &VNExtensionManager::load_extension);
-	ClassDB::bind_method(D_METHOD("reload_extension", "path"), &VNExtensionManager::reload_extension);
-	ClassDB::bind_method(D_METHOD("unload_extension", "path"), &VNExtensionManager::unload_extension);
-	ClassDB::bind_method(D_METHOD("is_extension_loaded", "path"), &VNExtensionManager::is_extension_loaded);
+	// The arguments carry no names in this build.
+	ClassDB::bind_method(D_METHOD("load_extension"), &VNExtensionManager::load_extension);
+	ClassDB::bind_method(D_METHOD("load_extension_from_function"), &VNExtensionManager::load_extension_from_function);
+	ClassDB::bind_method(D_METHOD("reload_extension"), &VNExtensionManager::reload_extension);
+	ClassDB::bind_method(D_METHOD("unload_extension"), &VNExtensionManager::unload_extension);
+	ClassDB::bind_method(D_METHOD("is_extension_loaded"), &VNExtensionManager::is_extension_loaded);
 	ClassDB::bind_method(D_METHOD("get_loaded_extensions"), &VNExtensionManager::get_loaded_extensions);
-	ClassDB::bind_method(D_METHOD("get_extension", "path"), &VNExtensionManager::get_extension);
+	ClassDB::bind_method(D_METHOD("get_extension"), &VNExtensionManager::get_extension);
 	static const char *const statuses[] = { "LOAD_STATUS_OK", "LOAD_STATUS_FAILED", "LOAD_STATUS_ALREADY_LOADED", "LOAD_STATUS_NOT_LOADED", "LOAD_STATUS_NEEDS_RESTART" };
 	for (int i = 0; i < int(std::size(statuses)); i++) {
 		ClassDB::bind_integer_constant(get_class_static(), "LoadStatus", statuses[i], i);

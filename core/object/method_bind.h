@@ -134,6 +134,10 @@ PropertyInfo type_property_info() {
 			} else if constexpr (IsTypedArray<Bare>::value) {
 				info.hint = PROPERTY_HINT_ARRAY_TYPE;
 				info.hint_string = Variant::get_type_name(IsTypedArray<Bare>::ELEMENT_TYPE);
+			} else if constexpr (requires { MethodArg<Bare>::POINTER_TYPE_NAME; }) {
+				// A native pointer travels as an integer; the hint names its type.
+				info.hint = PROPERTY_HINT_INT_IS_POINTER;
+				info.hint_string = MethodArg<Bare>::POINTER_TYPE_NAME;
 			}
 		}
 		return info;

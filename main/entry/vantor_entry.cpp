@@ -1,10 +1,24 @@
+#include "core/os/main_loop.h"
+#include "core/os/os.h"
 #include "main/main.h"
+#include "servers/display/display_server.h"
 
 int main(int argc, char *argv[]) {
 	if (Main::setup(argc - 1, argv + 1) != OK) {
 		return 1;
 	}
-	const int exit_code = Main::start();
+	int exit_code = Main::setup2() == OK ? Main::start() : 1;
+	MainLoop *main_loop = exit_code == 0 && OS::get_singleton() ? OS::get_singleton()->get_main_loop() : nullptr;
+	if (main_loop) {
+		main_loop->initialize();
+		for (bool quit = false; !quit;) {
+			if (DisplayServer::get_singleton()) {
+				DisplayServer::get_singleton()->process_events();
+			}
+			quit = Main::iteration();
+		}
+		main_loop->finalize();
+	}
 	Main::cleanup();
 	return exit_code;
 }
