@@ -176,6 +176,33 @@ TEST_F(NativeLibraryFamiliesTest, EngineMethodsAreFoundByHashAndCalled) {
 			Variant(int64_t(uint64_t(counter->get_instance_id()))));
 }
 
+// The validated form hands the library raw values taken from inside the
+// Variants; the library's adapter must come to the same answers.
+TEST_F(NativeLibraryFamiliesTest, ValidatedCallsMatchVariantCalls) {
+	const struct {
+		const char *method;
+		Vector<Variant> args;
+	} cases[] = {
+		{ "greet", { String::utf8("Ünïcødé") } },
+		{ "sum", { array_of({ 4, 5, 6 }) } },
+		{ "bound_int", { counter, StringName("Object"), StringName("get_instance_id"), hash_of("Object", "get_instance_id") } },
+		{ "get_value", {} },
+	};
+	for (const auto &c : cases) {
+		MethodBind *bind = ClassDB::get_method("ExtCounter", c.method);
+		ASSERT_NE(bind, nullptr) << c.method;
+		Vector<const Variant *> args;
+		for (const Variant &arg : c.args) {
+			args.push_back(&arg);
+		}
+		Variant validated("stale");
+		bind->validated_call(counter, const_cast<const Variant **>(args.ptr()), &validated);
+		const Variant expected = call_ok(c.method, c.args);
+		EXPECT_EQ(validated, expected) << c.method;
+		EXPECT_NE(expected.get_type(), Variant::NIL) << c.method;
+	}
+}
+
 TEST_F(NativeLibraryFamiliesTest, CustomCallablesRunLibraryCodeAndFreeItsData) {
 	const int64_t freed_before = call_ok("adders_freed", {});
 	{
