@@ -235,6 +235,15 @@ TEST_F(NativeLibraryFamiliesTest, CustomCallablesRunLibraryCodeAndFreeItsData) {
 		add_three.callp(nullptr, 0, result, ce);
 		EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
 
+		// The library finds its own data again, and only in its own callables.
+		const struct {
+			Callable callable;
+			int64_t amount;
+		} owners[] = { { add_three, 3 }, { Callable(counter, "add"), -1 }, { Callable(), -1 } };
+		for (const auto &o : owners) {
+			EXPECT_EQ(call_ok("adder_amount", { o.callable }), Variant(o.amount)) << o.amount;
+		}
+
 		// Copies share one callable: nothing is freed while one is alive.
 		const Variant other = call_ok("make_adder", { 10 });
 		EXPECT_NE(Callable(other), add_three);

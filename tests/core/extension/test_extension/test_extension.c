@@ -159,6 +159,7 @@ static void *(*classdb_get_method_bind)(const StringNameHandle *class_name, cons
 static void (*object_method_bind_call)(void *bind, void *object, const void *const *args, int64_t count, void *ret, CallError *error);
 static void (*object_method_bind_ptrcall)(void *bind, void *object, const void *const *args, void *ret);
 static void (*callable_custom_create2)(CallableHandle *dest, const CallableRecord2 *record);
+static void *(*callable_custom_get_userdata)(const CallableHandle *callable, void *token);
 static void *(*construct_object)(const StringNameHandle *class_name);
 static void (*object_set_instance)(void *object, const StringNameHandle *class_name, void *instance);
 static void (*register_class5)(void *library, const StringNameHandle *name, const StringNameHandle *parent, const ClassRecord5 *record);
@@ -188,6 +189,7 @@ static const struct {
 	ENTRY(object_method_bind_call, "object_method_bind_call"),
 	ENTRY(object_method_bind_ptrcall, "object_method_bind_ptrcall"),
 	ENTRY(callable_custom_create2, "callable_custom_create2"),
+	ENTRY(callable_custom_get_userdata, "callable_custom_get_userdata"),
 	ENTRY(construct_object, "classdb_construct_object2"),
 	ENTRY(object_set_instance, "object_set_instance"),
 	ENTRY(register_class5, "classdb_register_extension_class5"),
@@ -221,6 +223,7 @@ enum {
 	SN_BOUND_INT,
 	SN_MAKE_ADDER,
 	SN_ADDERS_FREED,
+	SN_ADDER_AMOUNT,
 	SN_LEVELS,
 	SN_VALUE,
 	SN_CHANGED,
@@ -228,7 +231,7 @@ enum {
 	SN_COUNT
 };
 static const char *const sn_texts[SN_COUNT] = { "ExtCounter", "Object", "add", "get_value", "set_value", "frames", "greet", "sum", "call_on",
-	"bound_call", "bound_int", "make_adder", "adders_freed", "levels", "value", "changed", "amount" };
+	"bound_call", "bound_int", "make_adder", "adders_freed", "adder_amount", "levels", "value", "changed", "amount" };
 static StringNameHandle names[SN_COUNT];
 
 typedef struct {
@@ -452,6 +455,17 @@ static void body_make_adder(Counter *self, const void *const *args, void *ret, C
 	destroy_value[TYPE_CALLABLE](&callable);
 }
 
+/* The n of one of this library's adders, -1 for any other callable. */
+static void body_adder_amount(Counter *self, const void *const *args, void *ret, CallError *error) {
+	(void)self;
+	(void)error;
+	CallableHandle callable;
+	from_variant[TYPE_CALLABLE](&callable, (void *)args[0]);
+	const Adder *adder = (const Adder *)callable_custom_get_userdata(&callable, library_token);
+	return_int(ret, adder ? adder->n : -1);
+	destroy_value[TYPE_CALLABLE](&callable);
+}
+
 static void body_adders_freed(Counter *self, const void *const *args, void *ret, CallError *error) {
 	(void)self;
 	(void)args;
@@ -501,6 +515,7 @@ static const MethodSpec methods[] = {
 	{ SN_BOUND_CALL, FLAG_NORMAL | FLAG_STATIC, 1, TYPE_NIL, 5, { TYPE_OBJECT, TYPE_STRING_NAME, TYPE_STRING_NAME, TYPE_INT, TYPE_ARRAY }, body_bound_call },
 	{ SN_BOUND_INT, FLAG_NORMAL | FLAG_STATIC, 1, TYPE_INT, 4, { TYPE_OBJECT, TYPE_STRING_NAME, TYPE_STRING_NAME, TYPE_INT }, body_bound_int },
 	{ SN_MAKE_ADDER, FLAG_NORMAL | FLAG_STATIC, 1, TYPE_CALLABLE, 1, { TYPE_INT }, body_make_adder },
+	{ SN_ADDER_AMOUNT, FLAG_NORMAL | FLAG_STATIC, 1, TYPE_INT, 1, { TYPE_CALLABLE }, body_adder_amount },
 	{ SN_ADDERS_FREED, FLAG_NORMAL | FLAG_STATIC, 1, TYPE_INT, 0, { 0 }, body_adders_freed },
 	{ SN_LEVELS, FLAG_NORMAL | FLAG_STATIC, 1, TYPE_STRING, 0, { 0 }, body_levels },
 };
