@@ -7,33 +7,13 @@
 #include "core/object/class_db.h"
 
 #include "tests/core/io/test_file_access_fixture.h"
+#include "tests/core/os/test_dynamic_library_os.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <string>
 
-// Opens libraries with the system loader, as the platform layer will.
-class LibraryOS : public ScratchOS {
-public:
-	Error open_dynamic_library(const String &p_path, void *&p_library_handle, DynamicLibraryOptions *p_options) override {
-		p_library_handle = dlopen(p_path.utf8().get_data(), RTLD_NOW | RTLD_LOCAL);
-		if (p_library_handle == nullptr) {
-			return ERR_CANT_OPEN;
-		}
-		if (p_options && p_options->resolved_path_out) {
-			*p_options->resolved_path_out = p_path;
-		}
-		return OK;
-	}
-	Error close_dynamic_library(void *p_library_handle) override { return dlclose(p_library_handle) == 0 ? OK : FAILED; }
-	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool) override {
-		p_symbol_handle = dlsym(p_library_handle, p_name.utf8().get_data());
-		return p_symbol_handle ? OK : ERR_CANT_RESOLVE;
-	}
-	bool _check_internal_feature_support(const String &p_feature) override { return p_feature == "linux" || p_feature == "x86_64"; }
-};
+class LibraryOS : public DynamicLibraryOS<ScratchOS> {};
 
 class NativeLibraryTest : public FileSystemTest {
 protected:
