@@ -1,11 +1,14 @@
+#include "core/config/engine.h"
 #include "core/extension/vnextension.h"
 #include "core/extension/vnextension_interface.h"
 #include "core/extension/vnextension_legacy_hashes.h"
 #include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "core/register_core_types.h"
 
 #include "tests/core/object/test_class_db_classes.h"
+#include "tests/core/os/test_os_fixture.h"
 #include "tests/test_utils.h"
 
 #include "tests/core/extension/test_vnextension_entries.h"
@@ -150,6 +153,42 @@ TEST_F(LegacyHashesTest, OldHashesLeadToThePresentOnes) {
 	VNExtensionLegacyHashes::clear();
 	uint32_t current = 0;
 	EXPECT_FALSE(VNExtensionLegacyHashes::find_current_hash(StringName("AnimationPlayer"), StringName("play"), 2221377757u, &current));
+}
+
+// A library built against an older engine asks for the engine's own classes
+// by their old hashes; with the core up, the table leads it to today's binds.
+TEST(LegacyHashesEngineTest, OldHashesFindTheEnginesOwnBinds) {
+	TestOS os;
+	::Engine engine;
+	register_core_types();
+	VNExtension::clear_interface_registry();
+	VNExtension::setup_interface_registry();
+	typedef MethodBind *(*GetBind)(const StringName *, const StringName *, int64_t);
+	GetBind get_bind = reinterpret_cast<GetBind>(VNExtension::get_proc_address("classdb_get_method_bind"));
+	ASSERT_NE(get_bind, nullptr);
+	const struct {
+		const char *cls;
+		const char *method;
+		uint32_t legacy;
+	} rows[] = {
+	    {"AESContext", "start", 3167574919u},
+	    {"AStar2D", "set_point_disabled", 4023243586u},
+	    {"AStar2D", "connect_points", 3785370599u},
+	    {"AStar2D", "disconnect_points", 3785370599u},
+	    {"DirAccess", "list_dir_begin", 2018049411u},
+	    {"DirAccess", "list_dir_begin", 2610976713u},
+	};
+	ErrorCapture errors;
+	for (const auto &row : rows) {
+		const StringName cls(row.cls);
+		const StringName method(row.method);
+		MethodBind *current = ClassDB::get_method(cls, method);
+		ASSERT_NE(current, nullptr) << row.cls << "." << row.method;
+		EXPECT_EQ(get_bind(&cls, &method, row.legacy), current) << row.cls << "." << row.method;
+	}
+	EXPECT_EQ(errors.count(), 0u);
+	VNExtension::clear_interface_registry();
+	unregister_core_types();
 }
 
 } // namespace test_vnextension_classdb
