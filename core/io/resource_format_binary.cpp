@@ -4,7 +4,6 @@
 #include "core/io/resource_format_binary_tags.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
-#include "core/os/thread.h"
 #include "core/string/vformat.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
