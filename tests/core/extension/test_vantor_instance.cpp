@@ -1,5 +1,6 @@
 #include "core/extension/vantor_instance.h"
 
+#include "core/extension/vnextension_function_loader.h"
 #include "core/extension/vnextension_manager.h"
 #include "core/object/class_db.h"
 #include "core/os/main_loop.h"
@@ -210,6 +211,62 @@ TEST(ExtensionManagerBindTest, AnInitializationFunctionTravelsAsAPointerInteger)
 	EXPECT_EQ(entries, 1);
 	EXPECT_TRUE(manager.is_extension_loaded("libvantor://by_address"));
 	EXPECT_EQ(manager.unload_extension("libvantor://by_address"), VNExtensionManager::LOAD_STATUS_OK);
+}
+
+uint8_t refusing_entry(VNExtensionInterfaceGetProcAddress, void *, VNExtensionInitialization *) {
+	return 0;
+}
+
+TEST(FunctionLoaderTest, OpensOnlyANamedFunctionUnderItsScheme) {
+	Object::initialize_class();
+	Ref<VNExtensionFunctionLoader> loader = Ref<VNExtensionFunctionLoader>::instantiate();
+	const char *scheme = "Function based VNExtensions should have a path starting with libvantor://";
+	const char *no_function = "Initialization function is required for function based VNExtensions.";
+	const struct {
+		const char *path;
+		bool with_function;
+		Error result;
+		const char *message;
+	} cases[] = {
+	    {"res://lib", true, ERR_FILE_NOT_FOUND, scheme},
+	    {"libvantor:/lib", true, ERR_FILE_NOT_FOUND, scheme},
+	    {"libvantor:", true, ERR_FILE_NOT_FOUND, scheme},
+	    {"LIBVANTOR://lib", true, ERR_FILE_NOT_FOUND, scheme},
+	    {"libvantor://lib", false, ERR_DOES_NOT_EXIST, no_function},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.path);
+		loader->set_initialization_function(c.with_function ? &refusing_entry : nullptr);
+		ErrorCapture errors;
+		EXPECT_EQ(loader->open_library(c.path), c.result);
+		ASSERT_EQ(errors.count(), 1u);
+		EXPECT_EQ(errors.reports[0].message, c.message);
+		EXPECT_EQ(errors.reports[0].function, "open_library");
+		EXPECT_FALSE(loader->is_library_open());
+	}
+	EXPECT_FALSE(loader->has_library_changed());
+	EXPECT_TRUE(loader->library_exists());
+
+	// A function that reports failure names the path.
+	loader->set_initialization_function(&refusing_entry);
+	ASSERT_EQ(loader->open_library("libvantor://lib"), OK);
+	EXPECT_TRUE(loader->is_library_open());
+	{
+		ErrorCapture errors;
+		VNExtensionInitialization initialization = {};
+		EXPECT_EQ(loader->initialize(nullptr, Ref<VNExtension>(), &initialization), FAILED);
+		ASSERT_EQ(errors.count(), 1u);
+		EXPECT_EQ(errors.reports[0].error, "Method/function failed. Returning: FAILED");
+		EXPECT_EQ(errors.reports[0].message, "VNExtension initialization function for 'libvantor://lib' returned an error.");
+	}
+	// Closing forgets the function too.
+	loader->close_library();
+	EXPECT_FALSE(loader->is_library_open());
+	ErrorCapture errors;
+	EXPECT_EQ(loader->open_library("libvantor://lib"), ERR_DOES_NOT_EXIST);
+	VNExtensionInitialization initialization = {};
+	EXPECT_EQ(loader->initialize(nullptr, Ref<VNExtension>(), &initialization), ERR_DOES_NOT_EXIST);
+	EXPECT_EQ(errors.count(), 2u);
 }
 
 } // namespace test_vantor_instance
