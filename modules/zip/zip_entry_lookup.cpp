@@ -5,6 +5,11 @@
 static constexpr uLong ZIP_PATH_STACK_BUFFER = 16384;
 
 int get_current_file_info(unzFile p_handle, unz_file_info64 *r_info, String *r_path) {
+	// minizip leaves the record untouched for a null archive, so the retry
+	// below would size its buffer from whatever the caller's record held.
+	if (p_handle == nullptr) {
+		return UNZ_PARAMERROR;
+	}
 	char stack_name[ZIP_PATH_STACK_BUFFER];
 	int err = unzGetCurrentFileInfo64(p_handle, r_info, stack_name, ZIP_PATH_STACK_BUFFER, nullptr, 0, nullptr, 0);
 	if (err == UNZ_OK && r_info->size_filename <= ZIP_PATH_STACK_BUFFER) {

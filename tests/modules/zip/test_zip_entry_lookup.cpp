@@ -5,6 +5,7 @@
 #include <minizip/zip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include <string>
@@ -66,6 +67,17 @@ TEST_F(ZipEntryLookupTest, PathsAreFoundWithOrWithoutCase) {
 	EXPECT_EQ(locate_file(archive, String::utf8("n\xc3\xafve.txt"), true), UNZ_OK);
 	EXPECT_EQ(current_path(), String::utf8("n\xc3\xafve.txt"));
 	EXPECT_EQ(locate_file(nullptr, String("x"), true), UNZ_PARAMERROR);
+}
+
+TEST_F(ZipEntryLookupTest, ANullArchiveLeavesTheRecordAndPathAlone) {
+	// A record that was never filled: its name length must not size a buffer.
+	unz_file_info64 info;
+	memset(&info, 0xAB, sizeof(info));
+	info.size_filename = ~uLong(0) / 2;
+	String path = "kept";
+	EXPECT_EQ(get_current_file_info(nullptr, &info, &path), UNZ_PARAMERROR);
+	EXPECT_EQ(info.size_filename, ~uLong(0) / 2);
+	EXPECT_EQ(path, "kept");
 }
 
 TEST_F(ZipEntryLookupTest, LongPathsReadTheSameOnEitherSideOfTheStackBuffer) {
