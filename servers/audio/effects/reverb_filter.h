@@ -66,6 +66,7 @@ public:
 	void set_spread(float p_spread);
 	// A rate that is not positive is refused: every coefficient divides by it.
 	void set_mix_rate(float p_mix_rate);
+	// A negative base is taken as 0: it would shorten a line below its limit.
 	void set_spread_base(float p_sec);
 	void set_hpf(float p_amount);
 

@@ -170,7 +170,9 @@ TEST(ReverbProcessorTest, TheSpreadSetsHowMuchOfTheExtraLengthIsUsed) {
 		float spread_base;
 		float spread;
 		int shortest;
-	} cases[] = {{0.0f, 1.0f, 202}, {0.001f, 0.0f, 202}, {0.001f, 0.5f, 206}, {0.001f, 1.0f, 210}};
+	} cases[] = {{0.0f, 1.0f, 202}, {0.001f, 0.0f, 202}, {0.001f, 0.5f, 206}, {0.001f, 1.0f, 210},
+	             // A negative base would shorten the lines below their limits: taken as 0.
+	             {-0.001f, 0.0f, 202}};
 	for (const auto &c : cases) {
 		ReverbProcessor reverb;
 		reverb.set_mix_rate(8000.0f);
