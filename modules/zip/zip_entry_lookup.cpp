@@ -4,7 +4,12 @@
 
 static constexpr uLong ZIP_PATH_STACK_BUFFER = 16384;
 
-int zip_get_current_file_info(unzFile p_handle, unz_file_info64 *r_info, String *r_path) {
+int get_current_file_info(unzFile p_handle, unz_file_info64 *r_info, String *r_path) {
+	// minizip leaves the record untouched for a null archive, so the retry
+	// below would size its buffer from whatever the caller's record held.
+	if (p_handle == nullptr) {
+		return UNZ_PARAMERROR;
+	}
 	char stack_name[ZIP_PATH_STACK_BUFFER];
 	int err = unzGetCurrentFileInfo64(p_handle, r_info, stack_name, ZIP_PATH_STACK_BUFFER, nullptr, 0, nullptr, 0);
 	if (err == UNZ_OK && r_info->size_filename <= ZIP_PATH_STACK_BUFFER) {
@@ -23,7 +28,7 @@ int zip_get_current_file_info(unzFile p_handle, unz_file_info64 *r_info, String 
 	return err;
 }
 
-int zip_locate_file(unzFile p_handle, const String &p_path, bool p_case_sensitive) {
+int locate_file(unzFile p_handle, const String &p_path, bool p_case_sensitive) {
 	if (p_handle == nullptr) {
 		return UNZ_PARAMERROR;
 	}
@@ -31,7 +36,7 @@ int zip_locate_file(unzFile p_handle, const String &p_path, bool p_case_sensitiv
 	while (err == UNZ_OK) {
 		unz_file_info64 info;
 		String path;
-		err = zip_get_current_file_info(p_handle, &info, &path);
+		err = get_current_file_info(p_handle, &info, &path);
 		if (err != UNZ_OK) {
 			return err;
 		}

@@ -14,20 +14,22 @@ void RenderingServerDefault::_queue(void (RenderingServerDefault::*p_method)(RID
 
 void RenderingServerDefault::flush_command_queue() {
 	ERR_FAIL_COND(!is_on_server_thread());
-	// Taken out of the queue first: a command that queues or flushes again
-	// (an owner's release calling back into the server) finds a fresh queue.
-	LocalVector<Command> running;
-	{
-		MutexLock lock(command_mutex);
-		if (commands.is_empty()) {
-			return;
-		}
-		SWAP(commands, running);
+	MutexLock lock(command_mutex);
+	// A command that calls back into the server on this thread (an owner's
+	// release releasing more) must not start a second pass over the queue.
+	if (flushing) {
+		return;
 	}
-	// Run outside the lock, so other threads can keep queueing meanwhile.
-	for (const Command &command : running) {
+	flushing = true;
+	// Commands queued while one runs join this pass, in order.
+	for (uint32_t i = 0; i < commands.size(); i++) {
+		const Command command = commands[i];
+		command_mutex.unlock();
 		(this->*command.method)(command.rid);
+		command_mutex.lock();
 	}
+	commands.clear();
+	flushing = false;
 }
 
 void RenderingServerDefault::free_rid(RID p_rid) {

@@ -33,6 +33,7 @@ private:
 	Thread::ID server_thread;
 	BinaryMutex command_mutex;
 	LocalVector<Command> commands;
+	bool flushing = false; // guarded by command_mutex
 
 	void _queue(void (RenderingServerDefault::*p_method)(RID), RID p_rid);
 	// Offers the RID to the owners in a fixed order; the first that held it
@@ -44,7 +45,8 @@ public:
 	explicit RenderingServerDefault(const Owners &p_owners);
 
 	void free_rid(RID p_rid);
-	// Runs the queued commands in the order they were queued. Server thread only.
+	// Runs the queued commands in the order they were queued, including those
+	// queued while it runs; not entered again from a command. Server thread only.
 	void flush_command_queue();
 	bool is_on_server_thread() const { return Thread::get_caller_id() == server_thread; }
 };

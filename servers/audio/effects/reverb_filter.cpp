@@ -9,10 +9,9 @@
 namespace {
 
 const float comb_tunings[ReverbProcessor::COMB_COUNT] = {
-	1116 / 44100.0f, 1188 / 44100.0f, 1277 / 44100.0f, 1356 / 44100.0f,
-	1422 / 44100.0f, 1491 / 44100.0f, 1557 / 44100.0f, 1617 / 44100.0f
-};
-const float allpass_tunings[ReverbProcessor::ALLPASS_COUNT] = { 0.0051020407f, 0.0077324263f, 0.01f, 0.0126077095f };
+    1116 / 44100.0f, 1188 / 44100.0f, 1277 / 44100.0f, 1356 / 44100.0f,
+    1422 / 44100.0f, 1491 / 44100.0f, 1557 / 44100.0f, 1617 / 44100.0f};
+const float allpass_tunings[ReverbProcessor::ALLPASS_COUNT] = {0.0051020407f, 0.0077324263f, 0.01f, 0.0126077095f};
 
 constexpr float REVERB_TAU = 6.28318530717958647692f;
 
@@ -89,12 +88,12 @@ void ReverbProcessor::set_room_size(float p_size) {
 	update_parameters();
 }
 
-void ReverbProcessor::set_damp(float p_damp) {
-	damping = p_damp;
+void ReverbProcessor::set_damping(float p_damping) {
+	damping = p_damping;
 	update_parameters();
 }
 
-void ReverbProcessor::set_extra_spread(float p_spread) {
+void ReverbProcessor::set_spread(float p_spread) {
 	extra_spread = CLAMP(p_spread, 0.0f, 1.0f);
 }
 
@@ -104,13 +103,13 @@ void ReverbProcessor::set_mix_rate(float p_mix_rate) {
 	configure_buffers();
 }
 
-void ReverbProcessor::set_extra_spread_base(float p_sec) {
+void ReverbProcessor::set_spread_base(float p_sec) {
 	extra_spread_base = MAX(p_sec, 0.0f);
 	configure_buffers();
 }
 
-void ReverbProcessor::set_highpass(float p_frq) {
-	hpf = CLAMP(p_frq, 0.0f, 1.0f);
+void ReverbProcessor::set_hpf(float p_amount) {
+	hpf = CLAMP(p_amount, 0.0f, 1.0f);
 }
 
 void ReverbProcessor::process(const float *p_src, float *p_dst, int p_frames) {

@@ -57,17 +57,18 @@ private:
 
 public:
 	void set_room_size(float p_size);
-	void set_damp(float p_damp);
+	void set_damping(float p_damping);
 	void set_wet(float p_wet) { wet = p_wet; }
 	void set_dry(float p_dry) { dry = p_dry; }
-	void set_predelay(float p_msec) { predelay = p_msec; }
+	void set_predelay_msec(float p_msec) { predelay = p_msec; }
 	void set_predelay_feedback(float p_feedback) { predelay_fb = p_feedback; }
 	// Kept within 0..1: a larger spread would run a line past its buffer.
-	void set_extra_spread(float p_spread);
+	void set_spread(float p_spread);
 	// A rate that is not positive is refused: every coefficient divides by it.
 	void set_mix_rate(float p_mix_rate);
-	void set_extra_spread_base(float p_sec);
-	void set_highpass(float p_frq);
+	// A negative base is taken as 0: it would shorten a line below its limit.
+	void set_spread_base(float p_sec);
+	void set_hpf(float p_amount);
 
 	float get_feedback() const { return comb[0].feedback; }
 	float get_highpass() const { return hpf; }

@@ -125,22 +125,38 @@ TEST_F(RenderingServerFreeTest, OnlyTheServerThreadFlushes) {
 	EXPECT_EQ(log.freed, (std::vector<std::string>{"canvas 20"}));
 }
 
-TEST_F(RenderingServerFreeTest, AReleaseThatReleasesMoreDuringAFlushRunsEverythingOnce) {
-	// While the queued release of 40 runs, another thread queues 30 and the
-	// owner releases 10 on the server thread, which flushes again.
-	scene.on_free = [this] {
-		std::thread other([this] { server.free_rid(RID::from_uint64(30)); });
-		other.join();
-		server.free_rid(RID::from_uint64(10));
+TEST_F(RenderingServerFreeTest, ReleasesQueuedDuringAFlushRunInThatPassAndOnce) {
+	// While the queued release of 40 runs, another thread queues 30; in the
+	// second case the owner also releases 10 on the server thread. That call
+	// does not enter the flush under way, so 10 goes at once and 30 follows
+	// in the same pass.
+	const struct {
+		bool release_on_server_thread;
+		std::vector<std::string> freed;
+	} cases[] = {
+	    {false, {"scene 40", "viewport 30"}},
+	    {true, {"scene 40", "utilities 10", "viewport 30"}},
 	};
-	std::thread other([this] { server.free_rid(RID::from_uint64(40)); });
-	other.join();
-	server.flush_command_queue();
-	EXPECT_EQ(log.freed, (std::vector<std::string>{"scene 40", "viewport 30", "utilities 10"}));
-	// Nothing is left behind to run a second time.
-	const std::vector<std::string> asked = log.asked;
-	server.flush_command_queue();
-	EXPECT_EQ(log.asked, asked);
+	for (const auto &c : cases) {
+		SetUp();
+		log.asked.clear();
+		log.freed.clear();
+		scene.on_free = [this, &c] {
+			std::thread other([this] { server.free_rid(RID::from_uint64(30)); });
+			other.join();
+			if (c.release_on_server_thread) {
+				server.free_rid(RID::from_uint64(10));
+			}
+		};
+		std::thread other([this] { server.free_rid(RID::from_uint64(40)); });
+		other.join();
+		server.flush_command_queue();
+		EXPECT_EQ(log.freed, c.freed) << c.release_on_server_thread;
+		// Nothing is left behind to run a second time.
+		const std::vector<std::string> asked = log.asked;
+		server.flush_command_queue();
+		EXPECT_EQ(log.asked, asked) << c.release_on_server_thread;
+	}
 }
 
 } // namespace test_rendering_server_free
