@@ -233,9 +233,13 @@ public:
 	// One class the library registered; the record's address stays fixed
 	// while the entry lives.
 	struct Extension {
-		ExtensionClassRecord vnextension;
+		// The class database's record plus this library's classes that
+		// registered it as their parent.
+		struct Record : ExtensionClassRecord {
+			List<Extension *> children;
+		};
+		Record vnextension;
 		Extension *parent = nullptr;
-		List<Extension *> children;
 	};
 
 private:
