@@ -257,6 +257,11 @@ private:
 protected:
 	static void _bind_methods();
 
+	// What older scripts still call; loading now belongs to the manager.
+	Error _open_library_bind_compat(const String &p_path, const String &p_entry_symbol);
+	void _close_library_bind_compat() {}
+	void _initialize_library_bind_compat(InitializationLevel p_level);
+
 public:
 	HashMap<String, String> class_icon_paths;
 
