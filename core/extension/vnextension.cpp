@@ -219,7 +219,9 @@ static const VariantRawAddress variant_raw_addresses[Variant::VARIANT_MAX] = {
 
 void *vnextension_variant_raw_address(Variant *p_variant) {
 	const int type = int(p_variant->get_type());
-	ERR_FAIL_COND_V(type < 0 || type >= Variant::VARIANT_MAX, nullptr);
+	if (unlikely(type < 0 || type >= Variant::VARIANT_MAX)) {
+		ERR_FAIL_V(nullptr);
+	}
 	return variant_raw_addresses[type](p_variant);
 }
 

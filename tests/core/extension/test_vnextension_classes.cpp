@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -357,6 +358,38 @@ TEST(ExtensionMethodBindTest, ValidatedResultsTakeTheReturnType) {
 	bind.validated_call(nullptr, nullptr, nullptr);
 	EXPECT_EQ(call_log.ret, nullptr);
 	EXPECT_EQ(call_log.calls, 2);
+}
+
+const void *first_argument = reinterpret_cast<const void *>(1);
+void keep_first_argument(void *, void *, const void *const *p_args, void *) {
+	first_argument = p_args[0];
+}
+
+// A Variant whose type code names no engine type reaches the library as a
+// null argument, reported as a failed lookup.
+TEST(ExtensionMethodBindTest, AnUnknownTypeCodeReachesTheLibraryAsNull) {
+	VNExtensionPropertyRecord argument = { uint32_t(Variant::INT), nullptr, nullptr, 0, nullptr, 0 };
+	VNExtensionClassMethodRecord record = method_record(METHOD_FLAG_STATIC, false, nullptr);
+	record.argument_count = 1;
+	record.arguments_info = &argument;
+	record.ptrcall = &keep_first_argument;
+	VNExtensionMethodBind bind(&record);
+
+	alignas(Variant) uint8_t storage[sizeof(Variant)] = {};
+	const int32_t unknown_type = 50;
+	memcpy(storage, &unknown_type, sizeof(unknown_type)); // the type code leads the layout
+	const Variant *args[] = { reinterpret_cast<const Variant *>(storage) };
+	ErrorCapture capture;
+	bind.validated_call(nullptr, args, nullptr);
+	EXPECT_EQ(first_argument, nullptr);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: nullptr");
+
+	const Variant known(int64_t(5));
+	args[0] = &known;
+	bind.validated_call(nullptr, args, nullptr);
+	ASSERT_NE(first_argument, nullptr);
+	EXPECT_EQ(*static_cast<const int64_t *>(first_argument), 5);
 }
 
 TEST(ExtensionMethodBindTest, DefaultArgumentsAreCopiedInOrder) {
