@@ -34,6 +34,20 @@ struct VNExtensionClassRegistration {
 	static void vnextension_register_main_loop_callbacks(void *p_library, const VNExtensionLoopCallbacks *p_callbacks);
 };
 
+static void unlink_from_parent(VNExtension::Extension *p_entry) {
+	if (p_entry->parent == nullptr) {
+		return;
+	}
+	List<VNExtension::Extension *> &siblings = p_entry->parent->vnextension.children;
+	for (List<VNExtension::Extension *>::Element *E = siblings.front(); E; E = E->next()) {
+		if (E->get() == p_entry) {
+			siblings.erase(E);
+			break;
+		}
+	}
+	p_entry->parent = nullptr;
+}
+
 void VNExtensionClassRegistration::_register_extension_class_internal(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, const LegacyClassCallbacks *p_legacy) {
 	VNExtension *self = static_cast<VNExtension *>(p_library);
 	const StringName class_name = *p_class_name;
@@ -52,12 +66,18 @@ void VNExtensionClassRegistration::_register_extension_class_internal(void *p_li
 		}
 	}
 
-	VNExtension::Extension **slot = self->extension_classes.getptr(class_name);
-	if (slot) {
-		memdelete(*slot);
+	VNExtension::Extension *&entry = self->extension_classes[class_name];
+	if (entry == nullptr) {
+		entry = memnew(VNExtension::Extension);
+	} else {
+		// Left by a registration the class database refused. Reset in place:
+		// subclasses registered meanwhile still point at this entry.
+		unlink_from_parent(entry);
+		const List<VNExtension::Extension *> children = entry->vnextension.children;
+		entry->vnextension.~Record();
+		memnew_placement(&entry->vnextension, VNExtension::Extension::Record);
+		entry->vnextension.children = children;
 	}
-	VNExtension::Extension *entry = memnew(VNExtension::Extension);
-	self->extension_classes[class_name] = entry;
 	if (parent) {
 		entry->parent = parent;
 		parent->vnextension.children.push_back(entry);
@@ -115,15 +135,7 @@ void VNExtensionClassRegistration::vnextension_classdb_unregister_extension_clas
 	VNExtension::Extension *ext = self->extension_classes[class_name];
 	ERR_FAIL_COND_MSG(ext->vnextension.children.size(), vformat("Attempt to unregister class '%s' while other extension classes inherit from it.", String(class_name)));
 	ClassDB::unregister_extension_class(class_name, true);
-	if (ext->parent) {
-		List<VNExtension::Extension *> &siblings = ext->parent->vnextension.children;
-		for (List<VNExtension::Extension *>::Element *E = siblings.front(); E; E = E->next()) {
-			if (E->get() == ext) {
-				siblings.erase(E);
-				break;
-			}
-		}
-	}
+	unlink_from_parent(ext);
 	self->extension_classes.erase(class_name);
 	memdelete(ext);
 }

@@ -241,6 +241,37 @@ TEST_F(ClassRegistrationTest, AParentWithChildrenNamesTheChildListCheck) {
 	EXPECT_TRUE(library->has_extension_class("ExtParent"));
 }
 
+// An engine class that objects cannot be made of.
+class ExtAbstractBase : public Object {
+	VNCLASS(ExtAbstractBase, Object);
+};
+
+// A class the class database refused keeps the library's entry; the library
+// may register it again, and the links between its classes stay sound.
+TEST_F(ClassRegistrationTest, ARefusedClassCanBeRegisteredAgain) {
+	ClassDB::register_abstract_class<ExtAbstractBase>();
+	VNExtensionClassCreationRecord5 abstract = concrete();
+	abstract.is_abstract = 1;
+	add(library.ptr(), "ExtParent", "ExtAbstractBase", abstract);
+	ASSERT_TRUE(ClassDB::class_exists("ExtParent"));
+	{
+		ErrorCapture capture;
+		add(library.ptr(), "ExtChild", "ExtParent", concrete());
+		EXPECT_TRUE(has_report(capture, "Extension class 'ExtChild' cannot extend native abstract class 'ExtAbstractBase'."));
+		EXPECT_FALSE(ClassDB::class_exists("ExtChild"));
+		EXPECT_TRUE(library->has_extension_class("ExtChild"));
+	}
+	add(library.ptr(), "ExtChild", "ExtParent", abstract);
+	ASSERT_TRUE(ClassDB::class_exists("ExtChild"));
+
+	ErrorCapture capture;
+	unregister(library.ptr(), "ExtChild");
+	unregister(library.ptr(), "ExtParent");
+	EXPECT_EQ(capture.count(), 0u);
+	EXPECT_FALSE(ClassDB::class_exists("ExtParent"));
+	EXPECT_EQ(library->get_extension_class_count(), 0);
+}
+
 TEST_F(ClassRegistrationTest, UnexposedClassesAreMadeByNameOnlyInTheOlderForm) {
 	VNExtensionClassCreationRecord5 hidden = concrete();
 	hidden.is_exposed = 0;
