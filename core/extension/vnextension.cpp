@@ -1,5 +1,6 @@
 #include "core/extension/vnextension.h"
 
+#include "core/config/project_settings.h"
 #include "core/extension/vnextension_library_loader.h"
 #include "core/object/class_db.h"
 #include "core/string/vformat.h"
@@ -82,7 +83,19 @@ void VNExtension::deinitialize_library(InitializationLevel p_level) {
 }
 
 String VNExtension::get_extension_list_path() {
-	return String("res://.vantor").path_join("extension_list.cfg");
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL_V(settings, String());
+	return settings->get_data_folder_path().path_join("extension_list.cfg");
+}
+
+Error VNExtension::_open_library_bind_compat(const String &p_path, const String &p_entry_symbol) {
+	VN_UNUSED(p_path);
+	VN_UNUSED(p_entry_symbol);
+	return ERR_UNAVAILABLE;
+}
+
+void VNExtension::_initialize_library_bind_compat(InitializationLevel p_level) {
+	VN_UNUSED(p_level);
 }
 
 void VNExtension::_bind_methods() {
@@ -92,6 +105,10 @@ void VNExtension::_bind_methods() {
 	ClassDB::bind_integer_constant(get_class_static(), "InitializationLevel", "INITIALIZATION_LEVEL_SERVERS", INITIALIZATION_LEVEL_SERVERS);
 	ClassDB::bind_integer_constant(get_class_static(), "InitializationLevel", "INITIALIZATION_LEVEL_SCENE", INITIALIZATION_LEVEL_SCENE);
 	ClassDB::bind_integer_constant(get_class_static(), "InitializationLevel", "INITIALIZATION_LEVEL_EDITOR", INITIALIZATION_LEVEL_EDITOR);
+
+	ClassDB::bind_compatibility_method(D_METHOD("open_library", "path", "entry_symbol"), &VNExtension::_open_library_bind_compat);
+	ClassDB::bind_compatibility_method(D_METHOD("close_library"), &VNExtension::_close_library_bind_compat);
+	ClassDB::bind_compatibility_method(D_METHOD("initialize_library", "level"), &VNExtension::_initialize_library_bind_compat);
 }
 
 VNExtension::VNExtension() {}
@@ -202,7 +219,9 @@ static const VariantRawAddress variant_raw_addresses[Variant::VARIANT_MAX] = {
 
 void *vnextension_variant_raw_address(Variant *p_variant) {
 	const int type = int(p_variant->get_type());
-	ERR_FAIL_COND_V(type < 0 || type >= Variant::VARIANT_MAX, nullptr);
+	if (unlikely(type < 0 || type >= Variant::VARIANT_MAX)) {
+		ERR_FAIL_V(nullptr);
+	}
 	return variant_raw_addresses[type](p_variant);
 }
 

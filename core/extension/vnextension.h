@@ -233,9 +233,13 @@ public:
 	// One class the library registered; the record's address stays fixed
 	// while the entry lives.
 	struct Extension {
-		ExtensionClassRecord vnextension;
+		// The class database's record plus this library's classes that
+		// registered it as their parent.
+		struct Record : ExtensionClassRecord {
+			List<Extension *> children;
+		};
+		Record vnextension;
 		Extension *parent = nullptr;
-		List<Extension *> children;
 	};
 
 private:
@@ -252,6 +256,11 @@ private:
 
 protected:
 	static void _bind_methods();
+
+	// What older scripts still call; loading now belongs to the manager.
+	Error _open_library_bind_compat(const String &p_path, const String &p_entry_symbol);
+	void _close_library_bind_compat() {}
+	void _initialize_library_bind_compat(InitializationLevel p_level);
 
 public:
 	HashMap<String, String> class_icon_paths;

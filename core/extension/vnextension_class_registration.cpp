@@ -20,18 +20,35 @@ struct LegacyClassCallbacks {
 	ExtensionClassRecord::VirtualByName get_virtual_call_data = nullptr;
 };
 
+// The entries that reach into a library's own tables; each bears its
+// interface name, which its reports carry.
 struct VNExtensionClassRegistration {
-	static void register_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, const LegacyClassCallbacks *p_legacy);
-	static void unregister_class(void *p_library, const StringName *p_class_name);
-	static bool has_class(void *p_library, const StringName &p_class) {
-		return static_cast<VNExtension *>(p_library)->extension_classes.has(p_class);
-	}
-	static void set_loop_callbacks(void *p_library, const VNExtensionLoopCallbacks *p_callbacks) {
-		static_cast<VNExtension *>(p_library)->loop_callbacks = *p_callbacks;
-	}
+	static void _register_extension_class_internal(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, const LegacyClassCallbacks *p_legacy);
+	static void vnextension_classdb_register_extension_class_method(void *p_library, const StringName *p_class_name, const VNExtensionClassMethodRecord *p_method);
+	static void vnextension_classdb_register_extension_class_integer_constant(void *p_library, const StringName *p_class_name, const StringName *p_enum_name, const StringName *p_constant_name, int64_t p_value, uint8_t p_is_bitfield);
+	static void vnextension_classdb_register_extension_class_property_indexed(void *p_library, const StringName *p_class_name, const VNExtensionPropertyRecord *p_info, const StringName *p_setter, const StringName *p_getter, int64_t p_index);
+	static void vnextension_classdb_register_extension_class_property_group(void *p_library, const StringName *p_class_name, const String *p_group_name, const String *p_prefix);
+	static void vnextension_classdb_register_extension_class_property_subgroup(void *p_library, const StringName *p_class_name, const String *p_subgroup_name, const String *p_prefix);
+	static void vnextension_classdb_register_extension_class_signal(void *p_library, const StringName *p_class_name, const StringName *p_signal_name, const VNExtensionPropertyRecord *p_arguments, int64_t p_argument_count);
+	static void vnextension_classdb_unregister_extension_class(void *p_library, const StringName *p_class_name);
+	static void vnextension_register_main_loop_callbacks(void *p_library, const VNExtensionLoopCallbacks *p_callbacks);
 };
 
-void VNExtensionClassRegistration::register_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, const LegacyClassCallbacks *p_legacy) {
+static void unlink_from_parent(VNExtension::Extension *p_entry) {
+	if (p_entry->parent == nullptr) {
+		return;
+	}
+	List<VNExtension::Extension *> &siblings = p_entry->parent->vnextension.children;
+	for (List<VNExtension::Extension *>::Element *E = siblings.front(); E; E = E->next()) {
+		if (E->get() == p_entry) {
+			siblings.erase(E);
+			break;
+		}
+	}
+	p_entry->parent = nullptr;
+}
+
+void VNExtensionClassRegistration::_register_extension_class_internal(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record, const LegacyClassCallbacks *p_legacy) {
 	VNExtension *self = static_cast<VNExtension *>(p_library);
 	const StringName class_name = *p_class_name;
 	const StringName parent_class_name = *p_parent_class_name;
@@ -49,15 +66,21 @@ void VNExtensionClassRegistration::register_class(void *p_library, const StringN
 		}
 	}
 
-	VNExtension::Extension **slot = self->extension_classes.getptr(class_name);
-	if (slot) {
-		memdelete(*slot);
+	VNExtension::Extension *&entry = self->extension_classes[class_name];
+	if (entry == nullptr) {
+		entry = memnew(VNExtension::Extension);
+	} else {
+		// Left by a registration the class database refused. Reset in place:
+		// subclasses registered meanwhile still point at this entry.
+		unlink_from_parent(entry);
+		const List<VNExtension::Extension *> children = entry->vnextension.children;
+		entry->vnextension.~Record();
+		memnew_placement(&entry->vnextension, VNExtension::Extension::Record);
+		entry->vnextension.children = children;
 	}
-	VNExtension::Extension *entry = memnew(VNExtension::Extension);
-	self->extension_classes[class_name] = entry;
 	if (parent) {
 		entry->parent = parent;
-		parent->children.push_back(entry);
+		parent->vnextension.children.push_back(entry);
 	}
 
 	ExtensionClassRecord &record = entry->vnextension;
@@ -105,29 +128,23 @@ void VNExtensionClassRegistration::register_class(void *p_library, const StringN
 	}
 }
 
-void VNExtensionClassRegistration::unregister_class(void *p_library, const StringName *p_class_name) {
+void VNExtensionClassRegistration::vnextension_classdb_unregister_extension_class(void *p_library, const StringName *p_class_name) {
 	VNExtension *self = static_cast<VNExtension *>(p_library);
 	const StringName class_name = *p_class_name;
-	VNExtension::Extension **slot = self->extension_classes.getptr(class_name);
-	ERR_FAIL_NULL_MSG(slot, vformat("Attempt to unregister unexisting extension class '%s'.", String(class_name)));
-	VNExtension::Extension *ext = *slot;
-	ERR_FAIL_COND_MSG(ext->children.size(), vformat("Attempt to unregister class '%s' while other extension classes inherit from it.", String(class_name)));
+	ERR_FAIL_COND_MSG(!self->extension_classes.has(class_name), vformat("Attempt to unregister unexisting extension class '%s'.", String(class_name)));
+	VNExtension::Extension *ext = self->extension_classes[class_name];
+	ERR_FAIL_COND_MSG(ext->vnextension.children.size(), vformat("Attempt to unregister class '%s' while other extension classes inherit from it.", String(class_name)));
 	ClassDB::unregister_extension_class(class_name, true);
-	if (ext->parent) {
-		for (List<VNExtension::Extension *>::Element *E = ext->parent->children.front(); E; E = E->next()) {
-			if (E->get() == ext) {
-				ext->parent->children.erase(E);
-				break;
-			}
-		}
-	}
+	unlink_from_parent(ext);
 	self->extension_classes.erase(class_name);
 	memdelete(ext);
 }
 
-#define VNEXTENSION_CHECK_CLASS(m_what, m_name)                                                                                                                               \
-	ERR_FAIL_COND_MSG(!VNExtensionClassRegistration::has_class(p_library, *p_class_name), vformat("Attempt to register extension " m_what " '%s' for unexisting class '%s'.", \
-			String(m_name), String(*p_class_name)))
+// Members go only to classes this library registered itself.
+#define VNEXTENSION_CHECK_CLASS(m_what, m_name)                \
+	VNExtension *self = static_cast<VNExtension *>(p_library); \
+	const StringName class_name = *p_class_name;               \
+	ERR_FAIL_COND_MSG(!self->extension_classes.has(class_name), vformat("Attempt to register extension " m_what " '%s' for unexisting class '%s'.", String(m_name), String(class_name)))
 
 // The fields that versions 1 to 3 share with the newest form.
 template <typename T>
@@ -171,7 +188,7 @@ static void vnextension_register_class23(void *p_library, const StringName *p_cl
 	} else {
 		legacy.free_property_list = p_record->free_property_list;
 	}
-	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, &wide, &legacy);
+	VNExtensionClassRegistration::_register_extension_class_internal(p_library, p_class_name, p_parent_class_name, &wide, &legacy);
 }
 
 static void vnextension_classdb_register_extension_class(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord *p_record) {
@@ -182,7 +199,7 @@ static void vnextension_classdb_register_extension_class(void *p_library, const 
 	legacy.create_instance = p_record->create_instance;
 	legacy.get_rid = p_record->get_rid;
 	legacy.get_virtual = p_record->get_virtual;
-	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, &wide, &legacy);
+	VNExtensionClassRegistration::_register_extension_class_internal(p_library, p_class_name, p_parent_class_name, &wide, &legacy);
 }
 
 static void vnextension_classdb_register_extension_class2(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord2 *p_record) {
@@ -197,18 +214,18 @@ static void vnextension_classdb_register_extension_class4(void *p_library, const
 	// The older form still lets scripts create a class it keeps unexposed.
 	LegacyClassCallbacks legacy;
 	legacy.allow_unexposed_instantiation = !p_record->is_exposed;
-	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, p_record, &legacy);
+	VNExtensionClassRegistration::_register_extension_class_internal(p_library, p_class_name, p_parent_class_name, p_record, &legacy);
 }
 
 static void vnextension_classdb_register_extension_class5(void *p_library, const StringName *p_class_name, const StringName *p_parent_class_name, const VNExtensionClassCreationRecord5 *p_record) {
-	VNExtensionClassRegistration::register_class(p_library, p_class_name, p_parent_class_name, p_record, nullptr);
+	VNExtensionClassRegistration::_register_extension_class_internal(p_library, p_class_name, p_parent_class_name, p_record, nullptr);
 }
 
-static void vnextension_classdb_register_extension_class_method(void *p_library, const StringName *p_class_name, const VNExtensionClassMethodRecord *p_method) {
-	ERR_FAIL_COND_MSG(!VNExtensionClassRegistration::has_class(p_library, *p_class_name), vformat("Attempt to register extension method '%s' for unexisting class '%s'.", String(*p_method->name), String(*p_class_name)));
+void VNExtensionClassRegistration::vnextension_classdb_register_extension_class_method(void *p_library, const StringName *p_class_name, const VNExtensionClassMethodRecord *p_method) {
+	VNEXTENSION_CHECK_CLASS("method", *p_method->name);
 	VNExtensionMethodBind *bind = memnew(VNExtensionMethodBind(p_method));
-	bind->set_instance_class(*p_class_name);
-	ClassDB::bind_method_custom(*p_class_name, bind);
+	bind->set_instance_class(class_name);
+	ClassDB::bind_method_custom(class_name, bind);
 }
 
 static void vnextension_classdb_register_extension_class_virtual_method(void *p_library, const StringName *p_class_name, const void *p_method) {
@@ -218,42 +235,38 @@ static void vnextension_classdb_register_extension_class_virtual_method(void *p_
 	ClassDB::add_extension_class_virtual_method(*p_class_name, MethodInfo());
 }
 
-static void vnextension_classdb_register_extension_class_integer_constant(void *p_library, const StringName *p_class_name, const StringName *p_enum_name, const StringName *p_constant_name, int64_t p_value, uint8_t p_is_bitfield) {
+void VNExtensionClassRegistration::vnextension_classdb_register_extension_class_integer_constant(void *p_library, const StringName *p_class_name, const StringName *p_enum_name, const StringName *p_constant_name, int64_t p_value, uint8_t p_is_bitfield) {
 	VNEXTENSION_CHECK_CLASS("constant", *p_constant_name);
-	ClassDB::bind_integer_constant(*p_class_name, *p_enum_name, *p_constant_name, p_value, p_is_bitfield != 0);
+	ClassDB::bind_integer_constant(class_name, *p_enum_name, *p_constant_name, p_value, p_is_bitfield != 0);
 }
 
-static void vnextension_classdb_register_extension_class_property_indexed(void *p_library, const StringName *p_class_name, const VNExtensionPropertyRecord *p_info, const StringName *p_setter, const StringName *p_getter, int64_t p_index) {
+void VNExtensionClassRegistration::vnextension_classdb_register_extension_class_property_indexed(void *p_library, const StringName *p_class_name, const VNExtensionPropertyRecord *p_info, const StringName *p_setter, const StringName *p_getter, int64_t p_index) {
 	VNEXTENSION_CHECK_CLASS("class property", *p_info->name);
-	ClassDB::add_property(*p_class_name, vnextension_property_info(*p_info), *p_setter, *p_getter, int(p_index));
+	ClassDB::add_property(class_name, vnextension_property_info(*p_info), *p_setter, *p_getter, int(p_index));
 }
 
 static void vnextension_classdb_register_extension_class_property(void *p_library, const StringName *p_class_name, const VNExtensionPropertyRecord *p_info, const StringName *p_setter, const StringName *p_getter) {
-	vnextension_classdb_register_extension_class_property_indexed(p_library, p_class_name, p_info, p_setter, p_getter, -1);
+	VNExtensionClassRegistration::vnextension_classdb_register_extension_class_property_indexed(p_library, p_class_name, p_info, p_setter, p_getter, -1);
 }
 
-static void vnextension_classdb_register_extension_class_property_group(void *p_library, const StringName *p_class_name, const String *p_group_name, const String *p_prefix) {
+void VNExtensionClassRegistration::vnextension_classdb_register_extension_class_property_group(void *p_library, const StringName *p_class_name, const String *p_group_name, const String *p_prefix) {
 	VNEXTENSION_CHECK_CLASS("class property group", *p_group_name);
-	ClassDB::add_property_group(*p_class_name, *p_group_name, *p_prefix, 0);
+	ClassDB::add_property_group(class_name, *p_group_name, *p_prefix, 0);
 }
 
-static void vnextension_classdb_register_extension_class_property_subgroup(void *p_library, const StringName *p_class_name, const String *p_subgroup_name, const String *p_prefix) {
+void VNExtensionClassRegistration::vnextension_classdb_register_extension_class_property_subgroup(void *p_library, const StringName *p_class_name, const String *p_subgroup_name, const String *p_prefix) {
 	VNEXTENSION_CHECK_CLASS("class property subgroup", *p_subgroup_name);
-	ClassDB::add_property_subgroup(*p_class_name, *p_subgroup_name, *p_prefix, 0);
+	ClassDB::add_property_subgroup(class_name, *p_subgroup_name, *p_prefix, 0);
 }
 
-static void vnextension_classdb_register_extension_class_signal(void *p_library, const StringName *p_class_name, const StringName *p_signal_name, const VNExtensionPropertyRecord *p_arguments, int64_t p_argument_count) {
+void VNExtensionClassRegistration::vnextension_classdb_register_extension_class_signal(void *p_library, const StringName *p_class_name, const StringName *p_signal_name, const VNExtensionPropertyRecord *p_arguments, int64_t p_argument_count) {
 	VNEXTENSION_CHECK_CLASS("class signal", *p_signal_name);
 	MethodInfo signal;
 	signal.name = *p_signal_name;
 	for (int64_t i = 0; i < p_argument_count; i++) {
 		signal.arguments.push_back(vnextension_property_info(p_arguments[i]));
 	}
-	ClassDB::add_signal(*p_class_name, signal);
-}
-
-static void vnextension_classdb_unregister_extension_class(void *p_library, const StringName *p_class_name) {
-	VNExtensionClassRegistration::unregister_class(p_library, p_class_name);
+	ClassDB::add_signal(class_name, signal);
 }
 
 static void vnextension_get_library_path(void *p_library, String *r_path) {
@@ -268,10 +281,20 @@ static void vnextension_editor_register_get_classes_used_callback(void *p_librar
 	VN_UNUSED(p_callback);
 }
 
-static void vnextension_register_main_loop_callbacks(void *p_library, const VNExtensionLoopCallbacks *p_callbacks) {
+void VNExtensionClassRegistration::vnextension_register_main_loop_callbacks(void *p_library, const VNExtensionLoopCallbacks *p_callbacks) {
 	ERR_FAIL_NULL(p_callbacks);
-	VNExtensionClassRegistration::set_loop_callbacks(p_library, p_callbacks);
+	static_cast<VNExtension *>(p_library)->loop_callbacks = *p_callbacks;
 }
+
+// The entries kept in the registration struct, under their own names here.
+static constexpr auto vnextension_classdb_register_extension_class_method = &VNExtensionClassRegistration::vnextension_classdb_register_extension_class_method;
+static constexpr auto vnextension_classdb_register_extension_class_integer_constant = &VNExtensionClassRegistration::vnextension_classdb_register_extension_class_integer_constant;
+static constexpr auto vnextension_classdb_register_extension_class_property_indexed = &VNExtensionClassRegistration::vnextension_classdb_register_extension_class_property_indexed;
+static constexpr auto vnextension_classdb_register_extension_class_property_group = &VNExtensionClassRegistration::vnextension_classdb_register_extension_class_property_group;
+static constexpr auto vnextension_classdb_register_extension_class_property_subgroup = &VNExtensionClassRegistration::vnextension_classdb_register_extension_class_property_subgroup;
+static constexpr auto vnextension_classdb_register_extension_class_signal = &VNExtensionClassRegistration::vnextension_classdb_register_extension_class_signal;
+static constexpr auto vnextension_classdb_unregister_extension_class = &VNExtensionClassRegistration::vnextension_classdb_unregister_extension_class;
+static constexpr auto vnextension_register_main_loop_callbacks = &VNExtensionClassRegistration::vnextension_register_main_loop_callbacks;
 
 // The extension-specific entries, registered after the general ones.
 #define VNEXTENSION_SPECIFIC_FUNCTIONS(m_item)                   \
@@ -295,7 +318,7 @@ static void vnextension_register_main_loop_callbacks(void *p_library, const VNEx
 
 void VNExtension::setup_interface_registry() {
 	vnextension_setup_interface();
-#define VNEXTENSION_REGISTER_SPECIFIC(m_name) register_interface_function(StringName(#m_name), reinterpret_cast<VNExtensionInterfaceFunctionPtr>(&vnextension_##m_name));
+#define VNEXTENSION_REGISTER_SPECIFIC(m_name) register_interface_function(StringName(#m_name), reinterpret_cast<VNExtensionInterfaceFunctionPtr>(vnextension_##m_name));
 	VNEXTENSION_SPECIFIC_FUNCTIONS(VNEXTENSION_REGISTER_SPECIFIC)
 #undef VNEXTENSION_REGISTER_SPECIFIC
 }

@@ -6,6 +6,7 @@
 #include "core/io/file_access.h"
 #include "core/os/os.h"
 #include "core/string/vformat.h"
+#include "core/version.h"
 
 static bool os_has_feature(const String &p_tag) {
 	OS *os = OS::get_singleton();
@@ -77,7 +78,9 @@ String VNExtensionLibraryLoader::find_extension_library(const String &p_path, co
 	Ref<DirAccess> dir = DirAccess::open(folder);
 	ERR_FAIL_COND_V_MSG(dir.is_null(), String(), vformat("Error in extension: %s. Could not open folder for automatic detection of libraries files. autodetect_library_prefix=\"%s\"", p_path, prefix_text));
 	dir->list_dir_begin();
+	// Files compete among themselves: a key whose path was empty sets no bar.
 	String best_file;
+	int best_file_count = 0;
 	for (String name = dir->get_next(); !name.is_empty(); name = dir->get_next()) {
 		if (dir->current_is_dir() || !name.begins_with(file_prefix)) {
 			continue;
@@ -85,8 +88,8 @@ String VNExtensionLibraryLoader::find_extension_library(const String &p_path, co
 		String rest = name.substr(file_prefix.length());
 		rest = rest.substr(0, rest.length() - rest.get_extension().length());
 		const int count = matching_tag_count(rest.split(".", false), p_has_feature);
-		if (count > best_count) {
-			best_count = count;
+		if (count > best_file_count) {
+			best_file_count = count;
 			best_file = name;
 		}
 	}
@@ -142,7 +145,7 @@ Error VNExtensionLibraryLoader::parse_vnextension_file(const String &p_path) {
 	library_path = find_extension_library(p_path, config, &os_has_feature);
 	if (library_path.is_empty()) {
 		OS *os = OS::get_singleton();
-		const String os_arch = (os ? os->get_name().to_lower() : String("unknown")) + ".x86_64";
+		const String os_arch = (os ? os->get_name().to_lower() : String("unknown")) + "." VANTOR_ARCHITECTURE_NAME;
 		ERR_FAIL_V_MSG(ERR_FILE_NOT_FOUND, vformat("No VNExtension library found for current OS and architecture (%s) in configuration file: %s", os_arch, p_path));
 	}
 	dependencies = collect_library_dependencies(p_path, config, &os_has_feature);

@@ -278,7 +278,8 @@ TEST_F(MainTest, TheProjectsExtensionListIsLoadedAtSetUp) {
 	write("counter.vnextension", "[configuration]\nentry_symbol=\"test_extension_init\"\ncompatibility_minimum=\"4.1\"\n[libraries]\nlinux.x86_64=\"" VANTOR_TEST_EXTENSION_DIR "/test_extension.linux.x86_64.so\"\n");
 	// Blank lines and spaces are skipped, a failing entry is reported and
 	// passed over, and a repeated entry is no error.
-	write(".vantor/extension_list.cfg", "\n  res://counter.vnextension  \n\nres://missing.vnextension\nres://counter.vnextension\n");
+	// The list sits in the data folder that the project settings name.
+	write(u8(VNExtension::get_extension_list_path().trim_prefix("res://")), "\n  res://counter.vnextension  \n\nres://missing.vnextension\nres://counter.vnextension\n");
 	ErrorCapture errors;
 	setup();
 	EXPECT_TRUE(errors.reports.size() >= 1u);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 namespace test_vnextension_classes {
@@ -171,6 +173,105 @@ TEST_F(ClassRegistrationTest, MembersOnUnknownClassesAreRefusedByKind) {
 	EXPECT_TRUE(ClassDB::class_exists("Object"));
 }
 
+// Each refusal names the entry that refused and the check it failed.
+TEST_F(ClassRegistrationTest, MemberRefusalsNameTheirEntryAndCheck) {
+	add(other_library.ptr(), "ExtOther", "Object", concrete());
+	const StringName cls("ExtOther");
+	const StringName member("thing");
+	const String text("thing");
+	VNExtensionClassMethodRecord method = {};
+	method.name = &member;
+	VNExtensionPropertyRecord property = { uint32_t(Variant::INT), &member, nullptr, 0, nullptr, 0 };
+	void *lib = library.ptr();
+
+	const std::string has_check = "Condition \"!self->extension_classes.has(class_name)\" is true.";
+	const struct {
+		const char *entry;
+		std::function<void()> call;
+		std::string message;
+	} cases[] = {
+		{ "classdb_register_extension_class_method", [&] { entry<void (*)(void *, const StringName *, const VNExtensionClassMethodRecord *)>("classdb_register_extension_class_method")(lib, &cls, &method); }, "Attempt to register extension method 'thing' for unexisting class 'ExtOther'." },
+		{ "classdb_register_extension_class_integer_constant", [&] { entry<void (*)(void *, const StringName *, const StringName *, const StringName *, int64_t, uint8_t)>("classdb_register_extension_class_integer_constant")(lib, &cls, &member, &member, 1, 0); }, "Attempt to register extension constant 'thing' for unexisting class 'ExtOther'." },
+		{ "classdb_register_extension_class_property_indexed", [&] { entry<void (*)(void *, const StringName *, const VNExtensionPropertyRecord *, const StringName *, const StringName *, int64_t)>("classdb_register_extension_class_property_indexed")(lib, &cls, &property, &member, &member, 2); }, "Attempt to register extension class property 'thing' for unexisting class 'ExtOther'." },
+		{ "classdb_register_extension_class_property_group", [&] { entry<void (*)(void *, const StringName *, const String *, const String *)>("classdb_register_extension_class_property_group")(lib, &cls, &text, &text); }, "Attempt to register extension class property group 'thing' for unexisting class 'ExtOther'." },
+		{ "classdb_register_extension_class_property_subgroup", [&] { entry<void (*)(void *, const StringName *, const String *, const String *)>("classdb_register_extension_class_property_subgroup")(lib, &cls, &text, &text); }, "Attempt to register extension class property subgroup 'thing' for unexisting class 'ExtOther'." },
+		{ "classdb_register_extension_class_signal", [&] { entry<void (*)(void *, const StringName *, const StringName *, const VNExtensionPropertyRecord *, int64_t)>("classdb_register_extension_class_signal")(lib, &cls, &member, nullptr, 0); }, "Attempt to register extension class signal 'thing' for unexisting class 'ExtOther'." },
+		{ "classdb_unregister_extension_class", [&] { unregister(library.ptr(), "ExtOther"); }, "Attempt to unregister unexisting extension class 'ExtOther'." },
+	};
+	for (const auto &c : cases) {
+		ErrorCapture capture;
+		c.call();
+		ASSERT_EQ(capture.count(), 1u) << c.entry;
+		EXPECT_EQ(capture.reports[0].function, std::string("vnextension_") + c.entry);
+		EXPECT_EQ(capture.reports[0].error, has_check) << c.entry;
+		EXPECT_EQ(capture.reports[0].message, c.message) << c.entry;
+	}
+	EXPECT_TRUE(ClassDB::class_exists("ExtOther"));
+	EXPECT_FALSE(ClassDB::has_signal("ExtOther", "thing"));
+}
+
+TEST_F(ClassRegistrationTest, RefusalsOfClassesNameTheInternalRoutine) {
+	const struct {
+		const char *name;
+		const char *parent;
+		std::string error;
+		std::string message;
+	} cases[] = {
+		{ "1Ext", "Object", "Condition \"!String(class_name).is_valid_unicode_identifier()\" is true.", "Attempt to register extension class '1Ext', which is not a valid class identifier." },
+		{ "Object", "Object", "Condition \"ClassDB::class_exists(class_name)\" is true.", "Attempt to register extension class 'Object', which appears to be already registered." },
+	};
+	for (const auto &c : cases) {
+		ErrorCapture capture;
+		add(library.ptr(), c.name, c.parent, concrete());
+		ASSERT_EQ(capture.count(), 1u) << c.name;
+		EXPECT_EQ(capture.reports[0].function, "_register_extension_class_internal") << c.name;
+		EXPECT_EQ(capture.reports[0].error, c.error) << c.name;
+		EXPECT_EQ(capture.reports[0].message, c.message) << c.name;
+	}
+}
+
+TEST_F(ClassRegistrationTest, AParentWithChildrenNamesTheChildListCheck) {
+	add(library.ptr(), "ExtParent", "Object", concrete());
+	add(library.ptr(), "ExtChild", "ExtParent", concrete());
+	ErrorCapture capture;
+	unregister(library.ptr(), "ExtParent");
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].function, "vnextension_classdb_unregister_extension_class");
+	EXPECT_EQ(capture.reports[0].error, "Condition \"ext->vnextension.children.size()\" is true.");
+	EXPECT_TRUE(library->has_extension_class("ExtParent"));
+}
+
+// An engine class that objects cannot be made of.
+class ExtAbstractBase : public Object {
+	VNCLASS(ExtAbstractBase, Object);
+};
+
+// A class the class database refused keeps the library's entry; the library
+// may register it again, and the links between its classes stay sound.
+TEST_F(ClassRegistrationTest, ARefusedClassCanBeRegisteredAgain) {
+	ClassDB::register_abstract_class<ExtAbstractBase>();
+	VNExtensionClassCreationRecord5 abstract = concrete();
+	abstract.is_abstract = 1;
+	add(library.ptr(), "ExtParent", "ExtAbstractBase", abstract);
+	ASSERT_TRUE(ClassDB::class_exists("ExtParent"));
+	{
+		ErrorCapture capture;
+		add(library.ptr(), "ExtChild", "ExtParent", concrete());
+		EXPECT_TRUE(has_report(capture, "Extension class 'ExtChild' cannot extend native abstract class 'ExtAbstractBase'."));
+		EXPECT_FALSE(ClassDB::class_exists("ExtChild"));
+		EXPECT_TRUE(library->has_extension_class("ExtChild"));
+	}
+	add(library.ptr(), "ExtChild", "ExtParent", abstract);
+	ASSERT_TRUE(ClassDB::class_exists("ExtChild"));
+
+	ErrorCapture capture;
+	unregister(library.ptr(), "ExtChild");
+	unregister(library.ptr(), "ExtParent");
+	EXPECT_EQ(capture.count(), 0u);
+	EXPECT_FALSE(ClassDB::class_exists("ExtParent"));
+	EXPECT_EQ(library->get_extension_class_count(), 0);
+}
+
 TEST_F(ClassRegistrationTest, UnexposedClassesAreMadeByNameOnlyInTheOlderForm) {
 	VNExtensionClassCreationRecord5 hidden = concrete();
 	hidden.is_exposed = 0;
@@ -288,6 +389,38 @@ TEST(ExtensionMethodBindTest, ValidatedResultsTakeTheReturnType) {
 	bind.validated_call(nullptr, nullptr, nullptr);
 	EXPECT_EQ(call_log.ret, nullptr);
 	EXPECT_EQ(call_log.calls, 2);
+}
+
+const void *first_argument = reinterpret_cast<const void *>(1);
+void keep_first_argument(void *, void *, const void *const *p_args, void *) {
+	first_argument = p_args[0];
+}
+
+// A Variant whose type code names no engine type reaches the library as a
+// null argument, reported as a failed lookup.
+TEST(ExtensionMethodBindTest, AnUnknownTypeCodeReachesTheLibraryAsNull) {
+	VNExtensionPropertyRecord argument = { uint32_t(Variant::INT), nullptr, nullptr, 0, nullptr, 0 };
+	VNExtensionClassMethodRecord record = method_record(METHOD_FLAG_STATIC, false, nullptr);
+	record.argument_count = 1;
+	record.arguments_info = &argument;
+	record.ptrcall = &keep_first_argument;
+	VNExtensionMethodBind bind(&record);
+
+	alignas(Variant) uint8_t storage[sizeof(Variant)] = {};
+	const int32_t unknown_type = 50;
+	memcpy(storage, &unknown_type, sizeof(unknown_type)); // the type code leads the layout
+	const Variant *args[] = { reinterpret_cast<const Variant *>(storage) };
+	ErrorCapture capture;
+	bind.validated_call(nullptr, args, nullptr);
+	EXPECT_EQ(first_argument, nullptr);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: nullptr");
+
+	const Variant known(int64_t(5));
+	args[0] = &known;
+	bind.validated_call(nullptr, args, nullptr);
+	ASSERT_NE(first_argument, nullptr);
+	EXPECT_EQ(*static_cast<const int64_t *>(first_argument), 5);
 }
 
 TEST(ExtensionMethodBindTest, DefaultArgumentsAreCopiedInOrder) {

@@ -5,6 +5,7 @@
 #include "core/extension/vnextension_resource_loader.h"
 #include "core/io/config_file.h"
 #include "core/object/class_db.h"
+#include "core/version.h"
 
 #include "tests/core/extension/test_native_library_fixture.h"
 #include "tests/core/io/test_file_access_fixture.h"
@@ -334,6 +335,40 @@ TEST_F(LibraryChoiceTest, AutomaticDetectionScansForTaggedFiles) {
 	ErrorCapture capture;
 	EXPECT_EQ(VNExtensionLibraryLoader::find_extension_library(config_path, config("[configuration]\nautodetect_library_prefix=\"nowhere/lib\"\n"), &test_feature), String());
 	EXPECT_TRUE(has_report(capture, "Could not find folder for automatic detection of libraries files. autodetect_library_prefix=\"nowhere/lib\""));
+}
+
+// Keys of the explicit table that name no path leave the scan its own
+// contest: any file with a matching tag can win it.
+TEST_F(LibraryChoiceTest, EmptyTablePathsSetNoBarForScannedFiles) {
+	accepted_tags = { "windows", "template_release", "arm64" };
+	std::filesystem::create_directory(root + "/bin");
+	write("bin/libdemo.windows.dll", "x");
+	write("bin/libdemo.linux.arm64.so", "x");
+	const struct {
+		const char *libraries;
+		const char *expected; // under bin/, or empty
+	} cases[] = {
+		{ "windows=\"\"\n", "libdemo.windows.dll" },
+		{ "windows.arm64=\"\"\n", "libdemo.windows.dll" },
+		{ "windows.template_release.arm64=\"\"\n", "libdemo.windows.dll" },
+		{ "windows=\"x.dll\"\nwindows.arm64=\"\"\n", "libdemo.windows.dll" },
+		{ "linux=\"\"\n", "libdemo.windows.dll" },
+	};
+	for (const auto &c : cases) {
+		const std::string text = std::string("[configuration]\nautodetect_library_prefix=\"bin/libdemo\"\n[libraries]\n") + c.libraries;
+		EXPECT_EQ(VNExtensionLibraryLoader::find_extension_library(path("demo.vnextension"), config(text.c_str()), &test_feature), path(std::string("bin/") + c.expected)) << text;
+	}
+}
+
+TEST_F(LibraryChoiceTest, NoLibraryNamesTheSystemAndBuildArchitecture) {
+	write("none.vnextension", "[configuration]\nentry_symbol=\"e\"\ncompatibility_minimum=\"4.1\"\n[libraries]\nno_such_system=\"x.so\"\n");
+	Ref<VNExtensionLibraryLoader> loader = Ref<VNExtensionLibraryLoader>::instantiate();
+	ErrorCapture capture;
+	EXPECT_EQ(loader->open_library(path("none.vnextension")), ERR_FILE_NOT_FOUND);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].function, "parse_vnextension_file");
+	EXPECT_EQ(capture.reports[0].message, u8("No VNExtension library found for current OS and architecture (testos." VANTOR_ARCHITECTURE_NAME ") in configuration file: " + path("none.vnextension")));
+	EXPECT_FALSE(loader->is_library_open());
 }
 
 TEST_F(LibraryChoiceTest, OnlyTheFirstMatchingDependencyKeyCounts) {
