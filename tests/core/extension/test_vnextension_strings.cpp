@@ -150,7 +150,7 @@ TEST_F(StringEntriesTest, Latin1NamesAreStaticOnlyWhenAsked) {
 		const char *text;
 		uint8_t is_static;
 		size_t reports;
-	} cases[] = { { "latin1_entry_static_name", 1, 1 }, { "latin1_entry_plain_name", 0, 0 } };
+	} cases[] = {{"latin1_entry_static_name", 1, 1}, {"latin1_entry_plain_name", 0, 0}};
 	auto make = entry<void (*)(StringName *, const char *, uint8_t)>("string_name_new_with_latin1_chars");
 	for (const auto &c : cases) {
 		alignas(StringName) uint8_t storage[sizeof(StringName)];
