@@ -259,6 +259,16 @@ TEST_F(ScriptInstanceEntryTest, MissingCallbacksGiveTheNeutralAnswers) {
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS);
 	EXPECT_TRUE(instance->get_script().is_null());
 	EXPECT_EQ(instance->get_language(), nullptr);
+	EXPECT_EQ(instance->get_owner(), nullptr);
+	EXPECT_FALSE(instance->is_placeholder());
+	EXPECT_FALSE(instance->property_can_revert("x"));
+	EXPECT_FALSE(instance->property_get_revert("x", value));
+	// The fallbacks leave the caller's flag as it was.
+	valid = true;
+	instance->property_set_fallback("x", 1, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(instance->property_get_fallback("x", &valid), Variant());
+	EXPECT_TRUE(valid);
 	memdelete(instance);
 	// The object falls back to its own text.
 	attach(create("script_instance_create3", record));
