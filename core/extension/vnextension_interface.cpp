@@ -89,8 +89,7 @@ static uint64_t vnextension_get_native_struct_size(const StringName *p_name) {
 // --- Strings ---------------------------------------------------------------------------
 
 static void vnextension_string_name_new_with_latin1_chars(StringName *r_dest, const char *p_contents, uint8_t p_is_static) {
-	VN_UNUSED(p_is_static);
-	memnew_placement(r_dest, StringName(p_contents));
+	memnew_placement(r_dest, StringName(p_contents, p_is_static != 0));
 }
 
 static void vnextension_string_name_new_with_utf8_chars(StringName *r_dest, const char *p_contents) {

@@ -93,6 +93,9 @@ class Object;
 class RefCounted;
 class Variant;
 struct InstanceBindingCallbacks;
+// The record a library hands the binding entries: the object's own callbacks
+// record, so it reaches the object unconverted.
+typedef InstanceBindingCallbacks VNExtensionInstanceBindingCallbacks;
 struct VNExtensionCallError;
 template <typename T>
 class Ref;
@@ -100,8 +103,8 @@ class Ref;
 void vnextension_object_method_bind_call(MethodBind *p_method_bind, Object *p_instance, const Variant **p_args, int64_t p_arg_count, Variant *r_return, VNExtensionCallError *r_error);
 void vnextension_object_method_bind_ptrcall(MethodBind *p_method_bind, Object *p_instance, const void **p_args, void *r_ret);
 Object *vnextension_global_get_singleton(const StringName *p_name);
-void *vnextension_object_get_instance_binding(Object *p_object, void *p_token, const InstanceBindingCallbacks *p_callbacks);
-void vnextension_object_set_instance_binding(Object *p_object, void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+void *vnextension_object_get_instance_binding(Object *p_object, void *p_token, const VNExtensionInstanceBindingCallbacks *p_callbacks);
+void vnextension_object_set_instance_binding(Object *p_object, void *p_token, void *p_binding, const VNExtensionInstanceBindingCallbacks *p_callbacks);
 void vnextension_object_free_instance_binding(Object *p_object, void *p_token);
 Object *vnextension_object_get_instance_from_id(uint64_t p_id);
 uint8_t vnextension_object_get_class_name(const Object *p_object, const void *p_library, StringName *r_class_name);

@@ -25,11 +25,11 @@ Object *vnextension_global_get_singleton(const StringName *p_name) {
 	return Engine::get_singleton()->get_singleton_object(*p_name);
 }
 
-void *vnextension_object_get_instance_binding(Object *p_object, void *p_token, const InstanceBindingCallbacks *p_callbacks) {
+void *vnextension_object_get_instance_binding(Object *p_object, void *p_token, const VNExtensionInstanceBindingCallbacks *p_callbacks) {
 	return p_object->get_instance_binding(p_token, p_callbacks);
 }
 
-void vnextension_object_set_instance_binding(Object *p_object, void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks) {
+void vnextension_object_set_instance_binding(Object *p_object, void *p_token, void *p_binding, const VNExtensionInstanceBindingCallbacks *p_callbacks) {
 	p_object->set_instance_binding(p_token, p_binding, p_callbacks);
 }
 

@@ -125,7 +125,17 @@ bool ScriptInstanceExtension::has_method(const StringName &p_method) const {
 
 int ScriptInstanceExtension::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
 	if (!native_info->get_method_argument_count_func) {
-		return ScriptInstance::get_method_argument_count(p_method, r_is_valid);
+		// Without the library's answer, the script and then its base scripts
+		// give the count, as they would for any other instance.
+		bool valid = false;
+		int count = 0;
+		for (Ref<Script> script = get_script(); script.is_valid() && !valid; script = script->get_base_script()) {
+			count = script->get_script_method_argument_count(p_method, &valid);
+		}
+		if (r_is_valid) {
+			*r_is_valid = valid;
+		}
+		return valid ? count : 0;
 	}
 	uint8_t valid = 0;
 	const int64_t count = native_info->get_method_argument_count_func(instance, &p_method, &valid);

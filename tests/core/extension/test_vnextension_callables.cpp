@@ -50,6 +50,34 @@ static int64_t one_argument(void *, uint8_t *r_valid) {
 	return 1;
 }
 
+static int hash_calls = 0;
+static uint32_t fixed_hash(void *) {
+	hash_calls++;
+	return 1234;
+}
+// Orders by descending addend.
+static uint8_t closure_less(void *p_a, void *p_b) {
+	return static_cast<Closure *>(p_a)->add > static_cast<Closure *>(p_b)->add;
+}
+static uint8_t closure_less_other(void *p_a, void *p_b) {
+	return closure_less(p_a, p_b);
+}
+
+// The 32-bit block mix, written out step by step: four blocks, seed
+// 0x7F07C65, no finalisation.
+static uint32_t mixed_blocks(const uint32_t (&p_blocks)[4]) {
+	uint32_t h = 0x7F07C65;
+	for (uint32_t k : p_blocks) {
+		k *= 0xCC9E2D51;
+		k = (k << 15) | (k >> 17);
+		k *= 0x1B873593;
+		h ^= k;
+		h = (h << 13) | (h >> 19);
+		h = h * 5 + 0xE6546B64;
+	}
+	return h;
+}
+
 class CustomCallableTest : public InterfaceEntriesTest {
 protected:
 	int token = 0;
@@ -148,6 +176,48 @@ TEST_F(CustomCallableTest, EqualityHashAndOrderFollowTheCallbacks) {
 	VNExtensionCallableCustomRecord2 twin = record(&same_add);
 	twin.equal_func = &closure_equal;
 	EXPECT_TRUE(custom == make(twin));
+}
+
+TEST_F(CustomCallableTest, HashIsTakenOnceAtCreation) {
+	Closure closure;
+	VNExtensionCallableCustomRecord2 with_hash = record(&closure);
+	with_hash.hash_func = &fixed_hash;
+	const uint64_t call = uint64_t(uintptr_t(&closure_call));
+	const uint64_t data = uint64_t(uintptr_t(&closure));
+	const struct {
+		const VNExtensionCallableCustomRecord2 r;
+		uint32_t hash;
+		int library_calls;
+	} cases[] = {
+	    {with_hash, 1234, 1},
+	    {record(&closure), mixed_blocks({uint32_t(call), uint32_t(call >> 32), uint32_t(data), uint32_t(data >> 32)}), 0},
+	};
+	for (const auto &c : cases) {
+		hash_calls = 0;
+		const Callable callable = make(c.r);
+		EXPECT_EQ(callable.hash(), c.hash);
+		EXPECT_EQ(callable.hash(), c.hash);
+		EXPECT_EQ(hash_calls, c.library_calls);
+	}
+}
+
+TEST_F(CustomCallableTest, OrderUsesTheLibrarysOnlyWhenBothShareIt) {
+	Closure low, high;
+	low.add = 1;
+	high.add = 2;
+	VNExtensionCallableCustomRecord2 low_custom = record(&low);
+	low_custom.less_than_func = &closure_less;
+	VNExtensionCallableCustomRecord2 high_custom = record(&high);
+	high_custom.less_than_func = &closure_less;
+	// The library orders by descending addend.
+	EXPECT_TRUE(make(high_custom) < make(low_custom));
+	EXPECT_FALSE(make(low_custom) < make(high_custom));
+	// Different callbacks: the default order by userdata address.
+	VNExtensionCallableCustomRecord2 high_other = record(&high);
+	high_other.less_than_func = &closure_less_other;
+	const bool low_first = uintptr_t(&low) < uintptr_t(&high);
+	EXPECT_EQ(make(low_custom) < make(high_other), low_first);
+	EXPECT_EQ(make(high_other) < make(low_custom), !low_first);
 }
 
 TEST_F(CustomCallableTest, TextAndArgumentCountNeedTheLibraryToConfirm) {

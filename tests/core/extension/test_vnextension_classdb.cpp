@@ -19,9 +19,27 @@
 
 namespace test_vnextension_classdb {
 
+// Remembers whether the post-initialisation notice reached it.
+class PostinitWitness : public Object {
+	VNCLASS(PostinitWitness, Object);
+
+public:
+	bool postinitialized = false;
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_POSTINITIALIZE) {
+			postinitialized = true;
+		}
+	}
+};
+
 class ClassDBEntriesTest : public InterfaceEntriesTest {
 protected:
 	void SetUp() override {
+		// Registered here too, so the suite does not lean on an earlier one.
+		ClassDB::register_class<Object>();
+		ClassDB::register_class<PostinitWitness>();
 		ClassDB::register_class<DBChild>();
 		ClassDB::register_class<DBGrandchild>();
 		InterfaceEntriesTest::SetUp();
@@ -80,6 +98,21 @@ TEST_F(ClassDBEntriesTest, ClassTagsAndConstruction) {
 		ErrorCapture capture;
 		EXPECT_EQ(entry<Construct>(name)(&unknown), nullptr);
 		EXPECT_GE(capture.count(), 1u) << name;
+	}
+}
+
+TEST_F(ClassDBEntriesTest, OnlyTheFirstConstructorSendsThePostInitialisationNotice) {
+	const StringName witness("PostinitWitness");
+	const struct {
+		const char *entry;
+		bool postinitialized;
+	} cases[] = {{"classdb_construct_object", true}, {"classdb_construct_object2", false}};
+	for (const auto &c : cases) {
+		Object *made = entry<Object *(*)(const StringName *)>(c.entry)(&witness);
+		PostinitWitness *object = Object::cast_to<PostinitWitness>(made);
+		ASSERT_NE(object, nullptr) << c.entry;
+		EXPECT_EQ(object->postinitialized, c.postinitialized) << c.entry;
+		memdelete(object);
 	}
 }
 

@@ -1,4 +1,5 @@
 #include "core/extension/vnextension.h"
+#include "core/extension/vnextension_interface_entries.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ void free_binding(void *p_token, void *, void *) {
 
 class ObjectEntriesTest : public ::testing::Test {
 protected:
-	InstanceBindingCallbacks callbacks;
+	VNExtensionInstanceBindingCallbacks callbacks;
 	void SetUp() override {
 		ClassDB::register_class<Object>();
 		VNExtension::clear_interface_registry();
@@ -40,8 +42,16 @@ protected:
 	}
 };
 
+// A library fills the record by position: create, free, reference.
+TEST(ObjectEntriesLayoutTest, BindingCallbacksAreThreePointersInOrder) {
+	EXPECT_EQ(offsetof(VNExtensionInstanceBindingCallbacks, create_callback), 0u);
+	EXPECT_EQ(offsetof(VNExtensionInstanceBindingCallbacks, free_callback), sizeof(void *));
+	EXPECT_EQ(offsetof(VNExtensionInstanceBindingCallbacks, reference_callback), 2 * sizeof(void *));
+	EXPECT_EQ(sizeof(VNExtensionInstanceBindingCallbacks), 3 * sizeof(void *));
+}
+
 TEST_F(ObjectEntriesTest, BindingsAreMadeOncePerTokenAndFreedInPlace) {
-	auto get = entry<void *(*)(Object *, void *, const InstanceBindingCallbacks *)>("object_get_instance_binding");
+	auto get = entry<void *(*)(Object *, void *, const VNExtensionInstanceBindingCallbacks *)>("object_get_instance_binding");
 	auto free_binding_entry = entry<void (*)(Object *, void *)>("object_free_instance_binding");
 	char a[] = "A", b[] = "B", c[] = "C";
 	Object *object = memnew(Object);
@@ -59,8 +69,8 @@ TEST_F(ObjectEntriesTest, BindingsAreMadeOncePerTokenAndFreedInPlace) {
 }
 
 TEST_F(ObjectEntriesTest, ABindingSetAfterAllWereFreedIsCountedAndFreed) {
-	auto get = entry<void *(*)(Object *, void *, const InstanceBindingCallbacks *)>("object_get_instance_binding");
-	auto set = entry<void (*)(Object *, void *, void *, const InstanceBindingCallbacks *)>("object_set_instance_binding");
+	auto get = entry<void *(*)(Object *, void *, const VNExtensionInstanceBindingCallbacks *)>("object_get_instance_binding");
+	auto set = entry<void (*)(Object *, void *, void *, const VNExtensionInstanceBindingCallbacks *)>("object_set_instance_binding");
 	auto free_binding_entry = entry<void (*)(Object *, void *)>("object_free_instance_binding");
 	char a[] = "A", b[] = "B";
 	Object *object = memnew(Object);

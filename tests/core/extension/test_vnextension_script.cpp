@@ -20,6 +20,7 @@ struct Trace {
 	int64_t freed_count = -1; // -1: freed without a count
 	int frees = 0;
 	Object *language = nullptr;
+	Object *script = nullptr;
 };
 Trace trace;
 
@@ -43,6 +44,13 @@ uint8_t validate(void *, VNExtensionPropertyRecord *p_record) {
 }
 void *language_of(void *) {
 	return trace.language;
+}
+Object *script_of(void *) {
+	return trace.script;
+}
+int64_t library_argument_count(void *, const StringName *, uint8_t *r_valid) {
+	*r_valid = 1;
+	return 9;
 }
 
 // The names the library's records point at, made per test so none outlives
@@ -251,12 +259,57 @@ TEST_F(ScriptInstanceEntryTest, MissingCallbacksGiveTheNeutralAnswers) {
 	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS);
 	EXPECT_TRUE(instance->get_script().is_null());
 	EXPECT_EQ(instance->get_language(), nullptr);
+	EXPECT_EQ(instance->get_owner(), nullptr);
+	EXPECT_FALSE(instance->is_placeholder());
+	EXPECT_FALSE(instance->property_can_revert("x"));
+	EXPECT_FALSE(instance->property_get_revert("x", value));
+	// The fallbacks leave the caller's flag as it was.
+	valid = true;
+	instance->property_set_fallback("x", 1, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(instance->property_get_fallback("x", &valid), Variant());
+	EXPECT_TRUE(valid);
 	memdelete(instance);
 	// The object falls back to its own text.
 	attach(create("script_instance_create3", record));
 	EXPECT_EQ(owner->to_string(), owner->class_to_string());
 	EXPECT_FALSE(owner->to_string().is_empty());
 	attach(nullptr); // before the record goes
+}
+
+TEST_F(ScriptInstanceEntryTest, ArgumentCountsComeFromTheLibraryElseFromTheScriptChain) {
+	Ref<script_test::TableScript> base = Ref<script_test::TableScript>::instantiate();
+	base->methods["from_base"] = 3;
+	base->methods["own"] = 5;
+	Ref<script_test::TableScript> script = Ref<script_test::TableScript>::instantiate();
+	script->methods["own"] = 1;
+	script->base = base;
+	trace.script = script.ptr();
+
+	VNExtensionScriptInstanceRecord3 with_script = {};
+	with_script.get_script_func = &script_of;
+	VNExtensionScriptInstanceRecord3 without_script = {};
+	VNExtensionScriptInstanceRecord3 with_callback = with_script;
+	with_callback.get_method_argument_count_func = &library_argument_count;
+	const struct {
+		const VNExtensionScriptInstanceRecord3 *record;
+		const char *method;
+		int count;
+		bool valid;
+	} cases[] = {
+	    {&with_script, "own", 1, true}, // the script before its base
+	    {&with_script, "from_base", 3, true},
+	    {&with_script, "nowhere", 0, false},
+	    {&without_script, "own", 0, false},
+	    {&with_callback, "nowhere", 9, true},
+	};
+	for (const auto &c : cases) {
+		ScriptInstance *instance = create("script_instance_create3", *c.record);
+		bool valid = !c.valid;
+		EXPECT_EQ(instance->get_method_argument_count(c.method, &valid), c.count) << c.method;
+		EXPECT_EQ(valid, c.valid) << c.method;
+		memdelete(instance);
+	}
 }
 
 TEST_F(ScriptInstanceEntryTest, ReplacingAnInstanceFreesTheOldOneOnce) {

@@ -143,4 +143,27 @@ TEST_F(StringEntriesTest, NamesAreInternedFromTheirText) {
 	name->~StringName();
 }
 
+// A static name is meant to live as long as the program: releasing its last
+// reference is reported, which shows the flag reached the name.
+TEST_F(StringEntriesTest, Latin1NamesAreStaticOnlyWhenAsked) {
+	const struct {
+		const char *text;
+		uint8_t is_static;
+		size_t reports;
+	} cases[] = {{"latin1_entry_static_name", 1, 1}, {"latin1_entry_plain_name", 0, 0}};
+	auto make = entry<void (*)(StringName *, const char *, uint8_t)>("string_name_new_with_latin1_chars");
+	for (const auto &c : cases) {
+		alignas(StringName) uint8_t storage[sizeof(StringName)];
+		StringName *name = reinterpret_cast<StringName *>(storage);
+		ErrorCapture capture;
+		make(name, c.text, c.is_static);
+		EXPECT_EQ(*name, StringName(c.text)) << c.text;
+		name->~StringName();
+		ASSERT_EQ(capture.reports.size(), c.reports) << c.text;
+		if (c.reports) {
+			EXPECT_EQ(capture.reports[0].error, std::string("BUG: Unreferenced static string to 0: ") + c.text);
+		}
+	}
+}
+
 } // namespace test_vnextension_strings
