@@ -102,12 +102,12 @@ private:
 	void _leave_break(Thread::ID p_thread);
 
 public:
-	// Start-up's makers: the TCP transport and the debugger over a transport.
 	// While a break waits on the main thread, the display server (a layer
 	// above) keeps its windows answering and drops the input they receive.
 	static void set_drop_window_events_func(DropWindowEventsFunc p_func) { drop_window_events_func = p_func; }
 	static DropWindowEventsFunc get_drop_window_events_func() { return drop_window_events_func; }
 
+	// Start-up's makers: the TCP transport and the debugger over a transport.
 	static RemoteDebuggerPeer *create_tcp_peer(const String &p_uri);
 	static EngineDebugger *create(RemoteDebuggerPeer *p_peer);
 
