@@ -10,7 +10,7 @@ class AudioServer : public Object {
 
 public:
 	// Channel pairs of the output: 2, 4, 6 and 8 samples per audio frame.
-	enum SpeakerMode {
+	enum SpeakerMode : int {
 		SPEAKER_MODE_STEREO,
 		SPEAKER_SURROUND_31,
 		SPEAKER_SURROUND_51,

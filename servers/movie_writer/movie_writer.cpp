@@ -30,6 +30,18 @@ MovieWriter *MovieWriter::writer_for_path(const String &p_path) {
 	return nullptr;
 }
 
+MovieWriter::~MovieWriter() {
+	for (uint32_t i = 0; i < writer_count; i++) {
+		if (writers[i] == this) {
+			for (uint32_t j = i + 1; j < writer_count; j++) {
+				writers[j - 1] = writers[j];
+			}
+			writers[--writer_count] = nullptr;
+			break;
+		}
+	}
+}
+
 // --- Operations a format provides; here they ask the script or extension.
 
 uint32_t MovieWriter::get_audio_mix_rate() const {

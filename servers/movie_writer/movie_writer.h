@@ -84,4 +84,7 @@ public:
 	static uint32_t channel_count_for(AudioServer::SpeakerMode p_mode);
 	// Defines the editor/movie_writer/ settings with their defaults.
 	static void define_settings();
+
+	// A writer deleted while registered leaves the registry with it.
+	~MovieWriter() override;
 };
