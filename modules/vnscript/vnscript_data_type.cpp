@@ -124,3 +124,7 @@ bool VNScriptDataType::operator==(const VNScriptDataType &p_other) const {
 	}
 	return false;
 }
+
+void VNScriptDataType::set_script_type(const Ref<Script> &p_script) {
+	shared_w().script_type = p_script;
+}

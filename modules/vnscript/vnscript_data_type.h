@@ -65,7 +65,7 @@ public:
 	VNScriptDataType get_container_element_type(int p_index) const;
 	void set_container_element_type(int p_index, const VNScriptDataType &p_type);
 	const Ref<Script> &get_script_type() const { return shared ? shared->script_type : empty_shared().script_type; }
-	void set_script_type(const Ref<Script> &p_script) { shared_w().script_type = p_script; }
+	void set_script_type(const Ref<Script> &p_script);
 	const String &get_script_path() const { return shared ? shared->script_path : empty_shared().script_path; }
 	void set_script_path(const String &p_path) { shared_w().script_path = p_path; }
 	const MethodInfo &get_method_info() const { return shared ? shared->method_info : empty_shared().method_info; }

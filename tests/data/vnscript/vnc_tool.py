@@ -107,6 +107,15 @@ def encode_value(value):
     elif t in ("string", "string_name"):
         out += struct.pack("<I", STRING if t == "string" else STRING_NAME)
         put_string(out, value["v"])
+    elif t == "node_path":
+        text = value["v"]
+        absolute = text.startswith("/")
+        path, _, subpath = text.lstrip("/").partition(":")
+        names = [n for n in path.split("/") if n]
+        subnames = [n for n in subpath.split(":") if n] if subpath else []
+        out += struct.pack("<IIII", NODE_PATH, 0x80000000 | len(names), len(subnames), 1 if absolute else 0)
+        for part in names + subnames:
+            put_string(out, part)
     else:
         raise ValueError("cannot write constant " + t)
     return bytes(out)
