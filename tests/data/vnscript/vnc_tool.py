@@ -2,8 +2,11 @@
 """An independent reader and writer of binary script token files (.vnc),
 written from the format description, for the token buffer tests.
 
-  vnc_tool.py read  FILE.vnc OUT.txt    decode a file into lines of text
-  vnc_tool.py write IN.txt OUT.vnc [--zstd]
+  vnc_tool.py read  FILE.vnc OUT.txt [FILE.vnc OUT.txt ...]
+  vnc_tool.py write IN.txt OUT.vnc [IN.txt OUT.vnc ...]
+
+Several files go in one call (the interpreter starts once); a written file
+whose name contains "zstd" gets a compressed body.
 
 Text layout, one item a line, fields separated by blanks:
   I <name>                      an identifier
@@ -253,28 +256,39 @@ def write(description, compress):
 
 
 def main():
+    pairs = list(zip(sys.argv[2::2], sys.argv[3::2]))
     if sys.argv[1] == "read":
-        decoded = read(sys.argv[2])
-        out = []
-        out += ["I " + hexs(name) for name in decoded["identifiers"]]
-        out += ["C " + value_text(value) for value in decoded["constants"]]
-        out += ["L %d %d" % tuple(entry) for entry in decoded["lines"]]
-        out += ["K %d %d" % tuple(entry) for entry in decoded["columns"]]
-        out += ["T %d %d %d" % tuple(token) for token in decoded["tokens"]]
-        open(sys.argv[3], "w").write("\n".join(out) + "\n")
+        for source, target in pairs:
+            read_one(source, target)
     elif sys.argv[1] == "write":
-        tokens = []
-        for line in open(sys.argv[2]):
-            fields = line.split()
-            if not fields or fields[0] != "W":
-                continue
-            token = {"kind": int(fields[1]), "line": int(fields[2]), "column": int(fields[3]), "starts_line": fields[4] == "1"}
-            if fields[5] != "-":
-                token["literal"] = parse_value(fields[5])
-            tokens.append(token)
-        open(sys.argv[3], "wb").write(write({"tokens": tokens}, "--zstd" in sys.argv[4:]))
+        for source, target in pairs:
+            write_one(source, target)
     else:
         sys.exit("unknown command")
+
+
+def read_one(source, target):
+    decoded = read(source)
+    out = []
+    out += ["I " + hexs(name) for name in decoded["identifiers"]]
+    out += ["C " + value_text(value) for value in decoded["constants"]]
+    out += ["L %d %d" % tuple(entry) for entry in decoded["lines"]]
+    out += ["K %d %d" % tuple(entry) for entry in decoded["columns"]]
+    out += ["T %d %d %d" % tuple(token) for token in decoded["tokens"]]
+    open(target, "w").write("\n".join(out) + "\n")
+
+
+def write_one(source, target):
+    tokens = []
+    for line in open(source):
+        fields = line.split()
+        if not fields or fields[0] != "W":
+            continue
+        token = {"kind": int(fields[1]), "line": int(fields[2]), "column": int(fields[3]), "starts_line": fields[4] == "1"}
+        if fields[5] != "-":
+            token["literal"] = parse_value(fields[5])
+        tokens.append(token)
+    open(target, "wb").write(write({"tokens": tokens}, "zstd" in target))
 
 
 if __name__ == "__main__":

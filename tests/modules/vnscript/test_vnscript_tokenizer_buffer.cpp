@@ -369,15 +369,22 @@ TEST(VNScriptTokenBufferTest, SourcesWithErrorsAreNotWritten) {
 // Our writer, read by the independent reader: the records it finds are the
 // real tokens of the text, with their literals and lines.
 TEST(VNScriptTokenBufferTest, PythonReadsWhatWeWrite) {
-	int index = 0;
+	std::string arguments;
+	std::vector<std::pair<const char *, std::string>> files;
 	for (const char *source : fixture_scripts) {
 		for (VNScriptTokenizerBuffer::CompressMode mode : { VNScriptTokenizerBuffer::COMPRESS_NONE, VNScriptTokenizerBuffer::COMPRESS_ZSTD }) {
 			Vector<uint8_t> bytes;
 			ASSERT_EQ(VNScriptTokenizerBuffer::parse_code_string(String::utf8(source), mode, bytes), OK);
-			const std::string vnc = scratch_path("ours_" + std::to_string(index) + ".vnc");
-			const std::string txt = vnc + ".txt";
+			const std::string vnc = scratch_path("ours_" + std::to_string(files.size()) + ".vnc");
 			write_file(vnc, bytes);
-			ASSERT_EQ(run_tool("read " + vnc + " " + txt), 0) << source;
+			arguments += " " + vnc + " " + vnc + ".txt";
+			files.push_back({ source, vnc });
+		}
+	}
+	ASSERT_EQ(run_tool("read" + arguments), 0);
+	for (const auto &[source, vnc] : files) {
+		{
+			const std::string txt = vnc + ".txt";
 
 			std::vector<std::string> identifiers, constants;
 			std::vector<std::array<long long, 3>> records;
@@ -420,7 +427,6 @@ TEST(VNScriptTokenBufferTest, PythonReadsWhatWeWrite) {
 			}
 			std::remove(vnc.c_str());
 			std::remove(txt.c_str());
-			index++;
 		}
 	}
 }
@@ -428,7 +434,8 @@ TEST(VNScriptTokenBufferTest, PythonReadsWhatWeWrite) {
 // The independent writer's files, read by ours: the parser gets the same
 // stream as from the text.
 TEST(VNScriptTokenBufferTest, WeReadWhatPythonWrites) {
-	int index = 0;
+	std::string arguments;
+	std::vector<std::pair<const char *, std::string>> files;
 	for (const char *source : fixture_scripts) {
 		// The description the python writer takes: the real tokens in the
 		// order the parser reads them, with the physical line starts.
@@ -450,16 +457,23 @@ TEST(VNScriptTokenBufferTest, WeReadWhatPythonWrites) {
 			}
 			description += "W " + std::to_string(token.type) + " " + std::to_string(token.start_line) + " " + std::to_string(token.start_column) + " " + (starts_line ? "1 " : "0 ") + literal + "\n";
 		}
-		for (const char *flag : { "", " --zstd" }) {
-			const std::string txt = scratch_path("theirs_" + std::to_string(index) + ".txt");
-			const std::string vnc = txt + ".vnc";
+		for (const char *kind : { "raw", "zstd" }) {
+			const std::string txt = scratch_path("theirs_" + std::to_string(files.size()) + ".txt");
+			const std::string vnc = txt + "." + kind + ".vnc";
 			write_file(txt, description);
-			ASSERT_EQ(run_tool("write " + txt + " " + vnc + flag), 0);
-			expect_same_stream(text_stream(source), replayed_stream(read_file(vnc)), source);
-			std::remove(vnc.c_str());
-			std::remove(txt.c_str());
-			index++;
+			arguments += " " + txt + " " + vnc;
+			files.push_back({ source, vnc });
 		}
+	}
+	ASSERT_EQ(run_tool("write" + arguments), 0);
+	for (const auto &[source, vnc] : files) {
+		const Vector<uint8_t> bytes = read_file(vnc);
+		// The compressed ones really are.
+		ASSERT_GE(bytes.size(), 12);
+		EXPECT_EQ(bytes[8] != 0, vnc.find("zstd") != std::string::npos) << vnc;
+		expect_same_stream(text_stream(source), replayed_stream(bytes), source);
+		std::remove(vnc.c_str());
+		std::remove(vnc.substr(0, vnc.find(".txt") + 4).c_str());
 	}
 }
 
