@@ -36,37 +36,37 @@ Error VNScriptParserRef::raise_status(Status p_new_status) {
 
 	while (result == OK && p_new_status > status) {
 		switch (status) {
-			case EMPTY: {
-				// The previous parse goes only once the parser holds a fresh one.
-				VNScriptParser *fresh = memnew(VNScriptParser);
-				VNScriptParser *old = parser;
-				parser = fresh;
-				if (old != nullptr) {
-					memdelete(old);
-				}
-				status = PARSED;
-				const String remapped_path = ResourceLoader::path_remap(path);
-				if (VNScriptCache::is_binary_token_path(remapped_path)) {
-					const Vector<uint8_t> tokens = VNScriptCache::get_binary_tokens(remapped_path);
-					source_hash = hash_bytes(tokens);
-					result = parser->parse_binary(tokens, path);
-				} else {
-					const String source = VNScriptCache::get_source_code(remapped_path);
-					source_hash = hash_text(source);
-					result = parser->parse(source, path, false);
-				}
-			} break;
-			case PARSED:
-			case INHERITANCE_RESOLVED:
-			case INTERFACE_RESOLVED: {
-				const Status step = Status(status + 1);
-				status = step;
-				// Resolution is the analyzer's; without one nothing past the
-				// parse can be claimed.
-				result = analyzer_step != nullptr ? analyzer_step(this, step) : ERR_UNAVAILABLE;
-			} break;
-			case FULLY_RESOLVED:
-				return result;
+		case EMPTY: {
+			// The previous parse goes only once the parser holds a fresh one.
+			VNScriptParser *fresh = memnew(VNScriptParser);
+			VNScriptParser *old = parser;
+			parser = fresh;
+			if (old != nullptr) {
+				memdelete(old);
+			}
+			status = PARSED;
+			const String remapped_path = ResourceLoader::path_remap(path);
+			if (VNScriptCache::is_binary_token_path(remapped_path)) {
+				const Vector<uint8_t> tokens = VNScriptCache::get_binary_tokens(remapped_path);
+				source_hash = hash_bytes(tokens);
+				result = parser->parse_binary(tokens, path);
+			} else {
+				const String source = VNScriptCache::get_source_code(remapped_path);
+				source_hash = hash_text(source);
+				result = parser->parse(source, path, false);
+			}
+		} break;
+		case PARSED:
+		case INHERITANCE_RESOLVED:
+		case INTERFACE_RESOLVED: {
+			const Status step = Status(status + 1);
+			status = step;
+			// Resolution is the analyzer's; without one nothing past the
+			// parse can be claimed.
+			result = analyzer_step != nullptr ? analyzer_step(this, step) : ERR_UNAVAILABLE;
+		} break;
+		case FULLY_RESOLVED:
+			return result;
 		}
 	}
 	return result;

@@ -10,7 +10,6 @@
 #include "core/object/ref_counted.h"
 #include "core/templates/hash_map.h"
 
-
 #include <mutex>
 
 class VNScriptParser;

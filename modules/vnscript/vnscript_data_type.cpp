@@ -50,51 +50,51 @@ void VNScriptDataType::set_container_element_type(int p_index, const VNScriptDat
 
 String VNScriptDataType::to_string() const {
 	switch (kind) {
-		case VARIANT:
-			return "Variant";
-		case BUILTIN: {
-			if (builtin_type == Variant::NIL) {
-				return "null";
-			}
-			const String name = Variant::get_type_name(builtin_type);
-			if (builtin_type == Variant::ARRAY && has_container_element_types()) {
-				return vformat("Array[%s]", get_container_element_types()[0].to_string());
-			}
-			if (builtin_type == Variant::DICTIONARY && has_container_element_types()) {
-				const VNScriptDataType value = get_container_element_types().size() > 1 ? get_container_element_types()[1] : make_variant(INFERRED);
-				return vformat("Dictionary[%s, %s]", get_container_element_types()[0].to_string(), value.to_string());
-			}
-			return name;
+	case VARIANT:
+		return "Variant";
+	case BUILTIN: {
+		if (builtin_type == Variant::NIL) {
+			return "null";
 		}
-		case NATIVE:
-			if (is_meta_type) {
-				return "VNScriptNativeClass";
-			}
-			return native_type;
-		case CLASS:
-			if (class_type != nullptr && class_type->identifier != nullptr) {
-				return class_type->identifier->name;
-			}
-			if (class_type != nullptr) {
-				return class_type->fully_qualified_name;
-			}
-			return native_type;
-		case SCRIPT: {
-			const Ref<Script> &script = get_script_type();
-			if (script.is_valid()) {
-				const StringName name = script->get_global_name();
-				if (name != StringName()) {
-					return name;
-				}
-				return script->get_path();
-			}
-			return get_script_path().is_empty() ? String(native_type) : get_script_path();
+		const String name = Variant::get_type_name(builtin_type);
+		if (builtin_type == Variant::ARRAY && has_container_element_types()) {
+			return vformat("Array[%s]", get_container_element_types()[0].to_string());
 		}
-		case ENUM:
-			return String(native_type).replace("::", ".");
-		case RESOLVING:
-		case UNRESOLVED:
-			return "<unresolved type>";
+		if (builtin_type == Variant::DICTIONARY && has_container_element_types()) {
+			const VNScriptDataType value = get_container_element_types().size() > 1 ? get_container_element_types()[1] : make_variant(INFERRED);
+			return vformat("Dictionary[%s, %s]", get_container_element_types()[0].to_string(), value.to_string());
+		}
+		return name;
+	}
+	case NATIVE:
+		if (is_meta_type) {
+			return "VNScriptNativeClass";
+		}
+		return native_type;
+	case CLASS:
+		if (class_type != nullptr && class_type->identifier != nullptr) {
+			return class_type->identifier->name;
+		}
+		if (class_type != nullptr) {
+			return class_type->fully_qualified_name;
+		}
+		return native_type;
+	case SCRIPT: {
+		const Ref<Script> &script = get_script_type();
+		if (script.is_valid()) {
+			const StringName name = script->get_global_name();
+			if (name != StringName()) {
+				return name;
+			}
+			return script->get_path();
+		}
+		return get_script_path().is_empty() ? String(native_type) : get_script_path();
+	}
+	case ENUM:
+		return String(native_type).replace("::", ".");
+	case RESOLVING:
+	case UNRESOLVED:
+		return "<unresolved type>";
 	}
 	return "<unresolved type>";
 }
@@ -107,20 +107,20 @@ bool VNScriptDataType::operator==(const VNScriptDataType &p_other) const {
 		return false;
 	}
 	switch (kind) {
-		case BUILTIN:
-			return builtin_type == p_other.builtin_type;
-		case NATIVE:
-		case ENUM:
-			return native_type == p_other.native_type;
-		case SCRIPT:
-			return get_script_type() == p_other.get_script_type();
-		case CLASS:
-			return class_type == p_other.class_type || (class_type && p_other.class_type && class_type->fully_qualified_name == p_other.class_type->fully_qualified_name);
-		case VARIANT:
-			return true;
-		case RESOLVING:
-		case UNRESOLVED:
-			return false;
+	case BUILTIN:
+		return builtin_type == p_other.builtin_type;
+	case NATIVE:
+	case ENUM:
+		return native_type == p_other.native_type;
+	case SCRIPT:
+		return get_script_type() == p_other.get_script_type();
+	case CLASS:
+		return class_type == p_other.class_type || (class_type && p_other.class_type && class_type->fully_qualified_name == p_other.class_type->fully_qualified_name);
+	case VARIANT:
+		return true;
+	case RESOLVING:
+	case UNRESOLVED:
+		return false;
 	}
 	return false;
 }

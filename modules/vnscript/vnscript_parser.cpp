@@ -9,18 +9,18 @@
 
 const char *VNScriptParser::SuiteNode::Local::get_name() const {
 	switch (type) {
-		case UNDEFINED:
-			return "<undefined>";
-		case CONSTANT:
-			return "constant";
-		case VARIABLE:
-			return "variable";
-		case PARAMETER:
-			return "parameter";
-		case FOR_VARIABLE:
-			return "for loop iterator";
-		case PATTERN_BIND:
-			return "pattern bind";
+	case UNDEFINED:
+		return "<undefined>";
+	case CONSTANT:
+		return "constant";
+	case VARIABLE:
+		return "variable";
+	case PARAMETER:
+		return "parameter";
+	case FOR_VARIABLE:
+		return "for loop iterator";
+	case PATTERN_BIND:
+		return "pattern bind";
 	}
 	return "";
 }
@@ -52,7 +52,7 @@ void VNScriptParser::SuiteNode::add_local(const Local &p_local) {
 }
 
 const char *VNScriptParserClassNode::Member::get_type_name() const {
-	static const char *names[] = { "???", "class", "constant", "function", "signal", "variable", "enum", "enum value", "group" };
+	static const char *names[] = {"???", "class", "constant", "function", "signal", "variable", "enum", "enum value", "group"};
 	if (int(type) < 0 || int(type) >= int(std::size(names))) {
 		return "";
 	}
@@ -61,24 +61,24 @@ const char *VNScriptParserClassNode::Member::get_type_name() const {
 
 StringName VNScriptParserClassNode::Member::get_name() const {
 	switch (type) {
-		case CLASS:
-			return static_cast<VNScriptParserClassNode *>(node)->identifier ? static_cast<VNScriptParserClassNode *>(node)->identifier->name : StringName();
-		case CONSTANT:
-			return static_cast<P::ConstantNode *>(node)->identifier->name;
-		case FUNCTION:
-			return static_cast<P::FunctionNode *>(node)->identifier->name;
-		case SIGNAL:
-			return static_cast<P::SignalNode *>(node)->identifier->name;
-		case VARIABLE:
-			return static_cast<P::VariableNode *>(node)->identifier->name;
-		case ENUM:
-			return static_cast<P::EnumNode *>(node)->identifier ? static_cast<P::EnumNode *>(node)->identifier->name : StringName();
-		case ENUM_VALUE:
-			return enum_value.identifier ? enum_value.identifier->name : StringName();
-		case GROUP:
-			return static_cast<P::AnnotationNode *>(node)->export_info.name;
-		default:
-			return StringName();
+	case CLASS:
+		return static_cast<VNScriptParserClassNode *>(node)->identifier ? static_cast<VNScriptParserClassNode *>(node)->identifier->name : StringName();
+	case CONSTANT:
+		return static_cast<P::ConstantNode *>(node)->identifier->name;
+	case FUNCTION:
+		return static_cast<P::FunctionNode *>(node)->identifier->name;
+	case SIGNAL:
+		return static_cast<P::SignalNode *>(node)->identifier->name;
+	case VARIABLE:
+		return static_cast<P::VariableNode *>(node)->identifier->name;
+	case ENUM:
+		return static_cast<P::EnumNode *>(node)->identifier ? static_cast<P::EnumNode *>(node)->identifier->name : StringName();
+	case ENUM_VALUE:
+		return enum_value.identifier ? enum_value.identifier->name : StringName();
+	case GROUP:
+		return static_cast<P::AnnotationNode *>(node)->export_info.name;
+	default:
+		return StringName();
 	}
 }
 
@@ -288,20 +288,20 @@ void VNScriptParser::synchronize() {
 			return;
 		}
 		switch (current.type) {
-			case Token::KW_FOR:
-			case Token::KW_WHILE:
-			case Token::KW_RETURN:
-			case Token::KW_MATCH:
-			case Token::KW_CLASS:
-			case Token::KW_CONST:
-			case Token::KW_FUNC:
-			case Token::KW_SIGNAL:
-			case Token::KW_STATIC:
-			case Token::KW_VAR:
-			case Token::ANNOTATION:
-				return;
-			default:
-				break;
+		case Token::KW_FOR:
+		case Token::KW_WHILE:
+		case Token::KW_RETURN:
+		case Token::KW_MATCH:
+		case Token::KW_CLASS:
+		case Token::KW_CONST:
+		case Token::KW_FUNC:
+		case Token::KW_SIGNAL:
+		case Token::KW_STATIC:
+		case Token::KW_VAR:
+		case Token::ANNOTATION:
+			return;
+		default:
+			break;
 		}
 		advance();
 	}

@@ -64,17 +64,19 @@ Vector<Variant> varray(const Args &...p_values) {
 	return values;
 }
 
-std::once_flag registry_once;
+std::mutex registry_mutex;
 
 } // namespace
 
 void VNScriptParser::fill_annotation_registry() {
 	// Parsers may be built on several threads at once: the first fills the
-	// registry and the others wait for it.
-	std::call_once(registry_once, []() {
-		if (!valid_annotations.is_empty()) {
-			return;
-		}
+	// registry and the others wait for it. (A once-flag would not allow the
+	// fill again after the module's shutdown emptied the registry.)
+	std::lock_guard<std::mutex> guard(registry_mutex);
+	if (!valid_annotations.is_empty()) {
+		return;
+	}
+	{
 		typedef AnnotationInfo AI;
 		const PropertyInfo string_arg(Variant::STRING, "");
 		auto arg = [](Variant::Type p_type, const char *p_name) { return PropertyInfo(p_type, p_name); };
@@ -107,10 +109,10 @@ void VNScriptParser::fill_annotation_registry() {
 		register_annotation(MethodInfo("@export_flags_avoidance"), AI::VARIABLE, &P::export_annotations<HINT(HINT_LAYERS_AVOIDANCE), Variant::INT>);
 		register_annotation(MethodInfo("@export_storage"), AI::VARIABLE, &P::export_storage_annotation);
 		register_annotation(MethodInfo("@export_custom",
-									PropertyInfo(Variant::INT, "hint", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CLASS_IS_ENUM, "PropertyHint"),
-									arg(Variant::STRING, "hint_string"),
-									PropertyInfo(Variant::INT, "usage", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CLASS_IS_BITFIELD, "PropertyUsageFlags")),
-				AI::VARIABLE, &P::export_custom_annotation, varray(int64_t(PROPERTY_USAGE_DEFAULT)));
+		                               PropertyInfo(Variant::INT, "hint", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CLASS_IS_ENUM, "PropertyHint"),
+		                               arg(Variant::STRING, "hint_string"),
+		                               PropertyInfo(Variant::INT, "usage", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CLASS_IS_BITFIELD, "PropertyUsageFlags")),
+		                    AI::VARIABLE, &P::export_custom_annotation, varray(int64_t(PROPERTY_USAGE_DEFAULT)));
 		register_annotation(MethodInfo("@export_tool_button", arg(Variant::STRING, "text"), arg(Variant::STRING, "icon")), AI::VARIABLE, &P::export_tool_button_annotation, varray(""));
 		register_annotation(MethodInfo("@export_category", arg(Variant::STRING, "name")), AI::STANDALONE, &P::export_group_annotations<PROPERTY_USAGE_CATEGORY>);
 		register_annotation(MethodInfo("@export_group", arg(Variant::STRING, "name"), arg(Variant::STRING, "prefix")), AI::STANDALONE, &P::export_group_annotations<PROPERTY_USAGE_GROUP>, varray(""));
@@ -120,7 +122,7 @@ void VNScriptParser::fill_annotation_registry() {
 		register_annotation(MethodInfo("@warning_ignore_restore", arg(Variant::STRING, "warning")), AI::STANDALONE, &P::warning_ignore_region_annotations, Vector<Variant>(), true);
 		register_annotation(MethodInfo("@rpc", arg(Variant::STRING, "mode"), arg(Variant::STRING, "sync"), arg(Variant::STRING, "transfer_mode"), arg(Variant::INT, "transfer_channel")), AI::FUNCTION, &P::rpc_annotation, varray("authority", "call_remote", "reliable", int64_t(0)));
 		(void)string_arg;
-	});
+	}
 }
 
 void VNScriptParser::get_annotation_list(List<MethodInfo> *r_annotations) {
@@ -132,6 +134,7 @@ void VNScriptParser::get_annotation_list(List<MethodInfo> *r_annotations) {
 
 void VNScriptParser::cleanup() {
 	// Module shutdown: the interned names go before the name table does.
+	std::lock_guard<std::mutex> guard(registry_mutex);
 	valid_annotations.clear();
 }
 
@@ -238,32 +241,32 @@ static String types_text(const Vector<Variant::Type> &p_types) {
 		names.push_back(name);
 		names.push_back("Array[" + name + "]");
 		switch (type) {
-			case Variant::INT:
-				names.push_back("PackedByteArray");
-				names.push_back("PackedInt32Array");
-				names.push_back("PackedInt64Array");
-				break;
-			case Variant::FLOAT:
-				names.push_back("PackedFloat32Array");
-				names.push_back("PackedFloat64Array");
-				break;
-			case Variant::STRING:
-				names.push_back("PackedStringArray");
-				break;
-			case Variant::VECTOR2:
-				names.push_back("PackedVector2Array");
-				break;
-			case Variant::VECTOR3:
-				names.push_back("PackedVector3Array");
-				break;
-			case Variant::VECTOR4:
-				names.push_back("PackedVector4Array");
-				break;
-			case Variant::COLOR:
-				names.push_back("PackedColorArray");
-				break;
-			default:
-				break;
+		case Variant::INT:
+			names.push_back("PackedByteArray");
+			names.push_back("PackedInt32Array");
+			names.push_back("PackedInt64Array");
+			break;
+		case Variant::FLOAT:
+			names.push_back("PackedFloat32Array");
+			names.push_back("PackedFloat64Array");
+			break;
+		case Variant::STRING:
+			names.push_back("PackedStringArray");
+			break;
+		case Variant::VECTOR2:
+			names.push_back("PackedVector2Array");
+			break;
+		case Variant::VECTOR3:
+			names.push_back("PackedVector3Array");
+			break;
+		case Variant::VECTOR4:
+			names.push_back("PackedVector4Array");
+			break;
+		case Variant::COLOR:
+			names.push_back("PackedColorArray");
+			break;
+		default:
+			break;
 		}
 	}
 	String text;
@@ -278,25 +281,25 @@ static String types_text(const Vector<Variant::Type> &p_types) {
 
 static Variant::Type packed_element_type(Variant::Type p_packed) {
 	switch (p_packed) {
-		case Variant::PACKED_BYTE_ARRAY:
-		case Variant::PACKED_INT32_ARRAY:
-		case Variant::PACKED_INT64_ARRAY:
-			return Variant::INT;
-		case Variant::PACKED_FLOAT32_ARRAY:
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return Variant::FLOAT;
-		case Variant::PACKED_STRING_ARRAY:
-			return Variant::STRING;
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return Variant::VECTOR2;
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return Variant::VECTOR3;
-		case Variant::PACKED_COLOR_ARRAY:
-			return Variant::COLOR;
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return Variant::VECTOR4;
-		default:
-			return Variant::NIL;
+	case Variant::PACKED_BYTE_ARRAY:
+	case Variant::PACKED_INT32_ARRAY:
+	case Variant::PACKED_INT64_ARRAY:
+		return Variant::INT;
+	case Variant::PACKED_FLOAT32_ARRAY:
+	case Variant::PACKED_FLOAT64_ARRAY:
+		return Variant::FLOAT;
+	case Variant::PACKED_STRING_ARRAY:
+		return Variant::STRING;
+	case Variant::PACKED_VECTOR2_ARRAY:
+		return Variant::VECTOR2;
+	case Variant::PACKED_VECTOR3_ARRAY:
+		return Variant::VECTOR3;
+	case Variant::PACKED_COLOR_ARRAY:
+		return Variant::COLOR;
+	case Variant::PACKED_VECTOR4_ARRAY:
+		return Variant::VECTOR4;
+	default:
+		return Variant::NIL;
 	}
 }
 
@@ -413,56 +416,56 @@ bool VNScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 			return false;
 		}
 		switch (export_type.kind) {
-			case DataType::BUILTIN:
-				variable->export_info.type = export_type.builtin_type;
-				variable->export_info.hint = PROPERTY_HINT_NONE;
-				variable->export_info.hint_string = String();
-				break;
-			case DataType::NATIVE:
-			case DataType::SCRIPT:
-			case DataType::CLASS: {
-				const StringName native = export_type.native_type;
-				if (ClassDB::is_parent_class(native, StringName("Resource"))) {
-					variable->export_info.type = Variant::OBJECT;
-					variable->export_info.hint = PROPERTY_HINT_RESOURCE_TYPE;
-					variable->export_info.hint_string = native;
-				} else if (ClassDB::is_parent_class(native, StringName("Node"))) {
-					variable->export_info.type = Variant::OBJECT;
-					variable->export_info.hint = HINT(HINT_NODE_TYPE);
-					variable->export_info.hint_string = native;
-				} else {
-					push_error(R"(Export type can only be built-in, a resource, a node, or an enum.)", p_annotation);
-					return false;
-				}
-			} break;
-			case DataType::ENUM:
-				if (export_type.is_meta_type) {
-					variable->export_info.type = Variant::DICTIONARY;
-				} else {
-					variable->export_info.type = Variant::INT;
-					variable->export_info.hint = PROPERTY_HINT_ENUM;
-					String enum_hint;
-					bool first = true;
-					for (const KeyValue<StringName, int64_t> &value : export_type.get_enum_values()) {
-						if (!first) {
-							enum_hint += ",";
-						}
-						first = false;
-						enum_hint += String(value.key).capitalize().xml_escape() + ":" + String::num_int64(value.value);
-					}
-					variable->export_info.hint_string = enum_hint;
-					variable->export_info.usage |= PROPERTY_USAGE_CLASS_IS_ENUM;
-					variable->export_info.class_name = String(export_type.native_type).replace("::", ".");
-				}
-				break;
-			case DataType::VARIANT:
-				variable->export_info.type = Variant::NIL;
-				variable->export_info.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
-				break;
-			case DataType::RESOLVING:
-			case DataType::UNRESOLVED:
+		case DataType::BUILTIN:
+			variable->export_info.type = export_type.builtin_type;
+			variable->export_info.hint = PROPERTY_HINT_NONE;
+			variable->export_info.hint_string = String();
+			break;
+		case DataType::NATIVE:
+		case DataType::SCRIPT:
+		case DataType::CLASS: {
+			const StringName native = export_type.native_type;
+			if (ClassDB::is_parent_class(native, StringName("Resource"))) {
+				variable->export_info.type = Variant::OBJECT;
+				variable->export_info.hint = PROPERTY_HINT_RESOURCE_TYPE;
+				variable->export_info.hint_string = native;
+			} else if (ClassDB::is_parent_class(native, StringName("Node"))) {
+				variable->export_info.type = Variant::OBJECT;
+				variable->export_info.hint = HINT(HINT_NODE_TYPE);
+				variable->export_info.hint_string = native;
+			} else {
 				push_error(R"(Export type can only be built-in, a resource, a node, or an enum.)", p_annotation);
 				return false;
+			}
+		} break;
+		case DataType::ENUM:
+			if (export_type.is_meta_type) {
+				variable->export_info.type = Variant::DICTIONARY;
+			} else {
+				variable->export_info.type = Variant::INT;
+				variable->export_info.hint = PROPERTY_HINT_ENUM;
+				String enum_hint;
+				bool first = true;
+				for (const KeyValue<StringName, int64_t> &value : export_type.get_enum_values()) {
+					if (!first) {
+						enum_hint += ",";
+					}
+					first = false;
+					enum_hint += String(value.key).capitalize().xml_escape() + ":" + String::num_int64(value.value);
+				}
+				variable->export_info.hint_string = enum_hint;
+				variable->export_info.usage |= PROPERTY_USAGE_CLASS_IS_ENUM;
+				variable->export_info.class_name = String(export_type.native_type).replace("::", ".");
+			}
+			break;
+		case DataType::VARIANT:
+			variable->export_info.type = Variant::NIL;
+			variable->export_info.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+			break;
+		case DataType::RESOLVING:
+		case DataType::UNRESOLVED:
+			push_error(R"(Export type can only be built-in, a resource, a node, or an enum.)", p_annotation);
+			return false;
 		}
 	} else if (p_annotation->name == StringName("@export_enum")) {
 		const Variant::Type enum_type = export_type.kind == DataType::BUILTIN && export_type.builtin_type == Variant::STRING ? Variant::STRING : Variant::INT;

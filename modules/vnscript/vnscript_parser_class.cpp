@@ -19,15 +19,15 @@ static String canonical_script_path(const String &p_path) {
 
 static const StringName &annotation_name(int p_which) {
 	static const StringName names[] = {
-		StringName("@tool"),
-		StringName("@icon"),
-		StringName("@static_unload"),
-		StringName("@abstract"),
-		StringName("@export_category"),
-		StringName("@export_group"),
-		StringName("@export_subgroup"),
-		StringName("@warning_ignore_start"),
-		StringName("@warning_ignore_restore"),
+	    StringName("@tool"),
+	    StringName("@icon"),
+	    StringName("@static_unload"),
+	    StringName("@abstract"),
+	    StringName("@export_category"),
+	    StringName("@export_group"),
+	    StringName("@export_subgroup"),
+	    StringName("@warning_ignore_start"),
+	    StringName("@warning_ignore_restore"),
 	};
 	return names[p_which];
 }
@@ -131,53 +131,53 @@ void VNScriptParser::parse_program() {
 
 	while (!header_closed && can_have_class_or_extends) {
 		switch (current.type) {
-			case T::KW_CLASS_NAME:
-				move_pending_to_script();
-				advance();
-				if (head->identifier != nullptr) {
-					push_error(R"("class_name" can only be used once.)");
-				} else {
-					if (consume(T::IDENTIFIER, R"(Expected identifier for the global class name after "class_name".)")) {
-						current_class->identifier = parse_identifier();
-						current_class->fully_qualified_name = String(current_class->identifier->name);
-					}
-					if (match(T::KW_EXTENDS)) {
-						parse_extends();
-						end_statement("superclass");
-					} else {
-						end_statement("class_name statement");
-					}
+		case T::KW_CLASS_NAME:
+			move_pending_to_script();
+			advance();
+			if (head->identifier != nullptr) {
+				push_error(R"("class_name" can only be used once.)");
+			} else {
+				if (consume(T::IDENTIFIER, R"(Expected identifier for the global class name after "class_name".)")) {
+					current_class->identifier = parse_identifier();
+					current_class->fully_qualified_name = String(current_class->identifier->name);
 				}
-				break;
-			case T::KW_EXTENDS:
-				move_pending_to_script();
-				advance();
-				if (head->extends_used) {
-					push_error(R"("extends" can only be used once.)");
-				} else {
+				if (match(T::KW_EXTENDS)) {
 					parse_extends();
 					end_statement("superclass");
-				}
-				break;
-			case T::LITERAL:
-				if (current.literal.get_type() == Variant::STRING) {
-					advance();
-					if (check(T::NEWLINE)) {
-						advance();
-					} else {
-						push_error("Expected newline after comment string.");
-					}
 				} else {
-					can_have_class_or_extends = false;
+					end_statement("class_name statement");
 				}
-				break;
-			case T::END_OF_FILE:
-				move_pending_to_script();
+			}
+			break;
+		case T::KW_EXTENDS:
+			move_pending_to_script();
+			advance();
+			if (head->extends_used) {
+				push_error(R"("extends" can only be used once.)");
+			} else {
+				parse_extends();
+				end_statement("superclass");
+			}
+			break;
+		case T::LITERAL:
+			if (current.literal.get_type() == Variant::STRING) {
+				advance();
+				if (check(T::NEWLINE)) {
+					advance();
+				} else {
+					push_error("Expected newline after comment string.");
+				}
+			} else {
 				can_have_class_or_extends = false;
-				break;
-			default:
-				can_have_class_or_extends = false;
-				break;
+			}
+			break;
+		case T::END_OF_FILE:
+			move_pending_to_script();
+			can_have_class_or_extends = false;
+			break;
+		default:
+			can_have_class_or_extends = false;
+			break;
 		}
 		if (panic_mode) {
 			synchronize();
@@ -234,24 +234,24 @@ void VNScriptParser::parse_extends() {
 void VNScriptParser::add_class_member(ClassNode *p_class, Node *p_member, int p_kind, const String &p_kind_word) {
 	IdentifierNode *identifier = nullptr;
 	switch (p_member->type) {
-		case Node::CLASS:
-			identifier = static_cast<ClassNode *>(p_member)->identifier;
-			break;
-		case Node::CONSTANT:
-		case Node::VARIABLE:
-			identifier = static_cast<AssignableNode *>(p_member)->identifier;
-			break;
-		case Node::SIGNAL:
-			identifier = static_cast<SignalNode *>(p_member)->identifier;
-			break;
-		case Node::FUNCTION:
-			identifier = static_cast<FunctionNode *>(p_member)->identifier;
-			break;
-		case Node::ENUM:
-			identifier = static_cast<EnumNode *>(p_member)->identifier;
-			break;
-		default:
-			break;
+	case Node::CLASS:
+		identifier = static_cast<ClassNode *>(p_member)->identifier;
+		break;
+	case Node::CONSTANT:
+	case Node::VARIABLE:
+		identifier = static_cast<AssignableNode *>(p_member)->identifier;
+		break;
+	case Node::SIGNAL:
+		identifier = static_cast<SignalNode *>(p_member)->identifier;
+		break;
+	case Node::FUNCTION:
+		identifier = static_cast<FunctionNode *>(p_member)->identifier;
+		break;
+	case Node::ENUM:
+		identifier = static_cast<EnumNode *>(p_member)->identifier;
+		break;
+	default:
+		break;
 	}
 	if (identifier == nullptr) {
 		return;
@@ -297,12 +297,12 @@ void VNScriptParser::parse_class_member(T *(VNScriptParser::*p_parse_function)(b
 		Node::Type node_type;
 		int member_kind;
 	} kinds[] = {
-		{ Node::CLASS, ClassNode::Member::CLASS },
-		{ Node::CONSTANT, ClassNode::Member::CONSTANT },
-		{ Node::FUNCTION, ClassNode::Member::FUNCTION },
-		{ Node::SIGNAL, ClassNode::Member::SIGNAL },
-		{ Node::VARIABLE, ClassNode::Member::VARIABLE },
-		{ Node::ENUM, ClassNode::Member::ENUM },
+	    {Node::CLASS, ClassNode::Member::CLASS},
+	    {Node::CONSTANT, ClassNode::Member::CONSTANT},
+	    {Node::FUNCTION, ClassNode::Member::FUNCTION},
+	    {Node::SIGNAL, ClassNode::Member::SIGNAL},
+	    {Node::VARIABLE, ClassNode::Member::VARIABLE},
+	    {Node::ENUM, ClassNode::Member::ENUM},
 	};
 	for (const auto &kind : kinds) {
 		if (kind.node_type == member->type) {
@@ -322,103 +322,103 @@ void VNScriptParser::parse_class_body(bool p_is_multiline) {
 			is_static = true;
 		}
 		switch (token_type) {
-			case T::KW_VAR:
-				parse_class_member(static_cast<VariableNode *(VNScriptParser::*)(bool)>(&VNScriptParser::parse_variable), AnnotationInfo::VARIABLE, "variable", is_static);
-				if (is_static) {
-					current_class->has_static_data = true;
+		case T::KW_VAR:
+			parse_class_member(static_cast<VariableNode *(VNScriptParser::*)(bool)>(&VNScriptParser::parse_variable), AnnotationInfo::VARIABLE, "variable", is_static);
+			if (is_static) {
+				current_class->has_static_data = true;
+			}
+			break;
+		case T::KW_CONST:
+			parse_class_member(&VNScriptParser::parse_constant, AnnotationInfo::CONSTANT, "constant");
+			break;
+		case T::KW_SIGNAL:
+			parse_class_member(&VNScriptParser::parse_signal, AnnotationInfo::SIGNAL, "signal");
+			break;
+		case T::KW_FUNC:
+			parse_class_member(&VNScriptParser::parse_function, AnnotationInfo::FUNCTION, "function", is_static);
+			break;
+		case T::KW_CLASS:
+			parse_class_member(&VNScriptParser::parse_class, AnnotationInfo::CLASS, "class");
+			break;
+		case T::KW_ENUM:
+			parse_class_member(&VNScriptParser::parse_enum, AnnotationInfo::NONE, "enum");
+			break;
+		case T::KW_STATIC:
+			advance();
+			next_is_static = true;
+			if (!check(T::KW_FUNC) && !check(T::KW_VAR)) {
+				push_error(R"(Expected "func" or "var" after "static".)");
+			}
+			break;
+		case T::ANNOTATION: {
+			advance();
+			AnnotationNode *annotation = parse_annotation(AnnotationInfo::CLASS_LEVEL | AnnotationInfo::STANDALONE);
+			if (annotation == nullptr) {
+				break;
+			}
+			if (annotation->info->target_kind & AnnotationInfo::STANDALONE) {
+				if (previous.type != T::NEWLINE) {
+					push_error(R"(Expected newline after a standalone annotation.)");
 				}
-				break;
-			case T::KW_CONST:
-				parse_class_member(&VNScriptParser::parse_constant, AnnotationInfo::CONSTANT, "constant");
-				break;
-			case T::KW_SIGNAL:
-				parse_class_member(&VNScriptParser::parse_signal, AnnotationInfo::SIGNAL, "signal");
-				break;
-			case T::KW_FUNC:
-				parse_class_member(&VNScriptParser::parse_function, AnnotationInfo::FUNCTION, "function", is_static);
-				break;
-			case T::KW_CLASS:
-				parse_class_member(&VNScriptParser::parse_class, AnnotationInfo::CLASS, "class");
-				break;
-			case T::KW_ENUM:
-				parse_class_member(&VNScriptParser::parse_enum, AnnotationInfo::NONE, "enum");
-				break;
-			case T::KW_STATIC:
-				advance();
-				next_is_static = true;
-				if (!check(T::KW_FUNC) && !check(T::KW_VAR)) {
-					push_error(R"(Expected "func" or "var" after "static".)");
-				}
-				break;
-			case T::ANNOTATION: {
-				advance();
-				AnnotationNode *annotation = parse_annotation(AnnotationInfo::CLASS_LEVEL | AnnotationInfo::STANDALONE);
-				if (annotation == nullptr) {
-					break;
-				}
-				if (annotation->info->target_kind & AnnotationInfo::STANDALONE) {
-					if (previous.type != T::NEWLINE) {
-						push_error(R"(Expected newline after a standalone annotation.)");
-					}
-					if (is_group_annotation(annotation->name)) {
-						add_member_group(annotation);
-					} else if (is_warning_region_annotation(annotation->name)) {
-						annotation->apply(this, nullptr, nullptr);
-					} else {
-						push_error(R"(Unexpected standalone annotation.)");
-					}
+				if (is_group_annotation(annotation->name)) {
+					add_member_group(annotation);
+				} else if (is_warning_region_annotation(annotation->name)) {
+					annotation->apply(this, nullptr, nullptr);
 				} else {
-					annotation_stack.push_back(annotation);
+					push_error(R"(Unexpected standalone annotation.)");
 				}
-			} break;
-			case T::KW_PASS:
+			} else {
+				annotation_stack.push_back(annotation);
+			}
+		} break;
+		case T::KW_PASS:
+			advance();
+			end_statement(R"("pass")");
+			break;
+		case T::DEDENT:
+			class_end = true;
+			break;
+		case T::LITERAL:
+			if (current.literal.get_type() == Variant::STRING) {
 				advance();
-				end_statement(R"("pass")");
-				break;
-			case T::DEDENT:
-				class_end = true;
-				break;
-			case T::LITERAL:
-				if (current.literal.get_type() == Variant::STRING) {
-					advance();
-					if (!match(T::NEWLINE)) {
-						push_error("Expected newline after comment string.");
-					}
-					break;
+				if (!match(T::NEWLINE)) {
+					push_error("Expected newline after comment string.");
 				}
-				[[fallthrough]];
-			default: {
-				advance();
-				const Variant::Type literal_type = previous.literal.get_type();
-				const StringName name = (literal_type == Variant::STRING || literal_type == Variant::STRING_NAME) ? StringName(String(previous.literal)) : StringName();
-				static const struct {
-					const char *keyword;
-					const char *message;
-				} removed[] = {
-					{ "export", R"(The "export" keyword was removed in Vantor 4. Use an export annotation ("@export", "@export_range", etc.) instead.)" },
-					{ "tool", R"(The "tool" keyword was removed in Vantor 4. Use the "@tool" annotation instead.)" },
-					{ "onready", R"(The "onready" keyword was removed in Vantor 4. Use the "@onready" annotation instead.)" },
-					{ "remote", R"(The "remote" keyword was removed in Vantor 4. Use the "@rpc" annotation with "any_peer" instead.)" },
-					{ "remotesync", R"(The "remotesync" keyword was removed in Vantor 4. Use the "@rpc" annotation with "any_peer" and "call_local" instead.)" },
-					{ "puppet", R"(The "puppet" keyword was removed in Vantor 4. Use the "@rpc" annotation with "authority" instead.)" },
-					{ "puppetsync", R"(The "puppetsync" keyword was removed in Vantor 4. Use the "@rpc" annotation with "authority" and "call_local" instead.)" },
-					{ "master", R"(The "master" keyword was removed in Vantor 4. Use the "@rpc" annotation with "any_peer" and perform a check inside the function instead.)" },
-					{ "mastersync", R"(The "mastersync" keyword was removed in Vantor 4. Use the "@rpc" annotation with "any_peer" and "call_local", and perform a check inside the function instead.)" },
-				};
-				bool reported = false;
-				if (name != StringName()) {
-					for (const auto &entry : removed) {
-						if (String(name) == entry.keyword) {
-							push_error(entry.message);
-							reported = true;
-							break;
-						}
+				break;
+			}
+			[[fallthrough]];
+		default: {
+			advance();
+			const Variant::Type literal_type = previous.literal.get_type();
+			const StringName name = (literal_type == Variant::STRING || literal_type == Variant::STRING_NAME) ? StringName(String(previous.literal)) : StringName();
+			static const struct {
+				const char *keyword;
+				const char *message;
+			} removed[] = {
+			    {"export", R"(The "export" keyword was removed in Vantor 4. Use an export annotation ("@export", "@export_range", etc.) instead.)"},
+			    {"tool", R"(The "tool" keyword was removed in Vantor 4. Use the "@tool" annotation instead.)"},
+			    {"onready", R"(The "onready" keyword was removed in Vantor 4. Use the "@onready" annotation instead.)"},
+			    {"remote", R"(The "remote" keyword was removed in Vantor 4. Use the "@rpc" annotation with "any_peer" instead.)"},
+			    {"remotesync", R"(The "remotesync" keyword was removed in Vantor 4. Use the "@rpc" annotation with "any_peer" and "call_local" instead.)"},
+			    {"puppet", R"(The "puppet" keyword was removed in Vantor 4. Use the "@rpc" annotation with "authority" instead.)"},
+			    {"puppetsync", R"(The "puppetsync" keyword was removed in Vantor 4. Use the "@rpc" annotation with "authority" and "call_local" instead.)"},
+			    {"master", R"(The "master" keyword was removed in Vantor 4. Use the "@rpc" annotation with "any_peer" and perform a check inside the function instead.)"},
+			    {"mastersync", R"(The "mastersync" keyword was removed in Vantor 4. Use the "@rpc" annotation with "any_peer" and "call_local", and perform a check inside the function instead.)"},
+			};
+			bool reported = false;
+			if (name != StringName()) {
+				for (const auto &entry : removed) {
+					if (String(name) == entry.keyword) {
+						push_error(entry.message);
+						reported = true;
+						break;
 					}
 				}
-				if (!reported) {
-					push_error(vformat(R"(Unexpected %s in class body.)", previous.get_debug_name()));
-				}
-			} break;
+			}
+			if (!reported) {
+				push_error(vformat(R"(Unexpected %s in class body.)", previous.get_debug_name()));
+			}
+		} break;
 		}
 		if (token_type != T::KW_STATIC) {
 			next_is_static = false;
@@ -877,93 +877,93 @@ P::VariableNode *VNScriptParser::parse_property(VariableNode *p_variable, bool p
 
 void VNScriptParser::parse_property_setter(VariableNode *p_variable) {
 	switch (p_variable->property) {
-		case VariableNode::PROP_INLINE: {
-			FunctionNode *function = alloc_node<FunctionNode>();
-			IdentifierNode *identifier = alloc_node<IdentifierNode>();
-			complete_extents(identifier);
-			identifier->name = "@" + String(p_variable->identifier->name) + "_setter";
-			function->identifier = identifier;
-			function->is_static = p_variable->is_static;
+	case VariableNode::PROP_INLINE: {
+		FunctionNode *function = alloc_node<FunctionNode>();
+		IdentifierNode *identifier = alloc_node<IdentifierNode>();
+		complete_extents(identifier);
+		identifier->name = "@" + String(p_variable->identifier->name) + "_setter";
+		function->identifier = identifier;
+		function->is_static = p_variable->is_static;
 
-			consume(T::PUNCT_PAREN_OPEN, R"*(Expected "(" after "set".)*");
+		consume(T::PUNCT_PAREN_OPEN, R"*(Expected "(" after "set".)*");
 
-			ParameterNode *parameter = alloc_node<ParameterNode>();
-			if (consume(T::IDENTIFIER, R"*(Expected parameter name after "(".)*")) {
-				reset_extents(parameter, previous);
-				p_variable->setter_parameter = parse_identifier();
-				parameter->identifier = p_variable->setter_parameter;
-				function->parameters_indices[parameter->identifier->name] = 0;
-				function->parameters.push_back(parameter);
-			}
-			complete_extents(parameter);
+		ParameterNode *parameter = alloc_node<ParameterNode>();
+		if (consume(T::IDENTIFIER, R"*(Expected parameter name after "(".)*")) {
+			reset_extents(parameter, previous);
+			p_variable->setter_parameter = parse_identifier();
+			parameter->identifier = p_variable->setter_parameter;
+			function->parameters_indices[parameter->identifier->name] = 0;
+			function->parameters.push_back(parameter);
+		}
+		complete_extents(parameter);
 
-			consume(T::PUNCT_PAREN_CLOSE, R"*(Expected ")" after parameter name.)*");
-			consume(T::PUNCT_COLON, R"*(Expected ":" after ")".)*");
+		consume(T::PUNCT_PAREN_CLOSE, R"*(Expected ")" after parameter name.)*");
+		consume(T::PUNCT_COLON, R"*(Expected ":" after ")".)*");
 
-			FunctionNode *previous_function = current_function;
-			current_function = function;
-			if (p_variable->setter_parameter != nullptr) {
-				SuiteNode *body = alloc_node<SuiteNode>();
-				SuiteNode::Local local;
-				local.type = SuiteNode::Local::PARAMETER;
-				local.name = parameter->identifier->name;
-				local.node = parameter;
-				local.source_function = function;
-				local.start_line = parameter->start_line;
-				local.end_line = parameter->end_line;
-				local.start_column = parameter->start_column;
-				local.end_column = parameter->end_column;
-				body->add_local(local);
-				function->body = parse_suite("setter declaration", body);
-				p_variable->setter = function;
-			}
-			current_function = previous_function;
-			complete_extents(function);
-		} break;
-		case VariableNode::PROP_SETGET:
-			consume(T::OP_ASSIGN, R"(Expected "=" after "set")");
-			if (consume(T::IDENTIFIER, R"(Expected setter function name after "=".)")) {
-				p_variable->setter_name = parse_identifier();
-			}
-			break;
-		case VariableNode::PROP_NONE:
-			break;
+		FunctionNode *previous_function = current_function;
+		current_function = function;
+		if (p_variable->setter_parameter != nullptr) {
+			SuiteNode *body = alloc_node<SuiteNode>();
+			SuiteNode::Local local;
+			local.type = SuiteNode::Local::PARAMETER;
+			local.name = parameter->identifier->name;
+			local.node = parameter;
+			local.source_function = function;
+			local.start_line = parameter->start_line;
+			local.end_line = parameter->end_line;
+			local.start_column = parameter->start_column;
+			local.end_column = parameter->end_column;
+			body->add_local(local);
+			function->body = parse_suite("setter declaration", body);
+			p_variable->setter = function;
+		}
+		current_function = previous_function;
+		complete_extents(function);
+	} break;
+	case VariableNode::PROP_SETGET:
+		consume(T::OP_ASSIGN, R"(Expected "=" after "set")");
+		if (consume(T::IDENTIFIER, R"(Expected setter function name after "=".)")) {
+			p_variable->setter_name = parse_identifier();
+		}
+		break;
+	case VariableNode::PROP_NONE:
+		break;
 	}
 }
 
 void VNScriptParser::parse_property_getter(VariableNode *p_variable) {
 	switch (p_variable->property) {
-		case VariableNode::PROP_INLINE: {
-			FunctionNode *function = alloc_node<FunctionNode>();
-			if (match(T::PUNCT_PAREN_OPEN)) {
-				consume(T::PUNCT_PAREN_CLOSE, R"*(Expected ")" after "get(".)*");
-				consume(T::PUNCT_COLON, R"*(Expected ":" after "get()".)*");
-			} else {
-				consume(T::PUNCT_COLON, R"*(Expected ":" or "(" after "get".)*");
-			}
+	case VariableNode::PROP_INLINE: {
+		FunctionNode *function = alloc_node<FunctionNode>();
+		if (match(T::PUNCT_PAREN_OPEN)) {
+			consume(T::PUNCT_PAREN_CLOSE, R"*(Expected ")" after "get(".)*");
+			consume(T::PUNCT_COLON, R"*(Expected ":" after "get()".)*");
+		} else {
+			consume(T::PUNCT_COLON, R"*(Expected ":" or "(" after "get".)*");
+		}
 
-			IdentifierNode *identifier = alloc_node<IdentifierNode>();
-			complete_extents(identifier);
-			identifier->name = "@" + String(p_variable->identifier->name) + "_getter";
-			function->identifier = identifier;
-			function->is_static = p_variable->is_static;
+		IdentifierNode *identifier = alloc_node<IdentifierNode>();
+		complete_extents(identifier);
+		identifier->name = "@" + String(p_variable->identifier->name) + "_getter";
+		function->identifier = identifier;
+		function->is_static = p_variable->is_static;
 
-			FunctionNode *previous_function = current_function;
-			current_function = function;
-			SuiteNode *body = alloc_node<SuiteNode>();
-			function->body = parse_suite("getter declaration", body);
-			p_variable->getter = function;
-			current_function = previous_function;
-			complete_extents(function);
-		} break;
-		case VariableNode::PROP_SETGET:
-			consume(T::OP_ASSIGN, R"(Expected "=" after "get")");
-			if (consume(T::IDENTIFIER, R"(Expected getter function name after "=".)")) {
-				p_variable->getter_name = parse_identifier();
-			}
-			break;
-		case VariableNode::PROP_NONE:
-			break;
+		FunctionNode *previous_function = current_function;
+		current_function = function;
+		SuiteNode *body = alloc_node<SuiteNode>();
+		function->body = parse_suite("getter declaration", body);
+		p_variable->getter = function;
+		current_function = previous_function;
+		complete_extents(function);
+	} break;
+	case VariableNode::PROP_SETGET:
+		consume(T::OP_ASSIGN, R"(Expected "=" after "get")");
+		if (consume(T::IDENTIFIER, R"(Expected getter function name after "=".)")) {
+			p_variable->getter_name = parse_identifier();
+		}
+		break;
+	case VariableNode::PROP_NONE:
+		break;
 	}
 }
 

@@ -12,106 +12,106 @@ typedef VNScriptTokenizer::Token T;
 
 const P::ParseRule *VNScriptParser::get_rule(Token::Type p_token_type) {
 	static const ParseRule rules[] = {
-		{ nullptr, nullptr, PREC_NONE }, // EMPTY
-		{ nullptr, nullptr, PREC_NONE }, // ANNOTATION
-		{ &P::parse_identifier, nullptr, PREC_NONE }, // IDENTIFIER
-		{ &P::parse_literal, nullptr, PREC_NONE }, // LITERAL
-		{ nullptr, &P::parse_binary_operator, PREC_COMPARISON }, // <
-		{ nullptr, &P::parse_binary_operator, PREC_COMPARISON }, // <=
-		{ nullptr, &P::parse_binary_operator, PREC_COMPARISON }, // >
-		{ nullptr, &P::parse_binary_operator, PREC_COMPARISON }, // >=
-		{ nullptr, &P::parse_binary_operator, PREC_COMPARISON }, // ==
-		{ nullptr, &P::parse_binary_operator, PREC_COMPARISON }, // !=
-		{ nullptr, &P::parse_binary_operator, PREC_LOGIC_AND }, // and
-		{ nullptr, &P::parse_binary_operator, PREC_LOGIC_OR }, // or
-		{ &P::parse_unary_operator, &P::parse_binary_not_in_operator, PREC_CONTENT_TEST }, // not
-		{ nullptr, &P::parse_binary_operator, PREC_LOGIC_AND }, // &&
-		{ nullptr, &P::parse_binary_operator, PREC_LOGIC_OR }, // ||
-		{ &P::parse_unary_operator, nullptr, PREC_NONE }, // !
-		{ nullptr, &P::parse_binary_operator, PREC_BIT_AND }, // &
-		{ nullptr, &P::parse_binary_operator, PREC_BIT_OR }, // |
-		{ &P::parse_unary_operator, nullptr, PREC_NONE }, // ~
-		{ nullptr, &P::parse_binary_operator, PREC_BIT_XOR }, // ^
-		{ nullptr, &P::parse_binary_operator, PREC_BIT_SHIFT }, // <<
-		{ nullptr, &P::parse_binary_operator, PREC_BIT_SHIFT }, // >>
-		{ &P::parse_unary_operator, &P::parse_binary_operator, PREC_ADDITION_SUBTRACTION }, // +
-		{ &P::parse_unary_operator, &P::parse_binary_operator, PREC_ADDITION_SUBTRACTION }, // -
-		{ nullptr, &P::parse_binary_operator, PREC_FACTOR }, // *
-		{ nullptr, &P::parse_binary_operator, PREC_POWER }, // **
-		{ nullptr, &P::parse_binary_operator, PREC_FACTOR }, // /
-		{ &P::parse_get_node, &P::parse_binary_operator, PREC_FACTOR }, // %
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // =
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // +=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // -=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // *=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // **=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // /=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // %=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // <<=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // >>=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // &=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // |=
-		{ nullptr, &P::parse_assignment, PREC_ASSIGNMENT }, // ^=
-		{ nullptr, &P::parse_ternary_operator, PREC_TERNARY }, // if
-		{ nullptr, nullptr, PREC_NONE }, // elif
-		{ nullptr, nullptr, PREC_NONE }, // else
-		{ nullptr, nullptr, PREC_NONE }, // for
-		{ nullptr, nullptr, PREC_NONE }, // while
-		{ nullptr, nullptr, PREC_NONE }, // break
-		{ nullptr, nullptr, PREC_NONE }, // continue
-		{ nullptr, nullptr, PREC_NONE }, // pass
-		{ nullptr, nullptr, PREC_NONE }, // return
-		{ nullptr, nullptr, PREC_NONE }, // match
-		{ nullptr, nullptr, PREC_NONE }, // when
-		{ nullptr, &P::parse_cast, PREC_CAST }, // as
-		{ nullptr, nullptr, PREC_NONE }, // assert
-		{ &P::parse_await, nullptr, PREC_NONE }, // await
-		{ nullptr, nullptr, PREC_NONE }, // breakpoint
-		{ nullptr, nullptr, PREC_NONE }, // class
-		{ nullptr, nullptr, PREC_NONE }, // class_name
-		{ nullptr, nullptr, PREC_NONE }, // const
-		{ nullptr, nullptr, PREC_NONE }, // enum
-		{ nullptr, nullptr, PREC_NONE }, // extends
-		{ &P::parse_lambda, nullptr, PREC_NONE }, // func
-		{ nullptr, &P::parse_binary_operator, PREC_CONTENT_TEST }, // in
-		{ nullptr, &P::parse_type_test, PREC_TYPE_TEST }, // is
-		{ nullptr, nullptr, PREC_NONE }, // namespace
-		{ &P::parse_preload, nullptr, PREC_NONE }, // preload
-		{ &P::parse_self, nullptr, PREC_NONE }, // self
-		{ nullptr, nullptr, PREC_NONE }, // signal
-		{ nullptr, nullptr, PREC_NONE }, // static
-		{ &P::parse_call, nullptr, PREC_NONE }, // super
-		{ nullptr, nullptr, PREC_NONE }, // trait
-		{ nullptr, nullptr, PREC_NONE }, // var
-		{ nullptr, nullptr, PREC_NONE }, // void
-		{ &P::parse_yield, nullptr, PREC_NONE }, // yield
-		{ &P::parse_array, &P::parse_subscript, PREC_SUBSCRIPT }, // [
-		{ nullptr, nullptr, PREC_NONE }, // ]
-		{ &P::parse_dictionary, nullptr, PREC_NONE }, // {
-		{ nullptr, nullptr, PREC_NONE }, // }
-		{ &P::parse_grouping, &P::parse_call, PREC_CALL }, // (
-		{ nullptr, nullptr, PREC_NONE }, // )
-		{ nullptr, nullptr, PREC_NONE }, // ,
-		{ nullptr, nullptr, PREC_NONE }, // ;
-		{ nullptr, &P::parse_attribute, PREC_ATTRIBUTE }, // .
-		{ nullptr, nullptr, PREC_NONE }, // ..
-		{ nullptr, nullptr, PREC_NONE }, // ...
-		{ nullptr, nullptr, PREC_NONE }, // :
-		{ &P::parse_get_node, nullptr, PREC_NONE }, // $
-		{ nullptr, nullptr, PREC_NONE }, // ->
-		{ nullptr, nullptr, PREC_NONE }, // _
-		{ nullptr, nullptr, PREC_NONE }, // NEWLINE
-		{ nullptr, nullptr, PREC_NONE }, // INDENT
-		{ nullptr, nullptr, PREC_NONE }, // DEDENT
-		{ nullptr, nullptr, PREC_NONE }, // PI (read as an identifier)
-		{ nullptr, nullptr, PREC_NONE }, // TAU
-		{ nullptr, nullptr, PREC_NONE }, // INF
-		{ nullptr, nullptr, PREC_NONE }, // NAN
-		{ nullptr, nullptr, PREC_NONE }, // VCS conflict marker
-		{ nullptr, nullptr, PREC_NONE }, // `
-		{ nullptr, &P::parse_invalid_token, PREC_CAST }, // ?
-		{ nullptr, nullptr, PREC_NONE }, // ERROR
-		{ nullptr, nullptr, PREC_NONE }, // END_OF_FILE
+	    {nullptr, nullptr, PREC_NONE},                                                    // EMPTY
+	    {nullptr, nullptr, PREC_NONE},                                                    // ANNOTATION
+	    {&P::parse_identifier, nullptr, PREC_NONE},                                       // IDENTIFIER
+	    {&P::parse_literal, nullptr, PREC_NONE},                                          // LITERAL
+	    {nullptr, &P::parse_binary_operator, PREC_COMPARISON},                            // <
+	    {nullptr, &P::parse_binary_operator, PREC_COMPARISON},                            // <=
+	    {nullptr, &P::parse_binary_operator, PREC_COMPARISON},                            // >
+	    {nullptr, &P::parse_binary_operator, PREC_COMPARISON},                            // >=
+	    {nullptr, &P::parse_binary_operator, PREC_COMPARISON},                            // ==
+	    {nullptr, &P::parse_binary_operator, PREC_COMPARISON},                            // !=
+	    {nullptr, &P::parse_binary_operator, PREC_LOGIC_AND},                             // and
+	    {nullptr, &P::parse_binary_operator, PREC_LOGIC_OR},                              // or
+	    {&P::parse_unary_operator, &P::parse_binary_not_in_operator, PREC_CONTENT_TEST},  // not
+	    {nullptr, &P::parse_binary_operator, PREC_LOGIC_AND},                             // &&
+	    {nullptr, &P::parse_binary_operator, PREC_LOGIC_OR},                              // ||
+	    {&P::parse_unary_operator, nullptr, PREC_NONE},                                   // !
+	    {nullptr, &P::parse_binary_operator, PREC_BIT_AND},                               // &
+	    {nullptr, &P::parse_binary_operator, PREC_BIT_OR},                                // |
+	    {&P::parse_unary_operator, nullptr, PREC_NONE},                                   // ~
+	    {nullptr, &P::parse_binary_operator, PREC_BIT_XOR},                               // ^
+	    {nullptr, &P::parse_binary_operator, PREC_BIT_SHIFT},                             // <<
+	    {nullptr, &P::parse_binary_operator, PREC_BIT_SHIFT},                             // >>
+	    {&P::parse_unary_operator, &P::parse_binary_operator, PREC_ADDITION_SUBTRACTION}, // +
+	    {&P::parse_unary_operator, &P::parse_binary_operator, PREC_ADDITION_SUBTRACTION}, // -
+	    {nullptr, &P::parse_binary_operator, PREC_FACTOR},                                // *
+	    {nullptr, &P::parse_binary_operator, PREC_POWER},                                 // **
+	    {nullptr, &P::parse_binary_operator, PREC_FACTOR},                                // /
+	    {&P::parse_get_node, &P::parse_binary_operator, PREC_FACTOR},                     // %
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // =
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // +=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // -=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // *=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // **=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // /=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // %=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // <<=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // >>=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // &=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // |=
+	    {nullptr, &P::parse_assignment, PREC_ASSIGNMENT},                                 // ^=
+	    {nullptr, &P::parse_ternary_operator, PREC_TERNARY},                              // if
+	    {nullptr, nullptr, PREC_NONE},                                                    // elif
+	    {nullptr, nullptr, PREC_NONE},                                                    // else
+	    {nullptr, nullptr, PREC_NONE},                                                    // for
+	    {nullptr, nullptr, PREC_NONE},                                                    // while
+	    {nullptr, nullptr, PREC_NONE},                                                    // break
+	    {nullptr, nullptr, PREC_NONE},                                                    // continue
+	    {nullptr, nullptr, PREC_NONE},                                                    // pass
+	    {nullptr, nullptr, PREC_NONE},                                                    // return
+	    {nullptr, nullptr, PREC_NONE},                                                    // match
+	    {nullptr, nullptr, PREC_NONE},                                                    // when
+	    {nullptr, &P::parse_cast, PREC_CAST},                                             // as
+	    {nullptr, nullptr, PREC_NONE},                                                    // assert
+	    {&P::parse_await, nullptr, PREC_NONE},                                            // await
+	    {nullptr, nullptr, PREC_NONE},                                                    // breakpoint
+	    {nullptr, nullptr, PREC_NONE},                                                    // class
+	    {nullptr, nullptr, PREC_NONE},                                                    // class_name
+	    {nullptr, nullptr, PREC_NONE},                                                    // const
+	    {nullptr, nullptr, PREC_NONE},                                                    // enum
+	    {nullptr, nullptr, PREC_NONE},                                                    // extends
+	    {&P::parse_lambda, nullptr, PREC_NONE},                                           // func
+	    {nullptr, &P::parse_binary_operator, PREC_CONTENT_TEST},                          // in
+	    {nullptr, &P::parse_type_test, PREC_TYPE_TEST},                                   // is
+	    {nullptr, nullptr, PREC_NONE},                                                    // namespace
+	    {&P::parse_preload, nullptr, PREC_NONE},                                          // preload
+	    {&P::parse_self, nullptr, PREC_NONE},                                             // self
+	    {nullptr, nullptr, PREC_NONE},                                                    // signal
+	    {nullptr, nullptr, PREC_NONE},                                                    // static
+	    {&P::parse_call, nullptr, PREC_NONE},                                             // super
+	    {nullptr, nullptr, PREC_NONE},                                                    // trait
+	    {nullptr, nullptr, PREC_NONE},                                                    // var
+	    {nullptr, nullptr, PREC_NONE},                                                    // void
+	    {&P::parse_yield, nullptr, PREC_NONE},                                            // yield
+	    {&P::parse_array, &P::parse_subscript, PREC_SUBSCRIPT},                           // [
+	    {nullptr, nullptr, PREC_NONE},                                                    // ]
+	    {&P::parse_dictionary, nullptr, PREC_NONE},                                       // {
+	    {nullptr, nullptr, PREC_NONE},                                                    // }
+	    {&P::parse_grouping, &P::parse_call, PREC_CALL},                                  // (
+	    {nullptr, nullptr, PREC_NONE},                                                    // )
+	    {nullptr, nullptr, PREC_NONE},                                                    // ,
+	    {nullptr, nullptr, PREC_NONE},                                                    // ;
+	    {nullptr, &P::parse_attribute, PREC_ATTRIBUTE},                                   // .
+	    {nullptr, nullptr, PREC_NONE},                                                    // ..
+	    {nullptr, nullptr, PREC_NONE},                                                    // ...
+	    {nullptr, nullptr, PREC_NONE},                                                    // :
+	    {&P::parse_get_node, nullptr, PREC_NONE},                                         // $
+	    {nullptr, nullptr, PREC_NONE},                                                    // ->
+	    {nullptr, nullptr, PREC_NONE},                                                    // _
+	    {nullptr, nullptr, PREC_NONE},                                                    // NEWLINE
+	    {nullptr, nullptr, PREC_NONE},                                                    // INDENT
+	    {nullptr, nullptr, PREC_NONE},                                                    // DEDENT
+	    {nullptr, nullptr, PREC_NONE},                                                    // PI (read as an identifier)
+	    {nullptr, nullptr, PREC_NONE},                                                    // TAU
+	    {nullptr, nullptr, PREC_NONE},                                                    // INF
+	    {nullptr, nullptr, PREC_NONE},                                                    // NAN
+	    {nullptr, nullptr, PREC_NONE},                                                    // VCS conflict marker
+	    {nullptr, nullptr, PREC_NONE},                                                    // `
+	    {nullptr, &P::parse_invalid_token, PREC_CAST},                                    // ?
+	    {nullptr, nullptr, PREC_NONE},                                                    // ERROR
+	    {nullptr, nullptr, PREC_NONE},                                                    // END_OF_FILE
 	};
 	static_assert(std::size(rules) == T::TK_MAX, "one parse rule per token kind");
 	ERR_FAIL_INDEX_V(p_token_type, T::TK_MAX, &rules[0]);
@@ -181,33 +181,33 @@ P::IdentifierNode *VNScriptParser::parse_identifier() {
 		const SuiteNode::Local &declaration = current_suite->get_local(identifier->name);
 		identifier->source_function = declaration.source_function;
 		switch (declaration.type) {
-			case SuiteNode::Local::CONSTANT:
-				identifier->source = IdentifierNode::LOCAL_CONSTANT;
-				identifier->source_node = declaration.node;
-				static_cast<ConstantNode *>(declaration.node)->usages++;
-				break;
-			case SuiteNode::Local::VARIABLE:
-				identifier->source = IdentifierNode::LOCAL_VARIABLE;
-				identifier->source_node = declaration.node;
-				static_cast<VariableNode *>(declaration.node)->usages++;
-				break;
-			case SuiteNode::Local::PARAMETER:
-				identifier->source = IdentifierNode::FUNCTION_PARAMETER;
-				identifier->source_node = declaration.node;
-				static_cast<ParameterNode *>(declaration.node)->usages++;
-				break;
-			case SuiteNode::Local::FOR_VARIABLE:
-				identifier->source = IdentifierNode::LOCAL_ITERATOR;
-				identifier->source_node = declaration.node;
-				static_cast<IdentifierNode *>(declaration.node)->usages++;
-				break;
-			case SuiteNode::Local::PATTERN_BIND:
-				identifier->source = IdentifierNode::LOCAL_BIND;
-				identifier->source_node = declaration.node;
-				static_cast<IdentifierNode *>(declaration.node)->usages++;
-				break;
-			case SuiteNode::Local::UNDEFINED:
-				ERR_FAIL_V_MSG(nullptr, "Undefined local found.");
+		case SuiteNode::Local::CONSTANT:
+			identifier->source = IdentifierNode::LOCAL_CONSTANT;
+			identifier->source_node = declaration.node;
+			static_cast<ConstantNode *>(declaration.node)->usages++;
+			break;
+		case SuiteNode::Local::VARIABLE:
+			identifier->source = IdentifierNode::LOCAL_VARIABLE;
+			identifier->source_node = declaration.node;
+			static_cast<VariableNode *>(declaration.node)->usages++;
+			break;
+		case SuiteNode::Local::PARAMETER:
+			identifier->source = IdentifierNode::FUNCTION_PARAMETER;
+			identifier->source_node = declaration.node;
+			static_cast<ParameterNode *>(declaration.node)->usages++;
+			break;
+		case SuiteNode::Local::FOR_VARIABLE:
+			identifier->source = IdentifierNode::LOCAL_ITERATOR;
+			identifier->source_node = declaration.node;
+			static_cast<IdentifierNode *>(declaration.node)->usages++;
+			break;
+		case SuiteNode::Local::PATTERN_BIND:
+			identifier->source = IdentifierNode::LOCAL_BIND;
+			identifier->source_node = declaration.node;
+			static_cast<IdentifierNode *>(declaration.node)->usages++;
+			break;
+		case SuiteNode::Local::UNDEFINED:
+			ERR_FAIL_V_MSG(nullptr, "Undefined local found.");
 		}
 	}
 	return identifier;
@@ -247,42 +247,42 @@ P::ExpressionNode *VNScriptParser::parse_unary_operator(ExpressionNode *, bool) 
 	UnaryOpNode *operation = alloc_node<UnaryOpNode>();
 
 	switch (op_type) {
-		case T::OP_MINUS:
-			operation->operation = UnaryOpNode::OP_NEGATIVE;
-			operation->variant_op = Variant::OP_NEGATE;
-			operation->operand = parse_precedence(PREC_SIGN, false);
-			if (operation->operand == nullptr) {
-				push_error(R"(Expected expression after "-" operator.)");
-			}
-			break;
-		case T::OP_PLUS:
-			operation->operation = UnaryOpNode::OP_POSITIVE;
-			operation->variant_op = Variant::OP_POSITIVE;
-			operation->operand = parse_precedence(PREC_SIGN, false);
-			if (operation->operand == nullptr) {
-				push_error(R"(Expected expression after "+" operator.)");
-			}
-			break;
-		case T::OP_TILDE:
-			operation->operation = UnaryOpNode::OP_COMPLEMENT;
-			operation->variant_op = Variant::OP_BIT_NEGATE;
-			operation->operand = parse_precedence(PREC_BIT_NOT, false);
-			if (operation->operand == nullptr) {
-				push_error(R"(Expected expression after "~" operator.)");
-			}
-			break;
-		case T::KW_NOT:
-		case T::OP_BANG:
-			operation->operation = UnaryOpNode::OP_LOGIC_NOT;
-			operation->variant_op = Variant::OP_NOT;
-			operation->operand = parse_precedence(PREC_LOGIC_NOT, false);
-			if (operation->operand == nullptr) {
-				push_error(vformat(R"(Expected expression after "%s" operator.)", op_type == T::KW_NOT ? "not" : "!"));
-			}
-			break;
-		default:
-			complete_extents(operation);
-			return nullptr;
+	case T::OP_MINUS:
+		operation->operation = UnaryOpNode::OP_NEGATIVE;
+		operation->variant_op = Variant::OP_NEGATE;
+		operation->operand = parse_precedence(PREC_SIGN, false);
+		if (operation->operand == nullptr) {
+			push_error(R"(Expected expression after "-" operator.)");
+		}
+		break;
+	case T::OP_PLUS:
+		operation->operation = UnaryOpNode::OP_POSITIVE;
+		operation->variant_op = Variant::OP_POSITIVE;
+		operation->operand = parse_precedence(PREC_SIGN, false);
+		if (operation->operand == nullptr) {
+			push_error(R"(Expected expression after "+" operator.)");
+		}
+		break;
+	case T::OP_TILDE:
+		operation->operation = UnaryOpNode::OP_COMPLEMENT;
+		operation->variant_op = Variant::OP_BIT_NEGATE;
+		operation->operand = parse_precedence(PREC_BIT_NOT, false);
+		if (operation->operand == nullptr) {
+			push_error(R"(Expected expression after "~" operator.)");
+		}
+		break;
+	case T::KW_NOT:
+	case T::OP_BANG:
+		operation->operation = UnaryOpNode::OP_LOGIC_NOT;
+		operation->variant_op = Variant::OP_NOT;
+		operation->operand = parse_precedence(PREC_LOGIC_NOT, false);
+		if (operation->operand == nullptr) {
+			push_error(vformat(R"(Expected expression after "%s" operator.)", op_type == T::KW_NOT ? "not" : "!"));
+		}
+		break;
+	default:
+		complete_extents(operation);
+		return nullptr;
 	}
 	complete_extents(operation);
 	return operation;
@@ -320,28 +320,28 @@ P::ExpressionNode *VNScriptParser::parse_binary_operator(ExpressionNode *p_previ
 		Variant::Operator variant_op;
 	};
 	static const BinaryEntry entries[] = {
-		{ T::OP_PLUS, BinaryOpNode::OP_ADDITION, Variant::OP_ADD },
-		{ T::OP_MINUS, BinaryOpNode::OP_SUBTRACTION, Variant::OP_SUBTRACT },
-		{ T::OP_STAR, BinaryOpNode::OP_MULTIPLICATION, Variant::OP_MULTIPLY },
-		{ T::OP_SLASH, BinaryOpNode::OP_DIVISION, Variant::OP_DIVIDE },
-		{ T::OP_PERCENT, BinaryOpNode::OP_MODULO, Variant::OP_MODULE },
-		{ T::OP_STAR_STAR, BinaryOpNode::OP_POWER, Variant::OP_POWER },
-		{ T::OP_SHIFT_LEFT, BinaryOpNode::OP_BIT_LEFT_SHIFT, Variant::OP_SHIFT_LEFT },
-		{ T::OP_SHIFT_RIGHT, BinaryOpNode::OP_BIT_RIGHT_SHIFT, Variant::OP_SHIFT_RIGHT },
-		{ T::OP_AMPERSAND, BinaryOpNode::OP_BIT_AND, Variant::OP_BIT_AND },
-		{ T::OP_PIPE, BinaryOpNode::OP_BIT_OR, Variant::OP_BIT_OR },
-		{ T::OP_CARET, BinaryOpNode::OP_BIT_XOR, Variant::OP_BIT_XOR },
-		{ T::KW_AND, BinaryOpNode::OP_LOGIC_AND, Variant::OP_AND },
-		{ T::OP_AND_AND, BinaryOpNode::OP_LOGIC_AND, Variant::OP_AND },
-		{ T::KW_OR, BinaryOpNode::OP_LOGIC_OR, Variant::OP_OR },
-		{ T::OP_OR_OR, BinaryOpNode::OP_LOGIC_OR, Variant::OP_OR },
-		{ T::KW_IN, BinaryOpNode::OP_CONTENT_TEST, Variant::OP_IN },
-		{ T::OP_EQUAL_EQUAL, BinaryOpNode::OP_COMP_EQUAL, Variant::OP_EQUAL },
-		{ T::OP_NOT_EQUAL, BinaryOpNode::OP_COMP_NOT_EQUAL, Variant::OP_NOT_EQUAL },
-		{ T::OP_LESS, BinaryOpNode::OP_COMP_LESS, Variant::OP_LESS },
-		{ T::OP_LESS_EQUAL, BinaryOpNode::OP_COMP_LESS_EQUAL, Variant::OP_LESS_EQUAL },
-		{ T::OP_GREATER, BinaryOpNode::OP_COMP_GREATER, Variant::OP_GREATER },
-		{ T::OP_GREATER_EQUAL, BinaryOpNode::OP_COMP_GREATER_EQUAL, Variant::OP_GREATER_EQUAL },
+	    {T::OP_PLUS, BinaryOpNode::OP_ADDITION, Variant::OP_ADD},
+	    {T::OP_MINUS, BinaryOpNode::OP_SUBTRACTION, Variant::OP_SUBTRACT},
+	    {T::OP_STAR, BinaryOpNode::OP_MULTIPLICATION, Variant::OP_MULTIPLY},
+	    {T::OP_SLASH, BinaryOpNode::OP_DIVISION, Variant::OP_DIVIDE},
+	    {T::OP_PERCENT, BinaryOpNode::OP_MODULO, Variant::OP_MODULE},
+	    {T::OP_STAR_STAR, BinaryOpNode::OP_POWER, Variant::OP_POWER},
+	    {T::OP_SHIFT_LEFT, BinaryOpNode::OP_BIT_LEFT_SHIFT, Variant::OP_SHIFT_LEFT},
+	    {T::OP_SHIFT_RIGHT, BinaryOpNode::OP_BIT_RIGHT_SHIFT, Variant::OP_SHIFT_RIGHT},
+	    {T::OP_AMPERSAND, BinaryOpNode::OP_BIT_AND, Variant::OP_BIT_AND},
+	    {T::OP_PIPE, BinaryOpNode::OP_BIT_OR, Variant::OP_BIT_OR},
+	    {T::OP_CARET, BinaryOpNode::OP_BIT_XOR, Variant::OP_BIT_XOR},
+	    {T::KW_AND, BinaryOpNode::OP_LOGIC_AND, Variant::OP_AND},
+	    {T::OP_AND_AND, BinaryOpNode::OP_LOGIC_AND, Variant::OP_AND},
+	    {T::KW_OR, BinaryOpNode::OP_LOGIC_OR, Variant::OP_OR},
+	    {T::OP_OR_OR, BinaryOpNode::OP_LOGIC_OR, Variant::OP_OR},
+	    {T::KW_IN, BinaryOpNode::OP_CONTENT_TEST, Variant::OP_IN},
+	    {T::OP_EQUAL_EQUAL, BinaryOpNode::OP_COMP_EQUAL, Variant::OP_EQUAL},
+	    {T::OP_NOT_EQUAL, BinaryOpNode::OP_COMP_NOT_EQUAL, Variant::OP_NOT_EQUAL},
+	    {T::OP_LESS, BinaryOpNode::OP_COMP_LESS, Variant::OP_LESS},
+	    {T::OP_LESS_EQUAL, BinaryOpNode::OP_COMP_LESS_EQUAL, Variant::OP_LESS_EQUAL},
+	    {T::OP_GREATER, BinaryOpNode::OP_COMP_GREATER, Variant::OP_GREATER},
+	    {T::OP_GREATER_EQUAL, BinaryOpNode::OP_COMP_GREATER_EQUAL, Variant::OP_GREATER_EQUAL},
 	};
 	for (const BinaryEntry &entry : entries) {
 		if (entry.token == op.type) {
@@ -390,18 +390,18 @@ P::ExpressionNode *VNScriptParser::parse_assignment(ExpressionNode *p_previous_o
 		AssignmentNode::Operation operation;
 		Variant::Operator variant_op;
 	} operations[] = {
-		{ AssignmentNode::OP_NONE, Variant::OP_MAX },
-		{ AssignmentNode::OP_ADDITION, Variant::OP_ADD },
-		{ AssignmentNode::OP_SUBTRACTION, Variant::OP_SUBTRACT },
-		{ AssignmentNode::OP_MULTIPLICATION, Variant::OP_MULTIPLY },
-		{ AssignmentNode::OP_POWER, Variant::OP_POWER },
-		{ AssignmentNode::OP_DIVISION, Variant::OP_DIVIDE },
-		{ AssignmentNode::OP_MODULO, Variant::OP_MODULE },
-		{ AssignmentNode::OP_BIT_SHIFT_LEFT, Variant::OP_SHIFT_LEFT },
-		{ AssignmentNode::OP_BIT_SHIFT_RIGHT, Variant::OP_SHIFT_RIGHT },
-		{ AssignmentNode::OP_BIT_AND, Variant::OP_BIT_AND },
-		{ AssignmentNode::OP_BIT_OR, Variant::OP_BIT_OR },
-		{ AssignmentNode::OP_BIT_XOR, Variant::OP_BIT_XOR },
+	    {AssignmentNode::OP_NONE, Variant::OP_MAX},
+	    {AssignmentNode::OP_ADDITION, Variant::OP_ADD},
+	    {AssignmentNode::OP_SUBTRACTION, Variant::OP_SUBTRACT},
+	    {AssignmentNode::OP_MULTIPLICATION, Variant::OP_MULTIPLY},
+	    {AssignmentNode::OP_POWER, Variant::OP_POWER},
+	    {AssignmentNode::OP_DIVISION, Variant::OP_DIVIDE},
+	    {AssignmentNode::OP_MODULO, Variant::OP_MODULE},
+	    {AssignmentNode::OP_BIT_SHIFT_LEFT, Variant::OP_SHIFT_LEFT},
+	    {AssignmentNode::OP_BIT_SHIFT_RIGHT, Variant::OP_SHIFT_RIGHT},
+	    {AssignmentNode::OP_BIT_AND, Variant::OP_BIT_AND},
+	    {AssignmentNode::OP_BIT_OR, Variant::OP_BIT_OR},
+	    {AssignmentNode::OP_BIT_XOR, Variant::OP_BIT_XOR},
 	};
 	const int index = int(previous.type) - int(T::OP_ASSIGN);
 	ERR_FAIL_INDEX_V(index, int(std::size(operations)), nullptr);
@@ -465,54 +465,54 @@ P::ExpressionNode *VNScriptParser::parse_dictionary(ExpressionNode *, bool) {
 			}
 			if (!decided_style) {
 				switch (current.type) {
-					case T::PUNCT_COLON:
-						dictionary->style = DictionaryNode::PYTHON_DICT;
-						break;
-					case T::OP_ASSIGN:
-						dictionary->style = DictionaryNode::LUA_TABLE;
-						break;
-					default:
-						push_error(R"(Expected ":" or "=" after dictionary key.)");
-						break;
+				case T::PUNCT_COLON:
+					dictionary->style = DictionaryNode::PYTHON_DICT;
+					break;
+				case T::OP_ASSIGN:
+					dictionary->style = DictionaryNode::LUA_TABLE;
+					break;
+				default:
+					push_error(R"(Expected ":" or "=" after dictionary key.)");
+					break;
 				}
 				decided_style = true;
 			}
 
 			switch (dictionary->style) {
-				case DictionaryNode::LUA_TABLE:
-					if (key != nullptr && key->type != Node::IDENTIFIER && key->type != Node::LITERAL) {
-						push_error(R"(Expected identifier or string as Lua-style dictionary key (e.g "{ key = value }").)");
+			case DictionaryNode::LUA_TABLE:
+				if (key != nullptr && key->type != Node::IDENTIFIER && key->type != Node::LITERAL) {
+					push_error(R"(Expected identifier or string as Lua-style dictionary key (e.g "{ key = value }").)");
+				}
+				if (key != nullptr && key->type == Node::LITERAL && static_cast<LiteralNode *>(key)->value.get_type() != Variant::STRING) {
+					push_error(R"(Expected identifier or string as Lua-style dictionary key (e.g "{ key = value }").)");
+				}
+				if (!match(T::OP_ASSIGN)) {
+					if (match(T::PUNCT_COLON)) {
+						push_error(R"(Expected "=" after dictionary key. Mixing dictionary styles is not allowed.)");
+						advance(); // Consume wrong separator anyway.
+					} else {
+						push_error(R"(Expected "=" after dictionary key.)");
 					}
-					if (key != nullptr && key->type == Node::LITERAL && static_cast<LiteralNode *>(key)->value.get_type() != Variant::STRING) {
-						push_error(R"(Expected identifier or string as Lua-style dictionary key (e.g "{ key = value }").)");
+				}
+				if (key != nullptr) {
+					key->is_constant = true;
+					if (key->type == Node::IDENTIFIER) {
+						key->reduced_value = static_cast<IdentifierNode *>(key)->name;
+					} else if (key->type == Node::LITERAL) {
+						key->reduced_value = StringName(String(static_cast<LiteralNode *>(key)->value));
 					}
-					if (!match(T::OP_ASSIGN)) {
-						if (match(T::PUNCT_COLON)) {
-							push_error(R"(Expected "=" after dictionary key. Mixing dictionary styles is not allowed.)");
-							advance(); // Consume wrong separator anyway.
-						} else {
-							push_error(R"(Expected "=" after dictionary key.)");
-						}
+				}
+				break;
+			case DictionaryNode::PYTHON_DICT:
+				if (!match(T::PUNCT_COLON)) {
+					if (match(T::OP_ASSIGN)) {
+						push_error(R"(Expected ":" after dictionary key. Mixing dictionary styles is not allowed.)");
+						advance(); // Consume wrong separator anyway.
+					} else {
+						push_error(R"(Expected ":" after dictionary key.)");
 					}
-					if (key != nullptr) {
-						key->is_constant = true;
-						if (key->type == Node::IDENTIFIER) {
-							key->reduced_value = static_cast<IdentifierNode *>(key)->name;
-						} else if (key->type == Node::LITERAL) {
-							key->reduced_value = StringName(String(static_cast<LiteralNode *>(key)->value));
-						}
-					}
-					break;
-				case DictionaryNode::PYTHON_DICT:
-					if (!match(T::PUNCT_COLON)) {
-						if (match(T::OP_ASSIGN)) {
-							push_error(R"(Expected ":" after dictionary key. Mixing dictionary styles is not allowed.)");
-							advance(); // Consume wrong separator anyway.
-						} else {
-							push_error(R"(Expected ":" after dictionary key.)");
-						}
-					}
-					break;
+				}
+				break;
 			}
 
 			ExpressionNode *value = parse_expression(false);
@@ -711,17 +711,17 @@ P::ExpressionNode *VNScriptParser::parse_get_node(ExpressionNode *, bool) {
 			if (previous.literal.get_type() != Variant::STRING) {
 				String previous_token;
 				switch (path_state) {
-					case PATH_STATE_START:
-						previous_token = "$";
-						break;
-					case PATH_STATE_PERCENT:
-						previous_token = "%";
-						break;
-					case PATH_STATE_SLASH:
-						previous_token = "/";
-						break;
-					default:
-						break;
+				case PATH_STATE_START:
+					previous_token = "$";
+					break;
+				case PATH_STATE_PERCENT:
+					previous_token = "%";
+					break;
+				case PATH_STATE_SLASH:
+					previous_token = "/";
+					break;
+				default:
+					break;
 				}
 				push_error(vformat(R"(Expected node path as string or identifier after "%s".)", previous_token));
 				complete_extents(get_node);

@@ -121,102 +121,102 @@ P::Node *VNScriptParser::parse_statement() {
 	}
 
 	switch (current.type) {
-		case T::KW_PASS: {
-			advance();
-			result = alloc_node<PassNode>();
-			complete_extents(result);
-			end_statement(R"("pass")");
-		} break;
-		case T::KW_VAR:
-			advance();
-			result = parse_variable(false, false);
-			break;
-		case T::KW_CONST:
-			advance();
-			result = parse_constant(false);
-			break;
-		case T::KW_IF:
-			advance();
-			result = parse_if();
-			break;
-		case T::KW_FOR:
-			advance();
-			result = parse_for();
-			break;
-		case T::KW_WHILE:
-			advance();
-			result = parse_while();
-			break;
-		case T::KW_MATCH:
-			advance();
-			result = parse_match();
-			break;
-		case T::KW_BREAK:
-			advance();
-			if (!can_break) {
-				push_error(R"(Cannot use "break" outside of a loop.)");
-			}
-			result = alloc_node<BreakNode>();
-			complete_extents(result);
-			end_statement(R"("break")");
-			break;
-		case T::KW_CONTINUE:
-			advance();
-			if (!can_continue) {
-				push_error(R"(Cannot use "continue" outside of a loop.)");
-			}
-			current_suite->has_continue = true;
-			result = alloc_node<ContinueNode>();
-			complete_extents(result);
-			end_statement(R"("continue")");
-			break;
-		case T::KW_RETURN:
-			advance();
-			result = parse_return();
-			break;
-		case T::KW_BREAKPOINT:
-			advance();
-			result = alloc_node<BreakpointNode>();
-			complete_extents(result);
-			end_statement(R"("breakpoint")");
-			break;
-		case T::KW_ASSERT:
-			advance();
-			result = parse_assert();
-			break;
-		case T::ANNOTATION: {
-			advance();
-			AnnotationNode *annotation = parse_annotation(AnnotationInfo::STATEMENT | AnnotationInfo::STANDALONE);
-			if (annotation != nullptr) {
-				if (annotation->info->target_kind & AnnotationInfo::STANDALONE) {
-					if (previous.type != T::NEWLINE) {
-						push_error(R"(Expected newline after a standalone annotation.)");
-					}
-					if (annotation->name == StringName("@warning_ignore_start") || annotation->name == StringName("@warning_ignore_restore")) {
-						annotation->apply(this, nullptr, nullptr);
-					} else {
-						push_error(R"(Unexpected standalone annotation.)");
-					}
-				} else {
-					annotation_stack.push_back(annotation);
+	case T::KW_PASS: {
+		advance();
+		result = alloc_node<PassNode>();
+		complete_extents(result);
+		end_statement(R"("pass")");
+	} break;
+	case T::KW_VAR:
+		advance();
+		result = parse_variable(false, false);
+		break;
+	case T::KW_CONST:
+		advance();
+		result = parse_constant(false);
+		break;
+	case T::KW_IF:
+		advance();
+		result = parse_if();
+		break;
+	case T::KW_FOR:
+		advance();
+		result = parse_for();
+		break;
+	case T::KW_WHILE:
+		advance();
+		result = parse_while();
+		break;
+	case T::KW_MATCH:
+		advance();
+		result = parse_match();
+		break;
+	case T::KW_BREAK:
+		advance();
+		if (!can_break) {
+			push_error(R"(Cannot use "break" outside of a loop.)");
+		}
+		result = alloc_node<BreakNode>();
+		complete_extents(result);
+		end_statement(R"("break")");
+		break;
+	case T::KW_CONTINUE:
+		advance();
+		if (!can_continue) {
+			push_error(R"(Cannot use "continue" outside of a loop.)");
+		}
+		current_suite->has_continue = true;
+		result = alloc_node<ContinueNode>();
+		complete_extents(result);
+		end_statement(R"("continue")");
+		break;
+	case T::KW_RETURN:
+		advance();
+		result = parse_return();
+		break;
+	case T::KW_BREAKPOINT:
+		advance();
+		result = alloc_node<BreakpointNode>();
+		complete_extents(result);
+		end_statement(R"("breakpoint")");
+		break;
+	case T::KW_ASSERT:
+		advance();
+		result = parse_assert();
+		break;
+	case T::ANNOTATION: {
+		advance();
+		AnnotationNode *annotation = parse_annotation(AnnotationInfo::STATEMENT | AnnotationInfo::STANDALONE);
+		if (annotation != nullptr) {
+			if (annotation->info->target_kind & AnnotationInfo::STANDALONE) {
+				if (previous.type != T::NEWLINE) {
+					push_error(R"(Expected newline after a standalone annotation.)");
 				}
-			}
-		} break;
-		default: {
-			ExpressionNode *expression = parse_expression(true);
-			if (expression == nullptr) {
-				if (in_lambda) {
-					// The token belongs to the expression around the lambda.
-					lambda_ended = true;
+				if (annotation->name == StringName("@warning_ignore_start") || annotation->name == StringName("@warning_ignore_restore")) {
+					annotation->apply(this, nullptr, nullptr);
 				} else {
-					advance();
-					push_error(vformat(R"(Expected statement, found "%s" instead.)", previous.get_name()));
+					push_error(R"(Unexpected standalone annotation.)");
 				}
 			} else {
-				end_statement("expression");
+				annotation_stack.push_back(annotation);
 			}
-			result = expression;
-		} break;
+		}
+	} break;
+	default: {
+		ExpressionNode *expression = parse_expression(true);
+		if (expression == nullptr) {
+			if (in_lambda) {
+				// The token belongs to the expression around the lambda.
+				lambda_ended = true;
+			} else {
+				advance();
+				push_error(vformat(R"(Expected statement, found "%s" instead.)", previous.get_name()));
+			}
+		} else {
+			end_statement("expression");
+		}
+		result = expression;
+	} break;
 	}
 
 	if (result != nullptr && !annotations.is_empty()) {
@@ -342,7 +342,7 @@ P::ReturnNode *VNScriptParser::parse_return() {
 	if (!in_lambda && !lambda_ended) {
 		if (!is_statement_end_token()) {
 			if (current_function && current_function->identifier &&
-					(current_function->identifier->name == StringName("_init") || current_function->identifier->name == StringName("_static_init"))) {
+			    (current_function->identifier->name == StringName("_init") || current_function->identifier->name == StringName("_static_init"))) {
 				push_error(R"(Constructor cannot return a value.)");
 			}
 			return_node->return_value = parse_expression(false);
@@ -570,122 +570,122 @@ P::PatternNode *VNScriptParser::parse_match_pattern(PatternNode *p_root_pattern)
 	bool failed = false;
 
 	switch (current.type) {
-		case T::KW_VAR: {
-			advance();
-			if (!consume(T::IDENTIFIER, R"(Expected bind name after "var".)")) {
-				failed = true;
-				break;
-			}
-			pattern->pattern_type = PatternNode::PT_BIND;
-			pattern->bind = parse_identifier();
-			const StringName name = pattern->bind->name;
-			if (p_root_pattern != nullptr && p_root_pattern->binds.has(name)) {
-				push_error(vformat(R"(Bind variable name "%s" was already used in this pattern.)", name));
-				failed = true;
-				break;
-			}
-			if (current_suite->has_local(name)) {
-				push_error(vformat(R"(There's already a %s named "%s" in this scope.)", current_suite->get_local(name).get_name(), name));
-				failed = true;
-				break;
-			}
-			root_pattern->binds[name] = pattern->bind;
-		} break;
-		case T::PUNCT_BRACKET_OPEN: {
-			push_multiline(true);
-			advance();
-			pattern->pattern_type = PatternNode::PT_ARRAY;
-			while (!check(T::PUNCT_BRACKET_CLOSE) && !is_at_end()) {
-				PatternNode *sub_pattern = parse_match_pattern(root_pattern);
-				if (sub_pattern != nullptr) {
-					if (pattern->rest_used) {
-						push_error(R"(The ".." pattern must be the last element in the pattern array.)");
-					} else if (sub_pattern->pattern_type == PatternNode::PT_REST) {
-						pattern->rest_used = true;
-					}
-					pattern->array.push_back(sub_pattern);
+	case T::KW_VAR: {
+		advance();
+		if (!consume(T::IDENTIFIER, R"(Expected bind name after "var".)")) {
+			failed = true;
+			break;
+		}
+		pattern->pattern_type = PatternNode::PT_BIND;
+		pattern->bind = parse_identifier();
+		const StringName name = pattern->bind->name;
+		if (p_root_pattern != nullptr && p_root_pattern->binds.has(name)) {
+			push_error(vformat(R"(Bind variable name "%s" was already used in this pattern.)", name));
+			failed = true;
+			break;
+		}
+		if (current_suite->has_local(name)) {
+			push_error(vformat(R"(There's already a %s named "%s" in this scope.)", current_suite->get_local(name).get_name(), name));
+			failed = true;
+			break;
+		}
+		root_pattern->binds[name] = pattern->bind;
+	} break;
+	case T::PUNCT_BRACKET_OPEN: {
+		push_multiline(true);
+		advance();
+		pattern->pattern_type = PatternNode::PT_ARRAY;
+		while (!check(T::PUNCT_BRACKET_CLOSE) && !is_at_end()) {
+			PatternNode *sub_pattern = parse_match_pattern(root_pattern);
+			if (sub_pattern != nullptr) {
+				if (pattern->rest_used) {
+					push_error(R"(The ".." pattern must be the last element in the pattern array.)");
+				} else if (sub_pattern->pattern_type == PatternNode::PT_REST) {
+					pattern->rest_used = true;
 				}
-				if (!match(T::PUNCT_COMMA)) {
-					break;
-				}
+				pattern->array.push_back(sub_pattern);
 			}
-			consume(T::PUNCT_BRACKET_CLOSE, R"(Expected "]" to close the array pattern.)");
-			pop_multiline();
-		} break;
-		case T::PUNCT_BRACE_OPEN: {
-			push_multiline(true);
-			advance();
-			pattern->pattern_type = PatternNode::PT_DICTIONARY;
-			while (!check(T::PUNCT_BRACE_CLOSE) && !is_at_end()) {
-				if (match(T::PUNCT_PERIOD_PERIOD)) {
-					if (pattern->rest_used) {
-						push_error(R"(The ".." pattern must be the last element in the pattern dictionary.)");
-					} else {
-						PatternNode *sub_pattern = alloc_node<PatternNode>();
-						complete_extents(sub_pattern);
-						sub_pattern->pattern_type = PatternNode::PT_REST;
-						PatternNode::Pair pair;
-						pair.value_pattern = sub_pattern;
-						pattern->dictionary.push_back(pair);
-						pattern->rest_used = true;
-					}
+			if (!match(T::PUNCT_COMMA)) {
+				break;
+			}
+		}
+		consume(T::PUNCT_BRACKET_CLOSE, R"(Expected "]" to close the array pattern.)");
+		pop_multiline();
+	} break;
+	case T::PUNCT_BRACE_OPEN: {
+		push_multiline(true);
+		advance();
+		pattern->pattern_type = PatternNode::PT_DICTIONARY;
+		while (!check(T::PUNCT_BRACE_CLOSE) && !is_at_end()) {
+			if (match(T::PUNCT_PERIOD_PERIOD)) {
+				if (pattern->rest_used) {
+					push_error(R"(The ".." pattern must be the last element in the pattern dictionary.)");
 				} else {
-					ExpressionNode *key = parse_expression(false);
-					if (key == nullptr) {
-						push_error(R"(Expected expression as key for dictionary pattern.)");
-					}
-					if (match(T::PUNCT_COLON)) {
-						PatternNode *sub_pattern = parse_match_pattern(root_pattern);
-						if (sub_pattern != nullptr) {
-							if (pattern->rest_used) {
-								push_error(R"(The ".." pattern must be the last element in the pattern dictionary.)");
-							} else if (sub_pattern->pattern_type == PatternNode::PT_REST) {
-								push_error(R"(The ".." pattern cannot be used as a value.)");
-							} else {
-								PatternNode::Pair pair;
-								pair.key = key;
-								pair.value_pattern = sub_pattern;
-								pattern->dictionary.push_back(pair);
-							}
-						}
-					} else {
+					PatternNode *sub_pattern = alloc_node<PatternNode>();
+					complete_extents(sub_pattern);
+					sub_pattern->pattern_type = PatternNode::PT_REST;
+					PatternNode::Pair pair;
+					pair.value_pattern = sub_pattern;
+					pattern->dictionary.push_back(pair);
+					pattern->rest_used = true;
+				}
+			} else {
+				ExpressionNode *key = parse_expression(false);
+				if (key == nullptr) {
+					push_error(R"(Expected expression as key for dictionary pattern.)");
+				}
+				if (match(T::PUNCT_COLON)) {
+					PatternNode *sub_pattern = parse_match_pattern(root_pattern);
+					if (sub_pattern != nullptr) {
 						if (pattern->rest_used) {
 							push_error(R"(The ".." pattern must be the last element in the pattern dictionary.)");
+						} else if (sub_pattern->pattern_type == PatternNode::PT_REST) {
+							push_error(R"(The ".." pattern cannot be used as a value.)");
 						} else {
 							PatternNode::Pair pair;
 							pair.key = key;
+							pair.value_pattern = sub_pattern;
 							pattern->dictionary.push_back(pair);
 						}
 					}
-				}
-				if (!match(T::PUNCT_COMMA)) {
-					break;
+				} else {
+					if (pattern->rest_used) {
+						push_error(R"(The ".." pattern must be the last element in the pattern dictionary.)");
+					} else {
+						PatternNode::Pair pair;
+						pair.key = key;
+						pattern->dictionary.push_back(pair);
+					}
 				}
 			}
-			consume(T::PUNCT_BRACE_CLOSE, R"(Expected "}" to close the dictionary pattern.)");
-			pop_multiline();
-		} break;
-		case T::PUNCT_PERIOD_PERIOD:
-			advance();
-			pattern->pattern_type = PatternNode::PT_REST;
-			break;
-		case T::KW_UNDERSCORE:
-			advance();
-			pattern->pattern_type = PatternNode::PT_WILDCARD;
-			break;
-		default: {
-			ExpressionNode *expression = parse_expression(false);
-			if (expression == nullptr) {
-				push_error(R"(Expected expression for match pattern.)");
-				failed = true;
-			} else if (expression->type == Node::LITERAL) {
-				pattern->pattern_type = PatternNode::PT_LITERAL;
-				pattern->literal = static_cast<LiteralNode *>(expression);
-			} else {
-				pattern->pattern_type = PatternNode::PT_EXPRESSION;
-				pattern->expression = expression;
+			if (!match(T::PUNCT_COMMA)) {
+				break;
 			}
-		} break;
+		}
+		consume(T::PUNCT_BRACE_CLOSE, R"(Expected "}" to close the dictionary pattern.)");
+		pop_multiline();
+	} break;
+	case T::PUNCT_PERIOD_PERIOD:
+		advance();
+		pattern->pattern_type = PatternNode::PT_REST;
+		break;
+	case T::KW_UNDERSCORE:
+		advance();
+		pattern->pattern_type = PatternNode::PT_WILDCARD;
+		break;
+	default: {
+		ExpressionNode *expression = parse_expression(false);
+		if (expression == nullptr) {
+			push_error(R"(Expected expression for match pattern.)");
+			failed = true;
+		} else if (expression->type == Node::LITERAL) {
+			pattern->pattern_type = PatternNode::PT_LITERAL;
+			pattern->literal = static_cast<LiteralNode *>(expression);
+		} else {
+			pattern->pattern_type = PatternNode::PT_EXPRESSION;
+			pattern->expression = expression;
+		}
+	} break;
 	}
 
 	leave_nesting();

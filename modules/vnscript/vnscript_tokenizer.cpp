@@ -2,26 +2,113 @@
 
 #include "core/error/error_macros.h"
 #include "core/string/char_utils.h"
-#include "core/string/string_name.h"
 #include "core/string/node_path.h"
+#include "core/string/string_name.h"
 #include "core/string/vformat.h"
 
 #include <cstdio>
 
 static const char *token_names[] = {
-	"Empty", "Annotation", "Identifier", "Literal",
-	"<", "<=", ">", ">=", "==", "!=",
-	"and", "or", "not",
-	"&&", "||", "!", "&", "|", "~", "^", "<<", ">>",
-	"+", "-", "*", "**", "/", "%",
-	"=", "+=", "-=", "*=", "**=", "/=", "%=", "<<=", ">>=", "&=", "|=", "^=",
-	"if", "elif", "else", "for", "while", "break", "continue", "pass", "return", "match", "when",
-	"as", "assert", "await", "breakpoint", "class", "class_name", "const", "enum", "extends", "func", "in", "is",
-	"namespace", "preload", "self", "signal", "static", "super", "trait", "var", "void", "yield",
-	"[", "]", "{", "}", "(", ")", ",", ";", ".", "..", "...", ":", "$", "->", "_",
-	"Newline", "Indent", "Dedent",
-	"PI", "TAU", "INF", "NaN",
-	"VCS conflict marker", "`", "?", "Error", "End of file",
+    "Empty",
+    "Annotation",
+    "Identifier",
+    "Literal",
+    "<",
+    "<=",
+    ">",
+    ">=",
+    "==",
+    "!=",
+    "and",
+    "or",
+    "not",
+    "&&",
+    "||",
+    "!",
+    "&",
+    "|",
+    "~",
+    "^",
+    "<<",
+    ">>",
+    "+",
+    "-",
+    "*",
+    "**",
+    "/",
+    "%",
+    "=",
+    "+=",
+    "-=",
+    "*=",
+    "**=",
+    "/=",
+    "%=",
+    "<<=",
+    ">>=",
+    "&=",
+    "|=",
+    "^=",
+    "if",
+    "elif",
+    "else",
+    "for",
+    "while",
+    "break",
+    "continue",
+    "pass",
+    "return",
+    "match",
+    "when",
+    "as",
+    "assert",
+    "await",
+    "breakpoint",
+    "class",
+    "class_name",
+    "const",
+    "enum",
+    "extends",
+    "func",
+    "in",
+    "is",
+    "namespace",
+    "preload",
+    "self",
+    "signal",
+    "static",
+    "super",
+    "trait",
+    "var",
+    "void",
+    "yield",
+    "[",
+    "]",
+    "{",
+    "}",
+    "(",
+    ")",
+    ",",
+    ";",
+    ".",
+    "..",
+    "...",
+    ":",
+    "$",
+    "->",
+    "_",
+    "Newline",
+    "Indent",
+    "Dedent",
+    "PI",
+    "TAU",
+    "INF",
+    "NaN",
+    "VCS conflict marker",
+    "`",
+    "?",
+    "Error",
+    "End of file",
 };
 static_assert(std::size(token_names) == VNScriptTokenizer::Token::TK_MAX, "one display name per token kind");
 
@@ -39,34 +126,34 @@ String VNScriptTokenizer::Token::get_debug_name() const {
 
 bool VNScriptTokenizer::Token::can_precede_binary_operator() const {
 	switch (type) {
-		case IDENTIFIER:
-		case LITERAL:
-		case KW_SELF:
-		case PUNCT_BRACKET_CLOSE:
-		case PUNCT_BRACE_CLOSE:
-		case PUNCT_PAREN_CLOSE:
-		case KW_PI:
-		case KW_TAU:
-		case KW_INF:
-		case KW_NAN:
-			return true;
-		default:
-			return false;
+	case IDENTIFIER:
+	case LITERAL:
+	case KW_SELF:
+	case PUNCT_BRACKET_CLOSE:
+	case PUNCT_BRACE_CLOSE:
+	case PUNCT_PAREN_CLOSE:
+	case KW_PI:
+	case KW_TAU:
+	case KW_INF:
+	case KW_NAN:
+		return true;
+	default:
+		return false;
 	}
 }
 
 bool VNScriptTokenizer::Token::is_identifier_like() const {
 	switch (type) {
-		case IDENTIFIER:
-		case KW_MATCH:
-		case KW_WHEN:
-		case KW_PI:
-		case KW_TAU:
-		case KW_INF:
-		case KW_NAN:
-			return true;
-		default:
-			return false;
+	case IDENTIFIER:
+	case KW_MATCH:
+	case KW_WHEN:
+	case KW_PI:
+	case KW_TAU:
+	case KW_INF:
+	case KW_NAN:
+		return true;
+	default:
+		return false;
 	}
 }
 
@@ -75,18 +162,18 @@ bool VNScriptTokenizer::Token::is_node_name_like() const {
 		return true;
 	}
 	switch (type) {
-		case IDENTIFIER:
-		case KW_AND:
-		case KW_OR:
-		case KW_NOT:
-		case KW_UNDERSCORE:
-		case KW_PI:
-		case KW_TAU:
-		case KW_INF:
-		case KW_NAN:
-			return true;
-		default:
-			return false;
+	case IDENTIFIER:
+	case KW_AND:
+	case KW_OR:
+	case KW_NOT:
+	case KW_UNDERSCORE:
+	case KW_PI:
+	case KW_TAU:
+	case KW_INF:
+	case KW_NAN:
+		return true;
+	default:
+		return false;
 	}
 }
 
@@ -104,8 +191,8 @@ void VNScriptTokenizer::pop_expression_indented_block() {
 
 static bool is_unicode_whitespace(char32_t p_char) {
 	return (p_char >= 0x09 && p_char <= 0x0D) || p_char == 0x20 || p_char == 0x85 || p_char == 0xA0 || p_char == 0x1680 ||
-			(p_char >= 0x2000 && p_char <= 0x200B) || p_char == 0x2028 || p_char == 0x2029 || p_char == 0x202F || p_char == 0x205F ||
-			p_char == 0x3000;
+	       (p_char >= 0x2000 && p_char <= 0x200B) || p_char == 0x2028 || p_char == 0x2029 || p_char == 0x202F || p_char == 0x205F ||
+	       p_char == 0x3000;
 }
 
 bool VNScriptTokenizerText::is_identifier_start(char32_t p_char) {
@@ -399,7 +486,7 @@ void VNScriptTokenizerText::_check_indent() {
 		indent_char = current_indent_char;
 	} else if (current_indent_char != indent_char) {
 		Token error = make_error(vformat("Used %s character for indentation instead of %s as used before in the file.",
-				indent_char_name(current_indent_char), indent_char_name(indent_char)));
+		                                 indent_char_name(current_indent_char), indent_char_name(indent_char)));
 		error.start_line = line;
 		error.start_column = 1;
 		push_error(error);
@@ -444,38 +531,38 @@ void VNScriptTokenizerText::_skip_whitespace() {
 	for (;;) {
 		const char32_t c = _peek();
 		switch (c) {
-			case ' ':
-				_advance();
-				break;
-			case '\t':
-				_advance();
-				column += tab_size - 1;
-				break;
-			case '\r':
-				_advance();
-				if (_peek() != '\n') {
-					push_error("Stray carriage return character in source code.");
-					return;
-				}
-				break;
-			case '\n':
-				_advance();
-				_newline(true);
-				_check_indent();
-				break;
-			case '#':
-				while (_peek() != '\n' && !_is_at_end()) {
-					_advance();
-				}
-				if (_is_at_end()) {
-					return;
-				}
-				_advance();
-				_newline(true);
-				_check_indent();
-				break;
-			default:
+		case ' ':
+			_advance();
+			break;
+		case '\t':
+			_advance();
+			column += tab_size - 1;
+			break;
+		case '\r':
+			_advance();
+			if (_peek() != '\n') {
+				push_error("Stray carriage return character in source code.");
 				return;
+			}
+			break;
+		case '\n':
+			_advance();
+			_newline(true);
+			_check_indent();
+			break;
+		case '#':
+			while (_peek() != '\n' && !_is_at_end()) {
+				_advance();
+			}
+			if (_is_at_end()) {
+				return;
+			}
+			_advance();
+			_newline(true);
+			_check_indent();
+			break;
+		default:
+			return;
 		}
 	}
 }
@@ -573,190 +660,190 @@ VNScriptTokenizer::Token VNScriptTokenizerText::_scan() {
 	}
 
 	switch (c) {
-		case '"':
-		case '\'':
+	case '"':
+	case '\'':
+		return string();
+	case '@':
+		return annotation();
+	case '~':
+		return make_token(Token::OP_TILDE);
+	case ',':
+		return make_token(Token::PUNCT_COMMA);
+	case ':':
+		return make_token(Token::PUNCT_COLON);
+	case ';':
+		return make_token(Token::PUNCT_SEMICOLON);
+	case '$':
+		return make_token(Token::PUNCT_DOLLAR);
+	case '?':
+		return make_token(Token::PUNCT_QUESTION);
+	case '`':
+		return make_token(Token::PUNCT_BACKTICK);
+	case '(':
+		paren_stack.push_back(c);
+		return make_token(Token::PUNCT_PAREN_OPEN);
+	case '[':
+		paren_stack.push_back(c);
+		return make_token(Token::PUNCT_BRACKET_OPEN);
+	case '{':
+		paren_stack.push_back(c);
+		return make_token(Token::PUNCT_BRACE_OPEN);
+	case ')':
+		if (!paren_stack.is_empty() && paren_stack.back()->get() == '(') {
+			paren_stack.erase(paren_stack.back());
+			return make_token(Token::PUNCT_PAREN_CLOSE);
+		}
+		return make_paren_error(c);
+	case ']':
+		if (!paren_stack.is_empty() && paren_stack.back()->get() == '[') {
+			paren_stack.erase(paren_stack.back());
+			return make_token(Token::PUNCT_BRACKET_CLOSE);
+		}
+		return make_paren_error(c);
+	case '}':
+		if (!paren_stack.is_empty() && paren_stack.back()->get() == '{') {
+			paren_stack.erase(paren_stack.back());
+			return make_token(Token::PUNCT_BRACE_CLOSE);
+		}
+		return make_paren_error(c);
+	case '!':
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_NOT_EQUAL);
+		}
+		return make_token(Token::OP_BANG);
+	case '.':
+		if (_peek() == '.') {
+			if (_peek(1) == '.') {
+				_advance();
+				_advance();
+				return make_token(Token::PUNCT_ELLIPSIS);
+			}
+			_advance();
+			return make_token(Token::PUNCT_PERIOD_PERIOD);
+		}
+		if (is_digit(_peek())) {
+			return number();
+		}
+		return make_token(Token::PUNCT_PERIOD);
+	case '+':
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_PLUS_ASSIGN);
+		}
+		if (is_digit(_peek()) && !last_token.can_precede_binary_operator()) {
+			return number();
+		}
+		return make_token(Token::OP_PLUS);
+	case '-':
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_MINUS_ASSIGN);
+		}
+		if (is_digit(_peek()) && !last_token.can_precede_binary_operator()) {
+			return number();
+		}
+		if (_peek() == '>') {
+			_advance();
+			return make_token(Token::PUNCT_ARROW);
+		}
+		return make_token(Token::OP_MINUS);
+	case '*':
+		if (_peek() == '*') {
+			if (_peek(1) == '=') {
+				_advance();
+				_advance();
+				return make_token(Token::OP_STAR_STAR_ASSIGN);
+			}
+			_advance();
+			return make_token(Token::OP_STAR_STAR);
+		}
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_STAR_ASSIGN);
+		}
+		return make_token(Token::OP_STAR);
+	case '/':
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_SLASH_ASSIGN);
+		}
+		return make_token(Token::OP_SLASH);
+	case '%':
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_PERCENT_ASSIGN);
+		}
+		return make_token(Token::OP_PERCENT);
+	case '^':
+		if (_peek() == '"' || _peek() == '\'') {
 			return string();
-		case '@':
-			return annotation();
-		case '~':
-			return make_token(Token::OP_TILDE);
-		case ',':
-			return make_token(Token::PUNCT_COMMA);
-		case ':':
-			return make_token(Token::PUNCT_COLON);
-		case ';':
-			return make_token(Token::PUNCT_SEMICOLON);
-		case '$':
-			return make_token(Token::PUNCT_DOLLAR);
-		case '?':
-			return make_token(Token::PUNCT_QUESTION);
-		case '`':
-			return make_token(Token::PUNCT_BACKTICK);
-		case '(':
-			paren_stack.push_back(c);
-			return make_token(Token::PUNCT_PAREN_OPEN);
-		case '[':
-			paren_stack.push_back(c);
-			return make_token(Token::PUNCT_BRACKET_OPEN);
-		case '{':
-			paren_stack.push_back(c);
-			return make_token(Token::PUNCT_BRACE_OPEN);
-		case ')':
-			if (!paren_stack.is_empty() && paren_stack.back()->get() == '(') {
-				paren_stack.erase(paren_stack.back());
-				return make_token(Token::PUNCT_PAREN_CLOSE);
-			}
-			return make_paren_error(c);
-		case ']':
-			if (!paren_stack.is_empty() && paren_stack.back()->get() == '[') {
-				paren_stack.erase(paren_stack.back());
-				return make_token(Token::PUNCT_BRACKET_CLOSE);
-			}
-			return make_paren_error(c);
-		case '}':
-			if (!paren_stack.is_empty() && paren_stack.back()->get() == '{') {
-				paren_stack.erase(paren_stack.back());
-				return make_token(Token::PUNCT_BRACE_CLOSE);
-			}
-			return make_paren_error(c);
-		case '!':
-			if (_peek() == '=') {
+		}
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_CARET_ASSIGN);
+		}
+		return make_token(Token::OP_CARET);
+	case '&':
+		if (_peek() == '"' || _peek() == '\'') {
+			return string();
+		}
+		if (_peek() == '&') {
+			_advance();
+			return make_token(Token::OP_AND_AND);
+		}
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_AMPERSAND_ASSIGN);
+		}
+		return make_token(Token::OP_AMPERSAND);
+	case '|':
+		if (_peek() == '|') {
+			_advance();
+			return make_token(Token::OP_OR_OR);
+		}
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_PIPE_ASSIGN);
+		}
+		return make_token(Token::OP_PIPE);
+	case '=':
+		if (_peek() == '=') {
+			return check_vcs_marker('=', Token::OP_EQUAL_EQUAL);
+		}
+		return make_token(Token::OP_ASSIGN);
+	case '<':
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_LESS_EQUAL);
+		}
+		if (_peek() == '<') {
+			if (_peek(1) == '=') {
 				_advance();
-				return make_token(Token::OP_NOT_EQUAL);
-			}
-			return make_token(Token::OP_BANG);
-		case '.':
-			if (_peek() == '.') {
-				if (_peek(1) == '.') {
-					_advance();
-					_advance();
-					return make_token(Token::PUNCT_ELLIPSIS);
-				}
 				_advance();
-				return make_token(Token::PUNCT_PERIOD_PERIOD);
+				return make_token(Token::OP_SHIFT_LEFT_ASSIGN);
 			}
-			if (is_digit(_peek())) {
-				return number();
-			}
-			return make_token(Token::PUNCT_PERIOD);
-		case '+':
-			if (_peek() == '=') {
+			return check_vcs_marker('<', Token::OP_SHIFT_LEFT);
+		}
+		return make_token(Token::OP_LESS);
+	case '>':
+		if (_peek() == '=') {
+			_advance();
+			return make_token(Token::OP_GREATER_EQUAL);
+		}
+		if (_peek() == '>') {
+			if (_peek(1) == '=') {
 				_advance();
-				return make_token(Token::OP_PLUS_ASSIGN);
-			}
-			if (is_digit(_peek()) && !last_token.can_precede_binary_operator()) {
-				return number();
-			}
-			return make_token(Token::OP_PLUS);
-		case '-':
-			if (_peek() == '=') {
 				_advance();
-				return make_token(Token::OP_MINUS_ASSIGN);
+				return make_token(Token::OP_SHIFT_RIGHT_ASSIGN);
 			}
-			if (is_digit(_peek()) && !last_token.can_precede_binary_operator()) {
-				return number();
-			}
-			if (_peek() == '>') {
-				_advance();
-				return make_token(Token::PUNCT_ARROW);
-			}
-			return make_token(Token::OP_MINUS);
-		case '*':
-			if (_peek() == '*') {
-				if (_peek(1) == '=') {
-					_advance();
-					_advance();
-					return make_token(Token::OP_STAR_STAR_ASSIGN);
-				}
-				_advance();
-				return make_token(Token::OP_STAR_STAR);
-			}
-			if (_peek() == '=') {
-				_advance();
-				return make_token(Token::OP_STAR_ASSIGN);
-			}
-			return make_token(Token::OP_STAR);
-		case '/':
-			if (_peek() == '=') {
-				_advance();
-				return make_token(Token::OP_SLASH_ASSIGN);
-			}
-			return make_token(Token::OP_SLASH);
-		case '%':
-			if (_peek() == '=') {
-				_advance();
-				return make_token(Token::OP_PERCENT_ASSIGN);
-			}
-			return make_token(Token::OP_PERCENT);
-		case '^':
-			if (_peek() == '"' || _peek() == '\'') {
-				return string();
-			}
-			if (_peek() == '=') {
-				_advance();
-				return make_token(Token::OP_CARET_ASSIGN);
-			}
-			return make_token(Token::OP_CARET);
-		case '&':
-			if (_peek() == '"' || _peek() == '\'') {
-				return string();
-			}
-			if (_peek() == '&') {
-				_advance();
-				return make_token(Token::OP_AND_AND);
-			}
-			if (_peek() == '=') {
-				_advance();
-				return make_token(Token::OP_AMPERSAND_ASSIGN);
-			}
-			return make_token(Token::OP_AMPERSAND);
-		case '|':
-			if (_peek() == '|') {
-				_advance();
-				return make_token(Token::OP_OR_OR);
-			}
-			if (_peek() == '=') {
-				_advance();
-				return make_token(Token::OP_PIPE_ASSIGN);
-			}
-			return make_token(Token::OP_PIPE);
-		case '=':
-			if (_peek() == '=') {
-				return check_vcs_marker('=', Token::OP_EQUAL_EQUAL);
-			}
-			return make_token(Token::OP_ASSIGN);
-		case '<':
-			if (_peek() == '=') {
-				_advance();
-				return make_token(Token::OP_LESS_EQUAL);
-			}
-			if (_peek() == '<') {
-				if (_peek(1) == '=') {
-					_advance();
-					_advance();
-					return make_token(Token::OP_SHIFT_LEFT_ASSIGN);
-				}
-				return check_vcs_marker('<', Token::OP_SHIFT_LEFT);
-			}
-			return make_token(Token::OP_LESS);
-		case '>':
-			if (_peek() == '=') {
-				_advance();
-				return make_token(Token::OP_GREATER_EQUAL);
-			}
-			if (_peek() == '>') {
-				if (_peek(1) == '=') {
-					_advance();
-					_advance();
-					return make_token(Token::OP_SHIFT_RIGHT_ASSIGN);
-				}
-				return check_vcs_marker('>', Token::OP_SHIFT_RIGHT);
-			}
-			return make_token(Token::OP_GREATER);
-		default:
-			if (is_unicode_whitespace(c)) {
-				return make_error(String("Invalid white space character U+") + hex4(c) + ".");
-			}
-			return make_error(String("Invalid character \"") + String(c) + "\" (U+" + hex4(c) + ").");
+			return check_vcs_marker('>', Token::OP_SHIFT_RIGHT);
+		}
+		return make_token(Token::OP_GREATER);
+	default:
+		if (is_unicode_whitespace(c)) {
+			return make_error(String("Invalid white space character U+") + hex4(c) + ".");
+		}
+		return make_error(String("Invalid character \"") + String(c) + "\" (U+" + hex4(c) + ").");
 	}
 }

@@ -142,8 +142,8 @@ public:
 		bool is_node_name_like() const;
 
 		Token() {}
-		explicit Token(Type p_type) :
-				type(p_type) {}
+		explicit Token(Type p_type)
+		    : type(p_type) {}
 	};
 
 	virtual int get_cursor_line() const = 0;

@@ -24,7 +24,7 @@ struct ByteReader {
 
 bool needs_index(VNScriptTokenizer::Token::Type p_type) {
 	return p_type == VNScriptTokenizer::Token::IDENTIFIER || p_type == VNScriptTokenizer::Token::ANNOTATION ||
-			p_type == VNScriptTokenizer::Token::LITERAL || p_type == VNScriptTokenizer::Token::ERROR;
+	       p_type == VNScriptTokenizer::Token::LITERAL || p_type == VNScriptTokenizer::Token::ERROR;
 }
 
 } // namespace
@@ -34,7 +34,7 @@ Error VNScriptTokenizerBuffer::set_code_buffer(const Vector<uint8_t> &p_buffer) 
 	const int64_t buffer_size = p_buffer.size();
 	ERR_FAIL_COND_V(buffer_size < HEADER_SIZE || memcmp(buf, "VNSC", 4) != 0, ERR_INVALID_DATA);
 
-	ByteReader header{ buf, uint64_t(buffer_size), 4 };
+	ByteReader header{buf, uint64_t(buffer_size), 4};
 	const uint32_t version = header.u32();
 	ERR_FAIL_COND_V_MSG(version != TOKENIZER_VERSION, ERR_INVALID_DATA, "Binary VNScript is not compatible with this engine version.");
 	const uint32_t decompressed_size = header.u32();
@@ -53,7 +53,7 @@ Error VNScriptTokenizerBuffer::set_code_buffer(const Vector<uint8_t> &p_buffer) 
 		body_size = decompressed_size;
 	}
 
-	ByteReader reader{ body, body_size, 0 };
+	ByteReader reader{body, body_size, 0};
 	ERR_FAIL_COND_V(reader.left() < COUNTS_SIZE, ERR_INVALID_DATA);
 	const uint32_t identifier_count = reader.u32();
 	const uint32_t constant_count = reader.u32();

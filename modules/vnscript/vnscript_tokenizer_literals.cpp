@@ -17,29 +17,30 @@ struct Keyword {
 	VNScriptTokenizer::Token::Type type;
 };
 
-#define KW(m_word, m_type) { m_word, int(sizeof(m_word) - 1), VNScriptTokenizer::Token::m_type }
+#define KW(m_word, m_type) \
+	{ m_word, int(sizeof(m_word) - 1), VNScriptTokenizer::Token::m_type }
 
 // Grouped by first letter so a lookup compares a handful of words at most.
-const Keyword keywords_a[] = { KW("and", KW_AND), KW("as", KW_AS), KW("assert", KW_ASSERT), KW("await", KW_AWAIT) };
-const Keyword keywords_b[] = { KW("break", KW_BREAK), KW("breakpoint", KW_BREAKPOINT) };
-const Keyword keywords_c[] = { KW("class", KW_CLASS), KW("class_name", KW_CLASS_NAME), KW("const", KW_CONST), KW("continue", KW_CONTINUE) };
-const Keyword keywords_e[] = { KW("elif", KW_ELIF), KW("else", KW_ELSE), KW("enum", KW_ENUM), KW("extends", KW_EXTENDS) };
-const Keyword keywords_f[] = { KW("for", KW_FOR), KW("func", KW_FUNC) };
-const Keyword keywords_i[] = { KW("if", KW_IF), KW("in", KW_IN), KW("is", KW_IS) };
-const Keyword keywords_m[] = { KW("match", KW_MATCH) };
-const Keyword keywords_n[] = { KW("namespace", KW_NAMESPACE), KW("not", KW_NOT) };
-const Keyword keywords_o[] = { KW("or", KW_OR) };
-const Keyword keywords_p[] = { KW("pass", KW_PASS), KW("preload", KW_PRELOAD) };
-const Keyword keywords_r[] = { KW("return", KW_RETURN) };
-const Keyword keywords_s[] = { KW("self", KW_SELF), KW("signal", KW_SIGNAL), KW("static", KW_STATIC), KW("super", KW_SUPER) };
-const Keyword keywords_t[] = { KW("trait", KW_TRAIT) };
-const Keyword keywords_v[] = { KW("var", KW_VAR), KW("void", KW_VOID) };
-const Keyword keywords_w[] = { KW("while", KW_WHILE), KW("when", KW_WHEN) };
-const Keyword keywords_y[] = { KW("yield", KW_YIELD) };
-const Keyword keywords_upper_i[] = { KW("INF", KW_INF) };
-const Keyword keywords_upper_n[] = { KW("NAN", KW_NAN) };
-const Keyword keywords_upper_p[] = { KW("PI", KW_PI) };
-const Keyword keywords_upper_t[] = { KW("TAU", KW_TAU) };
+const Keyword keywords_a[] = {KW("and", KW_AND), KW("as", KW_AS), KW("assert", KW_ASSERT), KW("await", KW_AWAIT)};
+const Keyword keywords_b[] = {KW("break", KW_BREAK), KW("breakpoint", KW_BREAKPOINT)};
+const Keyword keywords_c[] = {KW("class", KW_CLASS), KW("class_name", KW_CLASS_NAME), KW("const", KW_CONST), KW("continue", KW_CONTINUE)};
+const Keyword keywords_e[] = {KW("elif", KW_ELIF), KW("else", KW_ELSE), KW("enum", KW_ENUM), KW("extends", KW_EXTENDS)};
+const Keyword keywords_f[] = {KW("for", KW_FOR), KW("func", KW_FUNC)};
+const Keyword keywords_i[] = {KW("if", KW_IF), KW("in", KW_IN), KW("is", KW_IS)};
+const Keyword keywords_m[] = {KW("match", KW_MATCH)};
+const Keyword keywords_n[] = {KW("namespace", KW_NAMESPACE), KW("not", KW_NOT)};
+const Keyword keywords_o[] = {KW("or", KW_OR)};
+const Keyword keywords_p[] = {KW("pass", KW_PASS), KW("preload", KW_PRELOAD)};
+const Keyword keywords_r[] = {KW("return", KW_RETURN)};
+const Keyword keywords_s[] = {KW("self", KW_SELF), KW("signal", KW_SIGNAL), KW("static", KW_STATIC), KW("super", KW_SUPER)};
+const Keyword keywords_t[] = {KW("trait", KW_TRAIT)};
+const Keyword keywords_v[] = {KW("var", KW_VAR), KW("void", KW_VOID)};
+const Keyword keywords_w[] = {KW("while", KW_WHILE), KW("when", KW_WHEN)};
+const Keyword keywords_y[] = {KW("yield", KW_YIELD)};
+const Keyword keywords_upper_i[] = {KW("INF", KW_INF)};
+const Keyword keywords_upper_n[] = {KW("NAN", KW_NAN)};
+const Keyword keywords_upper_p[] = {KW("PI", KW_PI)};
+const Keyword keywords_upper_t[] = {KW("TAU", KW_TAU)};
 
 #undef KW
 
@@ -65,48 +66,48 @@ VNScriptTokenizer::Token::Type find_keyword(const Keyword (&p_table)[N], const c
 
 VNScriptTokenizer::Token::Type keyword_type(const char32_t *p_text, int p_length) {
 	switch (p_text[0]) {
-		case 'a':
-			return find_keyword(keywords_a, p_text, p_length);
-		case 'b':
-			return find_keyword(keywords_b, p_text, p_length);
-		case 'c':
-			return find_keyword(keywords_c, p_text, p_length);
-		case 'e':
-			return find_keyword(keywords_e, p_text, p_length);
-		case 'f':
-			return find_keyword(keywords_f, p_text, p_length);
-		case 'i':
-			return find_keyword(keywords_i, p_text, p_length);
-		case 'm':
-			return find_keyword(keywords_m, p_text, p_length);
-		case 'n':
-			return find_keyword(keywords_n, p_text, p_length);
-		case 'o':
-			return find_keyword(keywords_o, p_text, p_length);
-		case 'p':
-			return find_keyword(keywords_p, p_text, p_length);
-		case 'r':
-			return find_keyword(keywords_r, p_text, p_length);
-		case 's':
-			return find_keyword(keywords_s, p_text, p_length);
-		case 't':
-			return find_keyword(keywords_t, p_text, p_length);
-		case 'v':
-			return find_keyword(keywords_v, p_text, p_length);
-		case 'w':
-			return find_keyword(keywords_w, p_text, p_length);
-		case 'y':
-			return find_keyword(keywords_y, p_text, p_length);
-		case 'I':
-			return find_keyword(keywords_upper_i, p_text, p_length);
-		case 'N':
-			return find_keyword(keywords_upper_n, p_text, p_length);
-		case 'P':
-			return find_keyword(keywords_upper_p, p_text, p_length);
-		case 'T':
-			return find_keyword(keywords_upper_t, p_text, p_length);
-		default:
-			return VNScriptTokenizer::Token::EMPTY;
+	case 'a':
+		return find_keyword(keywords_a, p_text, p_length);
+	case 'b':
+		return find_keyword(keywords_b, p_text, p_length);
+	case 'c':
+		return find_keyword(keywords_c, p_text, p_length);
+	case 'e':
+		return find_keyword(keywords_e, p_text, p_length);
+	case 'f':
+		return find_keyword(keywords_f, p_text, p_length);
+	case 'i':
+		return find_keyword(keywords_i, p_text, p_length);
+	case 'm':
+		return find_keyword(keywords_m, p_text, p_length);
+	case 'n':
+		return find_keyword(keywords_n, p_text, p_length);
+	case 'o':
+		return find_keyword(keywords_o, p_text, p_length);
+	case 'p':
+		return find_keyword(keywords_p, p_text, p_length);
+	case 'r':
+		return find_keyword(keywords_r, p_text, p_length);
+	case 's':
+		return find_keyword(keywords_s, p_text, p_length);
+	case 't':
+		return find_keyword(keywords_t, p_text, p_length);
+	case 'v':
+		return find_keyword(keywords_v, p_text, p_length);
+	case 'w':
+		return find_keyword(keywords_w, p_text, p_length);
+	case 'y':
+		return find_keyword(keywords_y, p_text, p_length);
+	case 'I':
+		return find_keyword(keywords_upper_i, p_text, p_length);
+	case 'N':
+		return find_keyword(keywords_upper_n, p_text, p_length);
+	case 'P':
+		return find_keyword(keywords_upper_p, p_text, p_length);
+	case 'T':
+		return find_keyword(keywords_upper_t, p_text, p_length);
+	default:
+		return VNScriptTokenizer::Token::EMPTY;
 	}
 }
 
@@ -394,92 +395,92 @@ VNScriptTokenizer::Token VNScriptTokenizerText::string() {
 			char32_t escaped = 0;
 			bool valid_escape = true;
 			switch (code) {
-				case 'a':
-					escaped = '\a';
-					break;
-				case 'b':
-					escaped = '\b';
-					break;
-				case 'f':
-					escaped = '\f';
-					break;
-				case 'n':
-					escaped = '\n';
-					break;
-				case 'r':
-					escaped = '\r';
-					break;
-				case 't':
-					escaped = '\t';
-					break;
-				case 'v':
-					escaped = '\v';
-					break;
-				case '\'':
-					escaped = '\'';
-					break;
-				case '"':
-					escaped = '"';
-					break;
-				case '\\':
-					escaped = '\\';
-					break;
-				case 'U':
-				case 'u': {
-					const int hex_len = code == 'U' ? 6 : 4;
-					for (int i = 0; i < hex_len; i++) {
-						if (_is_at_end()) {
-							return make_error("Unterminated string.");
-						}
-						const char32_t digit = _peek();
-						char32_t value = 0;
-						if (is_digit(digit)) {
-							value = digit - '0';
-						} else if (digit >= 'a' && digit <= 'f') {
-							value = digit - 'a' + 10;
-						} else if (digit >= 'A' && digit <= 'F') {
-							value = digit - 'A' + 10;
-						} else {
-							queue_at("Invalid hexadecimal digit in unicode escape sequence.", column);
-							valid_escape = false;
-							break;
-						}
-						escaped <<= 4;
-						escaped |= value;
-						_advance();
+			case 'a':
+				escaped = '\a';
+				break;
+			case 'b':
+				escaped = '\b';
+				break;
+			case 'f':
+				escaped = '\f';
+				break;
+			case 'n':
+				escaped = '\n';
+				break;
+			case 'r':
+				escaped = '\r';
+				break;
+			case 't':
+				escaped = '\t';
+				break;
+			case 'v':
+				escaped = '\v';
+				break;
+			case '\'':
+				escaped = '\'';
+				break;
+			case '"':
+				escaped = '"';
+				break;
+			case '\\':
+				escaped = '\\';
+				break;
+			case 'U':
+			case 'u': {
+				const int hex_len = code == 'U' ? 6 : 4;
+				for (int i = 0; i < hex_len; i++) {
+					if (_is_at_end()) {
+						return make_error("Unterminated string.");
 					}
-					// Six hex digits reach past the last code point: a String
-					// never holds such a value.
-					if (valid_escape && escaped > 0x10FFFF) {
-						queue_at("Invalid unicode code point.", column - 2);
-						valid_escape = false;
-					}
-				} break;
-				case '\r':
-					// CRLF after a backslash continues the string like LF; a
-					// lone CR is no escape at all.
-					if (_peek() == '\n') {
-						_advance();
-						line++;
-						column = 1;
+					const char32_t digit = _peek();
+					char32_t value = 0;
+					if (is_digit(digit)) {
+						value = digit - '0';
+					} else if (digit >= 'a' && digit <= 'f') {
+						value = digit - 'a' + 10;
+					} else if (digit >= 'A' && digit <= 'F') {
+						value = digit - 'A' + 10;
 					} else {
-						Token error = make_error("Invalid escape in string.");
-						error.start_column = column - 2;
-						push_error(error);
+						queue_at("Invalid hexadecimal digit in unicode escape sequence.", column);
+						valid_escape = false;
+						break;
 					}
+					escaped <<= 4;
+					escaped |= value;
+					_advance();
+				}
+				// Six hex digits reach past the last code point: a String
+				// never holds such a value.
+				if (valid_escape && escaped > 0x10FFFF) {
+					queue_at("Invalid unicode code point.", column - 2);
 					valid_escape = false;
-					break;
-				case '\n':
+				}
+			} break;
+			case '\r':
+				// CRLF after a backslash continues the string like LF; a
+				// lone CR is no escape at all.
+				if (_peek() == '\n') {
+					_advance();
 					line++;
 					column = 1;
-					valid_escape = false;
-					break;
-				default: {
+				} else {
 					Token error = make_error("Invalid escape in string.");
 					error.start_column = column - 2;
 					push_error(error);
-					valid_escape = false;
-				} break;
+				}
+				valid_escape = false;
+				break;
+			case '\n':
+				line++;
+				column = 1;
+				valid_escape = false;
+				break;
+			default: {
+				Token error = make_error("Invalid escape in string.");
+				error.start_column = column - 2;
+				push_error(error);
+				valid_escape = false;
+			} break;
 			}
 
 			if (valid_escape) {
@@ -532,11 +533,11 @@ VNScriptTokenizer::Token VNScriptTokenizerText::string() {
 	}
 
 	switch (type) {
-		case STRING_NAME:
-			return make_literal(StringName(result));
-		case STRING_NODEPATH:
-			return make_literal(NodePath(result));
-		default:
-			return make_literal(result);
+	case STRING_NAME:
+		return make_literal(StringName(result));
+	case STRING_NODEPATH:
+		return make_literal(NodePath(result));
+	default:
+		return make_literal(result);
 	}
 }

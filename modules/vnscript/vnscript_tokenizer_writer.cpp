@@ -18,13 +18,13 @@ public:
 	Token scan() override {
 		Token token = VNScriptTokenizerText::scan();
 		switch (token.type) {
-			case Token::NEWLINE:
-			case Token::INDENT:
-			case Token::DEDENT:
-			case Token::END_OF_FILE:
-				return token;
-			default:
-				break;
+		case Token::NEWLINE:
+		case Token::INDENT:
+		case Token::DEDENT:
+		case Token::END_OF_FILE:
+			return token;
+		default:
+			break;
 		}
 		VNScriptTokenizerBuffer::WrittenToken written;
 		written.token = token;

@@ -85,7 +85,7 @@ std::vector<std::pair<T::Type, int>> replay(const Vector<uint8_t> &p_bytes, int 
 	std::vector<std::pair<T::Type, int>> result;
 	for (int i = 0; i < p_count; i++) {
 		const Token token = tokenizer.scan();
-		result.push_back({ token.type, token.start_line });
+		result.push_back({token.type, token.start_line});
 	}
 	return result;
 }
@@ -97,10 +97,10 @@ TEST(VNScriptTokenBufferTest, VersionAndMagicAreChecked) {
 		Vector<uint8_t> bytes;
 		const char *message; // nullptr: a failed-condition report
 	} cases[] = {
-		{ Builder().header(100).u32(0).u32(0).u32(0).u32(0).bytes, "Binary VNScript is not compatible with this engine version." },
-		{ Builder().header(102).u32(0).u32(0).u32(0).u32(0).bytes, "Binary VNScript is not compatible with this engine version." },
-		{ Builder().u8('X').u8('N').u8('S').u8('C').u32(100).u32(0).bytes, nullptr },
-		{ Builder().u8('V').u8('N').bytes, nullptr },
+	    {Builder().header(100).u32(0).u32(0).u32(0).u32(0).bytes, "Binary VNScript is not compatible with this engine version."},
+	    {Builder().header(102).u32(0).u32(0).u32(0).u32(0).bytes, "Binary VNScript is not compatible with this engine version."},
+	    {Builder().u8('X').u8('N').u8('S').u8('C').u32(100).u32(0).bytes, nullptr},
+	    {Builder().u8('V').u8('N').bytes, nullptr},
 	};
 	for (const auto &c : cases) {
 		ErrorCapture capture;
@@ -138,7 +138,7 @@ TEST(VNScriptTokenBufferTest, OneIdentifierReplays) {
 
 TEST(VNScriptTokenBufferTest, LineAndColumnMapsMakeLayoutTokens) {
 	EXPECT_EQ(replay(three_tokens(5), 9), (std::vector<std::pair<T::Type, int>>{
-												  { T::NEWLINE, 1 }, { T::IDENTIFIER, 1 }, { T::IDENTIFIER, 1 }, { T::NEWLINE, 10 }, { T::INDENT, 10 }, { T::IDENTIFIER, 10 }, { T::NEWLINE, 10 }, { T::DEDENT, 10 }, { T::END_OF_FILE, 0 } }));
+	                                          {T::NEWLINE, 1}, {T::IDENTIFIER, 1}, {T::IDENTIFIER, 1}, {T::NEWLINE, 10}, {T::INDENT, 10}, {T::IDENTIFIER, 10}, {T::NEWLINE, 10}, {T::DEDENT, 10}, {T::END_OF_FILE, 0}}));
 
 	// Levels of widths 4 and 8 open; a line at width 2 closes both, at
 	// width 4 only the inner one.
@@ -176,7 +176,7 @@ TEST(VNScriptTokenBufferTest, RecordLiterals) {
 	ASSERT_EQ(tokenizer.set_code_buffer(b.bytes), OK);
 	EXPECT_EQ(tokenizer.scan().literal, Variant(String("NAN")));
 	EXPECT_EQ(tokenizer.scan().literal, Variant(String("+")));
-	static const char *const messages[] = { "Identifier index out of bounds.", "Constant index out of bounds." };
+	static const char *const messages[] = {"Identifier index out of bounds.", "Constant index out of bounds."};
 	for (const char *message : messages) {
 		const Token error = tokenizer.scan();
 		EXPECT_EQ(error.type, T::ERROR);
@@ -201,18 +201,18 @@ TEST(VNScriptTokenBufferTest, MalformedBuffersAreRefused) {
 		const char *what;
 		Vector<uint8_t> bytes;
 	} cases[] = {
-		{ "tokens claimed beyond the bytes", Builder().header().u32(0).u32(0).u32(0).u32(0xFFFFFFFFu).bytes },
-		{ "identifiers claimed beyond the bytes", Builder().header().u32(0xFFFFFFFFu).u32(0).u32(0).u32(0).bytes },
-		{ "constants claimed beyond the bytes", Builder().header().u32(0).u32(0x40000000u).u32(0).u32(0).bytes },
-		{ "map claimed beyond the bytes", Builder().header().u32(0).u32(0).u32(0x10000000u).u32(0).bytes },
-		{ "body shorter than its counts", Builder().header().u32(0).u32(0).bytes },
-		{ "decompressed size past the cap", claims_too_much.bytes },
-		{ "identifier longer than the bytes", Builder().header().u32(1).u32(0).u32(0).u32(0).u32(0x40000000u).bytes },
-		{ "short record of an identifier", Builder().header().u32(1).u32(0).u32(0).u32(1).identifier("a").short_record(T::IDENTIFIER, 1).u8(0).u8(0).u8(0).bytes },
-		{ "line without a column", Builder().header().u32(0).u32(0).u32(1).u32(1).u32(0).u32(1).u32(5).u32(1).short_record(T::KW_PASS, 1).bytes },
-		{ "kind past the table", Builder().header().u32(0).u32(0).u32(0).u32(1).short_record(T::Type(100), 1).bytes },
-		{ "a byte after the last record", Builder().header().u32(0).u32(0).u32(0).u32(1).short_record(T::KW_PASS, 1).u8(0).bytes },
-		{ "record cut short", Builder().header().u32(0).u32(0).u32(0).u32(1).u8(T::KW_PASS).u8(1).bytes },
+	    {"tokens claimed beyond the bytes", Builder().header().u32(0).u32(0).u32(0).u32(0xFFFFFFFFu).bytes},
+	    {"identifiers claimed beyond the bytes", Builder().header().u32(0xFFFFFFFFu).u32(0).u32(0).u32(0).bytes},
+	    {"constants claimed beyond the bytes", Builder().header().u32(0).u32(0x40000000u).u32(0).u32(0).bytes},
+	    {"map claimed beyond the bytes", Builder().header().u32(0).u32(0).u32(0x10000000u).u32(0).bytes},
+	    {"body shorter than its counts", Builder().header().u32(0).u32(0).bytes},
+	    {"decompressed size past the cap", claims_too_much.bytes},
+	    {"identifier longer than the bytes", Builder().header().u32(1).u32(0).u32(0).u32(0).u32(0x40000000u).bytes},
+	    {"short record of an identifier", Builder().header().u32(1).u32(0).u32(0).u32(1).identifier("a").short_record(T::IDENTIFIER, 1).u8(0).u8(0).u8(0).bytes},
+	    {"line without a column", Builder().header().u32(0).u32(0).u32(1).u32(1).u32(0).u32(1).u32(5).u32(1).short_record(T::KW_PASS, 1).bytes},
+	    {"kind past the table", Builder().header().u32(0).u32(0).u32(0).u32(1).short_record(T::Type(100), 1).bytes},
+	    {"a byte after the last record", Builder().header().u32(0).u32(0).u32(0).u32(1).short_record(T::KW_PASS, 1).u8(0).bytes},
+	    {"record cut short", Builder().header().u32(0).u32(0).u32(0).u32(1).u8(T::KW_PASS).u8(1).bytes},
 	};
 	for (const auto &c : cases) {
 		ErrorCapture capture;
@@ -223,13 +223,13 @@ TEST(VNScriptTokenBufferTest, MalformedBuffersAreRefused) {
 }
 
 static const char *const fixture_scripts[] = {
-	"extends Node\nclass_name Player\n\n@export var speed: float = 4.5\nvar names := [\"a\", &\"b\", ^\"c/d\"]\n\nfunc _ready() -> void:\n\tif speed > 1 and not names.is_empty():\n\t\tprint(\"fast\", -1, 0x1F, 2.5e3)\n\telse:\n\t\tpass\n",
-	// A lambda inside call parentheses, its body on lines of its own.
-	"func f():\n\tvar total = 0\n\tcall(func(x):\n\t\tvar y = x * 2\n\t\treturn y\n\t, 3)\n\treturn total\n",
-	// Backslash continuations, inside a block and inside brackets.
-	"func g(a, b):\n\tvar c = a + \\\n\t\tb\n\tvar d = [1,\n\t\t2, \\\n\t\t3]\n\treturn c\n",
-	"enum Mode { IDLE, RUN = 3 }\nconst LIMIT := 10\nsignal hit(amount: int)\nstatic func h(v = PI, w = INF) -> float:\n\tmatch v:\n\t\t1, 2:\n\t\t\treturn TAU\n\t\t[var a, ..]:\n\t\t\treturn a\n\t\t_:\n\t\t\treturn NAN\n",
-	"var p: int:\n\tget:\n\t\treturn p\n\tset(value):\n\t\tp = value\nvar d = {a = 1, \"b\" = 2}\nvar e = {\"x\": 1,\n\t\"y\": $Path/To/%Node}\n",
+    "extends Node\nclass_name Player\n\n@export var speed: float = 4.5\nvar names := [\"a\", &\"b\", ^\"c/d\"]\n\nfunc _ready() -> void:\n\tif speed > 1 and not names.is_empty():\n\t\tprint(\"fast\", -1, 0x1F, 2.5e3)\n\telse:\n\t\tpass\n",
+    // A lambda inside call parentheses, its body on lines of its own.
+    "func f():\n\tvar total = 0\n\tcall(func(x):\n\t\tvar y = x * 2\n\t\treturn y\n\t, 3)\n\treturn total\n",
+    // Backslash continuations, inside a block and inside brackets.
+    "func g(a, b):\n\tvar c = a + \\\n\t\tb\n\tvar d = [1,\n\t\t2, \\\n\t\t3]\n\treturn c\n",
+    "enum Mode { IDLE, RUN = 3 }\nconst LIMIT := 10\nsignal hit(amount: int)\nstatic func h(v = PI, w = INF) -> float:\n\tmatch v:\n\t\t1, 2:\n\t\t\treturn TAU\n\t\t[var a, ..]:\n\t\t\treturn a\n\t\t_:\n\t\t\treturn NAN\n",
+    "var p: int:\n\tget:\n\t\treturn p\n\tset(value):\n\t\tp = value\nvar d = {a = 1, \"b\" = 2}\nvar e = {\"x\": 1,\n\t\"y\": $Path/To/%Node}\n",
 };
 
 namespace {
@@ -241,8 +241,8 @@ class RecordingTokenizer : public VNScriptTokenizer {
 
 public:
 	std::vector<Token> tokens;
-	explicit RecordingTokenizer(VNScriptTokenizer *p_inner) :
-			inner(p_inner) {}
+	explicit RecordingTokenizer(VNScriptTokenizer *p_inner)
+	    : inner(p_inner) {}
 	int get_cursor_line() const override { return inner->get_cursor_line(); }
 	int get_cursor_column() const override { return inner->get_cursor_column(); }
 	void set_cursor_position(int p_line, int p_column) override { inner->set_cursor_position(p_line, p_column); }
@@ -319,29 +319,29 @@ std::string value_text(const Variant &p_value) {
 		return out;
 	};
 	switch (p_value.get_type()) {
-		case Variant::NIL:
-			return "nil";
-		case Variant::BOOL:
-			return bool(p_value) ? "bool:1" : "bool:0";
-		case Variant::INT:
-			return "int:" + std::to_string(int64_t(p_value));
-		case Variant::FLOAT: {
-			const double value = p_value;
-			uint64_t bits;
-			memcpy(&bits, &value, 8);
-			char text[32];
-			snprintf(text, sizeof(text), "float:%016llx", (unsigned long long)bits);
-			return text;
-		}
-		case Variant::STRING:
-			return "string:" + hex(p_value);
-		case Variant::STRING_NAME:
-			return "string_name:" + hex(String(p_value));
-		case Variant::NODE_PATH:
-			return "node_path:" + hex(String(NodePath(p_value)));
-		default:
-			ADD_FAILURE() << "no text for this constant";
-			return "nil";
+	case Variant::NIL:
+		return "nil";
+	case Variant::BOOL:
+		return bool(p_value) ? "bool:1" : "bool:0";
+	case Variant::INT:
+		return "int:" + std::to_string(int64_t(p_value));
+	case Variant::FLOAT: {
+		const double value = p_value;
+		uint64_t bits;
+		memcpy(&bits, &value, 8);
+		char text[32];
+		snprintf(text, sizeof(text), "float:%016llx", (unsigned long long)bits);
+		return text;
+	}
+	case Variant::STRING:
+		return "string:" + hex(p_value);
+	case Variant::STRING_NAME:
+		return "string_name:" + hex(String(p_value));
+	case Variant::NODE_PATH:
+		return "node_path:" + hex(String(NodePath(p_value)));
+	default:
+		ADD_FAILURE() << "no text for this constant";
+		return "nil";
 	}
 }
 
@@ -349,7 +349,7 @@ std::string value_text(const Variant &p_value) {
 
 TEST(VNScriptTokenBufferTest, WrittenFilesReplayTheTextStream) {
 	for (const char *source : fixture_scripts) {
-		for (VNScriptTokenizerBuffer::CompressMode mode : { VNScriptTokenizerBuffer::COMPRESS_NONE, VNScriptTokenizerBuffer::COMPRESS_ZSTD }) {
+		for (VNScriptTokenizerBuffer::CompressMode mode : {VNScriptTokenizerBuffer::COMPRESS_NONE, VNScriptTokenizerBuffer::COMPRESS_ZSTD}) {
 			Vector<uint8_t> bytes;
 			ASSERT_EQ(VNScriptTokenizerBuffer::parse_code_string(String::utf8(source), mode, bytes), OK) << source;
 			expect_same_stream(text_stream(source), replayed_stream(bytes), source);
@@ -372,13 +372,13 @@ TEST(VNScriptTokenBufferTest, PythonReadsWhatWeWrite) {
 	std::string arguments;
 	std::vector<std::pair<const char *, std::string>> files;
 	for (const char *source : fixture_scripts) {
-		for (VNScriptTokenizerBuffer::CompressMode mode : { VNScriptTokenizerBuffer::COMPRESS_NONE, VNScriptTokenizerBuffer::COMPRESS_ZSTD }) {
+		for (VNScriptTokenizerBuffer::CompressMode mode : {VNScriptTokenizerBuffer::COMPRESS_NONE, VNScriptTokenizerBuffer::COMPRESS_ZSTD}) {
 			Vector<uint8_t> bytes;
 			ASSERT_EQ(VNScriptTokenizerBuffer::parse_code_string(String::utf8(source), mode, bytes), OK);
 			const std::string vnc = scratch_path("ours_" + std::to_string(files.size()) + ".vnc");
 			write_file(vnc, bytes);
 			arguments += " " + vnc + " " + vnc + ".txt";
-			files.push_back({ source, vnc });
+			files.push_back({source, vnc});
 		}
 	}
 	ASSERT_EQ(run_tool("read" + arguments), 0);
@@ -457,12 +457,12 @@ TEST(VNScriptTokenBufferTest, WeReadWhatPythonWrites) {
 			}
 			description += "W " + std::to_string(token.type) + " " + std::to_string(token.start_line) + " " + std::to_string(token.start_column) + " " + (starts_line ? "1 " : "0 ") + literal + "\n";
 		}
-		for (const char *kind : { "raw", "zstd" }) {
+		for (const char *kind : {"raw", "zstd"}) {
 			const std::string txt = scratch_path("theirs_" + std::to_string(files.size()) + ".txt");
 			const std::string vnc = txt + "." + kind + ".vnc";
 			write_file(txt, description);
 			arguments += " " + txt + " " + vnc;
-			files.push_back({ source, vnc });
+			files.push_back({source, vnc});
 		}
 	}
 	ASSERT_EQ(run_tool("write" + arguments), 0);
