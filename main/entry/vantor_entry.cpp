@@ -4,11 +4,16 @@
 #include "servers/display/display_server.h"
 
 int main(int argc, char *argv[]) {
-	if (Main::setup(argc - 1, argv + 1) != OK) {
+	bool tests_requested = false;
+	if (test_entrypoint(argc - 1, argv + 1, tests_requested) != OK || tests_requested) {
 		return 1;
 	}
-	int exit_code = Main::setup2() == OK ? Main::start() : 1;
-	MainLoop *main_loop = exit_code == 0 && OS::get_singleton() ? OS::get_singleton()->get_main_loop() : nullptr;
+	const Error err = Main::setup(argv[0], argc - 1, argv + 1);
+	if (err != OK) {
+		return err == ERR_HELP ? 0 : 1;
+	}
+	int exit_code = Main::start();
+	MainLoop *main_loop = exit_code == 0 ? OS::get_singleton()->get_main_loop() : nullptr;
 	if (main_loop) {
 		main_loop->initialize();
 		for (bool quit = false; !quit;) {
