@@ -21,7 +21,7 @@
 
 void Main::cleanup(bool p_force) {
 	if (!p_force) {
-		ERR_FAIL_COND(!start_success);
+		ERR_FAIL_COND(!_start_success);
 	}
 	OS *os = OS::get_singleton();
 	StartupObjects &objects = startup_objects;
@@ -69,7 +69,7 @@ void Main::cleanup(bool p_force) {
 	ClassDB::set_current_api(ClassDB::API_CORE);
 
 	VantorInstance::set_engine_stages(VantorInstance::EngineStages());
-	start_success = false;
+	_start_success = false;
 	frame_statistics = FrameStatistics();
 	frame_time_sync = FrameTimeSync();
 	os->finalize_core();

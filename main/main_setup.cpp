@@ -302,6 +302,7 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 		return setup_error_exit(err, String::utf8(p_execpath ? p_execpath : ""));
 	}
 	setup_display_settings(locals);
+	setup_mobile_and_xr_settings();
 	engine->set_frame_delay(uint32_t(MAX(o.frame_delay, 0)));
 	objects.message_queue = memnew(MessageQueue);
 

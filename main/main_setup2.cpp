@@ -18,7 +18,7 @@
 
 #include <iterator>
 
-bool start_success = false;
+bool _start_success = false;
 
 namespace {
 
@@ -238,7 +238,7 @@ Error Main::setup2(bool p_show_boot_splash) {
 	if (err != OK) {
 		return err;
 	}
-	start_success = true;
+	_start_success = true;
 	ClassDB::set_current_api(ClassDB::API_NONE);
 	if (OS::get_singleton()->is_stdout_verbose()) {
 		// No API hashes are kept in this runtime.

@@ -26,7 +26,7 @@ bool is_scene_path(const String &p_path) {
 } // namespace
 
 int Main::start() {
-	ERR_FAIL_COND_V(!start_success, 1);
+	ERR_FAIL_COND_V(!_start_success, 1);
 	OS *os = OS::get_singleton();
 	frame_time_sync.start(int64_t(os->get_ticks_usec()));
 

@@ -114,7 +114,7 @@ extern StartupOptions startup_options;
 extern StartupObjects startup_objects;
 extern FrameStatistics frame_statistics;
 extern FrameTimeSync frame_time_sync;
-extern bool start_success;
+extern bool _start_success;
 
 class Variant;
 
@@ -164,6 +164,9 @@ Error setup_rendering_choice();
 // The window, display and audio values of the first stage, from the project
 // settings and what the command line asked for.
 void setup_display_settings(SetupLocals &r_locals);
+
+// Registers the mobile display and OpenXR settings; nothing reads them here.
+void setup_mobile_and_xr_settings();
 
 // One help line's option column, padded to 32 characters, then coloured.
 String format_help_option(const char *p_option);

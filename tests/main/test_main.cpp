@@ -158,6 +158,21 @@ TEST_F(MainStagesTest, TheProjectSettingsOfTheFirstStageReachTheEngineAndTheOS) 
 	}
 }
 
+TEST_F(MainStagesTest, APhysicsRateOfZeroIsRefusedAndFramesStayFinite) {
+	write_project("run/main_loop_type=\"RecordingLoop\"\n[physics]\ncommon/physics_ticks_per_second=0\n");
+	ErrorCapture errors;
+	setup_engine();
+	ASSERT_EQ(errors.count(), 1u);
+	EXPECT_EQ(errors.reports[0].message, "Engine iterations per second must be greater than 0.");
+	EXPECT_EQ(Engine::get_singleton()->get_physics_ticks_per_second(), 60);
+	ASSERT_EQ(Main::start(), 0);
+	advance_usec(16667);
+	Main::iteration();
+	EXPECT_TRUE(std::isfinite(Engine::get_singleton()->get_process_step()));
+	EXPECT_EQ(loop()->physics_times.size(), 1u);
+	Main::cleanup();
+}
+
 TEST_F(MainStagesTest, FirstStageFailuresLeaveThroughTheErrorExitWithTheirMessage) {
 	// No project at all: the load failure names the folder and the missing pack.
 	std::filesystem::remove(root + "/project.vantor");
@@ -256,6 +271,20 @@ TEST_F(MainStagesTest, WindowSettingsAndRequestsSettleTheStartUpWindow) {
 		EXPECT_EQ(Engine::get_singleton()->get_audio_output_latency(), 15);
 		Main::cleanup(true);
 	}
+}
+
+TEST_F(MainStagesTest, MobileAndXRSettingsAreRegisteredWithTextDefaultsForTheirChoices) {
+	write_project("run/main_loop_type=\"RecordingLoop\"\n[xr]\nopenxr/extensions/debug_message_types=5\n");
+	ASSERT_EQ(setup({}, false), OK);
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	const Variant form_factor = settings->get_setting_with_override("xr/openxr/form_factor");
+	EXPECT_EQ(form_factor.get_type(), Variant::STRING);
+	EXPECT_EQ(String(form_factor).to_int(), 0);
+	EXPECT_EQ(settings->get_setting_with_override("xr/openxr/extensions/spatial_entity/aruco_dict"), Variant("15"));
+	EXPECT_EQ(int64_t(settings->get_setting_with_override("xr/openxr/extensions/debug_message_types")), 5);
+	EXPECT_EQ(settings->get_setting_with_override("xr/openxr/enabled"), Variant(false));
+	EXPECT_EQ(settings->get_setting_with_override("display/window/ios/hide_status_bar"), Variant(true));
+	Main::cleanup(true);
 }
 
 TEST_F(MainStagesTest, HelpAndVersionEndSetUpWithTheHelpCode) {
@@ -405,7 +434,7 @@ TEST_F(MainStagesTest, StartRefusesWhatCannotBeAMainLoop) {
 		ErrorCapture errors;
 		ASSERT_EQ(setup({}, false), OK);
 		EXPECT_EQ(Main::start(), 1);
-		EXPECT_EQ(errors.errors(), (std::vector<std::string>{"Condition \"!start_success\" is true. Returning: 1"}));
+		EXPECT_EQ(errors.errors(), (std::vector<std::string>{"Condition \"!_start_success\" is true. Returning: 1"}));
 		Main::cleanup(true);
 	}
 	const struct {
