@@ -50,6 +50,26 @@ PathDigest PathDigest::of(const String &p_path) {
 	return digest;
 }
 
+uint32_t PathDigest::hash() const {
+	const uint32_t blocks[2] = {uint32_t(a), uint32_t(b)};
+	uint32_t h = 0x7F07C65;
+	for (uint32_t k : blocks) {
+		k *= 0xCC9E2D51;
+		k = (k << 15) | (k >> 17);
+		k *= 0x1B873593;
+		h ^= k;
+		h = (h << 13) | (h >> 19);
+		h = h * 5 + 0xE6546B64;
+	}
+	h ^= h >> 16;
+	h *= 0x85EBCA6B;
+	h ^= h >> 13;
+	h *= 0xC2B2AE35;
+	h ^= h >> 16;
+	// 0 marks an empty slot in the shared hash map.
+	return h == 0 ? 1 : h;
+}
+
 void PackDirectory::add_file(const String &p_name) {
 	if (file_index.has(p_name)) {
 		return;

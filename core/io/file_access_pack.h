@@ -17,7 +17,9 @@ struct PathDigest {
 	uint64_t b = 0;
 
 	static PathDigest of(const String &p_path);
-	uint32_t hash() const { return hash_one_uint64(a ^ (b * 0x9E3779B97F4A7C15ull)); }
+	// MurmurHash3 x86-32's block step and finaliser over the low 32 bits of
+	// each half, without the length; the high bits only take part in equality.
+	uint32_t hash() const;
 	bool operator==(const PathDigest &p_other) const { return a == p_other.a && b == p_other.b; }
 };
 
@@ -100,7 +102,6 @@ public:
 	// The registry's file for the path, or null when no source serves it.
 	Ref<FileAccess> try_open_path(const String &p_path) const;
 
-
 	PackDirectory *get_root() const { return root; }
 	void set_disabled(bool p_disabled) { packs_disabled = p_disabled; }
 	bool is_disabled() const { return packs_disabled; }
@@ -157,7 +158,6 @@ class FileAccessPack : public FileAccessArchived {
 	friend class PackedSourcePCK;
 
 public:
-
 	Error open_internal(const String &p_path, int p_mode_flags) override;
 
 	bool is_open() const override;

@@ -13,7 +13,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 static void free_arguments(char **p_argv, int p_count) {
 	for (int i = 0; i < p_count; i++) {
@@ -57,27 +56,22 @@ int main(int, char **) {
 			argv[i][length] = 0;
 		}
 
-		for (int i = 0; i < count; i++) {
-			if ((argv[i][0] == '-' && argv[i][1] == '-' && argv[i][2] == 0) || (argv[i][0] == '+' && argv[i][1] == '+' && argv[i][2] == 0)) {
-				break; // the rest belongs to the game
-			}
-			if (strcmp(argv[i], "--test") == 0) {
-				report_error("test_entrypoint", "main/main", 964, "`--test` was specified on the command line, but this Vantor binary was compiled without support for unit tests. Aborting.\nTo be able to run unit tests, use the `tests=yes` SCons option when compiling Vantor.\n", "", false, ERR_HANDLER_ERROR);
-				free_arguments(argv, count);
-				LocalFree(wide_argv);
-				return 1;
-			}
+		bool tests_requested = false;
+		if (test_entrypoint(count - 1, argv + 1, tests_requested) != OK || tests_requested) {
+			free_arguments(argv, count);
+			LocalFree(wide_argv);
+			return 1;
 		}
 
 		// Start-up installs the platform's back ends first; asking here too
 		// keeps them in place for start-up's own file access.
 		os.initialize();
-		const Error err = Main::setup(count - 1, argv + 1);
+		const Error err = Main::setup(argv[0], count - 1, argv + 1);
 		if (err != OK) {
 			free_arguments(argv, count);
 			exit_code = err == ERR_HELP ? 0 : 1;
 		} else {
-			if (Main::setup2() != OK || Main::start() != 0) {
+			if (Main::start() != 0) {
 				os.set_exit_code(1);
 			} else if (os.get_main_loop()) {
 				run_loop(os);

@@ -1,0 +1,249 @@
+#include "main/main.h"
+#include "main/main_setup2_steps.h"
+#include "main/main_state.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/error/error_macros.h"
+#include "core/extension/module_initialization.h"
+#include "core/extension/vnextension_manager.h"
+#include "core/input/input.h"
+#include "core/object/class_db.h"
+#include "core/object/script_language.h"
+#include "core/os/os.h"
+#include "core/os/thread.h"
+#include "core/string/print_string.h"
+#include "core/string/translation_server.h"
+
+#include <iterator>
+
+bool _start_success = false;
+
+namespace {
+
+Input *created_input = nullptr;
+
+Error begin_stage() {
+	Thread::make_main_thread();
+	Main::print_startup_header(false);
+	return OK;
+}
+
+void raise_extensions(ModuleInitializationLevel p_modules, VNExtension::InitializationLevel p_level) {
+	initialize_modules(p_modules);
+	if (VNExtensionManager *extensions = VNExtensionManager::get_singleton()) {
+		extensions->initialize_extensions(p_level);
+	}
+}
+
+void lower_extensions(ModuleInitializationLevel p_modules, VNExtension::InitializationLevel p_level) {
+	if (VNExtensionManager *extensions = VNExtensionManager::get_singleton()) {
+		extensions->deinitialize_extensions(p_level);
+	}
+	uninitialize_modules(p_modules);
+}
+
+Error create_input() {
+	if (Input::get_singleton() == nullptr) {
+		created_input = memnew(Input);
+	}
+	return OK;
+}
+
+void delete_input() {
+	if (created_input) {
+		memdelete(created_input);
+		created_input = nullptr;
+	}
+}
+
+Error report_render_choices() {
+	const StartupOptions &o = startup_options;
+	if (bool(startup_setting("debug/settings/stdout/print_fps")) || o.print_fps_requested) {
+		const char *const lines[] = {
+		    "Requested V-Sync mode: Disabled",
+		    "Requested V-Sync mode: Enabled - FPS will likely be capped to the monitor refresh rate.",
+		    "Requested V-Sync mode: Adaptive",
+		    "Requested V-Sync mode: Mailbox",
+		};
+		if (o.vsync_mode >= 0 && o.vsync_mode < 4) {
+			print_line(lines[o.vsync_mode]);
+		}
+	}
+	if (OS::get_singleton()->is_separate_thread_rendering_enabled()) {
+		WARN_PRINT("The separate rendering thread feature is experimental. Feel free to try it since it will eventually become a stable feature.\nHowever, bear in mind that at the moment it can lead to project crashes or instability.\nSo, unless you want to test the engine, set the \"rendering/driver/threads/thread_model\" project setting to 'Safe'.");
+	}
+	return OK;
+}
+
+Error setup_window_and_boot() {
+	if (Engine::get_singleton()) {
+		Engine::get_singleton()->print_header("");
+	}
+	define_setting("rendering/environment/defaults/default_clear_color", Color(0.3, 0.3, 0.3, 1.0), false, false, true);
+	const char *const image_filter = "*.png,*.bmp,*.hdr,*.jpg,*.jpeg,*.svg,*.tga,*.exr,*.webp";
+	define_setting(PropertyInfo(Variant::STRING, "application/config/icon", PROPERTY_HINT_FILE, image_filter, PROPERTY_USAGE_DEFAULT), String(), false, false, true);
+	define_setting(PropertyInfo(Variant::STRING, "application/config/macos_native_icon", PROPERTY_HINT_FILE, "*.icns", PROPERTY_USAGE_DEFAULT), String());
+	define_setting(PropertyInfo(Variant::STRING, "application/config/windows_native_icon", PROPERTY_HINT_FILE, "*.ico", PROPERTY_USAGE_DEFAULT), String());
+	if (Input *input = Input::get_singleton()) {
+		define_setting("input_devices/buffering/agile_event_flushing", false);
+		input->set_agile_event_flushing(bool(startup_setting("input_devices/buffering/agile_event_flushing")));
+		define_setting("input_devices/pointing/emulate_touch_from_mouse", false, false, false, true);
+		// No touchscreen is known before the display server reports one.
+		if (bool(startup_setting("input_devices/pointing/emulate_touch_from_mouse"))) {
+			input->set_emulate_touch_from_mouse(true);
+		}
+		define_setting("input_devices/pointing/emulate_mouse_from_touch", true, false, false, true);
+		input->set_emulate_mouse_from_touch(bool(startup_setting("input_devices/pointing/emulate_mouse_from_touch")));
+	}
+	return OK;
+}
+
+Error setup_translations() {
+	TranslationServer *translations = TranslationServer::get_singleton();
+	if (translations == nullptr) {
+		return OK;
+	}
+	translations->setup();
+	if (!startup_options.locale.is_empty()) {
+		translations->set_locale(startup_options.locale);
+	}
+	translations->load_translations(translations->get_main_domain());
+	return OK;
+}
+
+Error scene_settings() {
+	PackedStringArray extensions;
+	extensions.push_back("vn");
+	if (ClassDB::class_exists("CSharpScript")) {
+		extensions.push_back("cs");
+	}
+	extensions.push_back("vnshader");
+	define_setting("editor/script/search_in_file_extensions", extensions);
+	return OK;
+}
+
+Error mouse_cursor_settings() {
+	const char *const image_filter = "*.png,*.bmp,*.hdr,*.jpg,*.jpeg,*.svg,*.tga,*.exr,*.webp";
+	define_setting(PropertyInfo(Variant::STRING, "display/mouse_cursor/custom_image", PROPERTY_HINT_FILE, image_filter, PROPERTY_USAGE_DEFAULT), String(), false, false, true);
+	define_setting("display/mouse_cursor/custom_image_hotspot", Vector2(), false, false, true);
+	define_setting("display/mouse_cursor/tooltip_position_offset", Vector2(10, 10), false, false, true);
+	return OK;
+}
+
+Error start_script_languages() {
+	ScriptServer::init_languages();
+	if (startup_options.profiling_requested && EngineDebugger::is_active()) {
+		EngineDebugger::get_singleton()->profiler_enable("scripts", true, Array());
+	}
+	return OK;
+}
+
+// The stage in its fixed order. A row without a run function is a step whose
+// subsystem is not part of the engine yet; it is skipped until that lands
+// and is wired here, so this table is also the list of what is missing.
+const Setup2Step setup2_steps[] = {
+    {"main thread and header", &begin_stage, nullptr},
+    {"text server manager with the dummy interface", nullptr, nullptr}, // TextServerManager, TextServerDummy
+    {"physics server managers", nullptr, nullptr},                      // PhysicsServer3DManager, PhysicsServer2DManager
+    {"navigation server managers", nullptr, nullptr},                   // NavigationServer{2D,3D}Manager::initialize_server_manager
+    {"server types", nullptr, nullptr},                                 // register_server_types / unregister_server_types
+    {"server-level modules and extensions", [] {
+		 raise_extensions(MODULE_INITIALIZATION_LEVEL_SERVERS, VNExtension::INITIALIZATION_LEVEL_SERVERS);
+		 return OK; },
+     [] { lower_extensions(MODULE_INITIALIZATION_LEVEL_SERVERS, VNExtension::INITIALIZATION_LEVEL_SERVERS); }},
+    {"input", &create_input, &delete_input},
+    {"display server", nullptr, nullptr}, // DisplayServer::create with the creator fallbacks
+    {"render choices", &report_render_choices, nullptr},
+    {"tablet driver", nullptr, nullptr},    // needs the display server's tablet drivers
+    {"rendering server", nullptr, nullptr}, // RenderingServerDefault, RenderingServer::init
+    {"audio server", nullptr, nullptr},     // AudioDriverManager::initialize, AudioServer::init
+    {"XR server", nullptr, nullptr},
+    {"window and boot", &setup_window_and_boot, nullptr},
+    {"boot splash", nullptr, nullptr}, // setup_boot_logo needs the rendering server
+    {"translations", &setup_translations, nullptr},
+    {"text server choice", nullptr, nullptr}, // needs TextServerManager
+    {"theme database", nullptr, nullptr},     // ThemeDB
+    {"navigation servers", nullptr, nullptr},
+    {"scene types", nullptr, nullptr}, // register_scene_types, register_scene_singletons
+    {"scene-level modules and extensions", [] {
+		 raise_extensions(MODULE_INITIALIZATION_LEVEL_SCENE, VNExtension::INITIALIZATION_LEVEL_SCENE);
+		 return OK; },
+     [] { lower_extensions(MODULE_INITIALIZATION_LEVEL_SCENE, VNExtension::INITIALIZATION_LEVEL_SCENE); }},
+    {"movie writer", nullptr, nullptr}, // MovieWriter lookup by the engine's movie path
+    {"scene settings", &scene_settings, nullptr},
+    {"platform singletons", nullptr, nullptr}, // JavaClassWrapper, JavaScriptBridge
+    {"mouse cursor", &mouse_cursor_settings, nullptr},
+    {"camera server", nullptr, nullptr},
+    {"physics servers", nullptr, nullptr},   // initialize_physics
+    {"server singletons", nullptr, nullptr}, // register_server_singletons
+    {"script languages", &start_script_languages, [] { ScriptServer::finish_languages(); }},
+    {"default theme", nullptr, nullptr}, // ThemeDB::initialize_theme
+    {"audio bus layout", nullptr, nullptr},
+    {"global shader parameters", nullptr, nullptr},
+};
+
+// How many of the table's steps ran, so clean-up and a failure undo exactly those.
+int setup2_steps_done = 0;
+
+} // namespace
+
+Error run_setup2_steps(const Setup2Step *p_steps, int p_count, int &r_done) {
+	r_done = 0;
+	for (int i = 0; i < p_count; i++) {
+		if (p_steps[i].run == nullptr) {
+			r_done = i + 1;
+			continue;
+		}
+		const Error err = p_steps[i].run();
+		if (err != OK) {
+			// The failed step cleaned up after itself; the ones before it
+			// are undone in reverse.
+			unwind_setup2_steps(p_steps, i);
+			r_done = 0;
+			return err;
+		}
+		r_done = i + 1;
+	}
+	return OK;
+}
+
+void unwind_setup2_steps(const Setup2Step *p_steps, int p_done) {
+	for (int i = p_done - 1; i >= 0; i--) {
+		if (p_steps[i].undo != nullptr) {
+			p_steps[i].undo();
+		}
+	}
+}
+
+Vector<String> setup2_missing_steps() {
+	Vector<String> missing;
+	for (const Setup2Step &step : setup2_steps) {
+		if (step.run == nullptr) {
+			missing.push_back(step.name);
+		}
+	}
+	return missing;
+}
+
+void undo_setup2() {
+	unwind_setup2_steps(setup2_steps, setup2_steps_done);
+	setup2_steps_done = 0;
+}
+
+Error Main::setup2(bool p_show_boot_splash) {
+	VN_UNUSED(p_show_boot_splash); // the boot splash needs the rendering server
+	const Error err = run_setup2_steps(setup2_steps, int(std::size(setup2_steps)), setup2_steps_done);
+	if (err != OK) {
+		return err;
+	}
+	_start_success = true;
+	ClassDB::set_current_api(ClassDB::API_NONE);
+	if (OS::get_singleton()->is_stdout_verbose()) {
+		// No API hashes are kept in this runtime.
+		print_line("CORE API HASH: 0");
+		print_line("EDITOR API HASH: 0");
+	}
+	return OK;
+}
