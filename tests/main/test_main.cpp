@@ -13,7 +13,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
-#include "servers/display/display_server.h"
+#include "servers/display/display_server_headless.h"
 
 namespace main_test {
 
@@ -50,8 +50,8 @@ public:
 	void finalize() override { journal.push_back("finalize"); }
 };
 
-class CountingDisplayServer : public DisplayServer {
-	VNCLASS(CountingDisplayServer, DisplayServer);
+class CountingDisplayServer : public DisplayServerHeadless {
+	VNCLASS(CountingDisplayServer, DisplayServerHeadless);
 
 public:
 	void process_events() override { journal.push_back("events"); }
