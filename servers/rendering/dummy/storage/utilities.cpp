@@ -2,6 +2,7 @@
 
 #include "core/templates/singleton_slot.h"
 #include "servers/rendering/dummy/storage/light_storage.h"
+#include "servers/rendering/dummy/storage/texture_storage.h"
 
 using namespace RendererDummy;
 
@@ -25,8 +26,8 @@ RenderingServer::InstanceType Utilities::get_base_type(RID p_rid) const {
 	return RenderingServer::INSTANCE_NONE;
 }
 
-// The order is lightmaps, lightmap instances, then (still to come, in this
-// order) textures, meshes, multimeshes, shaders and materials.
+// The order is lightmaps, lightmap instances, textures, then (still to come,
+// in this order) meshes, multimeshes, shaders and materials.
 bool Utilities::free(RID p_rid) {
 	LightStorage *light_storage = LightStorage::get_singleton();
 	if (light_storage != nullptr) {
@@ -38,6 +39,11 @@ bool Utilities::free(RID p_rid) {
 			light_storage->lightmap_instance_free(p_rid);
 			return true;
 		}
+	}
+	TextureStorage *texture_storage = TextureStorage::get_singleton();
+	if (texture_storage != nullptr && texture_storage->owns_texture(p_rid)) {
+		texture_storage->texture_free(p_rid);
+		return true;
 	}
 	return false;
 }
