@@ -2,6 +2,7 @@
 
 #include "core/templates/singleton_slot.h"
 #include "servers/rendering/dummy/storage/light_storage.h"
+#include "servers/rendering/dummy/storage/material_storage.h"
 #include "servers/rendering/dummy/storage/texture_storage.h"
 
 using namespace RendererDummy;
@@ -26,8 +27,8 @@ RenderingServer::InstanceType Utilities::get_base_type(RID p_rid) const {
 	return RenderingServer::INSTANCE_NONE;
 }
 
-// The order is lightmaps, lightmap instances, textures, then (still to come,
-// in this order) meshes, multimeshes, shaders and materials.
+// The order is lightmaps, lightmap instances, textures, meshes and
+// multimeshes (still to come, with the mesh storage), shaders, materials.
 bool Utilities::free(RID p_rid) {
 	LightStorage *light_storage = LightStorage::get_singleton();
 	if (light_storage != nullptr) {
@@ -44,6 +45,17 @@ bool Utilities::free(RID p_rid) {
 	if (texture_storage != nullptr && texture_storage->owns_texture(p_rid)) {
 		texture_storage->texture_free(p_rid);
 		return true;
+	}
+	MaterialStorage *material_storage = MaterialStorage::get_singleton();
+	if (material_storage != nullptr) {
+		if (material_storage->owns_shader(p_rid)) {
+			material_storage->shader_free(p_rid);
+			return true;
+		}
+		if (material_storage->owns_material(p_rid)) {
+			material_storage->material_free(p_rid);
+			return true;
+		}
 	}
 	return false;
 }
