@@ -1,10 +1,13 @@
 // RID pools against a std::unordered_map from a 64-bit id to a record
 // pointer: a churn of make and free, and lookups of live handles, for the
-// single-threaded pool and the locked one.
+// single-threaded pool and the locked one (whose lookup is also measured
+// against the map behind a lock).
 
 #include "core/templates/rid_owner.h"
 
 #include <benchmark/benchmark.h>
+
+#include <mutex>
 
 #include <cstdint>
 #include <unordered_map>
@@ -97,6 +100,31 @@ void BM_UnorderedMapGet(benchmark::State &p_state) {
 	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
 }
 BENCHMARK(BM_UnorderedMapGet);
+
+// The fair baseline of the locked pool: the same map behind the same kind of
+// lock (recursive, as the pool's).
+void BM_LockedUnorderedMapGet(benchmark::State &p_state) {
+	std::unordered_map<uint64_t, Record *> map;
+	std::recursive_mutex mutex;
+	std::vector<uint64_t> ids(COUNT);
+	for (int i = 0; i < COUNT; i++) {
+		ids[i] = (uint64_t(i + 7) << 32) | uint64_t(i);
+		map[ids[i]] = new Record();
+	}
+	for (auto _ : p_state) {
+		uint64_t sum = 0;
+		for (int i = 0; i < COUNT; i++) {
+			std::lock_guard<std::recursive_mutex> lock(mutex);
+			sum += map.find(ids[i])->second->words[0];
+		}
+		benchmark::DoNotOptimize(sum);
+	}
+	for (auto &entry : map) {
+		delete entry.second;
+	}
+	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
+}
+BENCHMARK(BM_LockedUnorderedMapGet);
 
 } // namespace
 
