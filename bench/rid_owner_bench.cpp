@@ -21,6 +21,23 @@ struct Record {
 
 constexpr int COUNT = 4096;
 
+// COUNT records under ids as spread as a RID's validator and index.
+std::vector<uint64_t> fill_map(std::unordered_map<uint64_t, Record *> &r_map) {
+	std::vector<uint64_t> ids(COUNT);
+	for (int i = 0; i < COUNT; i++) {
+		ids[i] = (uint64_t(i + 7) << 32) | uint64_t(i);
+		r_map[ids[i]] = new Record();
+	}
+	return ids;
+}
+
+void clear_map(std::unordered_map<uint64_t, Record *> &r_map) {
+	for (auto &entry : r_map) {
+		delete entry.second;
+	}
+	r_map.clear();
+}
+
 template <bool THREAD_SAFE>
 void BM_RIDOwnerMakeFree(benchmark::State &p_state) {
 	RID_Owner<Record, THREAD_SAFE> owner(0, 4096);
@@ -81,12 +98,7 @@ BENCHMARK(BM_RIDOwnerGet<true>);
 
 void BM_UnorderedMapGet(benchmark::State &p_state) {
 	std::unordered_map<uint64_t, Record *> map;
-	std::vector<uint64_t> ids(COUNT);
-	for (int i = 0; i < COUNT; i++) {
-		// Ids as spread as a RID's validator and index.
-		ids[i] = (uint64_t(i + 7) << 32) | uint64_t(i);
-		map[ids[i]] = new Record();
-	}
+	const std::vector<uint64_t> ids = fill_map(map);
 	for (auto _ : p_state) {
 		uint64_t sum = 0;
 		for (int i = 0; i < COUNT; i++) {
@@ -94,9 +106,7 @@ void BM_UnorderedMapGet(benchmark::State &p_state) {
 		}
 		benchmark::DoNotOptimize(sum);
 	}
-	for (auto &entry : map) {
-		delete entry.second;
-	}
+	clear_map(map);
 	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
 }
 BENCHMARK(BM_UnorderedMapGet);
@@ -106,11 +116,7 @@ BENCHMARK(BM_UnorderedMapGet);
 void BM_LockedUnorderedMapGet(benchmark::State &p_state) {
 	std::unordered_map<uint64_t, Record *> map;
 	std::recursive_mutex mutex;
-	std::vector<uint64_t> ids(COUNT);
-	for (int i = 0; i < COUNT; i++) {
-		ids[i] = (uint64_t(i + 7) << 32) | uint64_t(i);
-		map[ids[i]] = new Record();
-	}
+	const std::vector<uint64_t> ids = fill_map(map);
 	for (auto _ : p_state) {
 		uint64_t sum = 0;
 		for (int i = 0; i < COUNT; i++) {
@@ -119,9 +125,7 @@ void BM_LockedUnorderedMapGet(benchmark::State &p_state) {
 		}
 		benchmark::DoNotOptimize(sum);
 	}
-	for (auto &entry : map) {
-		delete entry.second;
-	}
+	clear_map(map);
 	p_state.SetItemsProcessed(p_state.iterations() * COUNT);
 }
 BENCHMARK(BM_LockedUnorderedMapGet);
