@@ -7,6 +7,7 @@
 #include "servers/rendering/dummy/storage/light_storage.h"
 #include "servers/rendering/dummy/storage/material_storage.h"
 #include "servers/rendering/dummy/storage/mesh_storage.h"
+#include "servers/rendering/dummy/storage/particles_storage.h"
 #include "servers/rendering/dummy/storage/texture_storage.h"
 #include "servers/rendering/dummy/storage/utilities.h"
 
@@ -21,6 +22,7 @@ class RasterizerDummy {
 	RendererDummy::LightStorage light_storage;
 	RendererDummy::MaterialStorage material_storage;
 	RendererDummy::MeshStorage mesh_storage;
+	RendererDummy::ParticlesStorage particles_storage;
 	RendererDummy::TextureStorage texture_storage;
 	RasterizerSceneDummy scene;
 
@@ -29,6 +31,7 @@ public:
 	RendererDummy::LightStorage *get_light_storage() { return &light_storage; }
 	RendererDummy::MaterialStorage *get_material_storage() { return &material_storage; }
 	RendererDummy::MeshStorage *get_mesh_storage() { return &mesh_storage; }
+	RendererDummy::ParticlesStorage *get_particles_storage() { return &particles_storage; }
 	RendererDummy::TextureStorage *get_texture_storage() { return &texture_storage; }
 	RasterizerSceneDummy *get_scene() { return &scene; }
 

@@ -42,3 +42,30 @@ TEST(RasterizerDummyTest, OwnsTheStoragesAndTheirSingletons) {
 }
 
 } // namespace test_rasterizer_dummy
+
+namespace test_dummy_particles_storage {
+
+TEST(DummyParticlesStorageTest, HandsOutNothingAndAnswersNeutrally) {
+	RendererDummy::ParticlesStorage storage;
+	const RID any = RID::from_uint64(0x900000004);
+	ErrorCapture capture;
+	EXPECT_TRUE(storage.particles_allocate().is_null());
+	storage.particles_initialize(any);
+	EXPECT_FALSE(storage.particles_get_emitting(any));
+	EXPECT_TRUE(storage.particles_get_process_material(any).is_null());
+	EXPECT_FALSE(storage.particles_is_inactive(any));
+	EXPECT_EQ(storage.particles_get_current_aabb(any), AABB());
+	EXPECT_EQ(storage.particles_get_aabb(any), AABB());
+	EXPECT_EQ(storage.particles_get_draw_passes(any), 0);
+	EXPECT_TRUE(storage.particles_get_draw_pass_mesh(any, 2).is_null());
+	EXPECT_TRUE(storage.particles_collision_allocate().is_null());
+	EXPECT_EQ(storage.particles_collision_get_aabb(any), AABB());
+	EXPECT_FALSE(storage.particles_collision_is_heightfield(any));
+	EXPECT_EQ(storage.particles_collision_get_height_field_mask(any), 0u);
+	EXPECT_EQ(storage.particles_collision_get_cull_mask(any), 0u);
+	EXPECT_TRUE(storage.particles_collision_instance_create(any).is_null());
+	storage.particles_free(any);
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+} // namespace test_dummy_particles_storage
