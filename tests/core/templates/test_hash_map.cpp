@@ -236,10 +236,12 @@ TEST(HashMapTest, CopiesHaveTheSameEntriesInTheSameOrder) {
 // copies into a table sized for the few it holds now.
 TEST(HashMapTest, CopiesAreSizedToTheEntriesNotTheSourceCapacity) {
 	HashMap<int, int> map;
-	for (int i = 0; i < 100000; i++) {
+	// Few enough for the expensive checks, which validate the whole table
+	// at each change.
+	for (int i = 0; i < 3000; i++) {
 		map.insert(i, i);
 	}
-	for (int i = 10; i < 100000; i++) {
+	for (int i = 10; i < 3000; i++) {
 		map.erase(i);
 	}
 	HashMap<int, int> fresh;
