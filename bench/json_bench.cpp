@@ -1,8 +1,11 @@
 // JSON text of about 10 MB (records of numbers, strings, flags and nested
 // arrays) parsed and written by JSON against RapidJSON's DOM parse and
 // Writer over the same bytes. The parse starts from decoded text; RapidJSON
-// reads the UTF-8 bytes directly.
+// reads the UTF-8 bytes directly. Large buffers are timed with their page
+// faults under glibc's default thresholds; the run's context names the
+// allocator state (VANTOR_BENCH_KEEP_BLOCKS=1 keeps freed blocks).
 
+#include "bench/bench_machine.h"
 #include "bench/bench_variant_setup.h"
 #include "core/io/json.h"
 #include "core/variant/array.h"

@@ -1,8 +1,9 @@
 // Emitting a signal with N connections (method-pointer callables on N
 // receivers, one int argument) against a loop over a vector of
 // std::function making the same calls with the same Variant argument.
-// 0 connections is a user signal with a record but no callable; 5 is the
-// largest snapshot kept on the stack, 6 the smallest on the heap.
+// 0 connections is a user signal with a record but no callable (no anchor:
+// an empty loop measures nothing); 5 is the largest snapshot kept on the
+// stack, 6 the smallest on the heap.
 
 #include "bench/bench_variant_setup.h"
 #include "core/object/callable_method_pointer.h"
@@ -83,7 +84,7 @@ void BM_StdFunctionLoop(benchmark::State &state) {
 	}
 	benchmark::DoNotOptimize(receivers.total());
 }
-BENCHMARK(BM_StdFunctionLoop)->Arg(0)->Arg(1)->Arg(5)->Arg(6)->Arg(32);
+BENCHMARK(BM_StdFunctionLoop)->Arg(1)->Arg(5)->Arg(6)->Arg(32);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // Interning pays a table lookup like the map; comparing two names is
 // a pointer comparison where the baseline compares text.
 
+#include "bench/bench_machine.h"
 #include "core/string/string_name.h"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +40,9 @@ Corpus &corpus() {
 }
 
 void BM_StringNameIntern(benchmark::State &state) {
+	if (!bench_machine::has_cpus_for(state, state.threads())) {
+		return;
+	}
 	Corpus &c = corpus();
 	int i = 0;
 	for (auto _ : state) {
@@ -64,6 +68,9 @@ struct SharedMap {
 };
 
 void BM_SharedLockMapLookup(benchmark::State &state) {
+	if (!bench_machine::has_cpus_for(state, state.threads())) {
+		return;
+	}
 	static SharedMap shared;
 	Corpus &c = corpus();
 	int i = 0;
@@ -100,6 +107,9 @@ void BM_U32StringCompareEqual(benchmark::State &state) {
 BENCHMARK(BM_U32StringCompareEqual);
 
 void BM_StringNameCopy(benchmark::State &state) {
+	if (!bench_machine::has_cpus_for(state, state.threads())) {
+		return;
+	}
 	Corpus &c = corpus();
 	int i = 0;
 	for (auto _ : state) {

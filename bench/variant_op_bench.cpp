@@ -57,8 +57,10 @@ void op_pointer(benchmark::State &p_state, Variant::Operator p_op, const A &p_a,
 
 // The typed baseline: an interpreter's plain switch on the operator, operand
 // types known at compile time, operands opaque to the optimiser.
+// Out of line, as evaluate is: inlined, the switch folds away and the
+// baseline measures next to nothing.
 template <typename A, typename B>
-auto switch_apply(Variant::Operator p_op, const A &p_a, const B &p_b) {
+__attribute__((noinline)) auto switch_apply(Variant::Operator p_op, const A &p_a, const B &p_b) {
 	switch (p_op) {
 		case Variant::OP_ADD:
 			if constexpr (requires { p_a + p_b; }) {

@@ -1,7 +1,7 @@
 // Global utility functions: a call by name (registry lookup and count
 // check) against the validated and pointer forms fetched once, for sin,
-// lerp and max; and var_to_bytes/bytes_to_var of a 10k-element Array
-// against a memcpy of the same bytes.
+// lerp and max; and the cost of var_to_bytes/bytes_to_var of a 10k-element
+// Array through the utility call.
 
 #include "bench/bench_variant_setup.h"
 #include "core/io/marshalls.h"
@@ -123,21 +123,7 @@ void BM_VarToBytesRoundTrip(benchmark::State &p_state) {
 }
 BENCHMARK(BM_VarToBytesRoundTrip);
 
-// The floor: copying the encoded bytes there and back.
-void BM_MemcpyRoundTrip(benchmark::State &p_state) {
-	int len = 0;
-	encode_variant(make_array(), nullptr, len);
-	std::vector<uint8_t> source(size_t(len), 1);
-	std::vector<uint8_t> middle = std::vector<uint8_t>(size_t(len));
-	std::vector<uint8_t> back = std::vector<uint8_t>(size_t(len));
-	for (auto _ : p_state) {
-		memcpy(middle.data(), source.data(), size_t(len));
-		memcpy(back.data(), middle.data(), size_t(len));
-		benchmark::DoNotOptimize(back.data());
-		benchmark::ClobberMemory();
-	}
-	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * len);
-}
-BENCHMARK(BM_MemcpyRoundTrip);
+// var_to_bytes has its fair anchor, a hand-written tagged serializer of the
+// same values, in hot_paths_bench: a memcpy of the bytes is no baseline.
 
 } // namespace variant_utility_bench

@@ -7,9 +7,11 @@
 #include "core/templates/sort_array.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -24,99 +26,178 @@ std::atomic<bool> nan_warned{false};
 
 } // namespace
 
-void JSON::_append_indent(String &r_output, const String &p_indent, int p_times) {
+// The text being written: one growing buffer of code points, copied into a
+// String once at the end, instead of a String reallocated per character.
+class JSON::Output {
+	char32_t *data = nullptr;
+	int64_t size = 0;
+	int64_t capacity = 0;
+
+	void _grow(int64_t p_needed) {
+		int64_t new_capacity = MAX(capacity * 2, int64_t(256));
+		while (new_capacity < p_needed) {
+			new_capacity *= 2;
+		}
+		data = static_cast<char32_t *>(Memory::realloc_static(data, size_t(new_capacity) * sizeof(char32_t)));
+		capacity = new_capacity;
+	}
+
+public:
+	_FORCE_INLINE_ void reserve_more(int64_t p_count) {
+		if (unlikely(size + p_count > capacity)) {
+			_grow(size + p_count);
+		}
+	}
+	_FORCE_INLINE_ void put(char32_t p_char) {
+		reserve_more(1);
+		data[size++] = p_char;
+	}
+	_FORCE_INLINE_ void put_unchecked(char32_t p_char) { data[size++] = p_char; }
+	void put(const char *p_ascii) {
+		const int64_t length = int64_t(strlen(p_ascii));
+		reserve_more(length);
+		for (int64_t i = 0; i < length; i++) {
+			data[size + i] = char32_t(uint8_t(p_ascii[i]));
+		}
+		size += length;
+	}
+	void put(const char32_t *p_chars, int64_t p_length) {
+		reserve_more(p_length);
+		memcpy(data + size, p_chars, size_t(p_length) * sizeof(char32_t));
+		size += p_length;
+	}
+	void put(const String &p_text) { put(p_text.get_data(), p_text.length()); }
+	String take() const {
+		String result;
+		if (size > 0) {
+			result.append_utf32(data, size);
+		}
+		return result;
+	}
+	~Output() {
+		if (data) {
+			Memory::free_static(data);
+		}
+	}
+};
+
+void JSON::_append_indent(Output &r_output, const String &p_indent, int p_times) {
 	for (int i = 0; i < p_times; i++) {
-		r_output += p_indent;
+		r_output.put(p_indent);
 	}
 }
 
-void JSON::_append_quoted(String &r_output, const String &p_text) {
-	r_output += '"';
+void JSON::_append_quoted(Output &r_output, const String &p_text) {
 	const char32_t *chars = p_text.get_data();
 	const int64_t length = p_text.length();
+	// At most six characters per code point ("\u000b"), and the quotes.
+	r_output.reserve_more(length + 2);
+	r_output.put_unchecked('"');
+	int64_t run_start = 0;
 	for (int64_t i = 0; i < length; i++) {
 		const char32_t c = chars[i];
+		const char *escape = nullptr;
 		switch (c) {
 		case '\\':
-			r_output += "\\\\";
+			escape = "\\\\";
 			break;
 		case '\b':
-			r_output += "\\b";
+			escape = "\\b";
 			break;
 		case '\f':
-			r_output += "\\f";
+			escape = "\\f";
 			break;
 		case '\n':
-			r_output += "\\n";
+			escape = "\\n";
 			break;
 		case '\r':
-			r_output += "\\r";
+			escape = "\\r";
 			break;
 		case '\t':
-			r_output += "\\t";
+			escape = "\\t";
 			break;
 		case '\v':
 			// JSON has no "\v": readers would reject it.
-			r_output += "\\u000b";
+			escape = "\\u000b";
 			break;
 		case '"':
-			r_output += "\\\"";
+			escape = "\\\"";
 			break;
 		default:
-			r_output += c;
-			break;
+			continue;
 		}
+		r_output.put(chars + run_start, i - run_start);
+		r_output.put(escape);
+		run_start = i + 1;
 	}
-	r_output += '"';
+	r_output.put(chars + run_start, length - run_start);
+	r_output.put('"');
 }
 
-void JSON::_append_number(String &r_output, double p_num, bool p_full_precision) {
+void JSON::_append_number(Output &r_output, double p_num, bool p_full_precision) {
 	if (std::isnan(p_num)) {
 		if (!nan_warned.exchange(true)) {
 			WARN_PRINT("`NaN` (\"Not a Number\") found in argument passed to JSON.stringify(). `NaN` cannot be represented in JSON, so the value has been replaced with `null`. This warning will not be printed for any later NaN occurrences.");
 		}
-		r_output += "null";
+		r_output.put("null");
 		return;
 	}
 	if (std::isinf(p_num)) {
 		// Out of double range, so readers turn it back into an infinity.
-		r_output += p_num < 0 ? "-1e99999" : "1e99999";
+		r_output.put(p_num < 0 ? "-1e99999" : "1e99999");
 		return;
 	}
 	if (p_num == 0) {
-		r_output += "0.0";
+		r_output.put("0.0");
 		return;
 	}
 	if (p_full_precision) {
 		const String text = String::num_scientific(p_num);
-		r_output += text;
+		r_output.put(text);
 		if (text.find_char('.') < 0 && text.find_char('e') < 0) {
-			r_output += ".0";
+			r_output.put(".0");
 		}
 		return;
 	}
 	const int decimals = MAX(1, 14 - int(std::floor(std::log10(std::fabs(p_num)))));
-	r_output += String::num(p_num, decimals);
+	r_output.put(String::num(p_num, decimals));
 }
 
-void JSON::_stringify(String &r_output, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, MarkerSet &p_markers, bool p_full_precision) {
+static void _append_int(JSON::Output &r_output, int64_t p_num) {
+	char32_t digits[24];
+	int count = 0;
+	// Negated as unsigned, so the smallest int64 has its digits too.
+	uint64_t magnitude = p_num < 0 ? uint64_t(0) - uint64_t(p_num) : uint64_t(p_num);
+	do {
+		digits[count++] = char32_t('0' + magnitude % 10);
+		magnitude /= 10;
+	} while (magnitude > 0);
+	r_output.reserve_more(count + 1);
+	if (p_num < 0) {
+		r_output.put_unchecked('-');
+	}
+	while (count > 0) {
+		r_output.put_unchecked(digits[--count]);
+	}
+}
+
+void JSON::_stringify(Output &r_output, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, MarkerSet &p_markers, bool p_full_precision) {
 	if (p_cur_indent > MAX_DEPTH) {
-		r_output += "...";
+		r_output.put("...");
 		ERR_FAIL_MSG("JSON structure is too deep. Bailing.");
 	}
 
-	const char *line_break = p_indent.is_empty() ? "" : "\n";
-	const char *key_separator = p_indent.is_empty() ? ":" : ": ";
+	const bool pretty = !p_indent.is_empty();
 
 	switch (p_var.get_type()) {
 	case Variant::NIL:
-		r_output += "null";
+		r_output.put("null");
 		return;
 	case Variant::BOOL:
-		r_output += bool(p_var) ? "true" : "false";
+		r_output.put(bool(p_var) ? "true" : "false");
 		return;
 	case Variant::INT:
-		r_output += String::num_int64(int64_t(p_var));
+		_append_int(r_output, int64_t(p_var));
 		return;
 	case Variant::FLOAT:
 		_append_number(r_output, double(p_var), p_full_precision);
@@ -131,27 +212,34 @@ void JSON::_stringify(String &r_output, const Variant &p_var, const String &p_in
 		const Array array = p_var;
 		const void *id = array.shared_id();
 		if (p_markers.has(id)) {
-			r_output += "\"[...]\"";
+			r_output.put("\"[...]\"");
 			ERR_FAIL_MSG("Converting circular structure to JSON.");
 		}
 		if (array.is_empty()) {
-			r_output += "[]";
+			r_output.put("[]");
 			return;
 		}
-		r_output += '[';
-		r_output += line_break;
+		r_output.put('[');
+		if (pretty) {
+			r_output.put('\n');
+		}
 		p_markers.insert(id, true);
-		for (int64_t i = 0; i < array.size(); i++) {
+		const int64_t count = array.size();
+		for (int64_t i = 0; i < count; i++) {
 			if (i > 0) {
-				r_output += ',';
-				r_output += line_break;
+				r_output.put(',');
+				if (pretty) {
+					r_output.put('\n');
+				}
 			}
 			_append_indent(r_output, p_indent, p_cur_indent + 1);
 			_stringify(r_output, array[i], p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
 		}
-		r_output += line_break;
+		if (pretty) {
+			r_output.put('\n');
+		}
 		_append_indent(r_output, p_indent, p_cur_indent);
-		r_output += ']';
+		r_output.put(']');
 		p_markers.erase(id);
 		return;
 	}
@@ -159,32 +247,55 @@ void JSON::_stringify(String &r_output, const Variant &p_var, const String &p_in
 		const Dictionary dictionary = p_var;
 		const void *id = dictionary.id();
 		if (p_markers.has(id)) {
-			r_output += "\"{...}\"";
+			r_output.put("\"{...}\"");
 			ERR_FAIL_MSG("Converting circular structure to JSON.");
 		}
-		r_output += '{';
-		r_output += line_break;
+		r_output.put('{');
+		if (pretty) {
+			r_output.put('\n');
+		}
 		p_markers.insert(id, true);
-		LocalVector<Variant> keys = dictionary.get_key_list();
-		if (p_sort_keys && keys.size() > 1) {
-			SortArray<Variant, JSONKeyLess>().sort(keys.ptr(), keys.size());
-		}
-		for (uint32_t i = 0; i < keys.size(); i++) {
-			if (i > 0) {
-				r_output += ',';
-				r_output += line_break;
+		bool first = true;
+		const auto member = [&](const Variant &p_key, const Variant &p_value) {
+			if (!first) {
+				r_output.put(',');
+				if (pretty) {
+					r_output.put('\n');
+				}
 			}
+			first = false;
 			_append_indent(r_output, p_indent, p_cur_indent + 1);
-			_append_quoted(r_output, keys[i].operator String());
-			r_output += key_separator;
-			_stringify(r_output, dictionary[keys[i]], p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+			if (p_key.get_type() == Variant::STRING) {
+				_append_quoted(r_output, VariantInternal::get<String>(p_key));
+			} else {
+				_append_quoted(r_output, p_key.operator String());
+			}
+			r_output.put(pretty ? ": " : ":");
+			_stringify(r_output, p_value, p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+		};
+		if (p_sort_keys && dictionary.size() > 1) {
+			LocalVector<Variant> keys = dictionary.get_key_list();
+			SortArray<Variant, JSONKeyLess>().sort(keys.ptr(), keys.size());
+			for (const Variant &key : keys) {
+				member(key, dictionary[key]);
+			}
+		} else {
+			// Insertion order, without a lookup per member.
+			for (const KeyValue<Variant, Variant> &kv : dictionary) {
+				member(kv.key, kv.value);
+			}
 		}
-		r_output += line_break;
+		if (pretty) {
+			r_output.put('\n');
+		}
 		_append_indent(r_output, p_indent, p_cur_indent);
-		r_output += '}';
+		r_output.put('}');
 		p_markers.erase(id);
 		return;
 	}
+	case Variant::STRING:
+		_append_quoted(r_output, VariantInternal::get<String>(p_var));
+		return;
 	default:
 		_append_quoted(r_output, p_var.operator String());
 		return;
@@ -192,10 +303,10 @@ void JSON::_stringify(String &r_output, const Variant &p_var, const String &p_in
 }
 
 String JSON::stringify(const Variant &p_var, const String &p_indent, bool p_sort_keys, bool p_full_precision) {
-	String output;
+	Output output;
 	MarkerSet markers;
 	_stringify(output, p_var, p_indent, 0, p_sort_keys, markers, p_full_precision);
-	return output;
+	return output.take();
 }
 
 const char *JSON::token_names[TK_MAX] = {

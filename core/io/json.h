@@ -46,10 +46,14 @@ private:
 	// the root to the value being written; only a true cycle meets one again.
 	typedef HashMap<const void *, bool> MarkerSet;
 
-	static void _stringify(String &r_output, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, MarkerSet &p_markers, bool p_full_precision);
-	static void _append_quoted(String &r_output, const String &p_text);
-	static void _append_number(String &r_output, double p_num, bool p_full_precision);
-	static void _append_indent(String &r_output, const String &p_indent, int p_times);
+public:
+	class Output;
+
+private:
+	static void _stringify(Output &r_output, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, MarkerSet &p_markers, bool p_full_precision);
+	static void _append_quoted(Output &r_output, const String &p_text);
+	static void _append_number(Output &r_output, double p_num, bool p_full_precision);
+	static void _append_indent(Output &r_output, const String &p_indent, int p_times);
 
 	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int p_depth);
 	static Variant _to_native(const Variant &p_json, bool p_allow_objects, int p_depth);

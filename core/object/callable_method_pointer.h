@@ -85,6 +85,13 @@ class CallableCustomMethodPointerOf : public CallableCustomMethodPointerBase {
 
 	const char *text;
 
+	void _invoke(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+		T *instance = data.instance;
+		const M method = data.method;
+		method_pointer_call<R, P...>([instance, method](auto &&...p_args) -> R { return (instance->*method)(std::forward<decltype(p_args)>(p_args)...); },
+		                             p_arguments, p_argcount, r_return_value, r_call_error, std::index_sequence_for<P...>());
+	}
+
 public:
 	String get_as_text() const override { return String(text); }
 	ObjectID get_object() const override {
@@ -100,10 +107,15 @@ public:
 
 	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
 		ERR_FAIL_NULL_MSG(ObjectDB::get_instance(ObjectID(data.object_id)), "Invalid Object id '" + String::num_uint64(data.object_id) + "', can't call method.");
-		T *instance = data.instance;
-		const M method = data.method;
-		method_pointer_call<R, P...>([instance, method](auto &&...p_args) -> R { return (instance->*method)(std::forward<decltype(p_args)>(p_args)...); },
-		                             p_arguments, p_argcount, r_return_value, r_call_error, std::index_sequence_for<P...>());
+		_invoke(p_arguments, p_argcount, r_return_value, r_call_error);
+	}
+
+	bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		if (ObjectDB::get_instance(ObjectID(data.object_id)) == nullptr) {
+			return false;
+		}
+		_invoke(p_arguments, p_argcount, r_return_value, r_call_error);
+		return true;
 	}
 
 	CallableCustomMethodPointerOf(T *p_instance, M p_method, const char *p_text)

@@ -4,14 +4,20 @@
 #include "core/string/vformat.h"
 #include "core/templates/sort_array.h"
 
+#include <atomic>
 #include <thread>
 
 void ClassDBRWLock::_pause() {
 	std::this_thread::yield();
 }
 
+// Bumped by every writer as it takes the lock: a method found under one
+// value is still the answer while the value stands.
+static std::atomic<uint64_t> write_generation{ 1 };
+
 void ClassDBRWLock::lock() {
 	writers.lock();
+	write_generation.fetch_add(1, std::memory_order_acq_rel);
 	state.fetch_or(WRITER, std::memory_order_acquire);
 	while (state.load(std::memory_order_acquire) != WRITER) {
 		_pause();
@@ -370,11 +376,45 @@ MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p
 	return p_bind;
 }
 
+namespace {
+
+// Each thread remembers the methods it found, so a call by name (every
+// Object::callp) skips the registry lock and its two map lookups. Only
+// finds are kept: their class and method names are held by the registry,
+// so the name addresses that key an entry cannot be reused by other
+// names while its generation stands.
+struct MethodCacheEntry {
+	const void *class_key = nullptr;
+	const void *method_key = nullptr;
+	uint64_t generation = 0;
+	MethodBind *bind = nullptr;
+};
+constexpr uint32_t METHOD_CACHE_SIZE = 64; // a power of two
+thread_local MethodCacheEntry method_cache[METHOD_CACHE_SIZE];
+
+_FORCE_INLINE_ MethodCacheEntry &method_cache_entry(const void *p_class_key, const void *p_method_key) {
+	const uintptr_t mix = (uintptr_t(p_class_key) >> 4) * 31 + (uintptr_t(p_method_key) >> 4);
+	return method_cache[(mix ^ (mix >> 7)) & (METHOD_CACHE_SIZE - 1)];
+}
+
+} // namespace
+
 MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
+	const void *class_key = p_class.data_unique_pointer();
+	const void *method_key = p_name.data_unique_pointer();
+	MethodCacheEntry &entry = method_cache_entry(class_key, method_key);
+	const uint64_t generation = write_generation.load(std::memory_order_acquire);
+	if (entry.class_key == class_key && entry.method_key == method_key && entry.generation == generation && class_key != nullptr) {
+		return entry.bind;
+	}
 	Lock lock(Lock::READ);
 	for (const ClassInfo *type = _class_info(p_class); type; type = type->inherits_ptr) {
 		MethodBind *const *method = type->method_map.getptr(p_name);
 		if (method && *method) {
+			entry.class_key = class_key;
+			entry.method_key = method_key;
+			entry.generation = generation;
+			entry.bind = *method;
 			return *method;
 		}
 	}

@@ -53,6 +53,9 @@ void ClassDB::register_extension_class(const ExtensionClassRecord *p_extension) 
 }
 
 void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_method_binds) {
+	// Written under the lock like every change: readers on other threads,
+	// and the threads' remembered method finds, see the class go.
+	Lock lock(Lock::WRITE);
 	ClassDBState &state = class_db_state();
 	ClassInfo *c = _class_info(p_class);
 	ERR_FAIL_NULL_MSG(c, vformat("Class '%s' does not exist.", String(p_class)));

@@ -321,27 +321,34 @@ static uint32_t binding_capacity(uint32_t p_count) {
 
 void *Object::get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks) {
 	MutexLock<BinaryMutex> lock(instance_binding_lock);
-	void *binding = nullptr;
+	uint32_t index = instance_binding_count;
 	for (uint32_t i = 0; i < instance_binding_count; i++) {
 		if (_instance_bindings[i].token == p_token) {
-			binding = _instance_bindings[i].binding;
+			index = i;
 			break;
 		}
 	}
-	if (binding != nullptr || p_callbacks == nullptr) {
-		return binding;
+	if (index < instance_binding_count && (_instance_bindings[index].binding != nullptr || p_callbacks == nullptr)) {
+		return _instance_bindings[index].binding;
+	}
+	if (p_callbacks == nullptr) {
+		return nullptr;
 	}
 
-	if (binding_capacity(instance_binding_count) < instance_binding_count + 1) {
-		const uint32_t capacity = binding_capacity(instance_binding_count + 1);
-		_instance_bindings = static_cast<InstanceBinding *>(Memory::realloc_static(_instance_bindings, sizeof(InstanceBinding) * capacity));
+	// A token keeps one record: a record whose binding is still null is
+	// filled in place rather than shadowed by a second one.
+	if (index == instance_binding_count) {
+		if (binding_capacity(instance_binding_count) < instance_binding_count + 1) {
+			const uint32_t capacity = binding_capacity(instance_binding_count + 1);
+			_instance_bindings = static_cast<InstanceBinding *>(Memory::realloc_static(_instance_bindings, sizeof(InstanceBinding) * capacity));
+		}
+		instance_binding_count++;
 	}
-	InstanceBinding &entry = _instance_bindings[instance_binding_count];
+	InstanceBinding &entry = _instance_bindings[index];
 	entry.free_callback = p_callbacks->free_callback;
 	entry.reference_callback = p_callbacks->reference_callback;
 	entry.token = p_token;
 	entry.binding = p_callbacks->create_callback ? p_callbacks->create_callback(p_token, this) : nullptr;
-	instance_binding_count++;
 	return entry.binding;
 }
 

@@ -469,7 +469,7 @@ public:
 	Variant callv(const StringName &p_method, const Array &p_args);
 	// The script forms: the method name first, then its arguments.
 	Variant _call_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
-	Variant _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	void _call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	// The leading method or signal name of a script vararg form; false with
 	// the call error set when it is missing or not a name.
 	static bool _vararg_name(const Variant **p_args, int p_argcount, Callable::CallError &r_error, StringName &r_name);

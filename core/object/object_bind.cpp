@@ -68,66 +68,6 @@ TypedArray<Dictionary> Object::_get_incoming_connections_bind() const {
 	return connections_to_array(connections);
 }
 
-// A method taking any arguments after its fixed first one; the function
-// checks them itself.
-class ObjectVarargBind : public MethodBind {
-public:
-	typedef Variant (*Function)(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
-
-private:
-	Function function;
-	MethodInfo info;
-
-public:
-	Variant::Type argument_type_at(int p_index) const override {
-		return p_index == -1 ? info.return_val.type : info.arguments[p_index].type;
-	}
-	PropertyInfo argument_info_at(int p_index) const override {
-		return p_index == -1 ? info.return_val : info.arguments[p_index];
-	}
-	Variant call(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const override {
-		return function(p_object, p_args, p_argcount, r_error);
-	}
-	void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {
-		Callable::CallError ce;
-		*r_ret = function(p_object, p_args, get_argument_count(), ce);
-	}
-	void ptrcall(Object *p_object, const void **p_args, void *r_ret) const override {
-		VN_UNUSED(p_object);
-		VN_UNUSED(p_args);
-		VN_UNUSED(r_ret);
-		ERR_FAIL_MSG("Vararg methods are not called through native pointers.");
-	}
-	bool takes_vararg() const override { return true; }
-
-	// p_returns: a Nil result still counts as a value.
-	ObjectVarargBind(Function p_function, const MethodInfo &p_info, bool p_returns)
-	    : function(p_function), info(p_info) {
-		set_owner_class(StringName(Object::get_class_static()));
-		build_arg_types(int(info.arguments.size()));
-		set_returns(p_returns);
-	}
-};
-
-static void bind_vararg(const char *p_name, ObjectVarargBind::Function p_function, const PropertyInfo &p_first, const PropertyInfo &p_return, bool p_returns) {
-	MethodInfo info(p_name, p_first);
-	info.return_val = p_return;
-	ClassDB::bind_methodfi(METHOD_FLAGS_DEFAULT, memnew(ObjectVarargBind(p_function, info, p_returns)), false, p_name, nullptr, 0);
-}
-
-static Variant emit_signal_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	// A bad first argument still answers with an Error code, not Nil.
-	return int64_t(p_object->_emit_signal(p_args, p_argcount, r_error));
-}
-
-static Variant call_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	return p_object->_call_bind(p_args, p_argcount, r_error);
-}
-
-static Variant call_deferred_vararg(Object *p_object, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	return p_object->_call_deferred_bind(p_args, p_argcount, r_error);
-}
-
 // --- Registration ---------------------------------------------------------------------
 
 void Object::_bind_methods() {
@@ -155,11 +95,9 @@ void Object::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("has_user_signal", "signal"), &Object::has_user_signal);
 	ClassDB::bind_method(D_METHOD("remove_user_signal", "signal"), &Object::_remove_user_signal);
 
-	bind_vararg("emit_signal", emit_signal_vararg, PropertyInfo(Variant::STRING_NAME, "signal"), PropertyInfo(Variant::INT, "", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_ENUM, "Error"), true);
-	PropertyInfo any_result;
-	any_result.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
-	bind_vararg("call", call_vararg, PropertyInfo(Variant::STRING_NAME, "method"), any_result, true);
-	bind_vararg("call_deferred", call_deferred_vararg, PropertyInfo(Variant::STRING_NAME, "method"), PropertyInfo(), false);
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "emit_signal", &Object::_emit_signal, MethodInfo("emit_signal", PropertyInfo(Variant::STRING_NAME, "signal")));
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call", &Object::_call_bind, MethodInfo("call", PropertyInfo(Variant::STRING_NAME, "method")));
+	ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "call_deferred", &Object::_call_deferred_bind, MethodInfo("call_deferred", PropertyInfo(Variant::STRING_NAME, "method")), Vector<Variant>(), false);
 
 	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::set_deferred);
 	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);

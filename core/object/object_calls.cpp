@@ -73,7 +73,9 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 		return ret;
 	}
 
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	// The record's own name: no reference-counted copy per call.
+	const VNType *record = _type_record ? _type_record : get_type_record();
+	MethodBind *method = ClassDB::get_method(record->name, p_method);
 	if (method) {
 		r_error.error = Callable::CallError::CALL_OK;
 		return method->call(this, p_args, p_argcount, r_error);
@@ -98,7 +100,8 @@ Variant Object::callp_const(const StringName &p_method, const Variant **p_args, 
 		}
 	}
 
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+	const VNType *record = _type_record ? _type_record : get_type_record();
+	MethodBind *method = ClassDB::get_method(record->name, p_method);
 	if (method == nullptr) {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
 		return Variant();
@@ -150,16 +153,15 @@ Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::Cal
 	return callp(method, &p_args[1], p_argcount - 1, r_error);
 }
 
-Variant Object::_call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+void Object::_call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	StringName method;
 	if (!_vararg_name(p_args, p_argcount, r_error, method)) {
-		return Variant();
+		return;
 	}
 	r_error.error = Callable::CallError::CALL_OK;
 	CallQueue *queue = MessageQueue::get_current_queue();
-	ERR_FAIL_NULL_V(queue, Variant());
+	ERR_FAIL_NULL(queue);
 	queue->push_callp(get_instance_id(), method, &p_args[1], p_argcount - 1, true);
-	return Variant();
 }
 
 void Object::set_deferred(const StringName &p_property, const Variant &p_value) {

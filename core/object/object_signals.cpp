@@ -446,8 +446,10 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	Error err = OK;
 	for (int i = 0; i < count; i++) {
 		const Callable &callable = callables[i];
-		if (!callable.is_valid()) {
-			// The target went away, possibly freed by an earlier callee.
+		// A gone target (possibly freed by an earlier callee) is skipped.
+		// A custom callable checks it as it calls: one object lookup.
+		const bool custom = callable.is_custom();
+		if ((!custom || (flags[i] & CONNECT_DEFERRED)) && !callable.is_valid()) {
 			continue;
 		}
 
@@ -482,14 +484,16 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		Callable::CallError ce;
 		Variant ret;
 		_emitting = true;
-		if (callable.is_custom()) {
-			// Validity was just checked above; Callable::callp would check
-			// it again, one more object-database lookup per connection.
-			callable.get_custom()->call(args, argc, ret, ce);
+		bool called = true;
+		if (custom) {
+			called = callable.get_custom()->call_if_valid(args, argc, ret, ce);
 		} else {
 			callable.callp(args, argc, ret, ce);
 		}
 		_emitting = false;
+		if (!called) {
+			continue;
+		}
 
 		if (ce.error != Callable::CallError::CALL_OK) {
 			const Object *target = callable.get_object();

@@ -246,6 +246,22 @@ private:
 		Memory::free_static(old_elements);
 	}
 
+	// A copy is sized to the entries, not to the source's capacity: a map
+	// that once held millions and now holds ten copies in the time of ten.
+	void _copy_entries_of(const HashMap &p_other) {
+		if (p_other._size == 0) {
+			return;
+		}
+		uint32_t idx = _capacity_idx;
+		while (float(hash_table_size_primes[idx]) * MAX_OCCUPANCY < float(p_other._size)) {
+			idx++;
+		}
+		reserve(hash_table_size_primes[idx]);
+		for (const Element *E = p_other._head_element; E; E = E->next) {
+			_insert_absent(E->data.key, E->data.value, _hash(E->data.key));
+		}
+	}
+
 	void _destroy_elements() {
 		Element *current = _tail_element;
 		while (current) {
@@ -623,10 +639,7 @@ public:
 	}
 
 	HashMap(const HashMap &p_other) {
-		reserve(hash_table_size_primes[p_other._capacity_idx]);
-		for (const Element *E = p_other._head_element; E; E = E->next) {
-			_insert(E->data.key, E->data.value);
-		}
+		_copy_entries_of(p_other);
 	}
 
 	HashMap &operator=(const HashMap &p_other) {
@@ -636,10 +649,7 @@ public:
 		if (_elements != nullptr && _size > 0) {
 			clear();
 		}
-		reserve(hash_table_size_primes[p_other._capacity_idx]);
-		for (const Element *E = p_other._head_element; E; E = E->next) {
-			_insert(E->data.key, E->data.value);
-		}
+		_copy_entries_of(p_other);
 		return *this;
 	}
 

@@ -30,6 +30,14 @@ bool CallableCustom::is_valid() const {
 	return _callable_lookup(get_object()) != nullptr;
 }
 
+bool CallableCustom::call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+	if (!is_valid()) {
+		return false;
+	}
+	call(p_arguments, p_argcount, r_return_value, r_call_error);
+	return true;
+}
+
 StringName CallableCustom::get_method() const {
 	ERR_FAIL_V_MSG(StringName(), vformat("Can't get method on CallableCustom \"%s\".", get_as_text()));
 }
@@ -149,7 +157,8 @@ void Callable::operator=(const Callable &p_callable) {
 }
 
 void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const {
-	if (is_null() || (is_custom() && !custom->is_valid())) {
+	// A custom callable checks its target as it calls (one lookup).
+	if (is_null() || (is_custom() && !custom->call_if_valid(p_arguments, p_argcount, r_return_value, r_call_error))) {
 		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
 		r_call_error.argument = 0;
 		r_call_error.expected = 0;
@@ -157,7 +166,6 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 		return;
 	}
 	if (is_custom()) {
-		custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
 		return;
 	}
 	Object *target = _callable_lookup(ObjectID(object));

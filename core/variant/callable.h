@@ -177,6 +177,10 @@ public:
 	virtual int get_bound_arguments_count() const;
 	virtual void get_bound_arguments(Vector<Variant> &r_arguments) const;
 	virtual int get_unbound_arguments_count() const;
+	// is_valid then call, for callers that skip a gone target silently (an
+	// emission); false when nothing was called. A kind that checks its
+	// target in call anyway answers with one check instead of two.
+	virtual bool call_if_valid(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const;
 
 	CallableCustom() {}
 	virtual ~CallableCustom() {}

@@ -323,10 +323,11 @@ Variant Dictionary::get_or_add(const Variant &p_key, const Variant &p_default) {
 	if (stored) {
 		return *stored;
 	}
-	// Adding is a write: a read-only dictionary refuses it out loud.
-	ERR_FAIL_COND_V_MSG(_p->read_only, p_default, "Dictionary is in read-only state.");
 	Variant value = p_default;
 	ERR_FAIL_COND_V(!_p->typed_value.validate(value, "add"), value);
+	// Adding is a write: a read-only dictionary refuses it out loud, and
+	// still answers with the default converted to the value type.
+	ERR_FAIL_COND_V_MSG(_p->read_only, value, "Dictionary is in read-only state.");
 	operator[](lookup) = value;
 	return value;
 }

@@ -1,9 +1,18 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "core/error/error_macros.h"
+#include "core/input/input_event.h"
+#include "core/input/shortcut.h"
+#include "core/io/image.h"
+#include "core/io/json.h"
+#include "core/io/missing_resource.h"
+#include "core/io/packed_data_container.h"
 #include "core/object/class_db.h"
+#include "core/string/optimized_translation.h"
 #include "core/string/print_string.h"
 #include "core/string/string_name.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/core/io/test_file_access_posix.h"
 
@@ -11,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 
 namespace fuzz {
@@ -38,6 +48,10 @@ void http_response(const uint8_t *p_data, size_t p_size);
 void debugger_message(const uint8_t *p_data, size_t p_size);
 void joypad_mapping(const uint8_t *p_data, size_t p_size);
 void vnscript_tokens(const uint8_t *p_data, size_t p_size);
+void stream_readers(const uint8_t *p_data, size_t p_size);
+void variant_binary_objects(const uint8_t *p_data, size_t p_size);
+void packed_resources(const uint8_t *p_data, size_t p_size);
+void input_codes(const uint8_t *p_data, size_t p_size);
 
 static const Target target_table[] = {
 	{ "variant_text", variant_text },
@@ -63,6 +77,10 @@ static const Target target_table[] = {
 	{ "debugger_message", debugger_message },
 	{ "joypad_mapping", joypad_mapping },
 	{ "vnscript_tokens", vnscript_tokens },
+	{ "stream_readers", stream_readers },
+	{ "variant_binary_objects", variant_binary_objects },
+	{ "packed_resources", packed_resources },
+	{ "input_codes", input_codes },
 };
 
 const Target *targets() {
@@ -80,6 +98,77 @@ const Target *find_target(const char *p_name) {
 		}
 	}
 	return nullptr;
+}
+
+template <typename T>
+static void register_once() {
+	if (ClassDB::class_exists(T::get_class_static())) {
+		return;
+	}
+	if constexpr (std::is_abstract_v<T>) {
+		ClassDB::register_abstract_class<T>();
+	} else {
+		ClassDB::register_class<T>();
+	}
+}
+
+// The core resource classes, parents first, so a file's typed resources
+// are built as what they say they are rather than as missing ones.
+void register_resource_classes() {
+	register_once<Resource>();
+	register_once<MissingResource>();
+	register_once<Image>();
+	register_once<Shortcut>();
+	register_once<InputEvent>();
+	register_once<InputEventFromWindow>();
+	register_once<InputEventWithModifiers>();
+	register_once<InputEventKey>();
+	register_once<InputEventShortcut>();
+	register_once<InputEventMouse>();
+	register_once<InputEventMouseButton>();
+	register_once<InputEventMouseMotion>();
+	register_once<InputEventJoypadButton>();
+	register_once<InputEventJoypadMotion>();
+	register_once<InputEventScreenDrag>();
+	register_once<InputEventScreenTouch>();
+	register_once<InputEventAction>();
+	register_once<InputEventGesture>();
+	register_once<InputEventMagnifyGesture>();
+	register_once<InputEventPanGesture>();
+	register_once<InputEventMIDI>();
+	register_once<Translation>();
+	register_once<OptimizedTranslation>();
+	register_once<JSON>();
+	register_once<PackedDataContainer>();
+}
+
+void free_plain_objects(const Variant &p_value, int p_depth) {
+	if (p_depth > 64) {
+		return;
+	}
+	switch (p_value.get_type()) {
+	case Variant::OBJECT: {
+		Object *object = p_value.get_validated_object();
+		if (object != nullptr && !object->is_ref_counted()) {
+			memdelete(object);
+		}
+	} break;
+	case Variant::ARRAY: {
+		const Array array = p_value;
+		for (int64_t i = 0; i < array.size(); i++) {
+			free_plain_objects(array[i], p_depth + 1);
+		}
+	} break;
+	case Variant::DICTIONARY: {
+		const Dictionary dictionary = p_value;
+		for (const KeyValue<Variant, Variant> &kv : dictionary) {
+			free_plain_objects(kv.key, p_depth + 1);
+			free_plain_objects(kv.value, p_depth + 1);
+		}
+	} break;
+	default:
+		break;
+	}
 }
 
 void setup() {

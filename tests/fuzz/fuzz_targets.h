@@ -6,6 +6,8 @@
 
 #include "core/error/error_macros.h"
 
+class Variant;
+
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +31,13 @@ void setup();
 void take_down_at_exit();
 // The file system part alone, for a process that has the rest already.
 void setup_files();
+
+// The core resource classes (parents first), once per process, so readers
+// build typed resources; only counted classes, which their Variants free.
+void register_resource_classes();
+// Frees every object of p_value that no reference counts: a reader allowed
+// to build objects hands plain ones to its caller.
+void free_plain_objects(const Variant &p_value, int p_depth = 0);
 
 // Reports go nowhere while one of these lives: readers report every bad
 // input, and the fuzzer would spend its time printing.

@@ -83,6 +83,7 @@ put("delta", "from_empty", struct.pack("<H", 0) + open(os.path.join(containers, 
 
 # The encrypted container, keyed with the bytes 0..31 as the target does.
 KEY = bytes(range(32))
+PACK_KEY = bytes(32)
 
 
 def aes_cfb(data, iv):
@@ -104,7 +105,8 @@ for name, plain, block in [("one_block", b"hello hello hello", 4096), ("three_bl
 
 # Packs and ZIP archives from the pack tests' own makers.
 with tempfile.TemporaryDirectory() as tmp:
-    subprocess.run([sys.executable, os.path.join(DATA, "pack", "make_packs.py"), tmp, KEY.hex()], check=True)
+    # Packs are read with the build's pack key (all zeros unless configured).
+    subprocess.run([sys.executable, os.path.join(DATA, "pack", "make_packs.py"), tmp, PACK_KEY.hex()], check=True)
     subprocess.run([sys.executable, os.path.join(DATA, "pack", "make_zips.py"), tmp], check=True)
     made = sorted(os.listdir(tmp))
     for name in made:
@@ -184,3 +186,38 @@ put("debugger_message", "short", message("get_stack_frame_vars", []) + message("
 # Joypad mapping lines: the input tests' database.
 put("joypad_mapping", "database", open(os.path.join(DATA, "input", "joypads.txt"), "rb").read())
 put("joypad_mapping", "one", "030000005e0400008e02000000000000,Pad,a:b0,b:b1,leftx:a0,lefty:a1~,dpup:h0.1,+righty:+a3,lefttrigger:a2,platform:Windows,\n")
+
+# Stream readers, by the first byte: 0 stream peer getters (a put_var record,
+# a put_string record), 1 packet framing, 2 gzip and 3 deflate streams,
+# 4 FileAccess values, 5 dynamic decompression (mode byte, then the data).
+record = struct.pack("<I", 8) + var_int(7)
+put("stream_readers", "getters", b"\x00" + record + struct.pack("<I", 5) + b"hello")
+put("stream_readers", "packets", b"\x01" + record + struct.pack("<I", 12) + var_string("abc"))
+gz = zlib.compressobj(wbits=31)
+put("stream_readers", "gzip", b"\x02" + gz.compress(b"hello gzip " * 20) + gz.flush())
+put("stream_readers", "deflate", b"\x03" + zlib.compress(b"hello deflate " * 20))
+put("stream_readers", "file_values", b"\x04" + record + record)
+put("stream_readers", "dynamic", b"\x05\x00" + zlib.compress(b"x" * 5000))
+
+# Binary Variants with objects: a resource with a property, in an array.
+resource = struct.pack("<I", 24) + s("Resource") + struct.pack("<I", 1) + s("resource_name") + var_string("named")
+put("variant_binary_objects", "resource", resource)
+put("variant_binary_objects", "in_array", var_array([resource, var_int(1), struct.pack("<I", 24) + s("")]))
+
+# Packed resources, by the first byte: 0 a packed data container's bytes,
+# 1 an image's data Dictionary, 2 an encrypted settings file (zero key).
+put("packed_resources", "container", b"\x00" + struct.pack("<II", 28, 2) + var_int(1) + var_int(2))
+image = {"width": var_int(1), "height": var_int(1), "mipmaps": struct.pack("<II", 1, 0), "format": var_string("RGBA8"),
+         "data": struct.pack("<II", 29, 4) + b"\x01\x02\x03\x04"}
+put("packed_resources", "image", b"\x01" + struct.pack("<II", 27, len(image)) + b"".join(var_string(k) + v for k, v in image.items()))
+ZERO_KEY = bytes(32)
+plain = b"[section]\nkey=1\n"
+iv = bytes(range(16))
+padded = plain + b"\0" * (-len(plain) % 16)
+cipher = subprocess.run(["openssl", "enc", "-aes-256-cfb", "-K", ZERO_KEY.hex(), "-iv", iv.hex(), "-nopad"], input=padded,
+                        stdout=subprocess.PIPE, check=True).stdout
+put("packed_resources", "encrypted_config", b"\x02" + b"VNEC" + hashlib.md5(plain).digest() + struct.pack("<Q", len(plain)) + iv + cipher)
+
+# Key names, then MIDI messages (status bytes with their data bytes).
+put("input_codes", "escape", b"Escape")
+put("input_codes", "midi", b"\x90\x40\x7f\x80\x40\x00\xb0\x07\x64")

@@ -181,6 +181,8 @@ TEST_F(ClassDBExtensionTest, UnregisteringFreesTheBindsOnlyWhenAsked) {
 		CountedBind::deleted = 0;
 		ClassDB::unregister_extension_class("ExtWithBinds", free_binds);
 		EXPECT_FALSE(ClassDB::class_exists("ExtWithBinds"));
+		// A lookup remembered from before the class went is not answered.
+		EXPECT_EQ(ClassDB::get_method("ExtWithBinds", "poke"), nullptr);
 		EXPECT_EQ(CountedBind::deleted, free_binds ? 1 : 0);
 		if (!free_binds) {
 			memdelete(bind);

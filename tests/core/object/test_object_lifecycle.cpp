@@ -248,6 +248,48 @@ TEST(ObjectInstanceBindingTest, FoundBindingsAreReusedAndFreedOnceEach) {
 	EXPECT_EQ(binding_log.freed, (std::vector<std::string>{"b=2", "a=1", "c=3"}));
 }
 
+int null_creations_left = 0;
+
+void *create_binding_after_nulls(void *p_token, void *p_object) {
+	if (null_creations_left > 0) {
+		null_creations_left--;
+		binding_log.created++;
+		return nullptr;
+	}
+	return create_binding(p_token, p_object);
+}
+
+void free_binding_or_null(void *p_token, void *p_object, void *p_binding) {
+	if (p_binding == nullptr) {
+		binding_log.freed.push_back("null");
+		return;
+	}
+	free_binding(p_token, p_object, p_binding);
+}
+
+// A token whose binding is still null keeps its one record: a later call
+// with callbacks fills it, and lookups without callbacks then find it.
+TEST(ObjectInstanceBindingTest, ANullBindingIsFilledInPlace) {
+	binding_log = BindingLog();
+	null_creations_left = 2;
+	InstanceBindingCallbacks callbacks;
+	callbacks.create_callback = create_binding_after_nulls;
+	callbacks.free_callback = free_binding_or_null;
+
+	Object *object = memnew(Object);
+	EXPECT_EQ(object->get_instance_binding(&token_a, &callbacks), nullptr);
+	EXPECT_EQ(object->get_instance_binding(&token_a, &callbacks), nullptr);
+	EXPECT_EQ(object->get_instance_binding(&token_b, &callbacks), &binding_b);
+	EXPECT_EQ(object->get_instance_binding(&token_a, &callbacks), &binding_a);
+	EXPECT_EQ(object->get_instance_binding(&token_a, nullptr), &binding_a);
+	EXPECT_EQ(binding_log.created, 4);
+	object->free_instance_binding(&token_a);
+	EXPECT_FALSE(object->has_instance_binding(&token_a));
+	EXPECT_EQ(object->get_instance_binding(&token_a, nullptr), nullptr);
+	memdelete(object);
+	EXPECT_EQ(binding_log.freed, (std::vector<std::string>{"a=1", "b=2"}));
+}
+
 TEST(ObjectInstanceBindingTest, ASecondInstalledFirstBindingIsRefused) {
 	binding_log = BindingLog();
 	InstanceBindingCallbacks callbacks;

@@ -219,7 +219,7 @@ TEST(HashMapTest, CopiesHaveTheSameEntriesInTheSameOrder) {
 	}
 	HashMap<int, String> copy(map);
 	EXPECT_EQ(keys_in_order(copy), keys_in_order(map));
-	EXPECT_GE(copy.get_capacity(), map.get_capacity());
+	EXPECT_GE(float(copy.get_capacity()) * 0.75f, float(map.size()));
 	HashMap<int, String> assigned;
 	assigned.insert(1000, "x");
 	assigned = map;
@@ -230,6 +230,36 @@ TEST(HashMapTest, CopiesHaveTheSameEntriesInTheSameOrder) {
 	}
 	assigned = assigned;
 	EXPECT_EQ(assigned.size(), map.size());
+}
+
+// A copy costs what the entries cost: a map that once held many entries
+// copies into a table sized for the few it holds now.
+TEST(HashMapTest, CopiesAreSizedToTheEntriesNotTheSourceCapacity) {
+	HashMap<int, int> map;
+	// Few enough for the expensive checks, which validate the whole table
+	// at each change.
+	for (int i = 0; i < 3000; i++) {
+		map.insert(i, i);
+	}
+	for (int i = 10; i < 3000; i++) {
+		map.erase(i);
+	}
+	HashMap<int, int> fresh;
+	for (int i = 0; i < 10; i++) {
+		fresh.insert(i, i);
+	}
+	HashMap<int, int> copy(map);
+	HashMap<int, int> assigned;
+	assigned = map;
+	for (const HashMap<int, int> *target : {&copy, &assigned}) {
+		EXPECT_EQ(target->get_capacity(), fresh.get_capacity());
+		EXPECT_EQ(keys_in_order(*target), keys_in_order(map));
+		EXPECT_TRUE(target->_validate());
+	}
+	HashMap<int, int> empty;
+	HashMap<int, int> empty_copy(empty);
+	EXPECT_TRUE(empty_copy.is_empty());
+	EXPECT_EQ(empty_copy.get_capacity(), empty.get_capacity());
 }
 
 TEST(HashMapTest, ElementsDoNotMoveWhenTheMapGrows) {

@@ -73,6 +73,38 @@ TEST(DictionaryTest, ReadOnlyDictionariesAnswerThroughTheScratchValue) {
 	EXPECT_EQ(capture.reports[0].message, "Dictionary is in read-only state.");
 }
 
+// Refused or not, the answer for an absent key is the default as the value
+// type converts it, the same as a writable dictionary would store.
+TEST(DictionaryTest, ReadOnlyGetOrAddAnswersTheValidatedDefault) {
+	struct Case {
+		Variant::Type key_type;
+		Variant::Type value_type;
+		Variant key;
+		Variant fallback;
+	};
+	const Case cases[] = {
+	    {Variant::STRING_NAME, Variant::INT, StringName("a"), -INFINITY},
+	    {Variant::STRING_NAME, Variant::INT, StringName("a"), 2.75},
+	    {Variant::INT, Variant::FLOAT, 1, 3},
+	    {Variant::NIL, Variant::STRING_NAME, "k", "name"},
+	};
+	for (const Case &c : cases) {
+		Dictionary writable = typed_dictionary(c.key_type, c.value_type);
+		const Variant stored = writable.get_or_add(c.key, c.fallback);
+		ASSERT_EQ(stored.get_type(), c.value_type);
+		Dictionary frozen = typed_dictionary(c.key_type, c.value_type);
+		frozen.make_read_only();
+		ErrorCapture capture;
+		const Variant answered = frozen.get_or_add(c.key, c.fallback);
+		EXPECT_EQ(answered.get_type(), c.value_type) << String(c.fallback).utf8().get_data();
+		EXPECT_EQ(answered, stored) << String(c.fallback).utf8().get_data();
+		EXPECT_TRUE(frozen.is_empty());
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].error, "Condition \"_p->read_only\" is true. Returning: value");
+		EXPECT_EQ(capture.reports[0].message, "Dictionary is in read-only state.");
+	}
+}
+
 TEST(DictionaryTest, GetOrAddStoresTheDefaultOnce) {
 	Dictionary dictionary;
 	dictionary["first"] = 1;

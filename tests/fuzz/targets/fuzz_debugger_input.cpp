@@ -70,10 +70,15 @@ void debugger_message(const uint8_t *p_data, size_t p_size) {
 		}
 		pos += length;
 	}
-	// The debugger names the process it runs in.
-	std::unique_ptr<TestOS> os;
+	// The debugger names the process it runs in. One OS object for the
+	// process, made once: making one takes over the report routes, so the
+	// routes in place (a silenced fuzzer's) are put back.
 	if (OS::get_singleton() == nullptr) {
-		os = std::make_unique<TestOS>();
+		const ErrorOSRouteFunc error_route = error_os_route;
+		const PrintOSRouteFunc print_route = print_os_route;
+		static std::unique_ptr<TestOS> os = std::make_unique<TestOS>();
+		error_os_route = error_route;
+		print_os_route = print_route;
 	}
 	EngineDebugger::register_uri_handler("fuzz://", make_message_peer);
 	EngineDebugger::initialize("fuzz://client", false, false, Vector<String>());

@@ -5,6 +5,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 #include "core/config/project_settings.h"
+#include "core/extension/vnextension_library_loader.h"
 #include "core/io/config_file.h"
 #include "core/io/http_client_tcp.h"
 #include "core/io/ip_address.h"
@@ -12,21 +13,12 @@
 #include "core/io/resource_format_binary.h"
 #include "core/io/resource_importer.h"
 #include "core/object/class_db.h"
+#include "core/os/os.h"
 #include "core/string/translation_po.h"
-#include "core/extension/vnextension_library_loader.h"
 
 #include <cstring>
 
 namespace fuzz {
-
-static void register_resource_classes() {
-	if (!ClassDB::class_exists(StringName("Resource"))) {
-		ClassDB::register_class<Resource>();
-	}
-	if (!ClassDB::class_exists(StringName("MissingResource"))) {
-		ClassDB::register_class<MissingResource>();
-	}
-}
 
 void resource_binary(const uint8_t *p_data, size_t p_size) {
 	register_resource_classes();
@@ -106,6 +98,13 @@ void extension_config(const uint8_t *p_data, size_t p_size) {
 	if (config->load(file) == OK) {
 		(void)VNExtensionLibraryLoader::find_extension_library(file, config, no_feature);
 		(void)VNExtensionLibraryLoader::collect_library_dependencies(file, config, no_feature);
+	}
+	// The full reading with the version checks. Without an OS object the
+	// loader stops before opening any library, so no code of the input runs.
+	if (OS::get_singleton() == nullptr) {
+		Ref<VNExtensionLibraryLoader> loader = Ref<VNExtensionLibraryLoader>::instantiate();
+		(void)loader->open_library(file);
+		loader->close_library();
 	}
 }
 

@@ -27,6 +27,8 @@ void variant_text(const uint8_t *p_data, size_t p_size) {
 	}
 	// The first byte picks values or tags and assignments, as resource and
 	// settings files hold them.
+	// Object() forms build the registered resource classes.
+	register_resource_classes();
 	VariantParser::StreamString stream;
 	stream.text = text_of(p_data + 1, p_size - 1);
 	String message;
@@ -38,6 +40,7 @@ void variant_text(const uint8_t *p_data, size_t p_size) {
 			String key;
 			Variant value;
 			err = VariantParser::read_tag_or_assignment(&stream, line, message, tag, key, value, nullptr, (p_data[0] & 2) != 0);
+			free_plain_objects(value);
 		} else {
 			Variant value;
 			err = VariantParser::read_stream_value(&stream, value, message, line);
@@ -45,6 +48,7 @@ void variant_text(const uint8_t *p_data, size_t p_size) {
 				String written;
 				VariantWriter::write_into_string(value, written);
 			}
+			free_plain_objects(value);
 		}
 		if (err != OK) {
 			break;
