@@ -9,6 +9,7 @@
 #include "core/string/vformat.h"
 #include "drivers/windows/dir_access_windows.h"
 #include "drivers/windows/file_access_windows.h"
+#include "drivers/windows/file_access_windows_pipe.h"
 #include "drivers/windows/thread_naming_windows.h"
 #include "platform/windows/windows_terminal_logger.h"
 
@@ -108,6 +109,7 @@ void OS_Windows::initialize() {
 	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_RESOURCES);
 	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_USERDATA);
 	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_FILESYSTEM);
+	FileAccess::make_default<FileAccessWindowsPipe>(FileAccess::ACCESS_PIPE);
 
 	LARGE_INTEGER value;
 	QueryPerformanceFrequency(&value);
@@ -224,11 +226,6 @@ String OS_Windows::get_unique_id() const {
 bool OS_Windows::request_permission(const String &p_name) {
 	(void)p_name;
 	return true;
-}
-
-void OS_Windows::vibrate_handheld(int p_duration_ms, float p_amplitude) {
-	(void)p_duration_ms;
-	(void)p_amplitude;
 }
 
 void OS_Windows::_fill_encodings() {

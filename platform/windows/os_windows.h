@@ -16,6 +16,7 @@ public:
 	// A child process started by the process operations, or the running one.
 	struct ProcessEntry {
 		void *process = nullptr; // process handle
+		void *thread = nullptr;  // primary thread handle
 		int64_t pid = 0;
 		bool running = true;
 		uint32_t exit_code = 0xFFFFFFFF;
@@ -101,6 +102,7 @@ public:
 	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool p_optional = false) override;
 
 	// -- processes --
+	Dictionary execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking = true) override;
 	Error execute(const String &p_path, const Vector<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool read_stderr = false, BinaryMutex *p_pipe_mutex = nullptr, bool p_open_console = false) override;
 	Error create_process(const String &p_path, const Vector<String> &p_arguments, int64_t *r_child_id = nullptr, bool p_open_console = false) override;
 	Error create_instance(const Vector<String> &p_arguments, int64_t *r_child_id = nullptr) override;
