@@ -10,6 +10,8 @@
 #include "drivers/windows/dir_access_windows.h"
 #include "drivers/windows/file_access_windows.h"
 #include "drivers/windows/file_access_windows_pipe.h"
+#include "drivers/windows/ip_windows.h"
+#include "drivers/windows/net_socket_winsock.h"
 #include "drivers/windows/thread_naming_windows.h"
 #include "platform/windows/windows_terminal_logger.h"
 
@@ -111,6 +113,8 @@ void OS_Windows::initialize() {
 	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_FILESYSTEM);
 	FileAccess::make_default<FileAccessWindowsPipe>(FileAccess::ACCESS_PIPE);
 
+	NetSocketWinSock::make_default();
+
 	LARGE_INTEGER value;
 	QueryPerformanceFrequency(&value);
 	counter_frequency = value.QuadPart;
@@ -134,6 +138,7 @@ void OS_Windows::initialize() {
 	current.pid = GetCurrentProcessId();
 	process_table->insert(current.pid, current);
 
+	IPWindows::make_default();
 	main_loop = nullptr;
 
 	// No DirectWrite here: system font queries answer nothing found.
@@ -173,6 +178,7 @@ void OS_Windows::finalize_core() {
 		memdelete(process_table);
 		process_table = nullptr;
 	}
+	NetSocketWinSock::cleanup();
 }
 
 static BOOL console_ctrl_handler(DWORD p_event) {
