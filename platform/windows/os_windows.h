@@ -95,6 +95,12 @@ public:
 	Vector<String> get_platform_cmdline_args() const override { return Vector<String>(); }
 	String get_unique_id() const override;
 
+	// -- encodings: names looked up in any letter case --
+	String multibyte_to_string(const String &p_encoding, const PackedByteArray &p_array) const override;
+	PackedByteArray string_to_multibyte(const String &p_encoding, const String &p_string) const override;
+	bool has_encoding(const String &p_encoding) const { return encodings.has(p_encoding.to_upper()); }
+	int get_encoding_count() const { return int(encodings.size()); }
+
 	// -- dynamic libraries and alerts --
 	void alert(const String &p_alert, const String &p_title = "ALERT!") override;
 	Error open_dynamic_library(const String &p_path, void *&p_library_handle, DynamicLibraryOptions *p_options = nullptr) override;
@@ -129,6 +135,9 @@ public:
 	String get_user_data_dir(const String &p_user_dir) const override;
 	using OS::get_user_data_dir;
 	bool is_userfs_persistent() const override { return true; }
+	// The file offset of the "pck" section of the executable; 0 without one.
+	uint64_t get_embedded_pck_offset() const override;
+	static uint64_t find_pe_pack_offset(const String &p_path);
 
 	bool request_permission(const String &p_name) override;
 	bool request_permissions() override { return true; }
