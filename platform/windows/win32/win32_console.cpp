@@ -68,9 +68,12 @@ std::u16string &command_line() {
 					exe[n] = 0;
 					arg = exe;
 				}
-				result += u"\"" + to_windows_path(arg) + u"\"";
+				result += u'"';
+				result += to_windows_path(arg);
+				result += u'"';
 			} else {
-				result += u" " + quote_argument(utf8_to_utf16(arg));
+				result += u' ';
+				result += quote_argument(utf8_to_utf16(arg));
 			}
 			first = false;
 			start = end + 1;
@@ -566,11 +569,13 @@ BOOL SetConsoleTextAttribute(HANDLE p_console, WORD p_attributes) {
 	} else {
 		const unsigned fg = p_attributes & 0xF;
 		const unsigned bg = (p_attributes >> 4) & 0xF;
-		sequence = "\x1b[0;" + std::to_string(((fg & 8) ? 90 : 30) + ansi(fg & 7));
+		char text[32];
 		if (bg) {
-			sequence += ";" + std::to_string(((bg & 8) ? 100 : 40) + ansi(bg & 7));
+			snprintf(text, sizeof(text), "\x1b[0;%d;%dm", ((fg & 8) ? 90 : 30) + ansi(fg & 7), ((bg & 8) ? 100 : 40) + ansi(bg & 7));
+		} else {
+			snprintf(text, sizeof(text), "\x1b[0;%dm", ((fg & 8) ? 90 : 30) + ansi(fg & 7));
 		}
-		sequence += "m";
+		sequence = text;
 	}
 	const ssize_t n = write(fd, sequence.data(), sequence.size());
 	return n == ssize_t(sequence.size()) ? TRUE : FALSE;

@@ -531,7 +531,7 @@ HANDLE FindFirstFileExW(LPCWSTR p_pattern, FINDEX_INFO_LEVELS p_level, LPVOID r_
 	std::string dir = slash == std::string::npos ? "." : pattern_path.substr(0, slash);
 	const std::string pattern = slash == std::string::npos ? pattern_path : pattern_path.substr(slash + 1);
 	if (dir.empty()) {
-		dir = "/";
+		dir.assign(1, '/');
 	}
 	DIR *listing = opendir(dir.c_str());
 	if (listing == nullptr) {
@@ -549,8 +549,11 @@ HANDLE FindFirstFileExW(LPCWSTR p_pattern, FINDEX_INFO_LEVELS p_level, LPVOID r_
 	std::sort(names.begin(), names.end());
 	// NTFS lists "." and ".." first, except at the root of a volume.
 	if (dir != "/" && wildcard_match(pattern.c_str(), ".")) {
-		names.insert(names.begin(), "..");
-		names.insert(names.begin(), ".");
+		std::vector<std::string> ordered(2);
+		ordered[0].assign(1, '.');
+		ordered[1].assign(2, '.');
+		ordered.insert(ordered.end(), names.begin(), names.end());
+		names.swap(ordered);
 	}
 	FindObject *find = new FindObject;
 	for (const std::string &name : names) {

@@ -115,6 +115,21 @@ TEST(OSWindowsProcessTest, StartedChildrenAreTrackedUntilKilled) {
 	EXPECT_FALSE(os->is_process_running(999999999));
 }
 
+// Reads exactly p_length bytes from a blocking pipe: a pipe read returns
+// what has arrived so far.
+static std::string read_exactly(const Ref<FileAccess> &p_pipe, int p_length) {
+	std::string out;
+	uint8_t buffer[64];
+	while (int(out.size()) < p_length) {
+		const int64_t n = p_pipe->get_buffer(buffer, uint64_t(p_length - int(out.size())));
+		if (n <= 0) {
+			break;
+		}
+		out.append((const char *)buffer, size_t(n));
+	}
+	return out;
+}
+
 TEST(OSWindowsProcessTest, PipesConnectToTheChildStreams) {
 	Dictionary pipes = os->execute_with_pipe("python3", args({"-c", "import sys; line = sys.stdin.readline(); print(line.upper(), end=''); print('err', file=sys.stderr)"}));
 	ASSERT_FALSE(pipes.is_empty());
@@ -124,11 +139,8 @@ TEST(OSWindowsProcessTest, PipesConnectToTheChildStreams) {
 	ASSERT_TRUE(io.is_valid() && err.is_valid());
 	io->store_string("hello\n");
 	EXPECT_EQ(io->get_error(), OK);
-	uint8_t buffer[6] = {};
-	EXPECT_EQ(io->get_buffer(buffer, 6), 6);
-	EXPECT_EQ(std::string((const char *)buffer, 6), "HELLO\n");
-	EXPECT_EQ(err->get_buffer(buffer, 4), 4);
-	EXPECT_EQ(std::string((const char *)buffer, 4), "err\n");
+	EXPECT_EQ(read_exactly(io, 6), "HELLO\n");
+	EXPECT_EQ(read_exactly(err, 4), "err\n");
 	ErrorCapture capture;
 	EXPECT_FALSE(err->store_8(1)); // no write end
 	ASSERT_EQ(capture.reports.size(), 1u);
