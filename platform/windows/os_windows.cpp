@@ -225,10 +225,6 @@ String OS_Windows::get_version() const {
 	return vformat("%d.%d.%d", int64_t(info.dwMajorVersion), int64_t(info.dwMinorVersion), int64_t(info.dwBuildNumber));
 }
 
-String OS_Windows::get_unique_id() const {
-	return String();
-}
-
 bool OS_Windows::request_permission(const String &p_name) {
 	(void)p_name;
 	return true;

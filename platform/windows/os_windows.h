@@ -94,6 +94,11 @@ public:
 	Vector<String> get_cmdline_args() const override { return OS::get_cmdline_args(); }
 	Vector<String> get_platform_cmdline_args() const override { return Vector<String>(); }
 	String get_unique_id() const override;
+	String get_model_name() const override;
+	String get_processor_name() const override;
+	Dictionary get_memory_info() const override;
+	// The distribution's CA bundle as concatenated PEM text.
+	String get_system_ca_certificates() override;
 
 	// -- encodings: names looked up in any letter case --
 	String multibyte_to_string(const String &p_encoding, const PackedByteArray &p_array) const override;
