@@ -211,6 +211,23 @@ int64_t FileAccessWindows::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	return int64_t(read);
 }
 
+uint8_t FileAccessWindows::get_8() const {
+	ERR_FAIL_NULL_V(f, 0);
+	if (flags == READ_WRITE || flags == WRITE_READ) {
+		if (prev_op == PREV_OP_WRITE) {
+			fflush(f);
+		}
+		prev_op = PREV_OP_READ;
+	}
+	// One thread uses an object at a time: the stream lock is not needed.
+	const int c = getc_unlocked(f);
+	if (c == EOF) {
+		check_errors_read();
+		return 0;
+	}
+	return uint8_t(c);
+}
+
 bool FileAccessWindows::store_buffer(const uint8_t *p_src, uint64_t p_length) {
 	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
 	ERR_FAIL_NULL_V(f, false);

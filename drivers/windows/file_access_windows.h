@@ -58,6 +58,8 @@ public:
 	bool eof_reached() const override;
 
 	int64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
+	// One byte straight from the stream's buffer: the hot path of byte-wise readers.
+	uint8_t get_8() const override;
 	Error get_error() const override { return last_error; }
 	Error resize(int64_t p_length) override;
 	void flush() override;

@@ -29,3 +29,15 @@ String windows_long_path(const String &p_path, const String &p_base) {
 	}
 	return "\\\\?\\" + path;
 }
+
+String make_windows_path(const String &p_path) {
+	String path = p_path;
+	if (!path.is_absolute_path()) {
+		path = windows_to_engine_path(windows_current_directory()).path_join(path);
+	}
+	path = path.simplify_path().replace("/", "\\");
+	if (path.length() + 1 >= 260 && !path.is_network_share_path() && !path.begins_with("\\\\?\\")) {
+		path = "\\\\?\\" + path;
+	}
+	return path;
+}

@@ -11,6 +11,10 @@ String windows_current_directory();
 // directory, simplified, with backslashes and the "\\?\" long-path prefix;
 // network shares and already prefixed paths keep their two backslashes.
 String windows_long_path(const String &p_path, const String &p_base = String());
+// The form the OS object hands paths to Windows in: absolute, simplified,
+// backslashes, and the long-path prefix from 259 characters on (network
+// shares never get it).
+String make_windows_path(const String &p_path);
 // A system path in engine form: no "\\?\", "/" separators.
 String windows_to_engine_path(const String &p_path);
 // The UTF-16 text for a system call; an empty String gives "" rather than null.

@@ -9,6 +9,9 @@
 #include "core/string/vformat.h"
 #include "drivers/windows/dir_access_windows.h"
 #include "drivers/windows/file_access_windows.h"
+#include "drivers/windows/file_access_windows_pipe.h"
+#include "drivers/windows/ip_windows.h"
+#include "drivers/windows/net_socket_winsock.h"
 #include "drivers/windows/thread_naming_windows.h"
 #include "platform/windows/windows_terminal_logger.h"
 
@@ -108,6 +111,9 @@ void OS_Windows::initialize() {
 	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_RESOURCES);
 	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_USERDATA);
 	DirAccess::make_default<DirAccessWindows>(DirAccess::ACCESS_FILESYSTEM);
+	FileAccess::make_default<FileAccessWindowsPipe>(FileAccess::ACCESS_PIPE);
+
+	NetSocketWinSock::make_default();
 
 	LARGE_INTEGER value;
 	QueryPerformanceFrequency(&value);
@@ -132,6 +138,7 @@ void OS_Windows::initialize() {
 	current.pid = GetCurrentProcessId();
 	process_table->insert(current.pid, current);
 
+	IPWindows::make_default();
 	main_loop = nullptr;
 
 	// No DirectWrite here: system font queries answer nothing found.
@@ -171,6 +178,7 @@ void OS_Windows::finalize_core() {
 		memdelete(process_table);
 		process_table = nullptr;
 	}
+	NetSocketWinSock::cleanup();
 }
 
 static BOOL console_ctrl_handler(DWORD p_event) {
@@ -217,18 +225,9 @@ String OS_Windows::get_version() const {
 	return vformat("%d.%d.%d", int64_t(info.dwMajorVersion), int64_t(info.dwMinorVersion), int64_t(info.dwBuildNumber));
 }
 
-String OS_Windows::get_unique_id() const {
-	return String();
-}
-
 bool OS_Windows::request_permission(const String &p_name) {
 	(void)p_name;
 	return true;
-}
-
-void OS_Windows::vibrate_handheld(int p_duration_ms, float p_amplitude) {
-	(void)p_duration_ms;
-	(void)p_amplitude;
 }
 
 void OS_Windows::_fill_encodings() {
@@ -237,38 +236,45 @@ void OS_Windows::_fill_encodings() {
 		uint32_t code_page;
 	};
 	static const Entry entries[] = {
-	    {"ascii", 20127},
-	    {"us-ascii", 20127},
-	    {"utf-8", 65001},
-	    {"utf8", 65001},
-	    {"windows-1250", 1250},
-	    {"windows-1251", 1251},
-	    {"windows-1252", 1252},
-	    {"cp1252", 1252},
-	    {"windows-1253", 1253},
-	    {"windows-1254", 1254},
-	    {"windows-1255", 1255},
-	    {"windows-1256", 1256},
-	    {"windows-1257", 1257},
-	    {"windows-1258", 1258},
-	    {"ibm437", 437},
-	    {"cp437", 437},
-	    {"ibm850", 850},
-	    {"cp866", 866},
-	    {"windows-874", 874},
-	    {"shift_jis", 932},
-	    {"gbk", 936},
-	    {"gb2312", 936},
-	    {"ks_c_5601-1987", 949},
-	    {"big5", 950},
-	    {"koi8-r", 20866},
-	    {"euc-jp", 51932},
-	    {"iso-8859-1", 28591},
-	    {"iso-8859-2", 28592},
-	    {"iso-8859-15", 28605},
-	    {"gb18030", 54936},
+#include "platform/windows/os_windows_encodings.gen.inc"
 	};
 	for (const Entry &entry : entries) {
-		encodings[String(entry.name)] = entry.code_page;
+		encodings[String(entry.name).to_upper()] = entry.code_page;
 	}
+}
+
+String OS_Windows::multibyte_to_string(const String &p_encoding, const PackedByteArray &p_array) const {
+	const uint32_t *encoding = encodings.getptr(p_encoding.to_upper());
+	ERR_FAIL_NULL_V_MSG(encoding, String(), "Conversion failed: Unknown encoding");
+	const int total_wchars = MultiByteToWideChar(*encoding, 0, (const char *)p_array.ptr(), int(p_array.size()), nullptr, 0);
+	if (total_wchars == 0) {
+		ERR_FAIL_V_MSG(String(), vformat("Conversion failed: %s", format_system_error(GetLastError())));
+	}
+	Char16String wide;
+	wide.resize(total_wchars + 1);
+	if (MultiByteToWideChar(*encoding, 0, (const char *)p_array.ptr(), int(p_array.size()), (LPWSTR)wide.ptrw(), total_wchars) == 0) {
+		ERR_FAIL_V_MSG(String(), vformat("Conversion failed: %s", format_system_error(GetLastError())));
+	}
+	String result;
+	result.parse_utf16(wide.get_data(), total_wchars);
+	return result;
+}
+
+PackedByteArray OS_Windows::string_to_multibyte(const String &p_encoding, const String &p_string) const {
+	const uint32_t *encoding = encodings.getptr(p_encoding.to_upper());
+	ERR_FAIL_NULL_V_MSG(encoding, PackedByteArray(), "Conversion failed: Unknown encoding");
+	const Char16String wide = p_string.utf16();
+	const char16_t empty = 0;
+	const char16_t *text = wide.length() ? wide.get_data() : &empty;
+	const int length = wide.length() + 1; // the terminating NUL too
+	const int total_mbchars = WideCharToMultiByte(*encoding, 0, (LPCWSTR)text, length, nullptr, 0, nullptr, nullptr);
+	if (total_mbchars == 0) {
+		ERR_FAIL_V_MSG(PackedByteArray(), vformat("Conversion failed: %s", format_system_error(GetLastError())));
+	}
+	PackedByteArray bytes;
+	bytes.resize(total_mbchars);
+	if (WideCharToMultiByte(*encoding, 0, (LPCWSTR)text, length, (LPSTR)bytes.ptrw(), total_mbchars, nullptr, nullptr) == 0) {
+		ERR_FAIL_V_MSG(PackedByteArray(), vformat("Conversion failed: %s", format_system_error(GetLastError())));
+	}
+	return bytes;
 }

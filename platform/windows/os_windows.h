@@ -16,6 +16,7 @@ public:
 	// A child process started by the process operations, or the running one.
 	struct ProcessEntry {
 		void *process = nullptr; // process handle
+		void *thread = nullptr;  // primary thread handle
 		int64_t pid = 0;
 		bool running = true;
 		uint32_t exit_code = 0xFFFFFFFF;
@@ -93,6 +94,17 @@ public:
 	Vector<String> get_cmdline_args() const override { return OS::get_cmdline_args(); }
 	Vector<String> get_platform_cmdline_args() const override { return Vector<String>(); }
 	String get_unique_id() const override;
+	String get_model_name() const override;
+	String get_processor_name() const override;
+	Dictionary get_memory_info() const override;
+	// The distribution's CA bundle as concatenated PEM text.
+	String get_system_ca_certificates() override;
+
+	// -- encodings: names looked up in any letter case --
+	String multibyte_to_string(const String &p_encoding, const PackedByteArray &p_array) const override;
+	PackedByteArray string_to_multibyte(const String &p_encoding, const String &p_string) const override;
+	bool has_encoding(const String &p_encoding) const { return encodings.has(p_encoding.to_upper()); }
+	int get_encoding_count() const { return int(encodings.size()); }
 
 	// -- dynamic libraries and alerts --
 	void alert(const String &p_alert, const String &p_title = "ALERT!") override;
@@ -101,6 +113,7 @@ public:
 	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool p_optional = false) override;
 
 	// -- processes --
+	Dictionary execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking = true) override;
 	Error execute(const String &p_path, const Vector<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool read_stderr = false, BinaryMutex *p_pipe_mutex = nullptr, bool p_open_console = false) override;
 	Error create_process(const String &p_path, const Vector<String> &p_arguments, int64_t *r_child_id = nullptr, bool p_open_console = false) override;
 	Error create_instance(const Vector<String> &p_arguments, int64_t *r_child_id = nullptr) override;
@@ -127,6 +140,9 @@ public:
 	String get_user_data_dir(const String &p_user_dir) const override;
 	using OS::get_user_data_dir;
 	bool is_userfs_persistent() const override { return true; }
+	// The file offset of the "pck" section of the executable; 0 without one.
+	uint64_t get_embedded_pck_offset() const override;
+	static uint64_t find_pe_pack_offset(const String &p_path);
 
 	bool request_permission(const String &p_name) override;
 	bool request_permissions() override { return true; }

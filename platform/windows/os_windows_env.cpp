@@ -222,3 +222,38 @@ String format_system_error(uint32_t p_code) {
 	}
 	return text.remove_chars("\r\n");
 }
+
+uint64_t OS_Windows::find_pe_pack_offset(const String &p_path) {
+	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ);
+	if (f.is_null()) {
+		return 0;
+	}
+	f->seek(0x3C);
+	const uint32_t pe_pos = f->get_32();
+	f->seek(pe_pos);
+	if (f->get_32() != 0x00004550) {
+		return 0; // not a PE image (an ELF executable here): no pack section
+	}
+	const uint64_t header = f->get_position();
+	f->seek(header + 2);
+	const uint32_t num_sections = f->get_16();
+	f->seek(header + 16);
+	const uint32_t opt_header_size = f->get_16();
+	f->seek(f->get_position() + opt_header_size + 2);
+	const uint64_t section_table = f->get_position();
+	for (uint32_t i = 0; i < num_sections; i++) {
+		f->seek(section_table + uint64_t(i) * 40);
+		uint8_t section_name[9];
+		f->get_buffer(section_name, 8);
+		section_name[8] = 0;
+		if (section_name[0] == 'p' && section_name[1] == 'c' && section_name[2] == 'k' && section_name[3] == 0) {
+			f->seek(section_table + uint64_t(i) * 40 + 20);
+			return f->get_32();
+		}
+	}
+	return 0;
+}
+
+uint64_t OS_Windows::get_embedded_pck_offset() const {
+	return find_pe_pack_offset(get_executable_path());
+}

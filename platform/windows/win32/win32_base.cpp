@@ -221,7 +221,7 @@ bool to_posix_path(const WCHAR *p_path, std::string &r_path) {
 		if (path.empty() || path[0] != '/') {
 			// "C:x" is relative to the drive's current directory; here C: has
 			// one, the root.
-			path.insert(0, "/");
+			path.insert(path.begin(), '/');
 		}
 	}
 	if (path.empty()) {

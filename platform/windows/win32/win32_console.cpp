@@ -68,9 +68,12 @@ std::u16string &command_line() {
 					exe[n] = 0;
 					arg = exe;
 				}
-				result += u"\"" + to_windows_path(arg) + u"\"";
+				result += u'"';
+				result += to_windows_path(arg);
+				result += u'"';
 			} else {
-				result += u" " + quote_argument(utf8_to_utf16(arg));
+				result += u' ';
+				result += quote_argument(utf8_to_utf16(arg));
 			}
 			first = false;
 			start = end + 1;
@@ -117,60 +120,62 @@ int handle_fd(HANDLE p_handle) {
 	return static_cast<Object *>(p_handle)->fd;
 }
 
-const char *iconv_name(UINT p_code_page) {
+// The iconv name of a Windows code page; most are "CP" and the number.
+std::string iconv_name(UINT p_code_page) {
 	switch (p_code_page) {
-	case 437:
-		return "CP437";
-	case 850:
-		return "CP850";
-	case 866:
-		return "CP866";
-	case 874:
-		return "CP874";
 	case 932:
 		return "SHIFT_JIS";
 	case 936:
 		return "GBK";
-	case 949:
-		return "CP949";
 	case 950:
 		return "BIG5";
-	case 1250:
-		return "CP1250";
-	case 1251:
-		return "CP1251";
-	case 1252:
-		return "CP1252";
-	case 1253:
-		return "CP1253";
-	case 1254:
-		return "CP1254";
-	case 1255:
-		return "CP1255";
-	case 1256:
-		return "CP1256";
-	case 1257:
-		return "CP1257";
-	case 1258:
-		return "CP1258";
+	case 1200:
+		return "UTF-16LE";
+	case 1201:
+		return "UTF-16BE";
+	case 1361:
+		return "JOHAB";
+	case 10000:
+		return "MACINTOSH";
 	case 20127:
 		return "ASCII";
 	case 20866:
 		return "KOI8-R";
+	case 21866:
+		return "KOI8-U";
 	case 20932:
 	case 51932:
 		return "EUC-JP";
-	case 28591:
-		return "ISO-8859-1";
-	case 28592:
-		return "ISO-8859-2";
-	case 28605:
-		return "ISO-8859-15";
+	case 50220:
+	case 50221:
+	case 50222:
+		return "ISO-2022-JP";
+	case 50225:
+		return "ISO-2022-KR";
+	case 51936:
+		return "EUC-CN";
+	case 51949:
+		return "EUC-KR";
+	case 52936:
+		return "HZ";
 	case 54936:
 		return "GB18030";
+	case 65000:
+		return "UTF-7";
+	case 28603:
+		return "ISO-8859-13";
+	case 28605:
+		return "ISO-8859-15";
 	default:
-		return nullptr;
+		break;
 	}
+	if (p_code_page >= 28591 && p_code_page <= 28599) {
+		return "ISO-8859-" + std::to_string(p_code_page - 28590);
+	}
+	if (p_code_page >= 37 && p_code_page <= 1258) {
+		return "CP" + std::to_string(p_code_page);
+	}
+	return std::string();
 }
 
 // Converts through iconv; false when the code page is unknown or the input
@@ -378,12 +383,12 @@ int WideCharToMultiByte(UINT p_code_page, DWORD p_flags, LPCWSTR p_wide, int p_w
 	if (is_utf8_page(p_code_page)) {
 		out = utf16_to_utf8(p_wide, ptrdiff_t(length));
 	} else {
-		const char *name = iconv_name(p_code_page);
-		if (name == nullptr) {
+		const std::string name = iconv_name(p_code_page);
+		if (name.empty()) {
 			SetLastError(ERROR_INVALID_PARAMETER);
 			return 0;
 		}
-		if (!convert("UTF-16LE", name, reinterpret_cast<const char *>(p_wide), length * sizeof(WCHAR), out)) {
+		if (!convert("UTF-16LE", name.c_str(), reinterpret_cast<const char *>(p_wide), length * sizeof(WCHAR), out)) {
 			return 0;
 		}
 	}
@@ -404,6 +409,10 @@ int MultiByteToWideChar(UINT p_code_page, DWORD p_flags, LPCSTR p_bytes, int p_l
 		return 0;
 	}
 	const size_t length = p_length < 0 ? strlen(p_bytes) + 1 : size_t(p_length);
+	if (length == 0) {
+		SetLastError(ERROR_INVALID_PARAMETER);
+		return 0;
+	}
 	std::u16string out;
 	if (is_utf8_page(p_code_page)) {
 		if ((p_flags & MB_ERR_INVALID_CHARS) && !valid_utf8(p_bytes, length)) {
@@ -412,13 +421,13 @@ int MultiByteToWideChar(UINT p_code_page, DWORD p_flags, LPCSTR p_bytes, int p_l
 		}
 		out = utf8_to_utf16(std::string(p_bytes, length));
 	} else {
-		const char *name = iconv_name(p_code_page);
-		if (name == nullptr) {
+		const std::string name = iconv_name(p_code_page);
+		if (name.empty()) {
 			SetLastError(ERROR_INVALID_PARAMETER);
 			return 0;
 		}
 		std::string bytes;
-		if (!convert(name, "UTF-16LE", p_bytes, length, bytes)) {
+		if (!convert(name.c_str(), "UTF-16LE", p_bytes, length, bytes)) {
 			return 0;
 		}
 		out.assign(reinterpret_cast<const char16_t *>(bytes.data()), bytes.size() / 2);
@@ -560,11 +569,13 @@ BOOL SetConsoleTextAttribute(HANDLE p_console, WORD p_attributes) {
 	} else {
 		const unsigned fg = p_attributes & 0xF;
 		const unsigned bg = (p_attributes >> 4) & 0xF;
-		sequence = "\x1b[0;" + std::to_string(((fg & 8) ? 90 : 30) + ansi(fg & 7));
+		char text[32];
 		if (bg) {
-			sequence += ";" + std::to_string(((bg & 8) ? 100 : 40) + ansi(bg & 7));
+			snprintf(text, sizeof(text), "\x1b[0;%d;%dm", ((fg & 8) ? 90 : 30) + ansi(fg & 7), ((bg & 8) ? 100 : 40) + ansi(bg & 7));
+		} else {
+			snprintf(text, sizeof(text), "\x1b[0;%dm", ((fg & 8) ? 90 : 30) + ansi(fg & 7));
 		}
-		sequence += "m";
+		sequence = text;
 	}
 	const ssize_t n = write(fd, sequence.data(), sequence.size());
 	return n == ssize_t(sequence.size()) ? TRUE : FALSE;

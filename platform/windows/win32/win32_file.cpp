@@ -1,5 +1,6 @@
 #include "platform/windows/win32/win32_file.h"
 #include "platform/windows/win32/win32_internal.h"
+#include "platform/windows/win32/win32_pipe.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -116,6 +117,9 @@ bool fill_find_data(const std::string &p_dir, const std::string &p_name, WIN32_F
 HANDLE CreateFileW(LPCWSTR p_name, DWORD p_access, DWORD p_share, SECURITY_ATTRIBUTES *p_security, DWORD p_creation, DWORD p_flags, HANDLE p_template) {
 	(void)p_share; // sharing is not enforced between handles here
 	(void)p_template;
+	if (is_pipe_name(p_name)) {
+		return connect_named_pipe(p_name);
+	}
 	std::string path;
 	if (!posix_path(p_name, path)) {
 		return INVALID_HANDLE_VALUE;
@@ -187,8 +191,10 @@ static Object *io_object(HANDLE p_handle) {
 		return nullptr;
 	}
 	Object *object = static_cast<Object *>(p_handle);
-	if (object->fd < 0) {
-		SetLastError(ERROR_INVALID_HANDLE);
+	if (!object->prepare_io()) {
+		if (object->fd < 0 && GetLastError() == ERROR_SUCCESS) {
+			SetLastError(ERROR_INVALID_HANDLE);
+		}
 		return nullptr;
 	}
 	return object;
@@ -208,7 +214,11 @@ BOOL ReadFile(HANDLE p_file, LPVOID r_buffer, DWORD p_to_read, LPDWORD r_read, L
 		n = read(object->fd, r_buffer, p_to_read);
 	} while (n < 0 && errno == EINTR);
 	if (n < 0) {
-		set_error_from_errno(errno);
+		if (errno == EAGAIN) {
+			SetLastError(ERROR_NO_DATA); // a pipe in no-wait mode with nothing waiting
+		} else {
+			set_error_from_errno(errno);
+		}
 		return FALSE;
 	}
 	if (n == 0 && p_to_read > 0 && object->kind == Object::KIND_PIPE) {
@@ -521,7 +531,7 @@ HANDLE FindFirstFileExW(LPCWSTR p_pattern, FINDEX_INFO_LEVELS p_level, LPVOID r_
 	std::string dir = slash == std::string::npos ? "." : pattern_path.substr(0, slash);
 	const std::string pattern = slash == std::string::npos ? pattern_path : pattern_path.substr(slash + 1);
 	if (dir.empty()) {
-		dir = "/";
+		dir.assign(1, '/');
 	}
 	DIR *listing = opendir(dir.c_str());
 	if (listing == nullptr) {
@@ -539,8 +549,11 @@ HANDLE FindFirstFileExW(LPCWSTR p_pattern, FINDEX_INFO_LEVELS p_level, LPVOID r_
 	std::sort(names.begin(), names.end());
 	// NTFS lists "." and ".." first, except at the root of a volume.
 	if (dir != "/" && wildcard_match(pattern.c_str(), ".")) {
-		names.insert(names.begin(), "..");
-		names.insert(names.begin(), ".");
+		std::vector<std::string> ordered(2);
+		ordered[0].assign(1, '.');
+		ordered[1].assign(2, '.');
+		ordered.insert(ordered.end(), names.begin(), names.end());
+		names.swap(ordered);
 	}
 	FindObject *find = new FindObject;
 	for (const std::string &name : names) {

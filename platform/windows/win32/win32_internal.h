@@ -28,11 +28,15 @@ struct Object {
 	int fd = -1;
 	bool persistent = false; // standard handles: CloseHandle leaves them open
 	bool inheritable = false;
+	bool named_pipe = false; // a NamedPipeObject of the pipe family
 
 	explicit Object(Kind p_kind)
 	    : kind(p_kind) {}
 	// WaitForSingleObject on this object; WAIT_FAILED when it cannot be waited on.
 	virtual DWORD wait(DWORD p_milliseconds);
+	// Makes fd usable for reading and writing (a named pipe's server end
+	// accepts its client here); false with the last error set when not.
+	virtual bool prepare_io() { return fd >= 0; }
 	virtual ~Object();
 };
 
@@ -55,6 +59,11 @@ DWORD copy_out(const std::u16string &p_text, WCHAR *r_buffer, DWORD p_capacity);
 bool to_posix_path(const WCHAR *p_path, std::string &r_path);
 // "/x/y" -> "C:\x\y".
 std::u16string to_windows_path(const std::string &p_path);
+
+// "\\.\pipe\..." names a named pipe: a Unix socket in a per-user folder.
+bool is_pipe_name(const WCHAR *p_name);
+// The client end of a named pipe (CreateFileW on a pipe name).
+HANDLE connect_named_pipe(const WCHAR *p_name);
 
 // Windows file times: 100-nanosecond units since 1601-01-01 UTC.
 uint64_t filetime_from_unix(int64_t p_seconds, int64_t p_nanoseconds);

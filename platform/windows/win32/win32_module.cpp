@@ -1,5 +1,6 @@
 #include "platform/windows/win32/win32_module.h"
 #include "platform/windows/win32/win32_internal.h"
+#include "platform/windows/win32/win32_registry.h"
 #include "platform/windows/win32/win32_system.h"
 
 #include <dlfcn.h>
@@ -37,6 +38,7 @@ struct BuiltinSymbol {
 const BuiltinSymbol builtin_symbols[] = {
     {"kernel32.dll", "SetThreadDescription", reinterpret_cast<void *>(&SetThreadDescription)},
     {"kernel32.dll", "GetThreadDescription", reinterpret_cast<void *>(&GetThreadDescription)},
+    {"kernel32.dll", "GetCurrentThreadStackLimits", reinterpret_cast<void *>(&GetCurrentThreadStackLimits)},
     {"ntdll.dll", "RtlGetVersion", reinterpret_cast<void *>(&RtlGetVersion)},
 };
 const char *const builtin_modules[] = {"kernel32.dll", "ntdll.dll"};

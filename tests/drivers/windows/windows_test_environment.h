@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,12 @@ inline OS_Windows *os = nullptr;
 class WindowsEnvironment : public testing::Environment {
 public:
 	void SetUp() override {
+		// The system's python3 first: a version manager's shim costs a second
+		// a call, and the peers here are run often.
+		const char *path = getenv("PATH");
+		if (access("/usr/bin/python3", X_OK) == 0) {
+			setenv("PATH", (std::string("/usr/bin:") + (path ? path : "")).c_str(), 1);
+		}
 		os = new OS_Windows(nullptr);
 		os->initialize();
 	}
