@@ -12,6 +12,7 @@
 #include "tests/core/io/test_file_access_posix.h"
 #include "tests/core/os/test_dynamic_library_os.h"
 #include "tests/core/os/test_os_fixture.h"
+#include "tests/servers/display/minimal_display_server.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +75,9 @@ public:
 	void alert(const String &p_alert, const String &) override { alerts.push_back(p_alert.utf8().get_data()); }
 };
 
-class CountingDisplayServer : public DisplayServer {
-	VNCLASS(CountingDisplayServer, DisplayServer);
-
+// Every display server provides the required operations; only event
+// processing is observed here.
+class CountingDisplayServer : public test_display_server::MinimalDisplayServer {
 public:
 	void process_events() override { journal.push_back("events"); }
 };
