@@ -14,12 +14,20 @@ public:
 
 	TypedArray() { set_typed(uint32_t(ELEMENT_TYPE), StringName(), Variant()); }
 	// Shares p_array, which the caller has typed already.
-	TypedArray(const Array &p_array) :
-			Array(p_array) {}
+	TypedArray(const Array &p_array)
+	    : Array(p_array) {}
 };
 
+// A general call may pass an untyped Array: the parameter receives a new
+// Array of the element type holding the same elements.
 template <typename T>
-struct MethodArg<TypedArray<T>> : MethodArg<Array> {};
+struct MethodArg<TypedArray<T>> : MethodArg<Array> {
+	static TypedArray<T> from_variant(const Variant &p_v) {
+		TypedArray<T> typed;
+		typed.assign(Array(p_v));
+		return typed;
+	}
+};
 
 template <typename T>
 struct IsTypedArray : std::false_type {};

@@ -52,7 +52,7 @@ RID CameraFeed::get_texture(CameraServer::FeedImage p_which) const {
 	return texture[p_which];
 }
 
-uint64_t CameraFeed::get_texture_tex_id(CameraServer::FeedImage p_which) const {
+uint64_t CameraFeed::get_texture_tex_id(CameraServer::FeedImage p_which) {
 	ERR_FAIL_INDEX_V(int(p_which), 2, 0);
 	// The native handle is the rendering server's; an empty slot has none.
 	return 0;
@@ -140,9 +140,8 @@ void CameraFeed::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_formats"), &CameraFeed::get_formats);
 	ClassDB::bind_method(D_METHOD("set_format", "index", "parameters"), &CameraFeed::set_format);
 
-	ClassDB::add_virtual_method(self, VirtualHook<bool()>::method_info("_activate_feed", false, false));
-	ClassDB::add_virtual_method(self, VirtualHook<void()>::method_info("_deactivate_feed", false, false));
-
+	// The activation hooks are found by name on the script or extension;
+	// the class lists no virtual methods.
 	ClassDB::add_signal(self, MethodInfo("frame_changed"));
 	ClassDB::add_signal(self, MethodInfo("format_changed"));
 

@@ -89,7 +89,7 @@ public:
 
 	// The handle of a texture slot (0 or 1); fixed for the feed's life.
 	RID get_texture(CameraServer::FeedImage p_which) const;
-	uint64_t get_texture_tex_id(CameraServer::FeedImage p_which) const;
+	uint64_t get_texture_tex_id(CameraServer::FeedImage p_which);
 
 	void set_rgb_image(const Ref<Image> &p_rgb_img);
 	void set_ycbcr_image(const Ref<Image> &p_ycbcr_img);

@@ -157,6 +157,36 @@ TEST_F(CameraServerTest, ScriptAPIAndFeedImageSlots) {
 	EXPECT_EQ(String(ClassDB::get_method("CameraFeed", "get_texture_tex_id")->get_argument_info(0).class_name), "CameraServer.FeedImage");
 }
 
+TEST_F(CameraServerTest, FeedScriptAPI) {
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("CameraFeed", &methods, true);
+	const char *expected[] = {"get_id", "is_active", "set_active", "get_name", "set_name", "get_position", "set_position", "get_transform", "set_transform", "set_rgb_image", "set_ycbcr_image", "set_ycbcr_images", "set_external", "get_texture_tex_id", "get_datatype", "get_formats", "set_format"};
+	std::vector<std::string> names;
+	for (const MethodInfo &info : methods) {
+		names.push_back(u8(info.name));
+		EXPECT_TRUE(info.default_arguments.is_empty()) << u8(info.name);
+	}
+	EXPECT_EQ(names, std::vector<std::string>(std::begin(expected), std::end(expected)));
+	const struct {
+		const char *name;
+		bool is_const;
+	} consts[] = {{"get_id", true}, {"get_datatype", true}, {"get_formats", true}, {"get_texture_tex_id", false}, {"set_format", false}};
+	for (const auto &c : consts) {
+		EXPECT_EQ(ClassDB::get_method("CameraFeed", c.name)->is_const(), c.is_const) << c.name;
+	}
+	EXPECT_EQ(String(ClassDB::get_method("CameraFeed", "get_position")->get_return_info().class_name), "CameraFeed.FeedPosition");
+	bool found = false;
+	EXPECT_EQ(ClassDB::get_integer_constant("CameraFeed", "FEED_EXTERNAL", &found), 4);
+	EXPECT_EQ(ClassDB::get_integer_constant("CameraFeed", "FEED_BACK", &found), 2);
+	EXPECT_TRUE(ClassDB::has_signal("CameraFeed", "frame_changed", true));
+	// Made by name, as scripts do.
+	Object *made = ClassDB::instantiate("CameraFeed");
+	ASSERT_NE(made, nullptr);
+	Ref<CameraFeed> feed;
+	feed.reference_ptr(Object::cast_to<CameraFeed>(made));
+	EXPECT_EQ(feed->get_name(), "???");
+}
+
 // --- Feeds.
 
 class ActivationFeed : public CameraFeed {
