@@ -17,6 +17,9 @@ SceneTree::SceneTree() {
 	}
 	root = memnew(Window);
 	root->set_name("root");
+	// The root cannot inherit its modes from anyone.
+	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
+	root->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
 	root->_set_tree(this);
 }
 

@@ -3,6 +3,7 @@
 // Helpers for scene tests: a node that logs what reaches it, and a tree
 // whose root lives for the test.
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
@@ -19,6 +20,23 @@ class LogNode : public Node {
 
 public:
 	std::vector<std::string> *log = nullptr;
+
+	// Logs the node's own tree signals as "<name>:<signal>".
+	void watch_signals() {
+		connect("tree_entered", callable_mp(this, &LogNode::on_tree_entered));
+		connect("tree_exiting", callable_mp(this, &LogNode::on_tree_exiting));
+		connect("tree_exited", callable_mp(this, &LogNode::on_tree_exited));
+		connect("child_entered_tree", callable_mp(this, &LogNode::on_child_entered));
+	}
+	void on_tree_entered() { record("tree_entered"); }
+	void on_tree_exiting() { record("tree_exiting"); }
+	void on_tree_exited() { record("tree_exited"); }
+	void on_child_entered(Node *p_child) { record("child_entered:" + u8(String(p_child->get_name()))); }
+	void record(const std::string &p_what) {
+		if (log) {
+			log->push_back(u8(String(get_name())) + ":" + p_what);
+		}
+	}
 
 	static const char *what_name(int p_what) {
 		switch (p_what) {
@@ -71,6 +89,8 @@ inline LogNode *make_log_node(const char *p_name, std::vector<std::string> *p_lo
 class SceneTreeFixture : public testing::Test {
 protected:
 	SceneTree *tree = nullptr;
+	// Outlives the tree, whose teardown still logs.
+	std::vector<std::string> log;
 
 	void SetUp() override {
 		ClassDB::register_class<LogNode>();

@@ -1,4 +1,5 @@
 #include "core/object/message_queue.h"
+#include "core/os/thread.h"
 #include "core/string/string_name.h"
 #include "scene/register_scene_types.h"
 #include "scene/scene_string_names.h"
@@ -14,6 +15,8 @@ class SceneEnvironment : public testing::Environment {
 
 public:
 	void SetUp() override {
+		// Tree changes are the main thread's; the test runner's thread is it.
+		Thread::make_main_thread();
 		if (!StringName::is_configured()) {
 			StringName::setup();
 		}
