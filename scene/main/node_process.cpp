@@ -292,10 +292,12 @@ void Node::set_process_mode(ProcessMode p_mode) {
 }
 
 void Node::_propagate_pause_notification(bool p_enable) {
-	const bool prev_can_process = can_process_notification(p_enable ? NOTIFICATION_PAUSED : NOTIFICATION_UNPAUSED);
-	if (prev_can_process && p_enable) {
+	// The tree's state has changed already: a node that stopped processing
+	// was paused, one that started again was unpaused.
+	const bool can = can_process_notification(p_enable ? NOTIFICATION_PAUSED : NOTIFICATION_UNPAUSED);
+	if (p_enable && !can) {
 		notification(NOTIFICATION_PAUSED);
-	} else if (!prev_can_process && !p_enable) {
+	} else if (!p_enable && can) {
 		notification(NOTIFICATION_UNPAUSED);
 	}
 	data.blocked++;
