@@ -92,9 +92,25 @@ protected:
 std::vector<std::string> names(int p_count) {
 	std::vector<std::string> out;
 	for (int i = 0; i < p_count; i++) {
-		out.push_back("N" + std::to_string(i));
+		std::string name = "N";
+		name += std::to_string(i);
+		out.push_back(name);
 	}
 	return out;
+}
+
+std::string chain_name(int p_chain) {
+	std::string name = "C";
+	name += std::to_string(p_chain);
+	return name;
+}
+
+std::string level_name(int p_level, int p_sibling) {
+	std::string name = "L";
+	name += std::to_string(p_level);
+	name += '_';
+	name += std::to_string(p_sibling);
+	return name;
 }
 
 constexpr int FLAT = 100000;
@@ -153,7 +169,7 @@ void BM_AddRemoveDeep_Node(benchmark::State &state) {
 			Node *at = root;
 			for (int d = 0; d < DEPTH; d++) {
 				Node *n = memnew(Node);
-				n->set_name(d == 0 ? StringName(("C" + std::to_string(c)).c_str()) : SNAME("D"));
+				n->set_name(d == 0 ? StringName(chain_name(c).c_str()) : SNAME("D"));
 				at->add_child(n);
 				at = n;
 			}
@@ -171,7 +187,7 @@ void BM_AddRemoveDeep_Plain(benchmark::State &state) {
 			PlainNode *at = &root;
 			for (int d = 0; d < DEPTH; d++) {
 				auto n = std::make_unique<PlainNode>();
-				n->name = d == 0 ? "C" + std::to_string(c) : "D";
+				n->name = d == 0 ? chain_name(c) : std::string("D");
 				at = at->add_child(std::move(n));
 			}
 		}
@@ -220,7 +236,7 @@ void BM_GetNodeDeep_Node(benchmark::State &state) {
 		Node *next = nullptr;
 		for (int s = 0; s < 16; s++) {
 			Node *n = memnew(Node);
-			n->set_name(StringName(("L" + std::to_string(d) + "_" + std::to_string(s)).c_str()));
+			n->set_name(StringName(level_name(d, s).c_str()));
 			at->add_child(n);
 			next = n;
 		}
@@ -243,7 +259,7 @@ void BM_GetNodeDeep_Plain(benchmark::State &state) {
 		PlainNode *next = nullptr;
 		for (int s = 0; s < 16; s++) {
 			auto n = std::make_unique<PlainNode>();
-			n->name = "L" + std::to_string(d) + "_" + std::to_string(s);
+			n->name = level_name(d, s);
 			next = at->add_child(std::move(n));
 		}
 		path.push_back(next->name);

@@ -442,11 +442,16 @@ void Node::_notification(int p_notification) {
 		if (data.parent) {
 			data.parent->remove_child(this);
 		}
-		// Children go last inserted first.
+		// Children go last inserted first; one snapshot per round keeps
+		// this linear (a child deleting itself leaves the map).
 		while (!data.children.is_empty()) {
 			LocalVector<Node *> children;
 			insertion_order(data.children, children);
-			memdelete(children[children.size() - 1]);
+			for (int i = int(children.size()) - 1; i >= 0; i--) {
+				if (children[i]->data.parent == this) {
+					memdelete(children[i]);
+				}
+			}
 		}
 	} break;
 	}
