@@ -11,9 +11,9 @@
 
 #include "core/object/ref_counted.h"
 #include "core/object/vnvirtual.h"
-#include "core/templates/rid.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
+#include "core/templates/rid.h"
 
 class Node;
 struct PropertyInfo;
@@ -76,6 +76,11 @@ protected:
 public:
 	// Extension of the engine's own text and binary forms of the class.
 	virtual String get_base_extension() const { return "res"; }
+	// The same as a class-wide value with the class that declares it, for
+	// the class database's registration step; a class that declares its
+	// own uses RES_BASE_EXTENSION.
+	static const char *_resource_base_extension_static() { return "res"; }
+	static const VNType *_resource_base_extension_type_static() { return get_type_record_static(); }
 	// Class name the savers write; a class stored under another class's
 	// name answers that one.
 	virtual String get_save_class() const { return get_class(); }
@@ -187,3 +192,19 @@ public:
 	// At exit: reports what is still cached and forgets it.
 	static void clear();
 };
+
+// A resource class's own base extension: the class-wide value the
+// registration records and the virtual one savers ask for.
+#define RES_BASE_EXTENSION(m_ext)                                 \
+public:                                                           \
+	static const char *_resource_base_extension_static() {        \
+		return m_ext;                                             \
+	}                                                             \
+	static const VNType *_resource_base_extension_type_static() { \
+		return get_type_record_static();                          \
+	}                                                             \
+	virtual String get_base_extension() const override {          \
+		return m_ext;                                             \
+	}                                                             \
+                                                                  \
+private:

@@ -118,10 +118,10 @@ void ClassDB::_initialize_class(const VNType *p_type, const VNType *p_parent, vo
 	p_type->initialized.store(true, std::memory_order_release);
 }
 
-void ClassDB::_register_template(const StringName &p_class, CreationFunc p_creator, bool p_set_virtual, bool p_virtual, void *p_class_ptr) {
+bool ClassDB::_register_template(const StringName &p_class, CreationFunc p_creator, bool p_set_virtual, bool p_virtual, void *p_class_ptr) {
 	Lock lock(Lock::WRITE);
 	ClassInfo *t = _class_info(p_class);
-	ERR_FAIL_NULL(t);
+	ERR_FAIL_NULL_V(t, false);
 	if (p_creator) {
 		t->creation_func = p_creator;
 	}
@@ -131,6 +131,7 @@ void ClassDB::_register_template(const StringName &p_class, CreationFunc p_creat
 	t->exposed = true;
 	t->class_ptr = p_class_ptr;
 	t->api = class_db_state().current_api;
+	return true;
 }
 
 void ClassDB::add_compatibility_class(const StringName &p_class, const StringName &p_fallback) {

@@ -106,7 +106,8 @@ public:
 private:
 	static ClassInfo *_class_info(const StringName &p_class);
 	static void _bind_compatibility(ClassInfo *p_class, MethodBind *p_bind);
-	static void _register_template(const StringName &p_class, CreationFunc p_creator, bool p_set_virtual, bool p_virtual, void *p_class_ptr);
+	// False when the class has no entry.
+	static bool _register_template(const StringName &p_class, CreationFunc p_creator, bool p_set_virtual, bool p_virtual, void *p_class_ptr);
 	static MethodBind *_bind_with_defaults(MethodBind *p_bind, bool p_compatibility, const char *p_name, const Vector<Variant> &p_defaults);
 
 	template <typename T>
@@ -144,11 +145,18 @@ public:
 	static void _initialize_class(const VNType *p_type, const VNType *p_parent, void (*p_bind_methods)());
 
 	// Makes T creatable by name (p_virtual marks a class scripts must extend).
+	// A resource class also records the base extension it declares or
+	// inherits, under the declaring class's name.
 	template <typename T>
 	static void register_class(bool p_virtual = false) {
 		Lock lock(Lock::WRITE);
 		T::initialize_class();
-		_register_template(StringName(T::get_class_static()), &creator<T>, true, p_virtual, T::get_class_ptr_static());
+		if (!_register_template(StringName(T::get_class_static()), &creator<T>, true, p_virtual, T::get_class_ptr_static())) {
+			return;
+		}
+		if constexpr (requires { T::_resource_base_extension_static(); }) {
+			add_resource_base_extension(StringName(T::_resource_base_extension_static()), T::_resource_base_extension_type_static()->name);
+		}
 	}
 
 	// Known and exposed, but never created by name.

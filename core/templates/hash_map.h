@@ -191,7 +191,8 @@ private:
 	}
 
 	bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
-		return _find_pos(p_hash, [&p_key](const TKey &p_resident) { return Comparator::compare(p_resident, p_key); }, r_pos);
+		return _find_pos(
+		    p_hash, [&p_key](const TKey &p_resident) { return Comparator::compare(p_resident, p_key); }, r_pos);
 	}
 
 	// Displacement placement: the pair in hand takes the slot of a resident
@@ -294,7 +295,9 @@ private:
 		return element;
 	}
 
-	void _erase_at(uint32_t p_pos) {
+	// Empties a slot by the backward shift and hands back its element,
+	// still in the order list.
+	Element *_unslot_at(uint32_t p_pos) {
 		const uint32_t capacity = hash_table_size_primes[_capacity_idx];
 		uint32_t pos = p_pos;
 		uint32_t next_pos = pos + 1 == capacity ? 0 : pos + 1;
@@ -305,8 +308,12 @@ private:
 			next_pos = pos + 1 == capacity ? 0 : pos + 1;
 		}
 		_hashes[pos] = EMPTY_HASH;
+		_size--;
+		return _elements[pos];
+	}
 
-		Element *element = _elements[pos];
+	void _erase_at(uint32_t p_pos) {
+		Element *element = _unslot_at(p_pos);
 		if (_head_element == element) {
 			_head_element = element->next;
 		}
@@ -320,7 +327,6 @@ private:
 			element->next->prev = element->prev;
 		}
 		_store.destroy(element);
-		_size--;
 		DEV_ASSERT(_validate());
 	}
 
@@ -413,6 +419,29 @@ public:
 			return false;
 		}
 		_erase_at(pos);
+		return true;
+	}
+
+	// Gives the entry of p_old_key the key p_new_key, keeping its value and
+	// its place in the iteration order; false when p_old_key is absent or
+	// p_new_key is taken by another entry.
+	bool replace_key(const TKey &p_old_key, const TKey &p_new_key) {
+		if (Comparator::compare(p_old_key, p_new_key)) {
+			return has(p_old_key);
+		}
+		uint32_t pos = 0;
+		if (has(p_new_key) || !_lookup_pos(p_old_key, pos)) {
+			return false;
+		}
+		Element *old_element = _unslot_at(pos);
+		Element *element = _store.template create<Element>(p_new_key, old_element->data.value);
+		element->prev = old_element->prev;
+		element->next = old_element->next;
+		(element->prev ? element->prev->next : _head_element) = element;
+		(element->next ? element->next->prev : _tail_element) = element;
+		_store.destroy(old_element);
+		_place(_hash(p_new_key), element);
+		DEV_ASSERT(_validate());
 		return true;
 	}
 

@@ -7,12 +7,26 @@
 #include "core/variant/array.h"
 #include "core/variant/binder_common.h"
 
+class Object;
+
+// The element type of a typed array; an engine class T holds objects of T.
+template <typename T, bool = std::is_base_of_v<Object, T>>
+struct TypedArrayElement {
+	static constexpr Variant::Type TYPE = MethodArgOf<T>::VARIANT_TYPE;
+	static StringName class_name() { return StringName(); }
+};
+template <typename T>
+struct TypedArrayElement<T, true> {
+	static constexpr Variant::Type TYPE = Variant::OBJECT;
+	static StringName class_name() { return StringName(T::get_class_static()); }
+};
+
 template <typename T>
 class TypedArray : public Array {
 public:
-	static constexpr Variant::Type ELEMENT_TYPE = MethodArgOf<T>::VARIANT_TYPE;
+	static constexpr Variant::Type ELEMENT_TYPE = TypedArrayElement<T>::TYPE;
 
-	TypedArray() { set_typed(uint32_t(ELEMENT_TYPE), StringName(), Variant()); }
+	TypedArray() { set_typed(uint32_t(ELEMENT_TYPE), TypedArrayElement<T>::class_name(), Variant()); }
 	// Shares p_array, which the caller has typed already.
 	TypedArray(const Array &p_array)
 	    : Array(p_array) {}

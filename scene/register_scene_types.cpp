@@ -1,0 +1,42 @@
+#include "scene/register_scene_types.h"
+
+#include "core/config/project_settings.h"
+#include "core/object/class_db.h"
+#include "core/os/os.h"
+#include "scene/main/node.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/viewport.h"
+#include "scene/main/window.h"
+#include "scene/scene_string_names.h"
+
+void register_scene_types() {
+	OS *os = OS::get_singleton();
+	if (os) {
+		os->benchmark_begin_measure("Scene", "Register Types");
+	}
+	SceneStringNames::create();
+	// Automatic child names are numbered from here on.
+	Node::node_hrcr_count.store(1, std::memory_order_release);
+
+	if (ProjectSettings *settings = ProjectSettings::get_singleton()) {
+		if (!settings->has_setting("editor/naming/node_name_num_separator")) {
+			settings->set_setting("editor/naming/node_name_num_separator", 0);
+		}
+		if (!settings->has_setting("editor/naming/node_name_casing")) {
+			settings->set_setting("editor/naming/node_name_casing", 0);
+		}
+	}
+
+	ClassDB::register_class<Node>();
+	ClassDB::register_abstract_class<Viewport>();
+	ClassDB::register_class<Window>();
+	ClassDB::register_class<SceneTree>();
+
+	if (os) {
+		os->benchmark_end_measure("Scene", "Register Types");
+	}
+}
+
+void unregister_scene_types() {
+	SceneStringNames::free();
+}
