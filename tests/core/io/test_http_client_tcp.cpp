@@ -442,6 +442,48 @@ TEST(HTTPClientLoopbackTest, GetsABodyOverTcp) {
 	}
 }
 
+// A body delimited by the server's close, read with the poll-then-read loop:
+// the orderly close ends it in STATUS_DISCONNECTED with the whole body, for an
+// empty body and for one that fills the read chunks exactly.
+TEST(HTTPClientLoopbackTest, ACloseDelimitedBodyEndsDisconnectedWithItsBody) {
+	TestOS os;
+	for (const size_t size : {size_t(0), size_t(1000), size_t(3 * 65536)}) {
+		for (const bool blocking : {false, true}) {
+			SCOPED_TRACE(std::to_string(size) + (blocking ? " blocking" : " non-blocking"));
+			std::string body(size, '\0');
+			for (size_t i = 0; i < body.size(); i++) {
+				body[i] = char('a' + i % 26);
+			}
+			LoopbackServer server([&](int fd) {
+				LoopbackServer::receive_head(fd);
+				LoopbackServer::send_all(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+			});
+			HTTPClientTCP client;
+			client.set_blocking_mode(blocking);
+			client.set_read_chunk_size(65536);
+			ASSERT_EQ(client.connect_to_host("127.0.0.1", server.get_port()), OK);
+			poll_while(client, {HTTPClient::STATUS_RESOLVING, HTTPClient::STATUS_CONNECTING});
+			ASSERT_EQ(client.request(HTTPClient::METHOD_GET, "/", {}, nullptr, 0), OK);
+			std::string got;
+			const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+			while (std::chrono::steady_clock::now() < give_up) {
+				client.poll();
+				const HTTPClient::Status status = client.get_status();
+				if (status == HTTPClient::STATUS_BODY) {
+					const PackedByteArray piece = client.read_response_body_chunk();
+					got.append(reinterpret_cast<const char *>(piece.ptr()), piece.size());
+				} else if (status != HTTPClient::STATUS_REQUESTING) {
+					break;
+				}
+				std::this_thread::yield();
+			}
+			EXPECT_EQ(client.get_status(), HTTPClient::STATUS_DISCONNECTED);
+			EXPECT_EQ(got.size(), body.size());
+			EXPECT_TRUE(got == body);
+		}
+	}
+}
+
 TEST(HTTPClientLoopbackTest, ARefusedPortEndsInCantConnect) {
 	int port = 0;
 	{
