@@ -508,15 +508,7 @@ void unregister_core_extensions() {
 	VNExtension::clear_interface_registry();
 }
 
-// Whether this start-up filled the Variant service tables, so the shut-down
-// releases exactly what it made (a host that filled them keeps them).
-static bool core_owns_variant_services = false;
-
 void register_core_types() {
-	if (!Variant::has_utility_function("print")) {
-		Variant::register_services();
-		core_owns_variant_services = true;
-	}
 	setup_core_types();
 	setup_early_core_singletons();
 	setup_core_singletons();
@@ -531,10 +523,4 @@ void unregister_core_types() {
 	}
 	published_singletons.clear();
 	teardown_core_types();
-	// The method, member, constructor and utility tables go last: the core's
-	// objects use them until they are gone.
-	if (core_owns_variant_services) {
-		Variant::unregister_services();
-		core_owns_variant_services = false;
-	}
 }

@@ -7,8 +7,6 @@
 #include "core/object/class_db.h"
 #include "core/os/time.h"
 #include "core/string/translation_server.h"
-#include "core/variant/variant.h"
-#include "tests/core/os/test_os_fixture.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -273,24 +271,6 @@ TEST(RegisterCoreTypesTest, CoreSettingsHoldTheirDefaultsInOrder) {
 	settings.set_setting("threading/worker_pool/max_threads", 4);
 	setup_core_settings();
 	EXPECT_EQ(int(settings.get_setting("threading/worker_pool/max_threads")), 4);
-}
-
-// The core's shut-down releases the Variant service tables its start-up
-// filled, and leaves alone tables a host filled before it.
-TEST(CoreShutdownTest, ReleasesTheVariantTablesItFilled) {
-	TestOS os;
-	Variant::unregister_services(); // as a fresh process has them
-	ASSERT_FALSE(Variant::has_utility_function("print"));
-	register_core_types();
-	EXPECT_TRUE(Variant::has_utility_function("print"));
-	unregister_core_types();
-	EXPECT_FALSE(Variant::has_utility_function("print"));
-
-	// Filled by the host first: still there after the core has gone.
-	Variant::register_services();
-	register_core_types();
-	unregister_core_types();
-	EXPECT_TRUE(Variant::has_utility_function("print"));
 }
 
 } // namespace test_register_core_types
