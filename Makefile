@@ -1,10 +1,11 @@
 # Vantor build entry points. Each target installs missing dependencies first.
-#   make run    build the engine and run it
+#   make run    build the engine alone (no test suites) and run it
 #   make test   build and run every test suite (the CI configuration)
 #   make dev    debug build for day-to-day work (fast to compile)
 #   make bench  release build with the Google Benchmark programs
 #   make fuzz   clang build of the libFuzzer targets (tests/fuzz)
-#   make fuzz-run SECONDS=N   run each fuzz target for N seconds on its corpus
+#   make fuzz-run SECONDS=N   run the fuzz targets for N seconds each, one per
+#               core at a time; crash inputs land in build/fuzz/crashes/<target>/
 
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
@@ -43,7 +44,10 @@ test: ci
 	bash scripts/check-layers
 	cd build/ci && ctest --output-on-failure -j $(JOBS)
 
-run: dev
+# Only the engine's own target: the test suites are built by `make dev` and
+# `make test`, not by a first run.
+run: deps build/dev/build.ninja
+	cmake --build build/dev -j $(JOBS) --target vantor
 	./build/dev/main/vantor
 
 build/bench/build.ninja:

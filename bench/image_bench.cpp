@@ -1,8 +1,11 @@
-// Image hot paths against plain nested loops written here: bilinear
-// halving of a 1024x1024 RGBA8 image and generating its mipmap chain
-// against a box filter, and RGBA8 -> RGB8 conversion of 4 MP against a
-// per-pixel copy loop.
+// Image hot paths on a 4096x4096 RGBA8 image against plain C++ loops doing
+// the same work in the same run: RGBA8 -> RGB8 conversion against a copy
+// loop, the mipmap chain against a 2x2 box-filter loop (the same averaging
+// with rounding), and a bilinear resize to 3000x3000 against a plain bilinear
+// loop with the same 8-bit fixed-point weights. Every side makes a fresh
+// destination each iteration, as the engine does.
 
+#include "bench/bench_variant_setup.h"
 #include "core/io/image.h"
 
 #include <benchmark/benchmark.h>
@@ -13,34 +16,33 @@
 
 namespace {
 
-constexpr int SIDE = 1024;
+constexpr int SIDE = 4096;
+constexpr int RESIZED = 3000;
 
-Vector<uint8_t> random_rgba(int p_width, int p_height) {
-	Vector<uint8_t> bytes;
-	bytes.resize(int64_t(p_width) * p_height * 4);
-	std::mt19937 rng(11);
-	uint8_t *w = bytes.ptrw();
-	for (int64_t i = 0; i < bytes.size(); i++) {
-		w[i] = uint8_t(rng());
-	}
+const Vector<uint8_t> &source() {
+	static const Vector<uint8_t> bytes = [] {
+		Vector<uint8_t> out;
+		out.resize(int64_t(SIDE) * SIDE * 4);
+		std::mt19937 rng(11);
+		uint8_t *w = out.ptrw();
+		for (int64_t i = 0; i < out.size(); i++) {
+			w[i] = uint8_t(rng());
+		}
+		return out;
+	}();
 	return bytes;
 }
 
-const Vector<uint8_t> &source_1k() {
-	static const Vector<uint8_t> bytes = random_rgba(SIDE, SIDE);
-	return bytes;
-}
-
-// Baseline: halve a level with a 2x2 box filter, one pixel and channel at a time.
+// Baseline: halve a level with a 2x2 box filter, rounding.
 void box_halve(const uint8_t *p_src, uint8_t *p_dst, int p_width, int p_height) {
 	const int dw = p_width > 1 ? p_width / 2 : 1;
 	const int dh = p_height > 1 ? p_height / 2 : 1;
 	for (int y = 0; y < dh; y++) {
+		const int y0 = 2 * y;
+		const int y1 = p_height > 1 ? 2 * y + 1 : 2 * y;
 		for (int x = 0; x < dw; x++) {
 			const int x0 = 2 * x;
 			const int x1 = p_width > 1 ? 2 * x + 1 : 2 * x;
-			const int y0 = 2 * y;
-			const int y1 = p_height > 1 ? 2 * y + 1 : 2 * y;
 			for (int c = 0; c < 4; c++) {
 				const int sum = p_src[(y0 * p_width + x0) * 4 + c] + p_src[(y0 * p_width + x1) * 4 + c] + p_src[(y1 * p_width + x0) * 4 + c] + p_src[(y1 * p_width + x1) * 4 + c];
 				p_dst[(y * dw + x) * 4 + c] = uint8_t((sum + 2) >> 2);
@@ -49,41 +51,79 @@ void box_halve(const uint8_t *p_src, uint8_t *p_dst, int p_width, int p_height) 
 	}
 }
 
-void BM_ImageResizeBilinearHalf(benchmark::State &state) {
+// Baseline: bilinear resampling, pixel centres aligned, weights in 1/256.
+void bilinear(const uint8_t *p_src, uint8_t *p_dst, int p_sw, int p_sh, int p_dw, int p_dh) {
+	struct Tap {
+		int near, far, frac;
+	};
+	auto tap = [](int p_i, int p_src_len, int p_dst_len) {
+		const double pos = (p_i + 0.5) * p_src_len / p_dst_len - 0.5;
+		const int base = pos < 0 ? 0 : int(pos);
+		const int frac = pos < 0 ? 0 : int((pos - base) * 256.0);
+		return Tap{base, base + 1 < p_src_len ? base + 1 : base, frac};
+	};
+	std::vector<Tap> columns(p_dw);
+	for (int x = 0; x < p_dw; x++) {
+		columns[x] = tap(x, p_sw, p_dw);
+	}
+	for (int y = 0; y < p_dh; y++) {
+		const Tap ty = tap(y, p_sh, p_dh);
+		const uint8_t *upper = p_src + size_t(ty.near) * p_sw * 4;
+		const uint8_t *lower = p_src + size_t(ty.far) * p_sw * 4;
+		uint8_t *out = p_dst + size_t(y) * p_dw * 4;
+		for (int x = 0; x < p_dw; x++) {
+			const Tap tx = columns[x];
+			for (int c = 0; c < 4; c++) {
+				const int a = upper[tx.near * 4 + c], b = upper[tx.far * 4 + c];
+				const int d = lower[tx.near * 4 + c], e = lower[tx.far * 4 + c];
+				const int top = a * 256 + (b - a) * tx.frac;
+				const int bottom = d * 256 + (e - d) * tx.frac;
+				out[x * 4 + c] = uint8_t((top + (((bottom - top) * ty.frac) >> 8)) >> 8);
+			}
+		}
+	}
+}
+
+void BM_ImageConvertRGBA8ToRGB8(benchmark::State &state) {
 	for (auto _ : state) {
-		Ref<Image> img = Image::create_from_data(SIDE, SIDE, false, Image::FORMAT_RGBA8, source_1k());
-		img->resize(SIDE / 2, SIDE / 2, Image::INTERPOLATE_BILINEAR);
+		Ref<Image> img = Image::create_from_data(SIDE, SIDE, false, Image::FORMAT_RGBA8, source());
+		img->convert(Image::FORMAT_RGB8);
 		benchmark::DoNotOptimize(img->ptr());
 	}
 }
-BENCHMARK(BM_ImageResizeBilinearHalf);
+BENCHMARK(BM_ImageConvertRGBA8ToRGB8)->Unit(benchmark::kMillisecond);
 
-void BM_BaselineBoxHalf(benchmark::State &state) {
-	std::vector<uint8_t> dst(size_t(SIDE / 2) * (SIDE / 2) * 4);
+void BM_BaselineConvertLoop(benchmark::State &state) {
+	const int64_t pixels = int64_t(SIDE) * SIDE;
 	for (auto _ : state) {
-		box_halve(source_1k().ptr(), dst.data(), SIDE, SIDE);
+		std::vector<uint8_t> dst(size_t(pixels) * 3);
+		const uint8_t *src = source().ptr();
+		for (int64_t i = 0; i < pixels; i++) {
+			dst[i * 3 + 0] = src[i * 4 + 0];
+			dst[i * 3 + 1] = src[i * 4 + 1];
+			dst[i * 3 + 2] = src[i * 4 + 2];
+		}
 		benchmark::DoNotOptimize(dst.data());
-		benchmark::ClobberMemory();
 	}
 }
-BENCHMARK(BM_BaselineBoxHalf);
+BENCHMARK(BM_BaselineConvertLoop)->Unit(benchmark::kMillisecond);
 
 void BM_ImageGenerateMipmaps(benchmark::State &state) {
 	for (auto _ : state) {
-		Ref<Image> img = Image::create_from_data(SIDE, SIDE, false, Image::FORMAT_RGBA8, source_1k());
+		Ref<Image> img = Image::create_from_data(SIDE, SIDE, false, Image::FORMAT_RGBA8, source());
 		img->generate_mipmaps();
 		benchmark::DoNotOptimize(img->ptr());
 	}
 }
-BENCHMARK(BM_ImageGenerateMipmaps);
+BENCHMARK(BM_ImageGenerateMipmaps)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineBoxMipmaps(benchmark::State &state) {
 	int mm = 0;
 	const int64_t total = Image::get_dst_image_size(SIDE, SIDE, Image::FORMAT_RGBA8, mm);
 	for (auto _ : state) {
-		// Same work as the engine call: a buffer for the chain, level 0 copied in.
+		// The same work as the engine call: a buffer for the chain, level 0 copied in.
 		std::vector<uint8_t> chain(total);
-		memcpy(chain.data(), source_1k().ptr(), size_t(SIDE) * SIDE * 4);
+		memcpy(chain.data(), source().ptr(), size_t(SIDE) * SIDE * 4);
 		int w = SIDE;
 		int h = SIDE;
 		size_t ofs = 0;
@@ -97,39 +137,25 @@ void BM_BaselineBoxMipmaps(benchmark::State &state) {
 		benchmark::DoNotOptimize(chain.data());
 	}
 }
-BENCHMARK(BM_BaselineBoxMipmaps);
+BENCHMARK(BM_BaselineBoxMipmaps)->Unit(benchmark::kMillisecond);
 
-constexpr int CONVERT_W = 2048;
-constexpr int CONVERT_H = 2048; // 4 MP
-
-const Vector<uint8_t> &source_4mp() {
-	static const Vector<uint8_t> bytes = random_rgba(CONVERT_W, CONVERT_H);
-	return bytes;
-}
-
-void BM_ImageConvertRGBA8ToRGB8(benchmark::State &state) {
+void BM_ImageResizeBilinear(benchmark::State &state) {
 	for (auto _ : state) {
-		Ref<Image> img = Image::create_from_data(CONVERT_W, CONVERT_H, false, Image::FORMAT_RGBA8, source_4mp());
-		img->convert(Image::FORMAT_RGB8);
+		Ref<Image> img = Image::create_from_data(SIDE, SIDE, false, Image::FORMAT_RGBA8, source());
+		img->resize(RESIZED, RESIZED, Image::INTERPOLATE_BILINEAR);
 		benchmark::DoNotOptimize(img->ptr());
 	}
 }
-BENCHMARK(BM_ImageConvertRGBA8ToRGB8);
+BENCHMARK(BM_ImageResizeBilinear)->Unit(benchmark::kMillisecond);
 
-void BM_BaselineConvertLoop(benchmark::State &state) {
-	const int64_t pixels = int64_t(CONVERT_W) * CONVERT_H;
+void BM_BaselineBilinearLoop(benchmark::State &state) {
 	for (auto _ : state) {
-		std::vector<uint8_t> dst(size_t(pixels) * 3);
-		const uint8_t *src = source_4mp().ptr();
-		for (int64_t i = 0; i < pixels; i++) {
-			dst[i * 3 + 0] = src[i * 4 + 0];
-			dst[i * 3 + 1] = src[i * 4 + 1];
-			dst[i * 3 + 2] = src[i * 4 + 2];
-		}
+		std::vector<uint8_t> dst(size_t(RESIZED) * RESIZED * 4);
+		bilinear(source().ptr(), dst.data(), SIDE, SIDE, RESIZED, RESIZED);
 		benchmark::DoNotOptimize(dst.data());
 	}
 }
-BENCHMARK(BM_BaselineConvertLoop);
+BENCHMARK(BM_BaselineBilinearLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

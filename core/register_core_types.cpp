@@ -19,6 +19,8 @@
 #include "core/io/image_loader.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
+#include "core/io/http_client.h"
+#include "core/io/ip.h"
 #include "core/io/missing_resource.h"
 #include "core/io/packed_data_container.h"
 #include "core/io/packet_peer.h"
@@ -96,7 +98,7 @@ void register_as(ClassKind p_kind) {
 // A row without a registration function is a class still to come: fill in
 // its function when the class lands, never move the row. The input events,
 // stream peers and TLS classes are being rebuilt on their table parents and
-// join when they are; HTTPClient waits for its back-end create hook.
+// join when they are.
 const ClassRow core_class_table[] = {
 	{"Object", nullptr, ClassKind::CREATABLE, &register_as<Object>, nullptr}, // 1
 	{"RefCounted", "Object", ClassKind::CREATABLE, &register_as<RefCounted>, nullptr}, // 2
@@ -146,7 +148,7 @@ const ClassRow core_class_table[] = {
 	{"PacketPeerUDP", "PacketPeer", ClassKind::CREATABLE, &register_as<PacketPeerUDP>, nullptr}, // 46
 	{"UDPServer", "RefCounted", ClassKind::CREATABLE, &register_as<UDPServer>, nullptr}, // 47
 	{"WorkerThreadPool", "Object", ClassKind::ABSTRACT, &register_as<WorkerThreadPool>, nullptr}, // 48
-	{"HTTPClient", "RefCounted", ClassKind::CUSTOM_INSTANCE, nullptr, nullptr}, // 49
+	{"HTTPClient", "RefCounted", ClassKind::CUSTOM_INSTANCE, &register_as<HTTPClient>, nullptr}, // 49
 	{"HashingContext", "RefCounted", ClassKind::CREATABLE, &register_as<HashingContext>, nullptr}, // 50
 	{"AESContext", "RefCounted", ClassKind::CREATABLE, &register_as<AESContext>, nullptr}, // 51
 	{"X509Certificate", "Resource", ClassKind::CUSTOM_INSTANCE, &register_as<X509Certificate>, nullptr}, // 52
@@ -270,7 +272,7 @@ const SingletonRow early_singletons[] = {
 };
 
 const SingletonRow core_singletons[] = {
-	{"IP", nullptr, "IP"},
+	{"IP", [] { return static_cast<Object *>(IP::get_singleton()); }, "IP"},
 	{"Geometry2D", [] { return static_cast<Object *>(CoreBind::Geometry2D::get_singleton()); }, nullptr},
 	{"Geometry3D", [] { return static_cast<Object *>(CoreBind::Geometry3D::get_singleton()); }, nullptr},
 	{"ResourceLoader", [] { return static_cast<Object *>(CoreBind::ResourceLoader::get_singleton()); }, nullptr},

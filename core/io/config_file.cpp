@@ -87,14 +87,74 @@ void ConfigFile::erase_section_key(const String &p_section, const String &p_key)
 namespace {
 
 // Keys of plain visible ASCII without the format's own marks stay bare.
+// Quoted keys escape everything the reader would take otherwise: the
+// backslash and the quote, U+0000 (which ends a quoted text when raw) and
+// the other control characters.
 String encoded_key(const String &p_key) {
+	bool bare = true;
+	for (int64_t i = 0; i < p_key.length() && bare; i++) {
+		const char32_t c = p_key[i];
+		bare = !(c < 33 || c > 126 || c == '"' || c == ';' || c == '=' || c == '[' || c == ']');
+	}
+	if (bare) {
+		return p_key;
+	}
+	String out = "\"";
 	for (int64_t i = 0; i < p_key.length(); i++) {
 		const char32_t c = p_key[i];
-		if (c < 33 || c > 126 || c == '"' || c == ';' || c == '=' || c == '[' || c == ']') {
-			return "\"" + p_key.replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
+		if (c == '\\' || c == '"') {
+			out += U'\\';
+			out += c;
+		} else if (c == 0) {
+			out += "\\0";
+		} else if (c < 32 || c == 127) {
+			static const char hex[] = "0123456789ABCDEF";
+			const char text[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 15], hex[c & 15], 0};
+			out += text;
+		} else {
+			out += c;
 		}
 	}
-	return p_key;
+	return out + "\"";
+}
+
+// A section tag ends at the first ']' with no backslash right before it, and
+// the reader keeps other backslashes. So ']' is written "\]", and a backslash
+// that would be misread (before ']', another backslash or 'u', or last) as
+// "\u005C"; every other backslash stays as it is.
+String encoded_section(const String &p_section) {
+	String out;
+	const int64_t length = p_section.length();
+	for (int64_t i = 0; i < length; i++) {
+		const char32_t c = p_section[i];
+		if (c == ']') {
+			out += "\\]";
+		} else if (c == '\\') {
+			const char32_t next = i + 1 < length ? p_section[i + 1] : 0;
+			out += (next == 0 || next == ']' || next == '\\' || next == 'u') ? "\\u005C" : "\\";
+		} else {
+			out += c;
+		}
+	}
+	return out;
+}
+
+String decoded_section(const String &p_text) {
+	String out;
+	const int64_t length = p_text.length();
+	for (int64_t i = 0; i < length; i++) {
+		const char32_t c = p_text[i];
+		if (c == '\\' && i + 1 < length && p_text[i + 1] == ']') {
+			out += "]";
+			i++;
+		} else if (c == '\\' && p_text.substr(i, 6) == "\\u005C") {
+			out += "\\";
+			i += 5;
+		} else {
+			out += c;
+		}
+	}
+	return out;
 }
 
 Error store_to_file(void *p_file, const String &p_piece) {
@@ -109,7 +169,7 @@ Error ConfigFile::_write_text(VariantWriter::StoreFunc p_store, void *p_store_us
 		String head = first ? String() : String("\n");
 		first = false;
 		if (!section.key.is_empty()) {
-			head += "[" + section.key.replace("]", "\\]") + "]\n\n";
+			head += "[" + encoded_section(section.key) + "]\n\n";
 		}
 		Error err = head.is_empty() ? OK : p_store(p_store_user, head);
 		for (const KeyValue<String, Variant> &entry : section.value) {
@@ -254,7 +314,7 @@ Error ConfigFile::_parse(const String &p_source, VariantParser::Stream *p_stream
 		if (!key.is_empty()) {
 			set_value(section, key, value);
 		} else if (!tag.name.is_empty()) {
-			section = tag.name.replace("\\]", "]");
+			section = decoded_section(tag.name);
 		}
 	}
 }

@@ -311,7 +311,11 @@ Error DirAccess::erase_contents() {
 static constexpr uint64_t COPY_BUFFER_LIMIT = 65536; // bytes
 
 Error DirAccess::copy(const String &p_from, const String &p_to, int p_chmod_flags) {
-	ERR_FAIL_COND_V_MSG(p_from == p_to, ERR_INVALID_PARAMETER, "Source and destination path are equal.");
+	// Opening the destination truncates it, so the same file under another
+	// spelling ("./a", "res://a" and its global path, a link the platform
+	// recognises) must be refused as well as the same text.
+	const bool same = p_from == p_to || _globalize(p_from).simplify_path() == _globalize(p_to).simplify_path() || is_equivalent(p_from, p_to);
+	ERR_FAIL_COND_V_MSG(same, ERR_INVALID_PARAMETER, "Source and destination path are equal.");
 
 	Error err = OK;
 	{

@@ -4,6 +4,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/resource_uid.h"
+#include "core/os/mutex.h"
 #include "core/os/os.h"
 
 #include <cstdio>
@@ -146,25 +147,30 @@ Ref<FileAccess> FileAccess::create_temp(int p_mode_flags, const String &p_prefix
 		ERR_FAIL_V_MSG(Ref<FileAccess>(), vformat("%s: \"%s\" is not a valid extension.", TEMP_FILE_ERROR, p_extension));
 	}
 
-	const String temp_dir = OS::get_singleton()->get_temp_dir();
+	const OS *os = OS::get_singleton();
+	ERR_FAIL_NULL_V(os, Ref<FileAccess>());
+	const String temp_dir = os->get_temp_dir();
 	const String extension = p_extension.begins_with(".") ? p_extension.substr(1) : p_extension;
 	String path;
-	for (uint32_t counter = 0;; counter++) {
-		String name = temp_name_stamp(counter);
-		if (!p_prefix.is_empty()) {
-			name = p_prefix + "-" + name;
-		}
-		if (!extension.is_empty()) {
-			name += "." + extension;
-		}
-		path = temp_dir.path_join(name);
-		if (!DirAccess::exists(path) && !file_exists(path)) {
-			break;
-		}
-	}
-
 	Error err = OK;
 	{
+		// Choosing a free name and creating the file is one step, so two
+		// calls at the same tick never end up sharing a file.
+		static BinaryMutex naming;
+		MutexLock lock(naming);
+		for (uint32_t counter = 0;; counter++) {
+			String name = temp_name_stamp(counter);
+			if (!p_prefix.is_empty()) {
+				name = p_prefix + "-" + name;
+			}
+			if (!extension.is_empty()) {
+				name += "." + extension;
+			}
+			path = temp_dir.path_join(name);
+			if (!DirAccess::exists(path) && !file_exists(path)) {
+				break;
+			}
+		}
 		Ref<FileAccess> created = create_for_path(path);
 		err = created.is_valid() ? created->open_internal(path, WRITE) : ERR_CANT_CREATE;
 		if (err != OK) {
@@ -175,8 +181,8 @@ Ref<FileAccess> FileAccess::create_temp(int p_mode_flags, const String &p_prefix
 	}
 
 	Ref<FileAccess> fa = open(path, p_mode_flags, &err);
-	if (err != OK) {
-		*r_error = err;
+	if (err != OK || fa.is_null()) {
+		*r_error = err != OK ? err : ERR_CANT_OPEN;
 		ERR_FAIL_V_MSG(Ref<FileAccess>(), vformat("%s: could not open \"%s\".", TEMP_FILE_ERROR, path));
 	}
 	fa->temp_file = true;

@@ -135,6 +135,9 @@ public:
 	virtual PackedStringArray get_csv_line(const String &p_delim = ",") const;
 	// get_length bytes from the current position, decoded as UTF-8.
 	virtual String get_as_utf8_string() const;
+	// Reads up to p_length bytes into r_data, which grows with the bytes that
+	// arrive rather than with the length claimed; returns the count read.
+	uint64_t read_claimed_length(uint64_t p_length, Vector<uint8_t> &r_data) const;
 	// The whole file; the position is kept.
 	String get_as_text() const;
 

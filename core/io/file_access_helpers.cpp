@@ -13,12 +13,35 @@ PackedByteArray FileAccess::get_file_as_bytes(const String &p_path, Error *r_err
 		ERR_FAIL_V_MSG(PackedByteArray(), vformat("Can't open file from path '%s'.", p_path));
 	}
 	PackedByteArray data;
-	const uint64_t length = f->get_length();
-	data.reserve(int64_t(length));
-	data.resize(int64_t(length));
-	const int64_t read = f->get_buffer(data.ptrw(), length);
-	data.resize(read < 0 ? 0 : read);
+	f->read_claimed_length(f->get_length(), data);
 	return data;
+}
+
+// The length is what the file claims (an archive's directory may claim
+// anything): the buffer starts at 16 MiB at most and doubles up to the claim,
+// so it never holds much more than the data that really arrives.
+uint64_t FileAccess::read_claimed_length(uint64_t p_length, Vector<uint8_t> &r_data) const {
+	uint64_t total = 0;
+	uint64_t capacity = MIN(p_length, uint64_t(1) << 24);
+	while (total < p_length) {
+		if (total == capacity) {
+			capacity = MIN(p_length, capacity * 2);
+		}
+		if (r_data.resize(int64_t(capacity)) != OK) {
+			break;
+		}
+		const uint64_t wanted = capacity - total;
+		const int64_t read = get_buffer(r_data.ptrw() + total, wanted);
+		if (read <= 0) {
+			break;
+		}
+		total += uint64_t(read);
+		if (uint64_t(read) < wanted) {
+			break;
+		}
+	}
+	r_data.resize(int64_t(total));
+	return total;
 }
 
 String FileAccess::get_file_as_string(const String &p_path, Error *r_error) {

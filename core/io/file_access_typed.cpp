@@ -178,42 +178,47 @@ public:
 	}
 };
 
+// The end is tested before each byte, not after: a memory file is at its end
+// as soon as its last byte is read, a disk file only after a read past it
+// (which gives a zero byte, ending the line). Both keep the last line whole.
 String FileAccess::get_line() const {
 	LineBuffer line;
-	uint8_t c = get_8();
 	while (!eof_reached()) {
+		uint8_t c = get_8();
 		if (c == '\n' || c == '\0') {
 			break;
 		}
 		if (c == '\r') {
 			// A lone CR ends the line too; the byte after it is given back.
-			const uint64_t after_cr = get_position();
-			c = get_8();
-			if (c != '\n') {
-				const_cast<FileAccess *>(this)->seek(after_cr - 1);
-				get_8();
+			if (!eof_reached()) {
+				const uint64_t after_cr = get_position();
+				c = get_8();
+				if (c != '\n') {
+					const_cast<FileAccess *>(this)->seek(after_cr - 1);
+					get_8();
+				}
 			}
 			break;
 		}
-		if (get_error() != OK) {
+		// The end itself is not a failure: a memory file reports it with its last byte.
+		const Error err = get_error();
+		if (err != OK && err != ERR_FILE_EOF) {
 			break;
 		}
 		line.push_back(c);
-		c = get_8();
 	}
 	return line.to_utf8();
 }
 
 String FileAccess::get_next_word() const {
 	LineBuffer word;
-	uint8_t c = get_8();
 	while (!eof_reached()) {
+		const uint8_t c = get_8();
 		if (c > 32) {
 			word.push_back(c);
 		} else if (word.size() > 0) {
 			break;
 		}
-		c = get_8();
 	}
 	return word.to_utf8();
 }
@@ -266,10 +271,8 @@ PackedStringArray FileAccess::get_csv_line(const String &p_delim) const {
 String FileAccess::get_as_utf8_string() const {
 	const int64_t len = int64_t(get_length());
 	Vector<uint8_t> buffer;
-	buffer.resize(len + 1);
-	const int64_t r = get_buffer(buffer.ptrw(), uint64_t(len));
+	const int64_t r = int64_t(read_claimed_length(uint64_t(len), buffer));
 	ERR_FAIL_COND_V(r != len, String());
-	buffer.write[len] = 0;
 	return String::utf8(reinterpret_cast<const char *>(buffer.ptr()), len);
 }
 

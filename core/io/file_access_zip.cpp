@@ -109,7 +109,18 @@ void *ZipArchive::get_file_handle(const String &p_file) const {
 	unz64_file_pos pos;
 	pos.pos_in_zip_directory = file.dir_pos;
 	pos.num_of_file = file.num_of_file;
-	if (unzGoToFilePos64(pkg, &pos) != UNZ_OK || unzOpenCurrentFile(pkg) != UNZ_OK) {
+	unz_file_info64 info;
+	if (unzGoToFilePos64(pkg, &pos) != UNZ_OK || unzGetCurrentFileInfo64(pkg, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+		unzClose(pkg);
+		ERR_FAIL_V(nullptr);
+	}
+	// minizip hands out the raw bytes of methods it cannot decode (bzip2
+	// among them): only stored and deflated entries are served.
+	if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+		unzClose(pkg);
+		ERR_FAIL_V_MSG(nullptr, vformat("Cannot read '%s': compression method %d is not supported (only stored and deflate are).", p_file, int(info.compression_method)));
+	}
+	if (unzOpenCurrentFile(pkg) != UNZ_OK) {
 		unzClose(pkg);
 		ERR_FAIL_V(nullptr);
 	}
@@ -202,6 +213,10 @@ Error FileAccessZip::open_internal(const String &p_path, int p_mode_flags) {
 		ERR_FAIL_V(FAILED);
 	}
 	uncompressed_size = info.uncompressed_size;
+	expected_crc = uint32_t(info.crc);
+	running_crc = 0;
+	corrupt = false;
+	entry_path = p_path;
 	at_end = false;
 	return OK;
 }
@@ -217,10 +232,12 @@ void FileAccessZip::seek(uint64_t p_position) {
 			return;
 		}
 		current = 0;
+		running_crc = 0;
+		corrupt = false;
 	}
 	uint8_t skip[4096];
 	while (current < p_position) {
-		const int read = unzReadCurrentFile(zfile, skip, unsigned(MIN(p_position - current, uint64_t(sizeof(skip)))));
+		const int read = _read(skip, unsigned(MIN(p_position - current, uint64_t(sizeof(skip)))));
 		if (read <= 0) {
 			break;
 		}
@@ -249,6 +266,24 @@ bool FileAccessZip::eof_reached() const {
 	return at_end;
 }
 
+// Every byte of the entry passes here, so its CRC is known once the last
+// one has been read: a mismatch is reported and fails the read.
+int FileAccessZip::_read(uint8_t *p_dst, unsigned p_length) const {
+	if (corrupt) {
+		return -1;
+	}
+	const int read = unzReadCurrentFile(zfile, p_dst, p_length);
+	if (read <= 0) {
+		return read;
+	}
+	running_crc = uint32_t(crc32(running_crc, p_dst, unsigned(read)));
+	if (unztell64(zfile) == uncompressed_size && running_crc != expected_crc) {
+		corrupt = true;
+		ERR_FAIL_V_MSG(-1, vformat("ZIP entry '%s' is corrupt: its CRC does not match its data.", entry_path));
+	}
+	return read;
+}
+
 int64_t FileAccessZip::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	ERR_FAIL_COND_V(!p_dst && p_length > 0, -1);
 	ERR_FAIL_NULL_V(zfile, -1);
@@ -260,7 +295,10 @@ int64_t FileAccessZip::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	uint64_t total = 0;
 	while (total < p_length) {
 		const unsigned chunk = unsigned(MIN(p_length - total, uint64_t(0x7FFFFFFF)));
-		const int read = unzReadCurrentFile(zfile, p_dst + total, chunk);
+		const int read = _read(p_dst + total, chunk);
+		if (read < 0 && corrupt) {
+			return -1; // reported once, by the CRC check
+		}
 		ERR_FAIL_COND_V(read < 0, read);
 		total += uint64_t(read);
 		if (unsigned(read) < chunk) {
@@ -274,6 +312,9 @@ int64_t FileAccessZip::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 Error FileAccessZip::get_error() const {
 	if (zfile == nullptr) {
 		return ERR_UNCONFIGURED;
+	}
+	if (corrupt) {
+		return ERR_FILE_CORRUPT;
 	}
 	return eof_reached() ? ERR_FILE_EOF : OK;
 }

@@ -42,12 +42,17 @@ class FileAccessZip : public FileAccessArchived {
 
 	void *zfile = nullptr;
 	uint64_t uncompressed_size = 0;
+	String entry_path;
+	uint32_t expected_crc = 0;
+	mutable uint32_t running_crc = 0;
+	mutable bool corrupt = false;
 	mutable bool at_end = false;
 
 	void _close();
+	// Reads on from the entry and checks its CRC at the end; -1 once corrupt.
+	int _read(uint8_t *p_dst, unsigned p_length) const;
 
 public:
-
 	Error open_internal(const String &p_path, int p_mode_flags) override;
 
 	bool is_open() const override { return zfile != nullptr; }

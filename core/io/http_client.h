@@ -50,6 +50,8 @@ public:
 	static const char *_methods[METHOD_MAX];
 
 	static HTTPClient *create();
+	// Making the class by name makes the TCP client.
+	static Object *_create_custom_instance(bool p_notify_postinitialize);
 
 	virtual Error request(Method p_method, const String &p_url, const Vector<String> &p_headers, const uint8_t *p_body, int p_body_size) = 0;
 	virtual Error connect_to_host(const String &p_host, int p_port = -1, Ref<TLSOptions> p_tls_options = Ref<TLSOptions>()) = 0;
@@ -82,4 +84,9 @@ public:
 	// The body's UTF-8 bytes, or the array's bytes; an empty one sends none.
 	Error request_text(Method p_method, const String &p_url, const Vector<String> &p_headers, const String &p_body = String());
 	Error request_raw(Method p_method, const String &p_url, const Vector<String> &p_headers, const Vector<uint8_t> &p_body);
+	// The held header lines handed over as an array, or as a Dictionary of
+	// trimmed names and values (a later line's value wins, in the first
+	// line's place); lines without ':' are skipped.
+	PackedStringArray get_response_headers_array();
+	Dictionary get_response_headers_as_dictionary();
 };

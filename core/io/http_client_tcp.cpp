@@ -288,6 +288,17 @@ bool HTTPClientTCP::_is_connection_alive() {
 	return tcp->get_status() == StreamPeerTCP::STATUS_CONNECTED;
 }
 
+// Asked after the liveness check failed: an orderly close leaves the TCP
+// stream without error (a TLS stream simply disconnected).
+bool HTTPClientTCP::_closed_in_order() const {
+	if (tls_options.is_valid()) {
+		const StreamPeerTLS *tls = Object::cast_to<StreamPeerTLS>(connection.ptr());
+		return tls != nullptr && tls->get_status() == StreamPeerTLS::STATUS_DISCONNECTED;
+	}
+	const StreamPeerTCP *tcp = Object::cast_to<StreamPeerTCP>(connection.ptr());
+	return tcp != nullptr && tcp->get_status() == StreamPeerTCP::STATUS_NONE;
+}
+
 Error HTTPClientTCP::poll() {
 	if (tcp_peer->get_status() != StreamPeerTCP::STATUS_NONE) {
 		tcp_peer->poll();
@@ -353,6 +364,12 @@ Error HTTPClientTCP::poll() {
 	case STATUS_CONNECTED:
 	case STATUS_BODY:
 		if (!_is_connection_alive()) {
+			// A body that runs to the close is complete when the server
+			// closes in order: that is the end of the response, not a failure.
+			if (status == STATUS_BODY && read_until_close && _closed_in_order()) {
+				close();
+				return OK;
+			}
 			status = STATUS_CONNECTION_ERROR;
 			return ERR_CONNECTION_ERROR;
 		}

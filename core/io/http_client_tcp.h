@@ -61,6 +61,7 @@ private:
 	Error _tunnel_step();
 	Error _handshake_step();
 	bool _is_connection_alive();
+	bool _closed_in_order() const;
 	PackedByteArray _read_chunked(Error &r_err);
 
 public:

@@ -239,7 +239,11 @@ void Image::_blit_rect_from(const Image &p_src, const Rect2i &p_src_rect, const 
 		memmove(w + int64_t(dst.y) * width * pixel_size, r + int64_t(src.position.y) * p_src.width * pixel_size, size_t(src.size.y) * width * pixel_size);
 		return;
 	}
-	for (int j = 0; j < src.size.y; j++) {
+	// A rectangle moved down within the same image is copied bottom-up, so no
+	// row is read after it has been written over.
+	const bool bottom_up = &p_src == this && dst.y > src.position.y;
+	for (int k = 0; k < src.size.y; k++) {
+		const int j = bottom_up ? src.size.y - 1 - k : k;
 		memmove(w + ((int64_t(dst.y) + j) * width + dst.x) * pixel_size, r + ((int64_t(src.position.y) + j) * p_src.width + src.position.x) * pixel_size, size_t(src.size.x) * pixel_size);
 	}
 }

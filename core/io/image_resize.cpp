@@ -380,6 +380,30 @@ void Image::resize(int p_width, int p_height, Interpolation p_interpolation) {
 		return;
 	}
 
+	// Packed formats have no kernels of their own: they are resized in the
+	// matching wide format and packed again.
+	Format wide = format;
+	switch (format) {
+	case FORMAT_RGBA4444:
+		wide = FORMAT_RGBA8;
+		break;
+	case FORMAT_RGB565:
+		wide = FORMAT_RGB8;
+		break;
+	case FORMAT_RGBE9995:
+		wide = FORMAT_RGBF;
+		break;
+	default:
+		break;
+	}
+	if (wide != format) {
+		const Format packed = format;
+		convert(wide);
+		resize(p_width, p_height, p_interpolation);
+		convert(packed);
+		return;
+	}
+
 	Ref<Image> dst;
 	dst = Ref<Image>::instantiate();
 	dst->initialize_data(p_width, p_height, false, format);

@@ -37,7 +37,7 @@ String IP::_cache_key(const String &p_hostname, Type p_type) {
 }
 
 void IP::_resolve_queue() {
-	for (int i = 0; i < RESOLVER_MAX_QUERIES; i++) {
+	for (int i = 0; i < RESOLVER_MAX_QUERIES && !resolver->thread_abort.load(); i++) {
 		IPQueueItem &item = resolver->queue[i];
 		if (item.status.load() != RESOLVER_STATUS_WAITING) {
 			continue;
@@ -127,10 +127,9 @@ IP::ResolverID IP::resolve_hostname_queue_item(const String &p_hostname, Type p_
 	} else {
 		item.response.clear();
 		item.status.store(RESOLVER_STATUS_WAITING);
+		_start_resolver_locked();
 		if (resolver->thread.is_started()) {
 			resolver->semaphore.post();
-		} else {
-			_resolve_queue();
 		}
 	}
 	return id;
@@ -255,19 +254,38 @@ IP *IP::create() {
 	return _create();
 }
 
+// Started on the first queued request, never in the constructor: the thread
+// calls the subclass's lookup, which does not exist until construction ends.
+void IP::_start_resolver_locked() {
+	if (!resolver->thread.is_started() && !resolver->thread_abort.load()) {
+		resolver->thread.start(_thread_function, this);
+	}
+}
+
+void IP::stop_resolver() {
+	resolver->thread_abort.store(true);
+	if (resolver->thread.is_started()) {
+		resolver->semaphore.post();
+		resolver->thread.wait_to_finish();
+	}
+}
+
+void IP::_notification(int p_what) {
+	if (p_what == NOTIFICATION_PREDELETE) {
+		stop_resolver();
+	}
+}
+
 IP::IP() {
 	// A second resolver (a test's own) must not take over the singleton.
 	if (singleton == nullptr) {
 		singleton = this;
 	}
 	resolver = memnew(IPResolverState);
-	resolver->thread.start(_thread_function, this);
 }
 
 IP::~IP() {
-	resolver->thread_abort.store(true);
-	resolver->semaphore.post();
-	resolver->thread.wait_to_finish();
+	stop_resolver();
 	memdelete(resolver);
 	if (singleton == this) {
 		singleton = nullptr;

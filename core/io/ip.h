@@ -51,6 +51,7 @@ private:
 
 	static void _thread_function(void *p_self);
 	void _resolve_queue();
+	void _start_resolver_locked();
 	static String _cache_key(const String &p_hostname, Type p_type);
 
 	String _resolve_hostname_text(const String &p_hostname, Type p_type) { return String(resolve_hostname(p_hostname, p_type)); }
@@ -60,6 +61,13 @@ private:
 
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
+
+	// The resolver thread calls _resolve_hostname, so it must be stopped
+	// before the subclass that implements it is torn down. Deletion through
+	// memdelete does it before any destructor runs; a subclass living
+	// elsewhere (on the stack, as a member) calls this from its destructor.
+	void stop_resolver();
 
 	// Blocking lookup by the platform: appends each address found, without
 	// duplicates; a failed lookup leaves the list empty.
@@ -86,4 +94,3 @@ public:
 	IP();
 	~IP() override;
 };
-

@@ -8,12 +8,17 @@
 
 namespace {
 
+// In 32 bits, as the sizes are kept: a value above 2^31 wraps to 0, so a
+// negative size from a script gives an empty buffer, never a 2 GiB one.
 uint32_t power_of_two_at_least(uint32_t p_value) {
+	if (p_value == 0 || p_value > 0x80000000u) {
+		return 0;
+	}
 	uint32_t power = 1;
-	while (power < p_value && power != 0x80000000u) {
+	while (power < p_value) {
 		power <<= 1;
 	}
-	return p_value == 0 ? 0 : power;
+	return power;
 }
 
 uint32_t decode_u32_le(const uint8_t *p_bytes) {

@@ -179,7 +179,8 @@ String StreamPeer::get_string(int p_bytes, Error *r_error) {
 	if (r_error) {
 		*r_error = err;
 	}
-	if (err != OK) {
+	// An empty record has no buffer at all: never hand memchr a null pointer.
+	if (err != OK || bytes.is_empty()) {
 		return String();
 	}
 	const uint8_t *end = static_cast<const uint8_t *>(memchr(bytes.ptr(), 0, bytes.size()));
@@ -215,15 +216,20 @@ Variant StreamPeer::get_var(bool p_allow_objects, Error *r_error) {
 	if (err == OK) {
 		err = _get_record(length, bytes);
 	}
-	Variant value;
-	if (err == OK) {
-		err = decode_variant(value, bytes.ptr(), bytes.size(), nullptr, p_allow_objects);
-		ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to decode Variant.");
+	if (err != OK) {
+		if (r_error) {
+			*r_error = err;
+		}
+		return Variant();
 	}
+	Variant value;
+	err = decode_variant(value, bytes.ptr(), bytes.size(), nullptr, p_allow_objects);
+	// The caller learns of an undecodable record too, not only of a short one.
 	if (r_error) {
 		*r_error = err;
 	}
-	return err == OK ? value : Variant();
+	ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to decode Variant.");
+	return value;
 }
 
 // --- Script wrappers ------------------------------------------------------------------------

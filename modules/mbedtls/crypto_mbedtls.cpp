@@ -411,6 +411,10 @@ Ref<X509Certificate> CryptoMbedTLS::generate_self_signed_certificate(Ref<CryptoK
 	uint8_t serial[20];
 	if (ret == 0) {
 		ret = mbedtls_ctr_drbg_random(&ctr_drbg, serial, sizeof(serial));
+		// The bytes are written as a DER INTEGER as they stand: a set top bit
+		// would make it negative, a leading zero before a byte below 0x80 is
+		// not minimal, and other tools refuse both.
+		serial[0] = uint8_t((serial[0] & 0x7F) | 0x01);
 	}
 	if (ret == 0) {
 		ret = mbedtls_x509write_crt_set_serial_raw(&crt, serial, sizeof(serial));
@@ -477,7 +481,9 @@ PackedByteArray CryptoMbedTLS::encrypt(Ref<CryptoKey> p_key, const PackedByteArr
 	ERR_FAIL_NULL_V_MSG(key, PackedByteArray(), "Invalid key provided.");
 	uint8_t buf[1024];
 	size_t size = 0;
-	const int ret = mbedtls_pk_encrypt(&key->pkey, p_plaintext.ptr(), size_t(p_plaintext.size()), buf, &size, sizeof(buf), mbedtls_ctr_drbg_random, &ctr_drbg);
+	static const uint8_t no_bytes = 0;
+	const uint8_t *plain = p_plaintext.is_empty() ? &no_bytes : p_plaintext.ptr();
+	const int ret = mbedtls_pk_encrypt(&key->pkey, plain, size_t(p_plaintext.size()), buf, &size, sizeof(buf), mbedtls_ctr_drbg_random, &ctr_drbg);
 	ERR_FAIL_COND_V_MSG(ret, PackedByteArray(), "Error while encrypting: " + String::num_int64(ret));
 	PackedByteArray out;
 	out.resize(int64_t(size));
@@ -493,9 +499,12 @@ PackedByteArray CryptoMbedTLS::decrypt(Ref<CryptoKey> p_key, const PackedByteArr
 	size_t size = 0;
 	const int ret = mbedtls_pk_decrypt(&key->pkey, p_ciphertext.ptr(), size_t(p_ciphertext.size()), buf, &size, sizeof(buf), mbedtls_ctr_drbg_random, &ctr_drbg);
 	ERR_FAIL_COND_V_MSG(ret, PackedByteArray(), "Error while decrypting: " + String::num_int64(ret));
+	// An empty plaintext is a valid answer; its array has no buffer to copy into.
 	PackedByteArray out;
-	out.resize(int64_t(size));
-	memcpy(out.ptrw(), buf, size);
+	if (size > 0) {
+		out.resize(int64_t(size));
+		memcpy(out.ptrw(), buf, size);
+	}
 	mbedtls_platform_zeroize(buf, sizeof(buf));
 	return out;
 }

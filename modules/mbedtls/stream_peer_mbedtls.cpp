@@ -131,14 +131,52 @@ static int library_transfer(mbedtls_ssl_context *p_ssl, Buf *p_buf, int p_bytes,
 	return 0;
 }
 
+int StreamPeerMbedTLS::_flush_pending_record() {
+	if (pending_record.is_empty()) {
+		return 0;
+	}
+	const int ret = mbedtls_ssl_write(tls_ctx->get_context(), pending_record.ptr(), size_t(pending_record.size()));
+	if (ret <= 0) {
+		return ret == 0 ? MBEDTLS_ERR_SSL_INTERNAL_ERROR : ret;
+	}
+	pending_record.clear();
+	return 0;
+}
+
+// A write that would block has often already built its record: the library
+// holds those bytes, encrypted, and must be called again with the same ones.
+// They count as sent at once (the caller moves on to new bytes), and a copy
+// is kept to repeat the call until the library has flushed the record.
 Error StreamPeerMbedTLS::put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) {
 	ERR_FAIL_COND_V(status != STATUS_CONNECTED, ERR_UNCONFIGURED);
 	r_sent = 0;
 	if (p_bytes == 0) {
 		return OK;
 	}
-	const int ret = library_transfer<true>(tls_ctx->get_context(), p_data, p_bytes, r_sent);
-	return ret ? _fail_transfer(ret) : OK;
+	mbedtls_ssl_context *ssl = tls_ctx->get_context();
+	const int flushed = _flush_pending_record();
+	if (flushed != 0) {
+		return would_block(flushed) ? OK : _fail_transfer(flushed);
+	}
+	while (r_sent < p_bytes) {
+		const size_t left = size_t(p_bytes - r_sent);
+		const int ret = mbedtls_ssl_write(ssl, p_data + r_sent, left);
+		if (would_block(ret)) {
+			if (mbedtls_ssl_is_handshake_over(ssl) && ssl->MBEDTLS_PRIVATE(out_left) > 0) {
+				const int max_payload = mbedtls_ssl_get_max_out_record_payload(ssl);
+				const int taken = int(MIN(left, size_t(MAX(max_payload, 0))));
+				pending_record.resize(taken);
+				memcpy(pending_record.ptrw(), p_data + r_sent, size_t(taken));
+				r_sent += taken;
+			}
+			return OK;
+		}
+		if (ret <= 0) {
+			return _fail_transfer(ret == 0 ? MBEDTLS_ERR_SSL_INTERNAL_ERROR : ret);
+		}
+		r_sent += ret;
+	}
+	return OK;
 }
 
 Error StreamPeerMbedTLS::get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) {
@@ -197,6 +235,12 @@ void StreamPeerMbedTLS::poll() {
 	if (pending_read_error) {
 		return; // for the next read to report
 	}
+	const int flushed = _flush_pending_record();
+	if (flushed != 0 && !would_block(flushed)) {
+		TLSContextMbedTLS::print_library_error(flushed);
+		disconnect_from_stream();
+		return;
+	}
 	// A read of nothing makes the library take in waiting records.
 	uint8_t scratch = 0;
 	const int ret = mbedtls_ssl_read(tls_ctx->get_context(), &scratch, 0);
@@ -230,5 +274,6 @@ void StreamPeerMbedTLS::disconnect_from_stream() {
 	tls_ctx->clear();
 	base.unref();
 	pending_read_error = 0;
+	pending_record.clear();
 	status = STATUS_DISCONNECTED;
 }

@@ -11,10 +11,14 @@ class StreamPeerMbedTLS : public StreamPeerTLS {
 	Ref<TLSContextMbedTLS> tls_ctx;
 	// A failure met after bytes were read in the same call; reported by the next read.
 	int pending_read_error = 0;
+	// The bytes of a record the library built but could not send yet.
+	Vector<uint8_t> pending_record;
 
 	static int bio_send(void *p_ctx, const unsigned char *p_buf, size_t p_len);
 	static int bio_recv(void *p_ctx, unsigned char *p_buf, size_t p_len);
 	Error _do_handshake();
+	// Repeats the write of a record the library holds; 0 once it is out.
+	int _flush_pending_record();
 	// The end of a transfer the library refused.
 	Error _fail_transfer(int p_ret);
 

@@ -7,8 +7,9 @@
 #define MBEDTLS_THREADING_C
 #define MBEDTLS_THREADING_ALT
 
-// X.509 and TLS go through PSA crypto: with TLS 1.3 built, a TLS 1.2 client
-// offers RSA-PSS signatures that only the PSA path can check, so a 1.2
-// server choosing one would otherwise fail the handshake. The TLS module
-// starts PSA crypto at its initialisation.
+// X.509 and TLS go through PSA crypto (TLS 1.3 needs it); the TLS module
+// starts PSA crypto at its initialisation. This does not make the TLS 1.2
+// code accept RSA-PSS: Mbed TLS 3.6 refuses a TLS 1.2 server's RSA-PSS
+// signature whatever the configuration, although a client that also speaks
+// TLS 1.3 offers it (see client_sig_algs in the TLS module).
 #define MBEDTLS_USE_PSA_CRYPTO

@@ -51,6 +51,42 @@ TEST(ConfigFileTextTest, KeysNeedingQuotesAreQuotedAndReadBack) {
 	}
 }
 
+// Whatever the file holds comes back from its text: keys with U+0000 and
+// control characters, sections with backslashes anywhere (a trailing one
+// would otherwise escape the closing bracket), values with U+0000.
+TEST(ConfigFileTextTest, EverySectionKeyAndValueReadsBackFromItsText) {
+	String nul;
+	nul.resize(2);
+	nul.set(0, 0);
+	const String sections[] = {"sec\\", "a\\]b", "C:\\path", "x\\\\y", "lit\\u005Cral", "]", "", "plain"};
+	const String keys[] = {"a" + nul + "b", String(U"\abell"), "tab\tkey", "cr\rlf\n", String(U"\x7f"), "back\\slash", "q\"", "plain"};
+	for (const String &section : sections) {
+		for (const String &key : keys) {
+			Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+			cf->set_value(section, key, 1);
+			cf->set_value(section, "value", "v" + nul + "w\\\a");
+			cf->set_value("after", "k", 2);
+			const String text = cf->encode_to_text();
+			SCOPED_TRACE(text.utf8().get_data());
+			Ref<ConfigFile> back = Ref<ConfigFile>::instantiate();
+			ErrorCapture capture;
+			ASSERT_EQ(back->parse(text), OK);
+			EXPECT_EQ(capture.count(), 0u);
+			EXPECT_EQ(back->get_value(section, key, -1), Variant(1));
+			EXPECT_EQ(back->get_value(section, "value", -1), cf->get_value(section, "value"));
+			EXPECT_EQ(back->get_value("after", "k", -1), Variant(2));
+			EXPECT_EQ(back->encode_to_text(), text);
+		}
+	}
+}
+
+TEST(ConfigFileTextTest, SectionEscapesOfOlderFilesStillRead) {
+	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
+	ASSERT_EQ(cf->parse("[a\\]b]\nk=1\n[C:\\dir]\nk=2\n"), OK);
+	EXPECT_EQ(cf->get_value("a]b", "k"), Variant(1));
+	EXPECT_EQ(cf->get_value("C:\\dir", "k"), Variant(2));
+}
+
 TEST(ConfigFileTextTest, ParsingFollowsTheLineRules) {
 	Ref<ConfigFile> cf = Ref<ConfigFile>::instantiate();
 	cf->set_value("s", "kept", 0);

@@ -190,6 +190,23 @@ TEST_F(DirAccessTest, CopyRefusesTheSamePathAndMissingSources) {
 	EXPECT_EQ(capture.reports[1].message, "Failed to open '" + u8(path("missing")) + "'.");
 }
 
+// Opening the destination truncates it: the same file under another spelling
+// must be refused before that, and keep its bytes.
+TEST_F(DirAccessTest, CopyOfAFileOntoItselfUnderAnotherSpellingKeepsIt) {
+	std::filesystem::create_directories(root + "/dir");
+	write("dir/a", "precious");
+	Ref<DirAccess> da = open_root();
+	const String a = path("dir/a");
+	const String others[] = {path("dir/./a"), path("dir/../dir/a"), path("dir//a")};
+	for (const String &other : others) {
+		ErrorCapture capture;
+		EXPECT_EQ(da->copy(a, other), ERR_INVALID_PARAMETER) << u8(other);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, "Source and destination path are equal.");
+		EXPECT_EQ(read("dir/a"), "precious") << u8(other);
+	}
+}
+
 TEST_F(DirAccessTest, AbsoluteCopyAndRenameGlobaliseUserPaths) {
 	ProjectSettings settings;
 	const std::string data_dir = u8(settings.globalize_path("user://"));

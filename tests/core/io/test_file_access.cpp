@@ -7,6 +7,8 @@
 
 #include <map>
 #include <regex>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -162,6 +164,34 @@ TEST_F(FileAccessTest, TemporaryFileLivesAsLongAsItsObjectUnlessKept) {
 	kept.unref();
 	ASSERT_EQ(temp_entries().size(), 1u);
 	EXPECT_EQ(temp_entries()[0].rfind("b-", 0), 0u);
+}
+
+// With the clock standing still every call computes the same names: choosing
+// one and creating it must be a single step, or two threads share a file.
+TEST_F(FileAccessTest, TemporaryFilesMadeAtOnceNeverShareAFile) {
+	os.clock_controlled = true;
+	constexpr int PER_THREAD = 40;
+	std::vector<std::string> names[2];
+	std::thread threads[2];
+	for (int t = 0; t < 2; t++) {
+		threads[t] = std::thread([&names, t] {
+			for (int i = 0; i < PER_THREAD; i++) {
+				Error err = FAILED;
+				Ref<FileAccess> fa = FileAccess::create_temp(FileAccess::WRITE, "same", "", true, &err);
+				if (fa.is_valid()) {
+					names[t].push_back(u8(fa->get_path_absolute()));
+				}
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	std::set<std::string> distinct(names[0].begin(), names[0].end());
+	distinct.insert(names[1].begin(), names[1].end());
+	EXPECT_EQ(names[0].size() + names[1].size(), size_t(2 * PER_THREAD));
+	EXPECT_EQ(distinct.size(), size_t(2 * PER_THREAD));
+	EXPECT_EQ(temp_entries().size(), size_t(2 * PER_THREAD));
 }
 
 TEST_F(FileAccessTest, TemporaryFileRefusesBadPrefixAndExtension) {

@@ -1,4 +1,5 @@
 #include "core/io/file_access.h"
+#include "core/io/file_access_memory.h"
 
 #include "tests/core/io/test_file_access_fixture.h"
 
@@ -119,17 +120,27 @@ TEST_F(FileAccessTypedTest, LinesEndAtLfCrLfLoneCrOrZero) {
 	    {"a\n\nb\n", {"a", "", "b"}},
 	    {"\xC3\xA9t\xC3\xA9\r", {"\xC3\xA9t\xC3\xA9"}},
 	    {long_line + "\n" + long_line, {long_line, long_line}},
+	    {"ab\ncd\nlast line", {"ab", "cd", "last line"}},
+	    {"x", {"x"}},
+	    {"a\r", {"a"}},
 	};
+	// A file on disk and one in memory give the same lines, the last one whole.
 	for (const auto &c : cases) {
-		Ref<FileAccess> fa = file_with(c.bytes);
-		std::vector<std::string> lines;
-		while (!fa->eof_reached()) {
-			const String line = fa->get_line();
-			if (!fa->eof_reached() || !line.is_empty()) {
-				lines.push_back(u8(line));
+		std::string bytes = c.bytes;
+		Ref<FileAccessMemory> memory = Ref<FileAccessMemory>(memnew(FileAccessMemory));
+		ASSERT_EQ(memory->open_custom(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()), OK);
+		for (const Ref<FileAccess> &fa : {file_with(c.bytes), Ref<FileAccess>(memory)}) {
+			ErrorCapture capture; // no read past the end of a memory file
+			std::vector<std::string> lines;
+			while (!fa->eof_reached()) {
+				const String line = fa->get_line();
+				if (!fa->eof_reached() || !line.is_empty()) {
+					lines.push_back(u8(line));
+				}
 			}
+			EXPECT_EQ(lines, c.lines) << (fa.ptr() == memory.ptr() ? "memory" : "disk");
+			EXPECT_EQ(capture.count(), 0u);
 		}
-		EXPECT_EQ(lines, c.lines);
 	}
 }
 
@@ -140,6 +151,11 @@ TEST_F(FileAccessTypedTest, WordsAreSplitAtWhitespaceAndControlBytes) {
 	EXPECT_EQ(fa->get_next_word(), String::utf8("\xC3\xA9"));
 	EXPECT_EQ(fa->get_next_word(), "x");
 	EXPECT_EQ(fa->get_next_word(), "");
+	const uint8_t bytes[] = {'o', 'n', 'e', ' ', 'l', 'a', 's', 't'};
+	Ref<FileAccessMemory> memory = Ref<FileAccessMemory>(memnew(FileAccessMemory));
+	ASSERT_EQ(memory->open_custom(bytes, sizeof(bytes)), OK);
+	EXPECT_EQ(memory->get_next_word(), "one");
+	EXPECT_EQ(memory->get_next_word(), "last");
 }
 
 TEST_F(FileAccessTypedTest, CsvRecordsKeepQuotedDelimitersAndLineEnds) {
@@ -256,7 +272,9 @@ TEST_F(FileAccessTypedTest, VariantsCarryTheirEncodedLength) {
 	// A damaged length near 4 GiB is the same short read, with nothing
 	// reserved for it; bytes that are no encoding are refused.
 	{
-		Ref<FileAccess> damaged = file_with(std::string("\xF0\xFF\xFF\xFF" "abc", 7));
+		Ref<FileAccess> damaged = file_with(std::string("\xF0\xFF\xFF\xFF"
+		                                                "abc",
+		                                                7));
 		ErrorCapture capture;
 		EXPECT_EQ(damaged->get_var(), Variant());
 		ASSERT_EQ(capture.count(), 1u);

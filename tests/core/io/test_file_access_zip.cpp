@@ -4,6 +4,17 @@
 #include "core/io/file_access_zip.h"
 #include "tests/core/io/test_pack_fixture.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
+// The process's peak resident size so far.
+static long peak_rss_kib() {
+	rusage usage;
+	getrusage(RUSAGE_SELF, &usage);
+	return usage.ru_maxrss;
+}
+
 class FileAccessZipTest : public PackTest {
 protected:
 	static void SetUpTestSuite() {
@@ -160,4 +171,55 @@ TEST_F(FileAccessZipTest, DataPastTheArchiveEndFailsTheRead) {
 	std::vector<uint8_t> buffer(100000);
 	ErrorCapture capture;
 	EXPECT_LT(f->get_buffer(buffer.data(), buffer.size()), 0);
+}
+
+// minizip hands out the raw bytes of a method it cannot decode: only stored
+// and deflated entries may be read, anything else is refused with a report.
+TEST_F(FileAccessZipTest, EntriesOfOtherMethodsAreRefused) {
+	ASSERT_TRUE(registry->mount_pack(pack("bzip2.zip"), false, 0));
+	ErrorCapture capture;
+	Ref<FileAccess> f = FileAccess::open("res://b.txt", FileAccess::READ);
+	EXPECT_TRUE(f.is_null() || !f->is_open());
+	EXPECT_TRUE(FileAccess::get_file_as_bytes("res://b.txt").is_empty());
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Cannot read 'res://b.txt': compression method 12 is not supported (only stored and deflate are).");
+}
+
+// Read to its end, an entry whose data does not match its CRC fails the read
+// with a report, as python's zipfile refuses it; the other entries still read.
+TEST_F(FileAccessZipTest, AChangedEntryFailsItsCrcCheck) {
+	ASSERT_TRUE(registry->mount_pack(pack("crc.zip"), false, 0));
+	for (const char *name : {"res://stored.bin", "res://deflated.txt"}) {
+		SCOPED_TRACE(name);
+		Ref<FileAccess> f = FileAccess::open(name, FileAccess::READ);
+		ASSERT_TRUE(f.is_valid());
+		std::vector<uint8_t> buffer(size_t(f->get_length()) + 10);
+		ErrorCapture capture;
+		EXPECT_EQ(f->get_buffer(buffer.data(), buffer.size()), -1);
+		EXPECT_EQ(f->get_error(), ERR_FILE_CORRUPT);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, std::string("ZIP entry '") + name + "' is corrupt: its CRC does not match its data.");
+		// Reading it again from the start finds the same fault.
+		f->seek(0);
+		EXPECT_EQ(f->get_buffer(buffer.data(), buffer.size()), -1);
+		ErrorCapture whole;
+		EXPECT_TRUE(FileAccess::get_file_as_bytes(name).is_empty());
+		EXPECT_EQ(whole.count(), 1u);
+	}
+	EXPECT_EQ(read_all("res://fine.txt"), "fine");
+}
+
+// An entry that claims 4 GiB - 16 bytes and holds 100,000 zeros: reading it
+// whole costs the bytes that arrive, not the claim.
+TEST_F(FileAccessZipTest, AClaimedSizeCostsOnlyTheBytesThatArrive) {
+	ASSERT_TRUE(registry->mount_pack(pack("bomb.zip"), false, 0));
+	Ref<FileAccess> f = FileAccess::open("res://bomb.bin", FileAccess::READ);
+	ASSERT_TRUE(f.is_valid());
+	EXPECT_EQ(f->get_length(), 0xFFFFFFF0u);
+	f.unref();
+	const long before = peak_rss_kib();
+	const PackedByteArray bytes = FileAccess::get_file_as_bytes("res://bomb.bin");
+	EXPECT_LT(peak_rss_kib() - before, 512L * 1024);
+	ASSERT_EQ(bytes.size(), 100000);
+	EXPECT_EQ(std::count(bytes.ptr(), bytes.ptr() + bytes.size(), uint8_t(0)), 100000);
 }

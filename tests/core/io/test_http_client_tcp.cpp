@@ -442,6 +442,48 @@ TEST(HTTPClientLoopbackTest, GetsABodyOverTcp) {
 	}
 }
 
+// A body delimited by the server's close, read with the poll-then-read loop:
+// the orderly close ends it in STATUS_DISCONNECTED with the whole body, for an
+// empty body and for one that fills the read chunks exactly.
+TEST(HTTPClientLoopbackTest, ACloseDelimitedBodyEndsDisconnectedWithItsBody) {
+	TestOS os;
+	for (const size_t size : {size_t(0), size_t(1000), size_t(3 * 65536)}) {
+		for (const bool blocking : {false, true}) {
+			SCOPED_TRACE(std::to_string(size) + (blocking ? " blocking" : " non-blocking"));
+			std::string body(size, '\0');
+			for (size_t i = 0; i < body.size(); i++) {
+				body[i] = char('a' + i % 26);
+			}
+			LoopbackServer server([&](int fd) {
+				LoopbackServer::receive_head(fd);
+				LoopbackServer::send_all(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+			});
+			HTTPClientTCP client;
+			client.set_blocking_mode(blocking);
+			client.set_read_chunk_size(65536);
+			ASSERT_EQ(client.connect_to_host("127.0.0.1", server.get_port()), OK);
+			poll_while(client, {HTTPClient::STATUS_RESOLVING, HTTPClient::STATUS_CONNECTING});
+			ASSERT_EQ(client.request(HTTPClient::METHOD_GET, "/", {}, nullptr, 0), OK);
+			std::string got;
+			const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+			while (std::chrono::steady_clock::now() < give_up) {
+				client.poll();
+				const HTTPClient::Status status = client.get_status();
+				if (status == HTTPClient::STATUS_BODY) {
+					const PackedByteArray piece = client.read_response_body_chunk();
+					got.append(reinterpret_cast<const char *>(piece.ptr()), piece.size());
+				} else if (status != HTTPClient::STATUS_REQUESTING) {
+					break;
+				}
+				std::this_thread::yield();
+			}
+			EXPECT_EQ(client.get_status(), HTTPClient::STATUS_DISCONNECTED);
+			EXPECT_EQ(got.size(), body.size());
+			EXPECT_TRUE(got == body);
+		}
+	}
+}
+
 TEST(HTTPClientLoopbackTest, ARefusedPortEndsInCantConnect) {
 	int port = 0;
 	{
@@ -632,3 +674,90 @@ TEST(HTTPClientLoopbackTest, ServesASequenceFromPythonOnOneConnection) {
 }
 
 } // namespace test_http_client_tcp
+
+// Start-up registration of the network classes scripts reach: HTTPClient is
+// made by name as the TCP client with its methods, properties and enums, and
+// the IP resolver is published as the engine singleton once it exists.
+
+#include "core/config/engine.h"
+#include "core/io/ip.h"
+#include "core/object/class_db.h"
+#include "core/register_core_types.h"
+#include "tests/core/io/test_net_socket_posix.h"
+
+namespace test_network_registration {
+
+// A call by name, as a script makes it.
+Variant call(Object *p_object, const char *p_method, const Variant &p_arg = Variant(), bool p_with_arg = false) {
+	const Variant *args[1] = { &p_arg };
+	Callable::CallError error;
+	const Variant result = p_object->callp(p_method, args, p_with_arg ? 1 : 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK) << p_method;
+	return result;
+}
+
+TEST(NetworkRegistrationTest, HTTPClientIsMadeByNameWithItsScriptInterface) {
+	TestOS os;
+	register_core_types();
+	{
+		ASSERT_TRUE(ClassDB::can_instantiate("HTTPClient"));
+		Ref<RefCounted> made(Object::cast_to<RefCounted>(ClassDB::instantiate("HTTPClient")));
+		ASSERT_TRUE(made.is_valid());
+		EXPECT_EQ(made->get_class(), "HTTPClient");
+		EXPECT_EQ(call(made.ptr(), "get_status"), Variant(int64_t(HTTPClient::STATUS_DISCONNECTED)));
+		EXPECT_EQ(made->get("read_chunk_size"), Variant(65536));
+		made->set("read_chunk_size", 1024);
+		EXPECT_EQ(call(made.ptr(), "get_read_chunk_size"), Variant(1024));
+		EXPECT_EQ(call(made.ptr(), "get_response_headers"), Variant(PackedStringArray()));
+		EXPECT_EQ(call(made.ptr(), "get_response_headers_as_dictionary"), Variant(Dictionary()));
+		Dictionary fields;
+		fields["q"] = "x y&z";
+		EXPECT_EQ(call(made.ptr(), "query_string_from_dict", fields, true), Variant("q=x%20y%26z"));
+
+		List<MethodInfo> methods;
+		ClassDB::get_method_list("HTTPClient", &methods, true);
+		EXPECT_EQ(methods.size(), 22);
+		const struct {
+			const char *name;
+			int64_t value;
+		} constants[] = {
+		    {"METHOD_PATCH", 8},
+		    {"METHOD_MAX", 9},
+		    {"STATUS_TLS_HANDSHAKE_ERROR", 9},
+		    {"RESPONSE_IM_A_TEAPOT", 418},
+		    {"RESPONSE_NETWORK_AUTH_REQUIRED", 511},
+		};
+		for (const auto &c : constants) {
+			bool valid = false;
+			EXPECT_EQ(ClassDB::get_integer_constant("HTTPClient", c.name, &valid), c.value) << c.name;
+			EXPECT_TRUE(valid) << c.name;
+		}
+		EXPECT_EQ(ClassDB::get_integer_constant_enum("HTTPClient", "RESPONSE_OK"), StringName("ResponseCode"));
+	}
+	unregister_core_types();
+}
+
+TEST(NetworkRegistrationTest, TheResolverIsPublishedAsTheIPSingleton) {
+	TestOS os;
+	Engine engine;
+	// The suite may have made the resolver already; otherwise this one is it.
+	IP *made = IP::get_singleton() == nullptr ? memnew(TestIP) : nullptr;
+	IP *ip = IP::get_singleton();
+	ASSERT_NE(ip, nullptr);
+	register_core_types();
+	EXPECT_TRUE(engine.has_singleton("IP"));
+	EXPECT_EQ(engine.get_singleton_object("IP"), ip);
+	EXPECT_TRUE(ClassDB::has_method("IP", "resolve_hostname_queue_item"));
+	{
+		ErrorCapture capture;
+		EXPECT_EQ(call(ip, "get_resolve_item_status", IP::RESOLVER_MAX_QUERIES, true), Variant(int64_t(IP::RESOLVER_STATUS_NONE)));
+		EXPECT_EQ(capture.count(), 1u);
+	}
+	unregister_core_types();
+	EXPECT_FALSE(engine.has_singleton("IP"));
+	if (made != nullptr) {
+		memdelete(made);
+	}
+}
+
+} // namespace test_network_registration

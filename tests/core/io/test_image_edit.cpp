@@ -163,6 +163,34 @@ TEST(ImageEditTest, BlitRectClipsBothImages) {
 	}
 }
 
+// The image as its own source gives what a blit from a copy of it gives, in
+// every direction of overlap.
+TEST(ImageEditTest, SelfBlitEqualsTheBlitFromACopy) {
+	struct Case {
+		Rect2i src_rect;
+		Vector2i dst;
+	};
+	const Case cases[] = {
+	    {Rect2i(0, 0, 2, 3), Vector2i(1, 1)},
+	    {Rect2i(1, 1, 3, 3), Vector2i(0, 0)},
+	    {Rect2i(0, 0, 3, 2), Vector2i(1, 2)},
+	    {Rect2i(1, 0, 3, 4), Vector2i(0, 0)},
+	    {Rect2i(0, 0, 4, 3), Vector2i(0, 1)},
+	    {Rect2i(0, 1, 4, 3), Vector2i(0, 0)},
+	};
+	for (const Case &c : cases) {
+		for (const Image::Format format : {Image::FORMAT_L8, Image::FORMAT_RGBA8}) {
+			const int pixel_size = Image::get_format_pixel_size(format);
+			Ref<Image> img = make_image(4, 4, format, numbered(16 * pixel_size));
+			Ref<Image> expected = make_image(4, 4, format, numbered(16 * pixel_size));
+			Ref<Image> copy = make_image(4, 4, format, numbered(16 * pixel_size));
+			img->blit_rect(img, c.src_rect, c.dst);
+			expected->blit_rect(copy, c.src_rect, c.dst);
+			EXPECT_EQ(bytes_of(img), bytes_of(expected)) << c.src_rect.position.x << "," << c.src_rect.position.y << " to " << c.dst.x << "," << c.dst.y;
+		}
+	}
+}
+
 TEST(ImageEditTest, BlitRefusals) {
 	Ref<Image> dst = Image::create_empty(2, 2, false, Image::FORMAT_L8);
 	Ref<Image> empty = Ref<Image>::instantiate();

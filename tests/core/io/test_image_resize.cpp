@@ -21,6 +21,39 @@ TEST(ImageResizeTest, NearestPicksTheCentreSample) {
 	EXPECT_EQ(components_of<uint16_t>(half), (std::vector<uint16_t>{ 0x7E01, 1, 2, 3, 0x7E01, 1, 2, 3 }));
 }
 
+// Packed formats are resized through their wide form: the result is the wide
+// form's result packed again, never the zero-filled destination.
+TEST(ImageResizeTest, PackedFormatsResizeThroughTheirWideForm) {
+	struct Case {
+		Image::Format packed;
+		Image::Format wide;
+	};
+	const Case cases[] = {
+	    {Image::FORMAT_RGBA4444, Image::FORMAT_RGBA8},
+	    {Image::FORMAT_RGB565, Image::FORMAT_RGB8},
+	    {Image::FORMAT_RGBE9995, Image::FORMAT_RGBF},
+	};
+	for (const Case &c : cases) {
+		for (const Image::Interpolation interpolation : {Image::INTERPOLATE_NEAREST, Image::INTERPOLATE_BILINEAR, Image::INTERPOLATE_CUBIC}) {
+			Ref<Image> img = Image::create_empty(4, 4, false, c.packed);
+			for (int y = 0; y < 4; y++) {
+				for (int x = 0; x < 4; x++) {
+					img->set_pixel(x, y, Color(x / 3.0f, y / 3.0f, 0.5f, 1.0f));
+				}
+			}
+			Ref<Image> reference = Image::create_from_data(4, 4, false, c.packed, img->get_data());
+			reference->convert(c.wide);
+			reference->resize(8, 2, interpolation);
+			reference->convert(c.packed);
+			img->resize(8, 2, interpolation);
+			ASSERT_EQ(img->get_format(), c.packed);
+			ASSERT_EQ(img->get_width(), 8);
+			EXPECT_EQ(bytes_of(img), bytes_of(reference)) << Image::get_format_name(c.packed).utf8().get_data();
+			EXPECT_GT(img->get_pixel(7, 1).r, 0.5f); // not the zero-filled destination
+		}
+	}
+}
+
 TEST(ImageResizeTest, BilinearUsesEightBitFixedPoint) {
 	Ref<Image> row = make_image(2, 1, Image::FORMAT_L8, { 0, 255 });
 	row->resize(4, 1, Image::INTERPOLATE_BILINEAR);

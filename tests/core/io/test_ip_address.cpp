@@ -10,6 +10,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -273,6 +275,8 @@ protected:
 	}
 
 public:
+	~ScriptedIP() override { stop_resolver(); }
+
 	void get_local_interfaces(HashMap<String, InterfaceInfo> *r_interfaces) const override {
 		InterfaceInfo a;
 		a.name = "a";
@@ -392,6 +396,54 @@ TEST(IPTest, LocalAddressesRunInReverse) {
 	}
 	const Vector<String> expected = { "10.0.0.3", "10.0.0.2", "10.0.0.1" };
 	EXPECT_EQ(texts, expected);
+}
+
+// A resolver whose lookups wait on a gate outside the object, so the gate
+// outlives it.
+Semaphore probe_gate;
+std::atomic<int> probe_lookups{0};
+
+class ProbeIP : public IP {
+	VNCLASS(ProbeIP, IP);
+
+protected:
+	void _resolve_hostname(List<IPAddress> &r_addresses, const String &p_hostname, Type p_type) const override {
+		VN_UNUSED(p_hostname);
+		VN_UNUSED(p_type);
+		probe_lookups++;
+		probe_gate.wait();
+		r_addresses.push_back(IPAddress(10, 0, 0, 1));
+	}
+
+public:
+	void get_local_interfaces(HashMap<String, InterfaceInfo> *r_interfaces) const override { VN_UNUSED(r_interfaces); }
+};
+
+// Deleted while its thread is inside a lookup with more items queued: the
+// thread must be stopped before the subclass goes, never call the base's
+// pure virtual lookup ("pure virtual method called").
+TEST(IPTest, DeletionWhileLookupsArePendingNeverCallsIntoTheTornDownSubclass) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+	    {
+		    IP *ip = memnew(ProbeIP);
+		    ip->resolve_hostname_queue_item("first");
+		    for (int i = 0; i < 1000 && probe_lookups.load() == 0; i++) {
+			    usleep(1000);
+		    }
+		    ip->resolve_hostname_queue_item("second");
+		    ip->resolve_hostname_queue_item("third");
+		    std::thread opener([] {
+			    usleep(50 * 1000);
+			    for (int i = 0; i < 8; i++) {
+				    probe_gate.post();
+			    }
+		    });
+		    memdelete(ip);
+		    opener.join();
+		    std::_Exit(probe_lookups.load() == 1 ? 0 : 3);
+	    },
+	    ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace ip_test

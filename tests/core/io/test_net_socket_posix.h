@@ -478,6 +478,7 @@ protected:
 	}
 
 public:
+	~TestIP() override { stop_resolver(); }
 	static IP *_create_func() { return memnew(TestIP); }
 
 	void get_local_interfaces(HashMap<String, InterfaceInfo> *r_interfaces) const override {

@@ -158,3 +158,18 @@ TEST_F(PackTest, DirectorySourceMountsOnlyTheResourceRoot) {
 	ASSERT_NE(entry, nullptr);
 	EXPECT_EQ(read_all("res://sub/inner.txt"), "in");
 }
+
+// A directory record claiming 2^40 bytes: whole-file reads hold what the pack
+// really has, the text read included, and never ask for the claim.
+TEST_F(PackTest, AClaimedSizeIsNeverAllocated) {
+	ASSERT_TRUE(registry->mount_pack(pack("bomb.pck"), false, 0));
+	Ref<FileAccess> f = FileAccess::open("res://bomb.bin", FileAccess::READ);
+	ASSERT_TRUE(f.is_valid());
+	EXPECT_EQ(f->get_length(), uint64_t(1) << 40);
+	ErrorCapture capture;
+	const PackedByteArray bytes = FileAccess::get_file_as_bytes("res://bomb.bin");
+	ASSERT_GE(bytes.size(), 100);
+	EXPECT_LT(bytes.size(), 4096);
+	EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes.ptr()), 100), std::string(100, 'b'));
+	EXPECT_EQ(f->get_as_utf8_string(), String()); // shorter than claimed: refused
+}

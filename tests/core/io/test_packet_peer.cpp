@@ -166,6 +166,16 @@ TEST(PacketPeerStreamTest, BuffersAndStreams) {
 	EXPECT_EQ(lone->get_input_buffer_max_size(), 124);
 	lone->set_output_buffer_max_size(0);
 	EXPECT_EQ(lone->get_output_buffer_max_size(), 0);
+	// Sizes are kept in 32 bits: a negative one wraps to an empty buffer,
+	// never a 2 GiB allocation.
+	const struct {
+		int set;
+		int got;
+	} wraps[] = {{-4, -4}, {-5, -4}, {-1000, -4}, {12, 12}};
+	for (const auto &w : wraps) {
+		lone->set_output_buffer_max_size(w.set);
+		EXPECT_EQ(lone->get_output_buffer_max_size(), w.got) << w.set;
+	}
 
 	Pair pair;
 	pair.peer->set_output_buffer_max_size(0);

@@ -159,6 +159,40 @@ TEST(StreamPeerTest, StringAndVariantRecords) {
 	EXPECT_EQ(buffer->get_var(), Variant(Vector3(1, 2, 3)));
 }
 
+// Four zero bytes are an empty record: every reader gives an empty value and
+// OK, and an undecodable record is a failure the caller learns of.
+TEST(StreamPeerTest, EmptyAndUndecodableRecords) {
+	for (int reader = 0; reader < 2; reader++) {
+		Ref<StreamPeerBuffer> buffer = Ref<StreamPeerBuffer>::instantiate();
+		if (reader == 0) {
+			buffer->put_string("");
+		} else {
+			buffer->put_utf8_string("");
+		}
+		buffer->put_u8(7);
+		buffer->seek(0);
+		Error err = FAILED;
+		EXPECT_EQ(reader == 0 ? buffer->get_string(-1, &err) : buffer->get_utf8_string(-1, &err), "");
+		EXPECT_EQ(err, OK);
+		EXPECT_EQ(buffer->get_u8(), 7); // nothing more was taken
+	}
+	Ref<StreamPeerBuffer> buffer = Ref<StreamPeerBuffer>::instantiate();
+	buffer->put_32(4);
+	buffer->put_32(0x7FFF); // no such Variant type
+	buffer->put_32(0);
+	buffer->put_32(0); // a zero-length record: too short for any Variant
+	buffer->seek(0);
+	ErrorCapture capture;
+	Error err = OK;
+	EXPECT_EQ(buffer->get_var(false, &err), Variant());
+	EXPECT_NE(err, OK);
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports.back().message, "Error when trying to decode Variant.");
+	err = OK;
+	EXPECT_EQ(buffer->get_var(false, &err), Variant());
+	EXPECT_NE(err, OK);
+}
+
 // A length prefix the peer made up must cost no more memory than the bytes
 // that really arrive, and very long claims are refused outright.
 TEST(StreamPeerTest, ClaimedRecordLengthsAreBounded) {

@@ -132,3 +132,7 @@ write("bad_trailer.bin", b"Z" * 40 + struct.pack("<Q", 20) + MAGIC)
 write("empty.vnec", vnec(b"", magic=True))
 write("text.vnec", vnec(b"The quick brown fox jumps over the lazy dog", magic=True, iv=bytes(range(16, 32))))
 write("bare.vnec", vnec(b"no magic here", magic=False))
+# An entry whose directory record claims 2^40 bytes.
+body = pack([("bomb.bin", b"b" * 100, 0)])
+at = body.rfind(b"bomb.bin") + 8 + 8
+write("bomb.pck", body[:at] + struct.pack("<Q", 1 << 40) + body[at + 8:])

@@ -61,3 +61,27 @@ struct.pack_into("<II", data, local + 18, 100000, 100000)
 central = data.find(b"PK\x01\x02")
 struct.pack_into("<II", data, central + 20, 100000, 100000)
 open(path, "wb").write(bytes(data))
+
+# An entry compressed with bzip2, which only stored and deflate readers refuse.
+archive("bzip2.zip", [("b.txt", TEXT[:6000], zipfile.ZIP_BZIP2)])
+
+# Entries whose data no longer matches their CRC: a changed byte of a stored
+# entry, and a deflated entry whose recorded CRC was changed.
+CHECKED = b"crc-checked data " * 64
+archive("crc.zip", [("stored.bin", CHECKED, zipfile.ZIP_STORED), ("deflated.txt", TEXT, zipfile.ZIP_DEFLATED), ("fine.txt", b"fine", zipfile.ZIP_STORED)])
+path = os.path.join(OUT, "crc.zip")
+data = bytearray(open(path, "rb").read())
+data[data.find(CHECKED) + 100] ^= 0x01
+second_local = data.find(b"PK\x03\x04", data.find(b"deflated.txt") - 40)
+second_central = data.find(b"PK\x01\x02", data.find(b"PK\x01\x02") + 4)
+for at in (second_local + 14, second_central + 16):
+    struct.pack_into("<I", data, at, struct.unpack_from("<I", data, at)[0] ^ 0x5A5A5A5A)
+open(path, "wb").write(bytes(data))
+
+# A small archive whose entry claims 4 GiB - 16 bytes; the data is 100,000 zeros.
+archive("bomb.zip", [("bomb.bin", bytes(100000), zipfile.ZIP_DEFLATED)])
+path = os.path.join(OUT, "bomb.zip")
+data = bytearray(open(path, "rb").read())
+struct.pack_into("<I", data, data.find(b"PK\x03\x04") + 22, 0xFFFFFFF0)
+struct.pack_into("<I", data, data.find(b"PK\x01\x02") + 24, 0xFFFFFFF0)
+open(path, "wb").write(bytes(data))

@@ -212,6 +212,22 @@ TEST_F(CryptoMbedTLSTest, EncryptionInteroperatesWithOpenSSL) {
 	EXPECT_EQ(capture.reports[1].message.rfind("Error while encrypting: ", 0), 0u);
 }
 
+// An empty plaintext is a valid message both ways: openssl decrypts ours to
+// nothing, and ours decrypts openssl's to an empty array.
+TEST_F(CryptoMbedTLSTest, EmptyPlaintextsEncryptAndDecrypt) {
+	Ref<CryptoKey> key = load_key("rsa.key");
+	Ref<CryptoKey> pub = load_key("rsa.pub", true);
+	const PackedByteArray cipher = crypto->encrypt(pub, PackedByteArray());
+	ASSERT_EQ(cipher.size(), 256);
+	EXPECT_TRUE(crypto->decrypt(key, cipher).is_empty());
+	EXPECT_TRUE(openssl_tool::run("pkeyutl -decrypt -inkey " + path("rsa.key") + " -in IN -out OUT", to_bytes(cipher)).empty());
+	const Bytes from_openssl = openssl_tool::run("pkeyutl -encrypt -pubin -inkey " + path("rsa.pub") + " -in IN -out OUT", Bytes());
+	ASSERT_EQ(from_openssl.size(), 256u);
+	ErrorCapture capture;
+	EXPECT_TRUE(crypto->decrypt(key, to_pba(from_openssl)).is_empty());
+	EXPECT_EQ(capture.count(), 0u);
+}
+
 TEST_F(CryptoMbedTLSTest, CertificateChainsLoadAndSaveInOrder) {
 	Ref<X509Certificate> chain = Ref<X509Certificate>(X509Certificate::create());
 	EXPECT_EQ(chain->save_to_string(), String());
@@ -257,6 +273,36 @@ TEST_F(CryptoMbedTLSTest, SelfSignedCertificateAsOpenSSLReadsIt) {
 	EXPECT_GE(s.find('\n', serial) - serial - 7, 38u); // 20 bytes, a leading zero nibble dropped at most
 	// Signed by the key: openssl verifies it against itself.
 	EXPECT_EQ(openssl("verify -CAfile " + path("self.crt") + " " + path("self.crt")), 0);
+}
+
+// The random serial must be a valid positive DER INTEGER: 10,000 generated
+// certificates are all read by openssl, and each serial is checked here too.
+TEST_F(CryptoMbedTLSTest, GeneratedSerialsAreValidPositiveIntegers) {
+	Ref<CryptoKey> key = load_key("ec.key");
+	constexpr int COUNT = 10000;
+	std::string all;
+	int bad_serials = 0;
+	for (int i = 0; i < COUNT; i++) {
+		Ref<X509Certificate> cert = crypto->generate_self_signed_certificate(key, "CN=s", "20200101000000", "20400101000000");
+		ASSERT_TRUE(cert.is_valid());
+		X509CertificateMbedTLS *mbed = static_cast<X509CertificateMbedTLS *>(cert.ptr());
+		const mbedtls_x509_buf &serial = mbed->get_chain()->serial;
+		const bool minimal = serial.len == 1 || !(serial.p[0] == 0 && serial.p[1] < 0x80);
+		const bool positive = (serial.p[0] & 0x80) == 0;
+		bad_serials += (minimal && positive) ? 0 : 1;
+		all += cert->save_to_string().utf8().get_data();
+	}
+	EXPECT_EQ(bad_serials, 0);
+	openssl_tool::write_file(path("serials.pem"), Bytes(all.begin(), all.end()));
+	const Bytes listed = openssl_tool::run("crl2pkcs7 -nocrl -certfile " + path("serials.pem") + " -out OUT");
+	ASSERT_FALSE(listed.empty());
+	const Bytes printed = openssl_tool::run("pkcs7 -in IN -print_certs -noout -out OUT", listed);
+	const std::string text(printed.begin(), printed.end());
+	int subjects = 0;
+	for (size_t at = text.find("subject="); at != std::string::npos; at = text.find("subject=", at + 1)) {
+		subjects++;
+	}
+	EXPECT_EQ(subjects, COUNT);
 }
 
 TEST_F(CryptoMbedTLSTest, BadValidityDatesGiveNoCertificate) {

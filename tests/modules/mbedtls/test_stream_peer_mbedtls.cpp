@@ -42,17 +42,20 @@ class WirePeer : public StreamPeer {
 
 public:
 	bool fail_writes = false;
+	// Bytes the way out holds before writes would block, as a socket buffer.
+	size_t capacity = SIZE_MAX;
 
-	WirePeer(std::shared_ptr<Wire> p_wire, bool p_server_side) :
-			wire(p_wire), server_side(p_server_side) {}
+	WirePeer(std::shared_ptr<Wire> p_wire, bool p_server_side)
+	    : wire(p_wire), server_side(p_server_side) {}
 
 	Error put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) override {
 		r_sent = 0;
 		if (fail_writes) {
 			return FAILED;
 		}
-		out().insert(out().end(), p_data, p_data + p_bytes);
-		r_sent = p_bytes;
+		const size_t room = capacity > out().size() ? capacity - out().size() : 0;
+		r_sent = int(std::min(size_t(p_bytes), room));
+		out().insert(out().end(), p_data, p_data + r_sent);
 		return OK;
 	}
 	Error get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_received) override {
@@ -78,8 +81,8 @@ class SocketPeer : public StreamPeer {
 	int fd;
 
 public:
-	explicit SocketPeer(int p_fd) :
-			fd(p_fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+	explicit SocketPeer(int p_fd)
+	    : fd(p_fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 	~SocketPeer() override { close(fd); }
 
 	Error put_partial_data(const uint8_t *p_data, int p_bytes, int &r_sent) override {
@@ -229,7 +232,6 @@ protected:
 	}
 };
 
-
 TEST_F(StreamPeerMbedTLSTest, InProcessHandshakeDataAndCloseNotify) {
 	auto wire = std::make_shared<Wire>();
 	Ref<StreamPeerTLS> client = make_tls(), server = make_tls();
@@ -273,6 +275,63 @@ TEST_F(StreamPeerMbedTLSTest, InProcessHandshakeDataAndCloseNotify) {
 	EXPECT_EQ(Ref<CryptoKey>(key)->load_from_string(key->save_to_string()), OK);
 	EXPECT_EQ(cert->load(gpath("other.crt")), OK);
 	EXPECT_EQ(capture.count(), 2u);
+}
+
+// 8 MiB in chunks of changing size (1 to 100,000 bytes) through a way that
+// fills up, to a reader that starts late: whatever a would-block leaves in the
+// library must go out exactly once, so the bytes arrive whole and in order.
+TEST_F(StreamPeerMbedTLSTest, ChunksSentWhileTheWayIsFullArriveOnceInOrder) {
+	ProjectSettings settings;
+	for (const bool v13 : {true, false}) {
+		SCOPED_TRACE(v13 ? "TLS 1.3" : "TLS 1.2");
+		settings.set_setting("network/tls/enable_tls_v1.3", v13);
+		auto wire = std::make_shared<Wire>();
+		WirePeer *client_way = memnew(WirePeer(wire, false));
+		Ref<StreamPeerTLS> client = make_tls(), server = make_tls();
+		ASSERT_EQ(client->connect_to_stream(Ref<StreamPeer>(client_way), "localhost", TLSOptions::client(cert)), OK);
+		ASSERT_EQ(server->accept_stream(Ref<StreamPeer>(memnew(WirePeer(wire, true))), server_options), OK);
+		run_handshake(client, server);
+		ASSERT_EQ(client->get_status(), StreamPeerTLS::STATUS_CONNECTED);
+		client_way->capacity = 200000;
+
+		std::string data(8 << 20, '\0');
+		uint32_t seed = 12345;
+		const auto next = [&seed]() {
+			seed = seed * 1664525u + 1013904223u;
+			return seed >> 8;
+		};
+		for (char &c : data) {
+			c = char(next());
+		}
+		size_t sent = 0;
+		std::string got;
+		for (int round = 0; round < 2000000 && got.size() < data.size(); round++) {
+			if (sent < data.size()) {
+				const int chunk = int(std::min<size_t>(1 + next() % 100000, data.size() - sent));
+				int n = -1;
+				ASSERT_EQ(client->put_partial_data(reinterpret_cast<const uint8_t *>(data.data()) + sent, chunk, n), OK);
+				ASSERT_GE(n, 0);
+				ASSERT_LE(n, chunk);
+				sent += size_t(n);
+			} else {
+				client->poll(); // whatever the library still holds goes out
+			}
+			if (round < 300) {
+				continue; // the reader is late
+			}
+			// Slower than the sender on average, so the way fills again and
+			// again and writes keep meeting a full way.
+			uint8_t buf[40000];
+			int n = 0;
+			ASSERT_EQ(server->get_partial_data(buf, int(1 + next() % sizeof(buf)), n), OK);
+			got.append(reinterpret_cast<char *>(buf), size_t(n));
+		}
+		EXPECT_EQ(sent, data.size());
+		ASSERT_EQ(got.size(), data.size());
+		EXPECT_TRUE(got == data);
+		client->disconnect_from_stream();
+		server->disconnect_from_stream();
+	}
 }
 
 TEST_F(StreamPeerMbedTLSTest, ServerIdentityIsChecked) {
