@@ -5,12 +5,12 @@
 #include "core/string/vformat.h"
 #include "modules/vnscript/vnscript_parser.h"
 
-const VNScriptDataType::Shared &VNScriptDataType::empty_shared() {
+const VNScriptParserDataType::Shared &VNScriptParserDataType::empty_shared() {
 	static const Shared empty;
 	return empty;
 }
 
-VNScriptDataType::Shared &VNScriptDataType::shared_w() {
+VNScriptParserDataType::Shared &VNScriptParserDataType::shared_w() {
 	if (!shared) {
 		shared = std::make_shared<Shared>();
 	} else if (shared.use_count() > 1) {
@@ -19,36 +19,36 @@ VNScriptDataType::Shared &VNScriptDataType::shared_w() {
 	return *shared;
 }
 
-VNScriptDataType VNScriptDataType::make_variant(TypeSource p_source) {
-	VNScriptDataType type;
+VNScriptParserDataType VNScriptParserDataType::make_variant(TypeSource p_source) {
+	VNScriptParserDataType type;
 	type.kind = VARIANT;
 	type.type_source = p_source;
 	return type;
 }
 
-VNScriptDataType VNScriptDataType::make_builtin(Variant::Type p_type, TypeSource p_source) {
-	VNScriptDataType type;
+VNScriptParserDataType VNScriptParserDataType::make_builtin(Variant::Type p_type, TypeSource p_source) {
+	VNScriptParserDataType type;
 	type.kind = BUILTIN;
 	type.builtin_type = p_type;
 	type.type_source = p_source;
 	return type;
 }
 
-VNScriptDataType VNScriptDataType::get_container_element_type(int p_index) const {
+VNScriptParserDataType VNScriptParserDataType::get_container_element_type(int p_index) const {
 	ERR_FAIL_INDEX_V(p_index, get_container_element_types().size(), make_variant(INFERRED));
 	return get_container_element_types()[p_index];
 }
 
-void VNScriptDataType::set_container_element_type(int p_index, const VNScriptDataType &p_type) {
+void VNScriptParserDataType::set_container_element_type(int p_index, const VNScriptParserDataType &p_type) {
 	ERR_FAIL_COND(p_index < 0);
-	Vector<VNScriptDataType> &types = shared_w().container_element_types;
+	Vector<VNScriptParserDataType> &types = shared_w().container_element_types;
 	while (types.size() <= p_index) {
 		types.push_back(make_variant(INFERRED));
 	}
 	types.write[p_index] = p_type;
 }
 
-String VNScriptDataType::to_string() const {
+String VNScriptParserDataType::to_string() const {
 	switch (kind) {
 	case VARIANT:
 		return "Variant";
@@ -61,7 +61,7 @@ String VNScriptDataType::to_string() const {
 			return vformat("Array[%s]", get_container_element_types()[0].to_string());
 		}
 		if (builtin_type == Variant::DICTIONARY && has_container_element_types()) {
-			const VNScriptDataType value = get_container_element_types().size() > 1 ? get_container_element_types()[1] : make_variant(INFERRED);
+			const VNScriptParserDataType value = get_container_element_types().size() > 1 ? get_container_element_types()[1] : make_variant(INFERRED);
 			return vformat("Dictionary[%s, %s]", get_container_element_types()[0].to_string(), value.to_string());
 		}
 		return name;
@@ -99,7 +99,7 @@ String VNScriptDataType::to_string() const {
 	return "<unresolved type>";
 }
 
-bool VNScriptDataType::operator==(const VNScriptDataType &p_other) const {
+bool VNScriptParserDataType::operator==(const VNScriptParserDataType &p_other) const {
 	if (type_source == UNDETECTED || p_other.type_source == UNDETECTED || type_source == INFERRED || p_other.type_source == INFERRED) {
 		return true; // Weak types match anything.
 	}
@@ -125,6 +125,6 @@ bool VNScriptDataType::operator==(const VNScriptDataType &p_other) const {
 	return false;
 }
 
-void VNScriptDataType::set_script_type(const Ref<Script> &p_script) {
+void VNScriptParserDataType::set_script_type(const Ref<Script> &p_script) {
 	shared_w().script_type = p_script;
 }
