@@ -325,6 +325,24 @@ Ref<Script> VNScript::get_base_script() const {
 	return Ref<Script>(base.ptr());
 }
 
+bool VNScript::inherits_script(const Ref<Script> &p_script) const {
+	const VNScript *target = Object::cast_to<VNScript>(p_script.ptr());
+	if (target == nullptr) {
+		return false;
+	}
+	for (const VNScript *script = this; script != nullptr; script = script->base.ptr()) {
+		if (script == target) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool VNScript::instance_has(const Object *p_this) const {
+	std::lock_guard<std::recursive_mutex> guard(VNScriptLanguage::get_singleton()->mutex);
+	return instances.has(const_cast<Object *>(p_this));
+}
+
 ScriptInstance *VNScript::placeholder_instance_create(Object *p_this) {
 	VN_UNUSED(p_this);
 	return nullptr;

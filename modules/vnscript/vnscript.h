@@ -159,6 +159,8 @@ public:
 	bool can_instantiate() const override { return valid; }
 	Ref<Script> get_base_script() const override;
 	StringName get_global_name() const override { return global_name; }
+	bool inherits_script(const Ref<Script> &p_script) const override;
+	bool instance_has(const Object *p_this) const override;
 	ScriptInstance *placeholder_instance_create(Object *p_this) override;
 	bool has_source_code() const override { return !source.is_empty(); }
 	String get_source_code() const override { return source; }

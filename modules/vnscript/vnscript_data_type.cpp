@@ -1,8 +1,11 @@
 #include "modules/vnscript/vnscript_data_type.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/string/vformat.h"
+#include "modules/vnscript/vnscript.h"
+#include "modules/vnscript/vnscript_cache.h"
 #include "modules/vnscript/vnscript_parser.h"
 
 const VNScriptParserDataType::Shared &VNScriptParserDataType::empty_shared() {
@@ -127,4 +130,68 @@ bool VNScriptParserDataType::operator==(const VNScriptParserDataType &p_other) c
 
 void VNScriptParserDataType::set_script_type(const Ref<Script> &p_script) {
 	shared_w().script_type = p_script;
+}
+
+// The class of a script file (itself or one of its inner classes) by fully
+// qualified name.
+static Ref<Script> find_class_by_qualified_name(const Ref<VNScript> &p_script, const String &p_qualified_name) {
+	if (p_script->get_fully_qualified_name() == p_qualified_name) {
+		return Ref<Script>(p_script.ptr());
+	}
+	for (const KeyValue<StringName, Ref<VNScript>> &subclass : p_script->get_subclasses()) {
+		Ref<Script> found = find_class_by_qualified_name(subclass.value, p_qualified_name);
+		if (found.is_valid()) {
+			return found;
+		}
+	}
+	return Ref<Script>();
+}
+
+// The script a type stands for; a class not yet compiled comes from the
+// cache's parsed-only script. False when the cache fails.
+static bool script_of_type(const VNScriptParserDataType &p_type, Ref<Script> &r_script) {
+	r_script = p_type.get_script_type();
+	if (r_script.is_valid() || p_type.kind != VNScriptParserDataType::CLASS) {
+		return true;
+	}
+	Error err = OK;
+	Ref<VNScript> shallow = VNScriptCache::get_shallow_script(p_type.get_script_path(), err);
+	ERR_FAIL_COND_V_MSG(err, false, vformat("Error while getting cache for script \"%s\".", p_type.get_script_path()));
+	if (shallow.is_valid() && p_type.class_type != nullptr) {
+		r_script = find_class_by_qualified_name(shallow, p_type.class_type->fully_qualified_name);
+	}
+	return true;
+}
+
+bool VNScriptParserDataType::can_reference(const VNScriptParserDataType &p_other) const {
+	if (p_other.is_meta_type) {
+		return false;
+	}
+	if (builtin_type != p_other.builtin_type) {
+		return false;
+	}
+	if (builtin_type != Variant::OBJECT) {
+		return true;
+	}
+	if (native_type == StringName()) {
+		return true;
+	}
+	if (p_other.native_type == StringName()) {
+		return false;
+	}
+	if (native_type != p_other.native_type && !ClassDB::is_parent_class(p_other.native_type, native_type)) {
+		return false;
+	}
+	Ref<Script> script;
+	Ref<Script> other_script;
+	if (!script_of_type(*this, script) || !script_of_type(p_other, other_script)) {
+		return false;
+	}
+	if (script.is_null()) {
+		return true;
+	}
+	if (other_script.is_null()) {
+		return false;
+	}
+	return script == other_script || other_script->inherits_script(script);
 }

@@ -79,6 +79,9 @@ public:
 	bool is_variant() const { return kind == VARIANT || kind == RESOLVING || kind == UNRESOLVED; }
 
 	String to_string() const;
+	// Whether a value typed p_other may be referenced where this type is
+	// expected.
+	bool can_reference(const VNScriptParserDataType &p_other) const;
 	bool operator==(const VNScriptParserDataType &p_other) const;
 	bool operator!=(const VNScriptParserDataType &p_other) const { return !(*this == p_other); }
 

@@ -6,6 +6,7 @@
 #include "modules/vnscript/vnscript.h"
 #include "modules/vnscript/vnscript_cache.h"
 #include "modules/vnscript/vnscript_language.h"
+#include "modules/vnscript/vnscript_parser.h"
 #include "tests/core/io/test_file_access_posix.h"
 #include "tests/modules/vnscript/vnscript_test_helpers.h"
 
@@ -356,4 +357,90 @@ TEST_F(VNScriptResourceTest, FinishEmptiesEveryScriptAndBothLists) {
 	EXPECT_EQ(other->get_reference_count(), 1);
 	EXPECT_EQ(language->get_script_count(), 0);
 	EXPECT_EQ(language->get_function_count(), 0);
+}
+
+namespace {
+
+VNScriptParserDataType object_type(const char *p_native, bool p_meta = false) {
+	VNScriptParserDataType type;
+	type.kind = VNScriptParserDataType::NATIVE;
+	type.builtin_type = Variant::OBJECT;
+	type.native_type = p_native;
+	type.is_meta_type = p_meta;
+	return type;
+}
+
+VNScriptParserDataType script_type_of(const Ref<VNScript> &p_script) {
+	VNScriptParserDataType type = object_type("RefCounted");
+	type.kind = VNScriptParserDataType::SCRIPT;
+	type.set_script_type(Ref<Script>(p_script.ptr()));
+	return type;
+}
+
+// Stands in for the compiler's class-structure step: names the class.
+Error name_shallow_class(VNScript *p_script, const VNScriptParserClassNode *p_class, bool) {
+	p_script->set_fully_qualified_name(p_class->fully_qualified_name);
+	return OK;
+}
+
+} // namespace
+
+TEST_F(VNScriptResourceTest, ParserTypesReferenceCompatibleValues) {
+	Ref<VNScript> base = Ref<VNScript>::instantiate();
+	Ref<VNScript> derived = Ref<VNScript>::instantiate();
+	derived->set_base(base);
+	const VNScriptParserDataType int_type = VNScriptParserDataType::make_builtin(Variant::INT);
+	const VNScriptParserDataType float_type = VNScriptParserDataType::make_builtin(Variant::FLOAT);
+	VNScriptParserDataType script_without_script = object_type("RefCounted");
+	script_without_script.kind = VNScriptParserDataType::SCRIPT;
+
+	struct Case {
+		const char *name;
+		VNScriptParserDataType expected;
+		VNScriptParserDataType value;
+		bool result;
+	};
+	const Case cases[] = {
+	    {"int against float", int_type, float_type, false},
+	    {"int against int", int_type, int_type, true},
+	    {"any object takes a class", object_type(""), object_type("Resource"), true},
+	    {"any object refuses a meta type", object_type(""), object_type("Resource", true), false},
+	    {"base class takes a derived class", object_type("RefCounted"), object_type("Resource"), true},
+	    {"derived class refuses a base class", object_type("Resource"), object_type("RefCounted"), false},
+	    {"class refuses an untyped object", object_type("Resource"), object_type(""), false},
+	    {"base script takes a derived script", script_type_of(base), script_type_of(derived), true},
+	    {"derived script refuses its base", script_type_of(derived), script_type_of(base), false},
+	    {"script refuses a value without one", script_type_of(base), script_without_script, false},
+	    {"no script takes any script", script_without_script, script_type_of(derived), true},
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.expected.can_reference(c.value), c.result) << c.name;
+	}
+}
+
+TEST_F(VNScriptResourceTest, ParserClassTypesCompareThroughTheCache) {
+	const String path = String::utf8(scratch_path("class_type.vn").c_str());
+	write_file(u8(path), std::string("var a = 1\n"));
+	VNScriptCache::make_scripts_hook = &name_shallow_class;
+	VNScriptParserClassNode class_node;
+	class_node.fully_qualified_name = path;
+	VNScriptParserDataType class_type = object_type("RefCounted");
+	class_type.kind = VNScriptParserDataType::CLASS;
+	class_type.class_type = &class_node;
+	class_type.set_script_path(path);
+
+	Error err = OK;
+	Ref<VNScript> shallow = VNScriptCache::get_shallow_script(path, err);
+	VNScriptCache::make_scripts_hook = nullptr;
+	ASSERT_TRUE(shallow.is_valid());
+	EXPECT_TRUE(class_type.can_reference(script_type_of(shallow)));
+	EXPECT_FALSE(class_type.can_reference(script_type_of(Ref<VNScript>::instantiate())));
+
+	// A class whose file cannot be read answers false and says why.
+	const String missing = String::utf8(scratch_path("class_missing.vn").c_str());
+	class_type.set_script_path(missing);
+	ErrorCapture capture;
+	EXPECT_FALSE(class_type.can_reference(script_type_of(shallow)));
+	ASSERT_FALSE(capture.reports.empty());
+	EXPECT_EQ(capture.reports.back().message, "Error while getting cache for script \"" + u8(missing) + "\".");
 }
