@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
+#include "modules/vnscript/vnscript.h"
 #include "modules/vnscript/vnscript_cache.h"
 #include "modules/vnscript/vnscript_language.h"
 #include "modules/vnscript/vnscript_native_class.h"
@@ -15,6 +16,7 @@ void initialize_vnscript_module(ModuleInitializationLevel p_level) {
 		return;
 	}
 	ClassDB::register_class<VNScriptNativeClass>();
+	ClassDB::register_class<VNScript>();
 	script_language = memnew(VNScriptLanguage);
 	ScriptServer::register_language(script_language);
 	script_cache = memnew(VNScriptCache);

@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
+#include "modules/vnscript/vnscript.h"
 #include "modules/vnscript/vnscript_parser.h"
 
 // -- parser references ----------------------------------------------------------
@@ -189,11 +190,170 @@ void VNScriptCache::remove_parser(const String &p_path) {
 }
 
 void VNScriptCache::move_script(const String &p_from, const String &p_to) {
-	if (singleton == nullptr || p_from == p_to) {
+	if (singleton == nullptr || p_from == p_to || p_from.is_empty()) {
 		return;
 	}
 	std::lock_guard<std::recursive_mutex> guard(lock());
+	if (singleton->cleared) {
+		return;
+	}
 	remove_parser(p_from);
+	HashMap<String, Ref<VNScript>> *tables[] = {&singleton->shallow_scripts, &singleton->full_scripts};
+	for (HashMap<String, Ref<VNScript>> *table : tables) {
+		const Ref<VNScript> *script = table->getptr(p_from);
+		if (script != nullptr) {
+			const Ref<VNScript> moved = *script;
+			(*table)[p_to] = moved;
+		}
+		table->erase(p_from);
+	}
+}
+
+static void add_dependency(HashMap<String, HashMap<String, bool>> &r_dependencies, const String &p_owner, const String &p_path) {
+	if (!p_owner.is_empty() && p_owner != p_path) {
+		r_dependencies[p_owner][p_path] = true;
+	}
+}
+
+Ref<VNScript> VNScriptCache::get_cached_script(const String &p_path) {
+	ERR_FAIL_NULL_V(singleton, Ref<VNScript>());
+	std::lock_guard<std::recursive_mutex> guard(lock());
+	const Ref<VNScript> *script = singleton->full_scripts.getptr(p_path);
+	if (script == nullptr) {
+		script = singleton->shallow_scripts.getptr(p_path);
+	}
+	return script != nullptr ? *script : Ref<VNScript>();
+}
+
+void VNScriptCache::claim_shallow_script(const String &p_path, VNScript *p_script) {
+	ERR_FAIL_NULL(singleton);
+	std::lock_guard<std::recursive_mutex> guard(lock());
+	if (get_cached_script(p_path).is_null()) {
+		singleton->shallow_scripts[p_path] = Ref<VNScript>(p_script);
+	}
+}
+
+Ref<VNScript> VNScriptCache::get_shallow_script(const String &p_path, Error &r_error, const String &p_owner) {
+	ERR_FAIL_NULL_V(singleton, Ref<VNScript>());
+	std::lock_guard<std::recursive_mutex> guard(lock());
+	add_dependency(singleton->dependencies, p_owner, p_path);
+
+	const Ref<VNScript> cached = get_cached_script(p_path);
+	if (cached.is_valid()) {
+		return cached;
+	}
+
+	const String remapped_path = ResourceLoader::path_remap(p_path);
+	Ref<VNScript> script = Ref<VNScript>::instantiate();
+	script->set_path_cache(p_path);
+	if (is_binary_token_path(remapped_path)) {
+		const Vector<uint8_t> tokens = get_binary_tokens(remapped_path);
+		if (tokens.is_empty()) {
+			r_error = ERR_FILE_CANT_READ;
+		}
+		script->set_binary_tokens(tokens);
+	} else {
+		r_error = script->load_source_code(remapped_path);
+	}
+	if (r_error != OK) {
+		return Ref<VNScript>();
+	}
+
+	Ref<VNScriptParserRef> parser_ref = get_parser(p_path, VNScriptParserRef::PARSED, r_error);
+	if (r_error == OK) {
+		VNScriptParser *parser = parser_ref->get_parser();
+		// Without the compiler the skeleton stays empty: the script is
+		// known to the cache but has no class structure yet.
+		if (make_scripts_hook != nullptr) {
+			make_scripts_hook(script.ptr(), parser->get_tree(), true);
+		}
+	}
+	singleton->shallow_scripts[p_path] = script;
+	return script;
+}
+
+Ref<VNScript> VNScriptCache::get_full_script(const String &p_path, Error &r_error, const String &p_owner, bool p_update_from_disk) {
+	ERR_FAIL_NULL_V(singleton, Ref<VNScript>());
+	std::lock_guard<std::recursive_mutex> guard(lock());
+	add_dependency(singleton->dependencies, p_owner, p_path);
+	r_error = OK;
+
+	Ref<VNScript> script;
+	const Ref<VNScript> *full = singleton->full_scripts.getptr(p_path);
+	if (full != nullptr) {
+		script = *full;
+		if (!p_update_from_disk) {
+			return script;
+		}
+	}
+	if (script.is_null()) {
+		script = get_shallow_script(p_path, r_error);
+		if (script.is_null()) {
+			return script;
+		}
+	}
+
+	const String remapped_path = ResourceLoader::path_remap(p_path);
+	bool reload = true;
+	if (p_update_from_disk) {
+		if (is_binary_token_path(remapped_path)) {
+			const Vector<uint8_t> tokens = get_binary_tokens(remapped_path);
+			if (tokens.is_empty()) {
+				r_error = ERR_FILE_CANT_READ;
+				reload = false;
+			} else {
+				script->set_binary_tokens(tokens);
+			}
+		} else {
+			r_error = script->load_source_code(remapped_path);
+			reload = r_error == OK;
+		}
+	}
+	if (reload) {
+		r_error = script->reload(true);
+	}
+
+	singleton->full_scripts[p_path] = script;
+	singleton->shallow_scripts.erase(p_path);
+	// set_path with the path a resource already has does nothing: reset it
+	// so the path enters the resource cache.
+	script->set_path_cache(String());
+	script->set_path(p_path, true);
+	return script;
+}
+
+Error VNScriptCache::finish_compiling(const String &p_owner) {
+	ERR_FAIL_NULL_V(singleton, ERR_UNCONFIGURED);
+	std::lock_guard<std::recursive_mutex> guard(lock());
+
+	// Full before its dependencies load: one naming it back gets it at once.
+	singleton->full_scripts[p_owner] = get_cached_script(p_owner);
+	singleton->shallow_scripts.erase(p_owner);
+
+	const HashMap<String, bool> dependencies = singleton->dependencies[p_owner];
+	Error result = OK;
+	for (const KeyValue<String, bool> &dependency : dependencies) {
+		Error err = OK;
+		get_full_script(dependency.key, err);
+		if (err != OK) {
+			result = err;
+		}
+	}
+	singleton->dependencies.erase(p_owner);
+	return result;
+}
+
+void VNScriptCache::add_static_script(const Ref<VNScript> &p_script) {
+	ERR_FAIL_NULL(singleton);
+	ERR_FAIL_COND_MSG(p_script.is_null(), "Trying to cache empty script as static.");
+	ERR_FAIL_COND_MSG(!p_script->is_valid(), "Trying to cache non-compiled script as static.");
+	singleton->static_scripts[p_script->get_fully_qualified_name()] = p_script;
+}
+
+bool VNScriptCache::has_static_script(const String &p_qualified_name) {
+	ERR_FAIL_NULL_V(singleton, false);
+	std::lock_guard<std::recursive_mutex> guard(lock());
+	return singleton->static_scripts.has(p_qualified_name);
 }
 
 void VNScriptCache::clear() {
@@ -215,6 +375,15 @@ void VNScriptCache::clear() {
 	singleton->abandoned_parser_refs.clear();
 	singleton->dependencies.clear();
 	singleton->parser_dependents.clear();
+
+	// Moved out first: a dying script may call back into the cache.
+	HashMap<String, Ref<VNScript>> scripts[3];
+	scripts[0] = std::move(singleton->shallow_scripts);
+	scripts[1] = std::move(singleton->full_scripts);
+	scripts[2] = std::move(singleton->static_scripts);
+	singleton->shallow_scripts.clear();
+	singleton->full_scripts.clear();
+	singleton->static_scripts.clear();
 }
 
 VNScriptCache::VNScriptCache() {

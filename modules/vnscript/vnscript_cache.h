@@ -12,7 +12,9 @@
 
 #include <mutex>
 
+class VNScript;
 class VNScriptParser;
+class VNScriptParserClassNode;
 
 class VNScriptParserRef : public RefCounted {
 	VNCLASS(VNScriptParserRef, RefCounted);
@@ -62,6 +64,9 @@ public:
 class VNScriptCache {
 	HashMap<String, VNScriptParserRef *> parser_refs;
 	HashMap<String, Vector<ObjectID>> abandoned_parser_refs;
+	HashMap<String, Ref<VNScript>> shallow_scripts;
+	HashMap<String, Ref<VNScript>> full_scripts;
+	HashMap<String, Ref<VNScript>> static_scripts;
 	HashMap<String, HashMap<String, bool>> dependencies;
 	HashMap<String, HashMap<String, bool>> parser_dependents;
 	bool cleared = false;
@@ -81,6 +86,21 @@ public:
 	static bool has_parser(const String &p_path);
 	static void remove_parser(const String &p_path);
 	static void move_script(const String &p_from, const String &p_to);
+
+	static Ref<VNScript> get_shallow_script(const String &p_path, Error &r_error, const String &p_owner = String());
+	static Ref<VNScript> get_full_script(const String &p_path, Error &r_error, const String &p_owner = String(), bool p_update_from_disk = false);
+	static Ref<VNScript> get_cached_script(const String &p_path);
+	static Error finish_compiling(const String &p_owner);
+	static void add_static_script(const Ref<VNScript> &p_script);
+	// A reloading script stands in for its path while it compiles, so
+	// scripts naming it back get this object.
+	static void claim_shallow_script(const String &p_path, VNScript *p_script);
+	static bool has_static_script(const String &p_qualified_name);
+
+	// Builds a shallow script's class structure from its parse, without
+	// compiling functions; set by the compiler when it is built in.
+	typedef Error (*MakeScriptsHook)(VNScript *p_script, const VNScriptParserClassNode *p_class, bool p_override);
+	static inline MakeScriptsHook make_scripts_hook = nullptr;
 	static void clear();
 
 	static VNScriptCache *get_singleton() { return singleton; }

@@ -1,16 +1,19 @@
 #include "modules/vnscript/vnscript_data_type.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "core/string/vformat.h"
+#include "modules/vnscript/vnscript.h"
+#include "modules/vnscript/vnscript_cache.h"
 #include "modules/vnscript/vnscript_parser.h"
 
-const VNScriptDataType::Shared &VNScriptDataType::empty_shared() {
+const VNScriptParserDataType::Shared &VNScriptParserDataType::empty_shared() {
 	static const Shared empty;
 	return empty;
 }
 
-VNScriptDataType::Shared &VNScriptDataType::shared_w() {
+VNScriptParserDataType::Shared &VNScriptParserDataType::shared_w() {
 	if (!shared) {
 		shared = std::make_shared<Shared>();
 	} else if (shared.use_count() > 1) {
@@ -19,36 +22,36 @@ VNScriptDataType::Shared &VNScriptDataType::shared_w() {
 	return *shared;
 }
 
-VNScriptDataType VNScriptDataType::make_variant(TypeSource p_source) {
-	VNScriptDataType type;
+VNScriptParserDataType VNScriptParserDataType::make_variant(TypeSource p_source) {
+	VNScriptParserDataType type;
 	type.kind = VARIANT;
 	type.type_source = p_source;
 	return type;
 }
 
-VNScriptDataType VNScriptDataType::make_builtin(Variant::Type p_type, TypeSource p_source) {
-	VNScriptDataType type;
+VNScriptParserDataType VNScriptParserDataType::make_builtin(Variant::Type p_type, TypeSource p_source) {
+	VNScriptParserDataType type;
 	type.kind = BUILTIN;
 	type.builtin_type = p_type;
 	type.type_source = p_source;
 	return type;
 }
 
-VNScriptDataType VNScriptDataType::get_container_element_type(int p_index) const {
+VNScriptParserDataType VNScriptParserDataType::get_container_element_type(int p_index) const {
 	ERR_FAIL_INDEX_V(p_index, get_container_element_types().size(), make_variant(INFERRED));
 	return get_container_element_types()[p_index];
 }
 
-void VNScriptDataType::set_container_element_type(int p_index, const VNScriptDataType &p_type) {
+void VNScriptParserDataType::set_container_element_type(int p_index, const VNScriptParserDataType &p_type) {
 	ERR_FAIL_COND(p_index < 0);
-	Vector<VNScriptDataType> &types = shared_w().container_element_types;
+	Vector<VNScriptParserDataType> &types = shared_w().container_element_types;
 	while (types.size() <= p_index) {
 		types.push_back(make_variant(INFERRED));
 	}
 	types.write[p_index] = p_type;
 }
 
-String VNScriptDataType::to_string() const {
+String VNScriptParserDataType::to_string() const {
 	switch (kind) {
 	case VARIANT:
 		return "Variant";
@@ -61,7 +64,7 @@ String VNScriptDataType::to_string() const {
 			return vformat("Array[%s]", get_container_element_types()[0].to_string());
 		}
 		if (builtin_type == Variant::DICTIONARY && has_container_element_types()) {
-			const VNScriptDataType value = get_container_element_types().size() > 1 ? get_container_element_types()[1] : make_variant(INFERRED);
+			const VNScriptParserDataType value = get_container_element_types().size() > 1 ? get_container_element_types()[1] : make_variant(INFERRED);
 			return vformat("Dictionary[%s, %s]", get_container_element_types()[0].to_string(), value.to_string());
 		}
 		return name;
@@ -99,7 +102,7 @@ String VNScriptDataType::to_string() const {
 	return "<unresolved type>";
 }
 
-bool VNScriptDataType::operator==(const VNScriptDataType &p_other) const {
+bool VNScriptParserDataType::operator==(const VNScriptParserDataType &p_other) const {
 	if (type_source == UNDETECTED || p_other.type_source == UNDETECTED || type_source == INFERRED || p_other.type_source == INFERRED) {
 		return true; // Weak types match anything.
 	}
@@ -125,6 +128,70 @@ bool VNScriptDataType::operator==(const VNScriptDataType &p_other) const {
 	return false;
 }
 
-void VNScriptDataType::set_script_type(const Ref<Script> &p_script) {
+void VNScriptParserDataType::set_script_type(const Ref<Script> &p_script) {
 	shared_w().script_type = p_script;
+}
+
+// The class of a script file (itself or one of its inner classes) by fully
+// qualified name.
+static Ref<Script> find_class_by_qualified_name(const Ref<VNScript> &p_script, const String &p_qualified_name) {
+	if (p_script->get_fully_qualified_name() == p_qualified_name) {
+		return Ref<Script>(p_script.ptr());
+	}
+	for (const KeyValue<StringName, Ref<VNScript>> &subclass : p_script->get_subclasses()) {
+		Ref<Script> found = find_class_by_qualified_name(subclass.value, p_qualified_name);
+		if (found.is_valid()) {
+			return found;
+		}
+	}
+	return Ref<Script>();
+}
+
+// The script a type stands for; a class not yet compiled comes from the
+// cache's parsed-only script. False when the cache fails.
+static bool script_of_type(const VNScriptParserDataType &p_type, Ref<Script> &r_script) {
+	r_script = p_type.get_script_type();
+	if (r_script.is_valid() || p_type.kind != VNScriptParserDataType::CLASS) {
+		return true;
+	}
+	Error err = OK;
+	Ref<VNScript> shallow = VNScriptCache::get_shallow_script(p_type.get_script_path(), err);
+	ERR_FAIL_COND_V_MSG(err, false, vformat("Error while getting cache for script \"%s\".", p_type.get_script_path()));
+	if (shallow.is_valid() && p_type.class_type != nullptr) {
+		r_script = find_class_by_qualified_name(shallow, p_type.class_type->fully_qualified_name);
+	}
+	return true;
+}
+
+bool VNScriptParserDataType::can_reference(const VNScriptParserDataType &p_other) const {
+	if (p_other.is_meta_type) {
+		return false;
+	}
+	if (builtin_type != p_other.builtin_type) {
+		return false;
+	}
+	if (builtin_type != Variant::OBJECT) {
+		return true;
+	}
+	if (native_type == StringName()) {
+		return true;
+	}
+	if (p_other.native_type == StringName()) {
+		return false;
+	}
+	if (native_type != p_other.native_type && !ClassDB::is_parent_class(p_other.native_type, native_type)) {
+		return false;
+	}
+	Ref<Script> script;
+	Ref<Script> other_script;
+	if (!script_of_type(*this, script) || !script_of_type(p_other, other_script)) {
+		return false;
+	}
+	if (script.is_null()) {
+		return true;
+	}
+	if (other_script.is_null()) {
+		return false;
+	}
+	return script == other_script || other_script->inherits_script(script);
 }

@@ -16,7 +16,7 @@
 class Script;
 class VNScriptParserClassNode;
 
-struct VNScriptDataType {
+struct VNScriptParserDataType {
 	enum Kind : int32_t {
 		BUILTIN,
 		NATIVE,
@@ -35,7 +35,7 @@ struct VNScriptDataType {
 	};
 
 	struct Shared {
-		Vector<VNScriptDataType> container_element_types;
+		Vector<VNScriptParserDataType> container_element_types;
 		Ref<Script> script_type;
 		String script_path;
 		MethodInfo method_info;
@@ -60,10 +60,10 @@ public:
 	StringName enum_type;
 	VNScriptParserClassNode *class_type = nullptr;
 
-	const Vector<VNScriptDataType> &get_container_element_types() const { return shared ? shared->container_element_types : empty_shared().container_element_types; }
+	const Vector<VNScriptParserDataType> &get_container_element_types() const { return shared ? shared->container_element_types : empty_shared().container_element_types; }
 	bool has_container_element_types() const { return shared && !shared->container_element_types.is_empty(); }
-	VNScriptDataType get_container_element_type(int p_index) const;
-	void set_container_element_type(int p_index, const VNScriptDataType &p_type);
+	VNScriptParserDataType get_container_element_type(int p_index) const;
+	void set_container_element_type(int p_index, const VNScriptParserDataType &p_type);
 	const Ref<Script> &get_script_type() const { return shared ? shared->script_type : empty_shared().script_type; }
 	void set_script_type(const Ref<Script> &p_script);
 	const String &get_script_path() const { return shared ? shared->script_path : empty_shared().script_path; }
@@ -79,9 +79,12 @@ public:
 	bool is_variant() const { return kind == VARIANT || kind == RESOLVING || kind == UNRESOLVED; }
 
 	String to_string() const;
-	bool operator==(const VNScriptDataType &p_other) const;
-	bool operator!=(const VNScriptDataType &p_other) const { return !(*this == p_other); }
+	// Whether a value typed p_other may be referenced where this type is
+	// expected.
+	bool can_reference(const VNScriptParserDataType &p_other) const;
+	bool operator==(const VNScriptParserDataType &p_other) const;
+	bool operator!=(const VNScriptParserDataType &p_other) const { return !(*this == p_other); }
 
-	static VNScriptDataType make_variant(TypeSource p_source = INFERRED);
-	static VNScriptDataType make_builtin(Variant::Type p_type, TypeSource p_source = ANNOTATED_EXPLICIT);
+	static VNScriptParserDataType make_variant(TypeSource p_source = INFERRED);
+	static VNScriptParserDataType make_builtin(Variant::Type p_type, TypeSource p_source = ANNOTATED_EXPLICIT);
 };

@@ -6,6 +6,7 @@
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/string/vformat.h"
+#include "modules/vnscript/vnscript.h"
 #include "modules/vnscript/vnscript_cache.h"
 #include "modules/vnscript/vnscript_native_class.h"
 #include "modules/vnscript/vnscript_parser.h"
@@ -93,7 +94,112 @@ void VNScriptLanguage::finish() {
 	}
 	finishing = true;
 	VNScriptCache::clear();
+
+	// Types hold strong references to scripts, which form cycles through
+	// members and signatures: drop them, then empty each script.
+	// Held all at once: clearing one script may free another (an inner
+	// class), which would leave a walk of the list on a freed element.
+	Vector<Ref<VNScript>> held;
+	{
+		std::lock_guard<std::recursive_mutex> guard(mutex);
+		for (VNScript *script : script_list) {
+			if (script->init_ref()) {
+				held.push_back(Ref<VNScript>(script));
+				script->unreference();
+			}
+		}
+	}
+	for (int i = 0; i < held.size(); i++) {
+		VNScript *script = held[i].ptr();
+		for (KeyValue<StringName, VNScriptFunction *> &function : script->functions) {
+			for (int j = 0; j < function.value->argument_types.size(); j++) {
+				function.value->argument_types.write[j].script_type_ref = Ref<Script>();
+			}
+			function.value->return_type.script_type_ref = Ref<Script>();
+		}
+		for (KeyValue<StringName, VNScript::MemberInfo> &member : script->member_indices) {
+			member.value.data_type.script_type_ref = Ref<Script>();
+		}
+		script->clear();
+	}
+	held.clear();
+
+	std::lock_guard<std::recursive_mutex> guard(mutex);
+	for (VNScript *script : script_list) {
+		script->script_list_element = nullptr;
+	}
+	script_list.clear();
+	for (VNScriptFunction *function : function_list) {
+		function->function_list_element = nullptr;
+	}
+	function_list.clear();
 	finishing = false;
+}
+
+void VNScriptLanguage::_link_script(VNScript *p_script) {
+	std::lock_guard<std::recursive_mutex> guard(mutex);
+	p_script->script_list_element = script_list.push_front(p_script);
+}
+
+void VNScriptLanguage::_unlink_script(VNScript *p_script) {
+	std::lock_guard<std::recursive_mutex> guard(mutex);
+	if (p_script->script_list_element != nullptr) {
+		script_list.erase(p_script->script_list_element);
+		p_script->script_list_element = nullptr;
+	}
+}
+
+void VNScriptLanguage::_link_function(VNScriptFunction *p_function) {
+	std::lock_guard<std::recursive_mutex> guard(mutex);
+	p_function->function_list_element = function_list.push_back(p_function);
+}
+
+void VNScriptLanguage::_unlink_function(VNScriptFunction *p_function) {
+	std::lock_guard<std::recursive_mutex> guard(mutex);
+	if (p_function->function_list_element != nullptr) {
+		function_list.erase(p_function->function_list_element);
+		p_function->function_list_element = nullptr;
+	}
+}
+
+void VNScriptLanguage::_add_orphan_subclass(const String &p_qualified_name, ObjectID p_id) {
+	// clear may run on whichever thread drops a script's last reference.
+	std::lock_guard<std::recursive_mutex> guard(mutex);
+	orphan_subclasses[p_qualified_name] = p_id;
+}
+
+Ref<VNScript> VNScriptLanguage::get_orphan_subclass(const String &p_qualified_name) {
+	ObjectID id;
+	{
+		std::lock_guard<std::recursive_mutex> guard(mutex);
+		const ObjectID *found = orphan_subclasses.getptr(p_qualified_name);
+		if (found == nullptr) {
+			return Ref<VNScript>();
+		}
+		id = *found;
+		orphan_subclasses.erase(p_qualified_name);
+	}
+	Object *object = ObjectDB::get_instance_referenced(id);
+	VNScript *script = Object::cast_to<VNScript>(object);
+	if (script == nullptr) {
+		if (object != nullptr && object->is_ref_counted()) {
+			static_cast<RefCounted *>(object)->unreference();
+		}
+		return Ref<VNScript>();
+	}
+	Ref<VNScript> result(script);
+	script->unreference();
+	return result;
+}
+
+int VNScriptLanguage::get_script_count() {
+	std::lock_guard<std::recursive_mutex> guard(mutex);
+	return script_list.size();
+}
+
+int VNScriptLanguage::get_function_count() {
+	std::lock_guard<std::recursive_mutex> guard(mutex);
+	return function_list.size();
 }
 
 void VNScriptLanguage::add_global_constant(const StringName &p_variable, const Variant &p_value) {

@@ -6,8 +6,12 @@
 
 #include "core/object/script_language.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/list.h"
 
 #include <mutex>
+
+class VNScript;
+class VNScriptFunction;
 
 class VNScriptLanguage : public ScriptLanguage {
 	static inline VNScriptLanguage *singleton = nullptr;
@@ -21,7 +25,20 @@ class VNScriptLanguage : public ScriptLanguage {
 	bool track_call_stack = false;
 	bool track_locals = false;
 
+	List<VNScript *> script_list;
+	List<VNScriptFunction *> function_list;
+	HashMap<String, ObjectID> orphan_subclasses;
+
 	void _add_global(const StringName &p_name, const Variant &p_value);
+
+	// Scripts and functions link themselves in and out as they live.
+	friend class VNScript;
+	friend class VNScriptFunction;
+	void _link_script(VNScript *p_script);
+	void _unlink_script(VNScript *p_script);
+	void _link_function(VNScriptFunction *p_function);
+	void _unlink_function(VNScriptFunction *p_function);
+	void _add_orphan_subclass(const String &p_qualified_name, ObjectID p_id);
 
 public:
 	// Held while pending function states are linked in or out; taken after
@@ -46,6 +63,11 @@ public:
 	const HashMap<StringName, int> &get_global_map() const { return globals; }
 	const Variant *get_global_array() const { return _global_array; }
 	Variant get_any_global_constant(const StringName &p_name);
+	// Takes the entry out: an inner class keeps its identity across one
+	// reload of its outer class.
+	Ref<VNScript> get_orphan_subclass(const String &p_qualified_name);
+	int get_script_count();
+	int get_function_count();
 	bool should_track_call_stack() const { return track_call_stack; }
 	bool should_track_locals() const { return track_locals; }
 

@@ -19,7 +19,7 @@ class VNScriptParserRef;
 
 class VNScriptParser {
 public:
-	typedef VNScriptDataType DataType;
+	typedef VNScriptParserDataType DataType;
 	typedef VNScriptTokenizer::Token Token;
 	typedef VNScriptParserClassNode ClassNode;
 
@@ -810,7 +810,7 @@ struct VNScriptParserClassNode : public VNScriptParser::Node {
 	String extends_path;
 	Vector<P::IdentifierNode *> extends;
 	String fully_qualified_name;
-	VNScriptDataType base_type;
+	VNScriptParserDataType base_type;
 	bool resolved_interface = false;
 	bool resolved_body = false;
 
