@@ -67,6 +67,7 @@ void Main::cleanup(bool p_force) {
 	delete_startup_object(objects.engine);
 	unregister_core_types();
 	ClassDB::set_current_api(ClassDB::API_CORE);
+	stop_value_services();
 
 	VantorInstance::set_engine_stages(VantorInstance::EngineStages());
 	_start_success = false;
