@@ -22,14 +22,14 @@
 
 namespace {
 
-struct Run {
+struct ProcessRun {
 	int exit_code = -1;
 	std::string out;
 };
 
 // Runs p_command with its standard error joined to its output.
-Run run(const std::string &p_command) {
-	Run result;
+ProcessRun run(const std::string &p_command) {
+	ProcessRun result;
 	FILE *pipe = popen((p_command + " 2>&1").c_str(), "r");
 	if (pipe == nullptr) {
 		return result;
@@ -68,11 +68,11 @@ protected:
 };
 
 TEST_F(ExecutableTest, VersionAndHelpPrintTheirTexts) {
-	const Run version = run(exe + " --version");
+	const ProcessRun version = run(exe + " --version");
 	EXPECT_EQ(version.exit_code, 0);
 	EXPECT_EQ(version.out.rfind("4.6.3.stable.official.", 0), 0u) << version.out;
 
-	const Run help = run(exe + " --help");
+	const ProcessRun help = run(exe + " --help");
 	EXPECT_EQ(help.exit_code, 0);
 	std::string expected = read_file(VANTOR_TEST_DATA_DIR "/main/help.txt");
 	expected.replace(expected.find("{EXEC}"), 6, exe);
@@ -85,7 +85,7 @@ TEST_F(ExecutableTest, VersionAndHelpPrintTheirTexts) {
 }
 
 TEST_F(ExecutableTest, WithoutAPackTheStartFailsWithTheLoadMessage) {
-	const Run r = run("cd " + dir + " && ./vantor --headless --quit-after 3");
+	const ProcessRun r = run("cd " + dir + " && ./vantor --headless --quit-after 3");
 	EXPECT_EQ(r.exit_code, 1);
 	EXPECT_NE(r.out.find("Error: Couldn't load project data at path"), std::string::npos) << r.out;
 	EXPECT_NE(r.out.find("If you've renamed the executable"), std::string::npos) << r.out;
@@ -97,14 +97,14 @@ TEST_F(ExecutableTest, AMinimalAppendedPackRunsThreeHeadlessFrames) {
 		TestOS os;
 		for (int kind = 0; kind < FileAccess::ACCESS_PIPE; kind++) {
 			FileAccess::make_default<TestFileAccess>(FileAccess::AccessType(kind));
+			DirAccess::make_default<TestDirAccess>(DirAccess::AccessType(kind));
 		}
 		ProjectSettings *settings = memnew(ProjectSettings);
 		settings->set_setting("application/run/main_scene", "res://main.tscn");
 		settings->set_setting("application/run/main_loop_type", "MainLoop");
 		ASSERT_EQ(settings->save_custom(String::utf8((dir + "/project.binary").c_str())), OK);
 		memdelete(settings);
-		Ref<PCKPacker> packer;
-		packer.instantiate();
+		Ref<PCKPacker> packer = Ref<PCKPacker>::instantiate();
 		ASSERT_EQ(packer->pck_start(String::utf8((dir + "/game.pck").c_str())), OK);
 		ASSERT_EQ(packer->add_file("res://project.binary", String::utf8((dir + "/project.binary").c_str())), OK);
 		ASSERT_EQ(packer->flush(), OK);
@@ -122,7 +122,7 @@ TEST_F(ExecutableTest, AMinimalAppendedPackRunsThreeHeadlessFrames) {
 		out.write(reinterpret_cast<const char *>(&size), 8);
 		out << "VNPC";
 	}
-	const Run r = run("cd / && " + exe + " --headless --fixed-fps 60 --quit-after 3");
+	const ProcessRun r = run("cd / && " + exe + " --headless --fixed-fps 60 --quit-after 3");
 	EXPECT_EQ(r.exit_code, 0) << r.out;
 	EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
 	EXPECT_EQ(r.out.find("leak"), std::string::npos) << r.out;
