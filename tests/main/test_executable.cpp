@@ -84,6 +84,29 @@ TEST_F(ExecutableTest, VersionAndHelpPrintTheirTexts) {
 	EXPECT_EQ(out, expected);
 }
 
+TEST_F(ExecutableTest, OptionsEndTheProcessWithTheirExitCodes) {
+	const struct {
+		const char *args;
+		int exit_code;
+		const char *output;
+	} cases[] = {
+	    {"--version", 0, "4.6.3"},
+	    {"-h", 0, "Usage:"},
+	    {"/?", 0, "Usage:"},
+	    {"--test", 1, "`--test` was specified on the command line"},
+	    {"--resolution", 1, "Missing resolution argument, aborting."},
+	    {"--fixed-fps 0", 1, "Invalid fixed-fps '0'"},
+	    {"--path /tmp", 1, "`--path` was specified on the command line"},
+	    {"--display-driver nowhere", 1, "Unknown display driver 'nowhere', aborting."},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.args);
+		const ProcessRun r = run(exe + " " + c.args);
+		EXPECT_EQ(r.exit_code, c.exit_code);
+		EXPECT_NE(r.out.find(c.output), std::string::npos) << r.out;
+	}
+}
+
 TEST_F(ExecutableTest, WithoutAPackTheStartFailsWithTheLoadMessage) {
 	const ProcessRun r = run("cd " + dir + " && ./vantor --headless --quit-after 3");
 	EXPECT_EQ(r.exit_code, 1);
