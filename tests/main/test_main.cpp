@@ -477,6 +477,44 @@ TEST_F(MainStagesTest, StartRefusesWhatCannotBeAMainLoop) {
 	}
 }
 
+TEST_F(MainStagesTest, CleanUpKeepsTheLockFileOnFailureAndRestartsWithTheStoredArguments) {
+	os.data_path = String::utf8(root.c_str());
+	const struct {
+		int exit_code;
+		bool restart;
+		bool lock_stays;
+	} cases[] = {
+	    {0, false, false},
+	    {1, false, true},
+	    {0, true, false},
+	};
+	for (const auto &c : cases) {
+		setup_engine();
+		ASSERT_EQ(Main::start(), 0);
+		const std::string lock = u8(os.get_user_data_dir().path_join(".recovery_mode_lock"));
+		std::filesystem::create_directories(std::filesystem::path(lock).parent_path());
+		std::ofstream(lock) << "1";
+		os.set_exit_code(c.exit_code);
+		os.process_calls.clear();
+		if (c.restart) {
+			os.set_restart_on_exit(true, {"--restarted"});
+		}
+		Main::cleanup();
+		EXPECT_EQ(std::filesystem::exists(lock), c.lock_stays);
+		ASSERT_EQ(os.process_calls.size(), c.restart ? 1u : 0u);
+		if (c.restart) {
+			// The new instance is this executable with the stored arguments.
+			EXPECT_EQ(u8(os.process_calls[0].path), root + "/vantor");
+			EXPECT_EQ(to_std(os.process_calls[0].arguments), (std::vector<String>{"--restarted"}));
+			EXPECT_FALSE(os.is_restart_on_exit_set());
+		}
+		EXPECT_TRUE(os.get_executable_path().is_empty());
+		EXPECT_TRUE(os.get_cmdline_args().is_empty());
+		std::filesystem::remove(lock);
+		os.set_exit_code(0);
+	}
+}
+
 TEST_F(MainStagesTest, AnEmbeddingHostDrivesTheEngineThroughAnInstance) {
 	ASSERT_EQ(setup({}, false), OK);
 	ClassDB::register_class<RecordingLoop>();
