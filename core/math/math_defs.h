@@ -41,6 +41,14 @@ enum Side {
 	SIDE_BOTTOM = 3,
 };
 
+// Horizontal placement of text and items, in the order scripts number them.
+enum HorizontalAlignment {
+	HORIZONTAL_ALIGNMENT_LEFT = 0,
+	HORIZONTAL_ALIGNMENT_CENTER = 1,
+	HORIZONTAL_ALIGNMENT_RIGHT = 2,
+	HORIZONTAL_ALIGNMENT_FILL = 3,
+};
+
 // Order in which Euler angles compose: ABC builds RA * RB * RC. The fixed
 // underlying type keeps any 32-bit value a script passes representable, so
 // the decomposition can refuse it instead of reading an invalid enum.

@@ -103,6 +103,19 @@ struct MethodArg<BitField<E>> {
 	static _FORCE_INLINE_ void to_result(Variant &r_v, BitField<E> p_value) { VariantArg<int64_t>::store(&r_v, int64_t(p_value)); }
 };
 
+// Object ids travel as their 64-bit value in an int.
+template <>
+struct MethodArg<ObjectID> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static _FORCE_INLINE_ ObjectID from_variant(const Variant &p_v) { return ObjectID(int64_t(p_v)); }
+	static _FORCE_INLINE_ ObjectID from_validated(const Variant *p_v) { return ObjectID(VariantInternal::get<int64_t>(*p_v)); }
+	static _FORCE_INLINE_ ObjectID from_ptr(const void *p_ptr) { return ObjectID(*static_cast<const int64_t *>(p_ptr)); }
+	static _FORCE_INLINE_ void to_validated(Variant *r_v, ObjectID p_value) { VariantInternal::get<int64_t>(*r_v) = int64_t(uint64_t(p_value)); }
+	static _FORCE_INLINE_ void to_ptr(void *r_ptr, ObjectID p_value) { *static_cast<int64_t *>(r_ptr) = int64_t(uint64_t(p_value)); }
+	static _FORCE_INLINE_ Variant to_variant(ObjectID p_value) { return Variant(int64_t(uint64_t(p_value))); }
+	static _FORCE_INLINE_ void to_result(Variant &r_v, ObjectID p_value) { VariantArg<int64_t>::store(&r_v, int64_t(uint64_t(p_value))); }
+};
+
 // Floats of either width travel as doubles.
 template <>
 struct MethodArg<float> : MethodArg<double> {
