@@ -75,12 +75,22 @@ TEST_F(ExecutableTest, VersionAndHelpPrintTheirTexts) {
 	const ProcessRun help = run(exe + " --help");
 	EXPECT_EQ(help.exit_code, 0);
 	std::string expected = read_file(VANTOR_TEST_DATA_DIR "/main/help.txt");
-	expected.replace(expected.find("{EXEC}"), 6, exe);
 	// The console writes CRLF line ends.
 	std::string out = help.out;
 	for (size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at)) {
 		out.erase(at, 1);
 	}
+	// The usage line shows the executable as the platform names it (a drive
+	// letter path here), so only its file name is fixed.
+	const std::string usage = "Usage:\x1b[0m\n  ";
+	const size_t begin = out.find(usage);
+	ASSERT_NE(begin, std::string::npos) << out;
+	const size_t path_begin = begin + usage.size();
+	const std::string path = out.substr(path_begin, out.find(" \x1b[96m", path_begin) - path_begin);
+	ASSERT_GE(path.size(), 7u);
+	EXPECT_EQ(path.substr(path.size() - 6), "vantor");
+	EXPECT_TRUE(path[path.size() - 7] == '/' || path[path.size() - 7] == '\\') << path;
+	expected.replace(expected.find("{EXEC}"), 6, path);
 	EXPECT_EQ(out, expected);
 }
 

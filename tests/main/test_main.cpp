@@ -50,13 +50,6 @@ public:
 	void finalize() override { journal.push_back("finalize"); }
 };
 
-class CountingDisplayServer : public DisplayServer {
-	VNCLASS(CountingDisplayServer, DisplayServer);
-
-public:
-	void process_events() override { journal.push_back("events"); }
-};
-
 void record_initialize(void *, int32_t p_level) {
 	journal.push_back("ext+" + std::to_string(p_level));
 }
@@ -518,7 +511,6 @@ TEST_F(MainStagesTest, CleanUpKeepsTheLockFileOnFailureAndRestartsWithTheStoredA
 TEST_F(MainStagesTest, AnEmbeddingHostDrivesTheEngineThroughAnInstance) {
 	ASSERT_EQ(setup({}, false), OK);
 	ClassDB::register_class<RecordingLoop>();
-	CountingDisplayServer *display = memnew(CountingDisplayServer);
 	VantorInstance *instance = memnew(VantorInstance);
 	EXPECT_TRUE(instance->start());
 	ASSERT_NE(loop(), nullptr);
@@ -526,9 +518,10 @@ TEST_F(MainStagesTest, AnEmbeddingHostDrivesTheEngineThroughAnInstance) {
 	EXPECT_FALSE(instance->iteration());
 	RecordingLoop::quit_on_process = true;
 	EXPECT_TRUE(instance->iteration());
-	EXPECT_EQ(journal, (std::vector<std::string>{"initialize", "events", "events"}));
+	// The headless display server of the second stage took the events.
+	EXPECT_EQ(journal, (std::vector<std::string>{"initialize"}));
+	EXPECT_NE(DisplayServer::get_singleton(), nullptr);
 	memdelete(instance);
-	memdelete(display);
 	Main::cleanup();
 }
 
@@ -568,8 +561,8 @@ TEST(Setup2StepsTest, AFailureAtAnyStepUndoesTheEarlierStepsInReverse) {
 
 TEST(Setup2StepsTest, TheStepsStillWaitingForTheirSubsystemAreListed) {
 	const Vector<String> missing = setup2_missing_steps();
-	EXPECT_TRUE(missing.has("display server"));
 	EXPECT_TRUE(missing.has("rendering server"));
+	EXPECT_FALSE(missing.has("display server"));
 	EXPECT_FALSE(missing.has("input"));
 	EXPECT_FALSE(missing.has("script languages"));
 }
