@@ -201,7 +201,8 @@ Error test_entrypoint(int p_argc, char *p_argv[], bool &r_tests_requested) {
 			return OK;
 		}
 		if (arg == "--test") {
-			report_error_brief("test_entrypoint", "main/main", __LINE__, "`--test` was specified on the command line, but this Vantor binary was compiled without support for unit tests. Aborting.\nTo be able to run unit tests, build the engine with the option `tests=yes`.");
+			// The platform entry reports this refusal from a fixed place.
+			report_error("test_entrypoint", "main/main", 964, "`--test` was specified on the command line, but this Vantor binary was compiled without support for unit tests. Aborting.\nTo be able to run unit tests, use the `tests=yes` SCons option when compiling Vantor.\n", "", false, ERR_HANDLER_ERROR);
 			r_tests_requested = true;
 			return FAILED;
 		}

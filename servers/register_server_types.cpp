@@ -54,7 +54,9 @@ void register_server_classes() {
 
 	_add_manager_singleton("TextServerManager", TextServerManager::get_singleton());
 
-	OS::get_singleton()->set_has_server_feature_callback(&rendering_has_os_feature);
+	if (OS *os = OS::get_singleton()) {
+		os->set_has_server_feature_callback(&rendering_has_os_feature);
+	}
 
 	ClassDB::register_abstract_class<DisplayServer>();
 	ClassDB::register_abstract_class<RenderingServer>();

@@ -156,7 +156,7 @@ Ref<VNScriptParserRef> VNScriptCache::get_parser(const String &p_path, VNScriptP
 			r_error = ERR_FILE_NOT_FOUND;
 			return Ref<VNScriptParserRef>();
 		}
-		ref.instantiate();
+		ref = Ref<VNScriptParserRef>(memnew(VNScriptParserRef));
 		ref->path = p_path;
 		singleton->parser_refs[p_path] = ref.ptr();
 	}

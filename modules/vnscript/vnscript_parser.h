@@ -278,11 +278,11 @@ public:
 			ExpressionNode *value = nullptr;
 		};
 		enum Style : int32_t {
-			LUA_TABLE,
-			PYTHON_DICT,
+			EQUALS_STYLE,
+			COLON_STYLE,
 		};
 		Vector<Pair> elements;
-		Style style = PYTHON_DICT;
+		Style style = COLON_STYLE;
 		DictionaryNode() { type = DICTIONARY; }
 	};
 

@@ -466,10 +466,10 @@ P::ExpressionNode *VNScriptParser::parse_dictionary(ExpressionNode *, bool) {
 			if (!decided_style) {
 				switch (current.type) {
 				case T::PUNCT_COLON:
-					dictionary->style = DictionaryNode::PYTHON_DICT;
+					dictionary->style = DictionaryNode::COLON_STYLE;
 					break;
 				case T::OP_ASSIGN:
-					dictionary->style = DictionaryNode::LUA_TABLE;
+					dictionary->style = DictionaryNode::EQUALS_STYLE;
 					break;
 				default:
 					push_error(R"(Expected ":" or "=" after dictionary key.)");
@@ -479,7 +479,7 @@ P::ExpressionNode *VNScriptParser::parse_dictionary(ExpressionNode *, bool) {
 			}
 
 			switch (dictionary->style) {
-			case DictionaryNode::LUA_TABLE:
+			case DictionaryNode::EQUALS_STYLE:
 				if (key != nullptr && key->type != Node::IDENTIFIER && key->type != Node::LITERAL) {
 					push_error(R"(Expected identifier or string as Lua-style dictionary key (e.g "{ key = value }").)");
 				}
@@ -503,7 +503,7 @@ P::ExpressionNode *VNScriptParser::parse_dictionary(ExpressionNode *, bool) {
 					}
 				}
 				break;
-			case DictionaryNode::PYTHON_DICT:
+			case DictionaryNode::COLON_STYLE:
 				if (!match(T::PUNCT_COLON)) {
 					if (match(T::OP_ASSIGN)) {
 						push_error(R"(Expected ":" after dictionary key. Mixing dictionary styles is not allowed.)");

@@ -37,6 +37,7 @@ void ip_address(const uint8_t *p_data, size_t p_size);
 void http_response(const uint8_t *p_data, size_t p_size);
 void debugger_message(const uint8_t *p_data, size_t p_size);
 void joypad_mapping(const uint8_t *p_data, size_t p_size);
+void vnscript_tokens(const uint8_t *p_data, size_t p_size);
 
 static const Target target_table[] = {
 	{ "variant_text", variant_text },
@@ -61,6 +62,7 @@ static const Target target_table[] = {
 	{ "http_response", http_response },
 	{ "debugger_message", debugger_message },
 	{ "joypad_mapping", joypad_mapping },
+	{ "vnscript_tokens", vnscript_tokens },
 };
 
 const Target *targets() {

@@ -13,7 +13,6 @@
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
-#include "servers/display/display_server.h"
 
 namespace main_test {
 

@@ -98,6 +98,28 @@ TEST_F(ServerRegistrationTest, DummyIsChosenByNameAndNeverByDefault) {
 	memdelete(navigation);
 }
 
+static int other_servers_made = 0;
+static PhysicsServer2D *make_other_server() {
+	other_servers_made++;
+	return memnew(PhysicsServer2DDummy);
+}
+
+TEST_F(ServerRegistrationTest, TheHighestPriorityServerIsTheDefault) {
+	register_server_classes();
+	physics_2d.register_server("Other", callable_mp_static(&make_other_server));
+	physics_2d.set_default_server("Other", 2);
+	physics_2d.set_default_server("Dummy", 1); // lower: ignored
+	ErrorCapture capture;
+	physics_2d.set_default_server("Missing", 9);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"id == -1\" is true.");
+	PhysicsServer2D *server = physics_2d.new_default_server();
+	ASSERT_NE(server, nullptr);
+	EXPECT_EQ(other_servers_made, 1);
+	memdelete(server);
+	EXPECT_EQ(physics_2d.get_server_name(1), "Other");
+}
+
 TEST_F(ServerRegistrationTest, ASecondServerOfTheSameNameIsRefused) {
 	register_server_classes();
 	ErrorCapture capture;

@@ -12,9 +12,10 @@
 
 namespace test_rid_owner {
 
-// Counts live instances, so tests see when the pool constructs and destroys.
+// Counts live instances, so tests see when the pool constructs and destroys
+// (atomic: the thread test makes and frees records on several threads).
 struct Tracked {
-	static inline int live = 0;
+	static inline std::atomic<int> live{0};
 	int value = 0;
 	explicit Tracked(int p_value = 0)
 	    : value(p_value) { live++; }

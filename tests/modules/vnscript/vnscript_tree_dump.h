@@ -139,7 +139,7 @@ inline std::string dump(const P::Node *p_node) {
 		return "(continue)";
 	case N::DICTIONARY: {
 		const P::DictionaryNode *n = static_cast<const P::DictionaryNode *>(p_node);
-		std::string text = n->style == P::DictionaryNode::LUA_TABLE ? "(dict=" : "(dict:";
+		std::string text = n->style == P::DictionaryNode::EQUALS_STYLE ? "(dict=" : "(dict:";
 		for (const P::DictionaryNode::Pair &pair : n->elements) {
 			text += " " + dump(pair.key) + " " + dump(pair.value);
 		}

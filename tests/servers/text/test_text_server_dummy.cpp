@@ -1,4 +1,6 @@
 #include "servers/text/text_server_dummy.h"
+
+#include "core/object/class_db.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +68,14 @@ TEST(TextServerManagerTest, OnlyTheLiveManagerClearsTheSingleton) {
 	EXPECT_EQ(first.get_interface_count(), 1);
 	EXPECT_EQ(first.find_interface("Dummy").ptr(), ts.ptr());
 	{
-		TextServerManager *made_by_name = memnew(TextServerManager);
+		// Made by name, as a script may: it replaces the live manager...
+		ClassDB::register_class<TextServerManager>();
+		TextServerManager *made_by_name = Object::cast_to<TextServerManager>(ClassDB::instantiate("TextServerManager"));
+		ASSERT_NE(made_by_name, nullptr);
 		EXPECT_EQ(TextServerManager::get_singleton(), made_by_name);
 		TextServerManager *again = memnew(TextServerManager);
-		memdelete(made_by_name); // not the singleton any more: leaves it alone
+		// ...but freeing it once it is not the singleton leaves the slot alone.
+		memdelete(made_by_name);
 		EXPECT_EQ(TextServerManager::get_singleton(), again);
 		memdelete(again);
 	}

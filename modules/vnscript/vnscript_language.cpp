@@ -1,0 +1,278 @@
+#include "modules/vnscript/vnscript_language.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/core_constants.h"
+#include "core/io/resource_loader.h"
+#include "core/object/class_db.h"
+#include "core/string/vformat.h"
+#include "modules/vnscript/vnscript_cache.h"
+#include "modules/vnscript/vnscript_native_class.h"
+#include "modules/vnscript/vnscript_parser.h"
+
+#include <cmath>
+#include <limits>
+
+VNScriptLanguage::VNScriptLanguage() {
+	singleton = this;
+	strings._init = StringName("_init");
+	strings._static_init = StringName("_static_init");
+	strings._notification = StringName("_notification");
+	strings._set = StringName("_set");
+	strings._get = StringName("_get");
+	strings._get_property_list = StringName("_get_property_list");
+	strings._validate_property = StringName("_validate_property");
+	strings._property_can_revert = StringName("_property_can_revert");
+	strings._property_get_revert = StringName("_property_get_revert");
+	strings._script_source = StringName("script/source");
+
+	// Read once: they decide what the code generator writes.
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings != nullptr) {
+		track_call_stack = !settings->get_setting("debug/settings/vnscript/always_track_call_stacks", false).is_zero();
+		track_locals = !settings->get_setting("debug/settings/vnscript/always_track_local_variables", false).is_zero();
+	}
+}
+
+VNScriptLanguage::~VNScriptLanguage() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
+
+void VNScriptLanguage::_add_global(const StringName &p_name, const Variant &p_value) {
+	const int *index = globals.getptr(p_name);
+	if (index != nullptr) {
+		// Compiled code holds the index: replace in place.
+		global_array.write[*index] = p_value;
+		return;
+	}
+	if (!global_array_empty_indexes.is_empty()) {
+		const int free_index = global_array_empty_indexes[global_array_empty_indexes.size() - 1];
+		globals[p_name] = free_index;
+		global_array.write[free_index] = p_value;
+		global_array_empty_indexes.resize(global_array_empty_indexes.size() - 1);
+		return;
+	}
+	globals[p_name] = global_array.size();
+	global_array.push_back(p_value);
+	_global_array = global_array.ptrw();
+}
+
+void VNScriptLanguage::init() {
+	for (int i = 0; i < CoreConstants::global_constant_count(); i++) {
+		_add_global(StringName(CoreConstants::global_constant_name_at(i)), CoreConstants::global_constant_value_at(i));
+	}
+	_add_global(StringName("PI"), 3.141592653589793);
+	_add_global(StringName("TAU"), 6.283185307179586);
+	_add_global(StringName("INF"), std::numeric_limits<double>::infinity());
+	_add_global(StringName("NAN"), std::numeric_limits<double>::quiet_NaN());
+
+	LocalVector<StringName> class_list;
+	ClassDB::get_class_list(class_list);
+	for (const StringName &class_name : class_list) {
+		if (globals.has(class_name)) {
+			continue;
+		}
+		Ref<VNScriptNativeClass> native_class = memnew(VNScriptNativeClass(class_name));
+		_add_global(class_name, native_class);
+	}
+
+	if (Engine::get_singleton() != nullptr) {
+		List<Engine::Singleton> singletons;
+		Engine::get_singleton()->get_singletons(&singletons);
+		for (const Engine::Singleton &engine_singleton : singletons) {
+			_add_global(engine_singleton.name, engine_singleton.ptr);
+		}
+	}
+}
+
+void VNScriptLanguage::finish() {
+	if (finishing) {
+		return;
+	}
+	finishing = true;
+	VNScriptCache::clear();
+	finishing = false;
+}
+
+void VNScriptLanguage::add_global_constant(const StringName &p_variable, const Variant &p_value) {
+	_add_global(p_variable, p_value);
+}
+
+void VNScriptLanguage::add_named_global_constant(const StringName &p_name, const Variant &p_value) {
+	named_globals[p_name] = p_value;
+}
+
+void VNScriptLanguage::remove_named_global_constant(const StringName &p_name) {
+	ERR_FAIL_COND(!named_globals.has(p_name));
+	named_globals.erase(p_name);
+}
+
+Variant VNScriptLanguage::get_any_global_constant(const StringName &p_name) {
+	const Variant *named = named_globals.getptr(p_name);
+	if (named != nullptr) {
+		return *named;
+	}
+	const int *index = globals.getptr(p_name);
+	if (index != nullptr) {
+		return global_array[*index];
+	}
+	ERR_FAIL_V_MSG(Variant(), vformat("Could not find any global constant with name: %s.", p_name));
+}
+
+Vector<String> VNScriptLanguage::get_reserved_words() const {
+	static const char *const words[] = {
+	    // Operators.
+	    "and",
+	    "in",
+	    "not",
+	    "or",
+	    // Types and values.
+	    "false",
+	    "float",
+	    "int",
+	    "bool",
+	    "null",
+	    "PI",
+	    "TAU",
+	    "INF",
+	    "NAN",
+	    "self",
+	    "true",
+	    "void",
+	    // Functions.
+	    "as",
+	    "assert",
+	    "await",
+	    "breakpoint",
+	    "class",
+	    "class_name",
+	    "extends",
+	    "is",
+	    "func",
+	    "preload",
+	    "signal",
+	    "super",
+	    // Control flow.
+	    "break",
+	    "continue",
+	    "elif",
+	    "else",
+	    "for",
+	    "if",
+	    "match",
+	    "pass",
+	    "return",
+	    "when",
+	    "while",
+	    // Declarations.
+	    "const",
+	    "enum",
+	    "static",
+	    "var",
+	};
+	Vector<String> result;
+	for (const char *word : words) {
+		result.push_back(word);
+	}
+	return result;
+}
+
+bool VNScriptLanguage::is_control_flow_keyword(const String &p_keyword) const {
+	static const char *const words[] = {"break", "continue", "elif", "else", "for", "if", "match", "pass", "return", "when", "while"};
+	for (const char *word : words) {
+		if (p_keyword == word) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool VNScriptLanguage::validate(const String &p_script, const String &p_path, List<String> *r_functions, List<ScriptError> *r_errors, List<ScriptWarning> *, HashMap<int, bool> *) const {
+	VNScriptParser parser;
+	const Error err = parser.parse(p_script, p_path, false);
+	if (r_errors != nullptr) {
+		for (const VNScriptParser::ParserError &error : parser.get_errors()) {
+			ScriptError script_error;
+			script_error.path = p_path;
+			script_error.line = error.line;
+			script_error.column = error.column;
+			script_error.message = error.message;
+			r_errors->push_back(script_error);
+		}
+	}
+	if (r_functions != nullptr && parser.get_tree() != nullptr) {
+		for (const VNScriptParser::ClassNode::Member &member : parser.get_tree()->members) {
+			if (member.type == VNScriptParser::ClassNode::Member::FUNCTION) {
+				const VNScriptParser::FunctionNode *function = static_cast<const VNScriptParser::FunctionNode *>(member.node);
+				r_functions->push_back(String(function->identifier->name) + ":" + String::itos(function->start_line));
+			}
+		}
+	}
+	return err == OK;
+}
+
+void VNScriptLanguage::reload_scripts(const Array &, bool) {
+}
+
+void VNScriptLanguage::reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) {
+	Array scripts;
+	scripts.push_back(p_script);
+	reload_scripts(scripts, p_soft_reload);
+}
+
+void VNScriptLanguage::get_recognized_extensions(List<String> *p_extensions) const {
+	p_extensions->push_back("vn");
+}
+
+void VNScriptLanguage::get_public_annotations(List<MethodInfo> *p_annotations) const {
+	VNScriptParser parser; // fills the registry when empty
+	VNScriptParser::get_annotation_list(p_annotations);
+}
+
+void VNScriptLanguage::profiling_set_save_native_calls(bool) {
+}
+
+int VNScriptLanguage::profiling_get_accumulated_data(ScriptLanguageExtensionProfilingInfo *, int) {
+	return 0;
+}
+
+int VNScriptLanguage::profiling_get_frame_data(ScriptLanguageExtensionProfilingInfo *, int) {
+	return 0;
+}
+
+bool VNScriptLanguage::handles_global_class_type(const String &p_type) const {
+	return p_type == "VNScript";
+}
+
+String VNScriptLanguage::get_global_class_name(const String &p_path, String *r_base_type, String *r_icon_path, bool *r_is_abstract, bool *r_is_tool) const {
+	Error err = OK;
+	// A header-only parse is enough for the name, base, icon and flags.
+	VNScriptParser header_parser;
+	const String remapped = ResourceLoader::path_remap(p_path);
+	if (VNScriptCache::is_binary_token_path(remapped)) {
+		const Vector<uint8_t> tokens = VNScriptCache::get_binary_tokens(remapped);
+		header_parser.read_body = false;
+		err = header_parser.parse_binary(tokens, p_path);
+	} else {
+		err = header_parser.parse(VNScriptCache::get_source_code(remapped), p_path, false, false);
+	}
+	if (err != OK || header_parser.get_tree() == nullptr) {
+		return String();
+	}
+	const VNScriptParser::ClassNode *c = header_parser.get_tree();
+	if (r_base_type != nullptr) {
+		*r_base_type = c->extends.is_empty() ? (c->extends_path.is_empty() ? String("RefCounted") : c->extends_path) : String(c->extends[0]->name);
+	}
+	if (r_icon_path != nullptr) {
+		*r_icon_path = c->simplified_icon_path;
+	}
+	if (r_is_abstract != nullptr) {
+		*r_is_abstract = c->is_abstract;
+	}
+	if (r_is_tool != nullptr) {
+		*r_is_tool = header_parser.is_tool_script();
+	}
+	return c->identifier ? String(c->identifier->name) : String();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The renderer's storage of meshes and multimeshes. Each renderer back end
+// implements it; operations arrive with the renderers.
+
+#include "core/templates/rid.h"
+#include "core/variant/variant.h"
+
+class RendererMeshStorage {
+public:
+	virtual ~RendererMeshStorage() {}
+
+	virtual RID mesh_allocate() = 0;
+	virtual void mesh_initialize(RID p_rid) = 0;
+	virtual void mesh_free(RID p_rid) = 0;
+
+	// The public multimesh operations reach the back end's own.
+	RID multimesh_allocate() { return _multimesh_allocate(); }
+	void multimesh_initialize(RID p_rid) { _multimesh_initialize(p_rid); }
+	void multimesh_free(RID p_rid) { _multimesh_free(p_rid); }
+	void multimesh_set_buffer(RID p_multimesh, const Vector<float> &p_buffer) { _multimesh_set_buffer(p_multimesh, p_buffer); }
+	Vector<float> multimesh_get_buffer(RID p_multimesh) const { return _multimesh_get_buffer(p_multimesh); }
+
+	virtual RID _multimesh_allocate() = 0;
+	virtual void _multimesh_initialize(RID p_rid) = 0;
+	virtual void _multimesh_free(RID p_rid) = 0;
+	virtual void _multimesh_set_buffer(RID p_multimesh, const Vector<float> &p_buffer) = 0;
+	virtual Vector<float> _multimesh_get_buffer(RID p_multimesh) const = 0;
+};
