@@ -2,6 +2,7 @@
 
 #include "main/main_setup2_steps.h"
 #include "main/performance.h"
+#include "servers/display/display_server.h"
 
 #include <cmath>
 
