@@ -82,44 +82,75 @@ public:
 	String get_cwd() const override { return String::utf8(std::filesystem::current_path().string().c_str()); }
 };
 
-void BM_MainIterationFixedFps(benchmark::State &state) {
+// The engine started headless at a fixed 60 frames per second over a scratch
+// project whose main loop is the empty MainLoop; stopped on destruction.
+class RunningEngine {
 	BenchOS os;
-	for (int kind = 0; kind < FileAccess::ACCESS_PIPE; kind++) {
-		FileAccess::make_default<TestFileAccess>(FileAccess::AccessType(kind));
-		DirAccess::make_default<TestDirAccess>(DirAccess::AccessType(kind));
+	std::filesystem::path saved;
+	std::string root;
+
+public:
+	bool ok = false;
+
+	RunningEngine() {
+		for (int kind = 0; kind < FileAccess::ACCESS_PIPE; kind++) {
+			FileAccess::make_default<TestFileAccess>(FileAccess::AccessType(kind));
+			DirAccess::make_default<TestDirAccess>(DirAccess::AccessType(kind));
+		}
+		saved = std::filesystem::current_path();
+		char pattern[] = "/tmp/vantor_bench_XXXXXX";
+		root = mkdtemp(pattern);
+		std::ofstream(root + "/project.vantor") << "config_version=5\n[application]\nrun/main_scene=\"res://main.tscn\"\nrun/main_loop_type=\"MainLoop\"\n";
+		const std::string exec = root + "/vantor";
+		char headless[] = "--headless", fixed[] = "--fixed-fps", rate[] = "60", quiet[] = "--quiet";
+		char *argv[] = {headless, fixed, rate, quiet, nullptr};
+		if (Main::setup(exec.c_str(), 4, argv) != OK) {
+			return;
+		}
+		if (Main::start() != 0) {
+			Main::cleanup(true);
+			return;
+		}
+		os.get_main_loop()->initialize();
+		ok = true;
 	}
-	const std::filesystem::path saved = std::filesystem::current_path();
-	char pattern[] = "/tmp/vantor_bench_XXXXXX";
-	const std::string root = mkdtemp(pattern);
-	std::ofstream(root + "/project.vantor") << "config_version=5\n[application]\nrun/main_scene=\"res://main.tscn\"\nrun/main_loop_type=\"MainLoop\"\n";
-	const std::string exec = root + "/vantor";
-	char headless[] = "--headless", fixed[] = "--fixed-fps", rate[] = "60";
-	char *argv[] = {headless, fixed, rate, nullptr};
-	if (Main::setup(exec.c_str(), 3, argv) != OK || Main::start() != 0) {
+	MainLoop *loop() const { return os.get_main_loop(); }
+	~RunningEngine() {
+		if (ok) {
+			os.get_main_loop()->finalize();
+			Main::cleanup();
+		}
+		std::filesystem::current_path(saved);
+		std::filesystem::remove_all(root);
+	}
+};
+
+void BM_MainIterationFixedFps(benchmark::State &state) {
+	RunningEngine engine;
+	if (!engine.ok) {
 		state.SkipWithError("start-up failed");
 		return;
 	}
-	os.get_main_loop()->initialize();
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(Main::iteration());
 	}
-	os.get_main_loop()->finalize();
-	Main::cleanup();
-	std::filesystem::current_path(saved);
-	std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_MainIterationFixedFps);
 
-// What a frame must do at the least: the main loop's process and a flush.
+// What a frame must do at the least, in the same engine: the main loop's
+// process step and a flush of the deferred calls.
 void BM_BareLoopProcessAndFlush(benchmark::State &state) {
-	BenchOS os;
-	MessageQueue queue;
-	MainLoop *loop = memnew(MainLoop);
+	RunningEngine engine;
+	if (!engine.ok) {
+		state.SkipWithError("start-up failed");
+		return;
+	}
+	MainLoop *loop = engine.loop();
+	CallQueue *queue = MessageQueue::get_main_queue();
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(loop->process(1.0 / 60.0));
-		queue.flush();
+		queue->flush();
 	}
-	memdelete(loop);
 }
 BENCHMARK(BM_BareLoopProcessAndFlush);
 

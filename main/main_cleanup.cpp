@@ -38,7 +38,9 @@ void Main::cleanup(bool p_force) {
 		queue->flush();
 	}
 	os->delete_main_loop();
-	os->set_cmdline(nullptr, Vector<String>(), Vector<String>());
+	// The executable path stays until a restart has used it.
+	const CharString execpath = os->get_executable_path().utf8();
+	os->set_cmdline(execpath.get_data(), Vector<String>(), Vector<String>());
 
 	// The second stage's own steps, newest first: script languages, scene
 	// level, input, server level.
@@ -57,6 +59,7 @@ void Main::cleanup(bool p_force) {
 		os->create_instance(arguments);
 		os->set_restart_on_exit(false, Vector<String>());
 	}
+	os->set_cmdline(nullptr, Vector<String>(), Vector<String>());
 	if (objects.message_queue) {
 		objects.message_queue->flush();
 		delete_startup_object(objects.message_queue);
@@ -67,6 +70,7 @@ void Main::cleanup(bool p_force) {
 	delete_startup_object(objects.engine);
 	unregister_core_types();
 	ClassDB::set_current_api(ClassDB::API_CORE);
+	stop_value_services();
 
 	VantorInstance::set_engine_stages(VantorInstance::EngineStages());
 	_start_success = false;

@@ -1,11 +1,10 @@
 #include "main/main_state.h"
 
-// The audio driver manager and the display server's creator registry are not
-// part of the engine yet. Until they are, these lists hold what both always
-// hold: the headless display creator (registered first, with the dummy
-// renderer) and the dummy audio driver (registered last).
-// TODO(servers): read AudioDriverManager::get_driver and
-// DisplayServer::get_create_function_name / _rendering_drivers here.
+#include "servers/display/display_server.h"
+
+// The audio driver manager is not part of the engine yet; until it is, its
+// list holds what it always holds: the dummy driver, registered last.
+// TODO(servers): read AudioDriverManager::get_driver here.
 
 int audio_driver_count() {
 	return 1;
@@ -16,17 +15,13 @@ String audio_driver_name(int p_index) {
 }
 
 int display_creator_count() {
-	return 1;
+	return DisplayServer::get_create_function_count();
 }
 
 String display_creator_name(int p_index) {
-	return p_index == 0 ? String(HEADLESS_DISPLAY_DRIVER) : String();
+	return String::utf8(DisplayServer::get_create_function_name(p_index));
 }
 
 Vector<String> display_creator_rendering_drivers(int p_index) {
-	Vector<String> drivers;
-	if (p_index == 0) {
-		drivers.push_back("dummy");
-	}
-	return drivers;
+	return DisplayServer::get_create_function_rendering_drivers(p_index);
 }

@@ -86,6 +86,27 @@ void release_focus_to_editor() {
 
 } // namespace
 
+void start_value_services() {
+	if (StringName::is_configured()) {
+		return;
+	}
+	StringName::setup();
+	Variant::register_services();
+	startup_objects.owns_value_services = true;
+}
+
+void stop_value_services() {
+	if (!startup_objects.owns_value_services) {
+		return;
+	}
+	startup_objects.owns_value_services = false;
+	// The tables and the class registry release their names before the
+	// name table goes.
+	Variant::unregister_services();
+	ClassDB::cleanup();
+	StringName::cleanup();
+}
+
 Variant startup_setting(const char *p_key) {
 	return ProjectSettings::get_singleton()->get_setting_with_override(p_key);
 }
@@ -113,6 +134,7 @@ static Error setup_error_exit(Error p_err, const String &p_execpath) {
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
 	delete_startup_object(objects.engine);
 	unregister_core_types();
+	stop_value_services();
 	OS *os = OS::get_singleton();
 	os->set_cmdline(nullptr, Vector<String>(), Vector<String>());
 	delete_startup_object(objects.message_queue);
@@ -151,6 +173,7 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 		os->set_cwd(exec_dir);
 	}
 
+	start_value_services();
 	objects.engine = memnew(Engine);
 	register_core_types();
 	objects.input_map = memnew(InputMap);

@@ -15,6 +15,13 @@
 #include "core/os/thread.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
+#include "core/string/vformat.h"
+#include "servers/display/display_server.h"
+#include "servers/physics_2d/physics_server_2d.h"
+#include "servers/physics_3d/physics_server_3d.h"
+#include "servers/register_server_types.h"
+#include "servers/text/text_server.h"
+#include "servers/text/text_server_dummy.h"
 
 #include <iterator>
 
@@ -23,6 +30,91 @@ bool _start_success = false;
 namespace {
 
 Input *created_input = nullptr;
+TextServerManager *created_text_servers = nullptr;
+PhysicsServer3DManager *created_physics_3d = nullptr;
+PhysicsServer2DManager *created_physics_2d = nullptr;
+DisplayServer *created_display = nullptr;
+
+Error create_text_server_manager() {
+	created_text_servers = memnew(TextServerManager);
+	created_text_servers->add_interface(Ref<TextServer>(memnew(TextServerDummy)));
+	return OK;
+}
+
+Error create_physics_managers() {
+	created_physics_3d = memnew(PhysicsServer3DManager);
+	created_physics_2d = memnew(PhysicsServer2DManager);
+	return OK;
+}
+
+Error register_servers() {
+	register_server_classes();
+	return OK;
+}
+
+// The display server through the creators, the chosen one first, then every
+// other creator but the last (headless), which is never a fallback.
+Error create_display_server() {
+	StartupOptions &o = startup_options;
+	if (o.display_driver.is_empty()) {
+		o.display_driver = startup_setting("display/display_server/driver");
+	}
+	int index = 0;
+	if (o.display_driver != "default") {
+		for (int i = 0; i < DisplayServer::get_create_function_count(); i++) {
+			if (o.display_driver == DisplayServer::get_create_function_name(i)) {
+				index = i;
+				break;
+			}
+		}
+	}
+	Point2i position;
+	const Point2i *requested_position = nullptr;
+	if (o.position_requested) {
+		position = Point2i(int(o.window_position_x), int(o.window_position_y));
+		requested_position = &position;
+	}
+	define_setting("application/boot_splash/bg_color", Color(0.14, 0.14, 0.14, 1.0), false, false, true);
+	int mode = o.requested_window_mode;
+	uint32_t flags = o.window_flags;
+	if (o.parent_window_id != 0) {
+		mode = DisplayServer::WINDOW_MODE_WINDOWED;
+		flags = 1u << DisplayServer::WINDOW_FLAG_BORDERLESS;
+		if (bool(startup_setting("display/window/size/transparent"))) {
+			flags |= 1u << DisplayServer::WINDOW_FLAG_TRANSPARENT;
+		}
+	}
+	const auto attempt = [&](int p_index, Error &r_error) {
+		return DisplayServer::create(p_index, o.rendering_driver, DisplayServer::WindowMode(mode), DisplayServer::VSyncMode(o.vsync_mode), flags, requested_position, Size2i(o.window_width, o.window_height), o.window_screen, 2, o.parent_window_id, r_error);
+	};
+	Error err = OK;
+	created_display = attempt(index, err);
+	for (int i = 0; (err != OK || created_display == nullptr) && i < DisplayServer::get_create_function_count() - 1; i++) {
+		if (i == index) {
+			continue;
+		}
+		WARN_PRINT(vformat("Display driver %s failed, falling back to %s.", DisplayServer::get_create_function_name(index), DisplayServer::get_create_function_name(i)));
+		if (created_display) {
+			memdelete(created_display);
+		}
+		created_display = attempt(i, err);
+	}
+	if (err != OK || created_display == nullptr) {
+		ERR_PRINT("Unable to create DisplayServer, all display drivers failed.\nUse \"--headless\" command line argument to run the engine in headless mode if this is desired (e.g. for continuous integration).");
+		if (created_display) {
+			memdelete(created_display);
+			created_display = nullptr;
+		}
+		return err != OK ? err : ERR_CANT_CREATE;
+	}
+	if (created_display->has_feature(DisplayServer::FEATURE_SUBWINDOWS)) {
+		created_display->show_window(DisplayServer::MAIN_WINDOW_ID);
+	}
+	if (created_display->has_feature(DisplayServer::FEATURE_ORIENTATION)) {
+		created_display->screen_set_orientation(DisplayServer::ScreenOrientation(o.window_orientation), DisplayServer::SCREEN_OF_MAIN_WINDOW);
+	}
+	return OK;
+}
 
 Error begin_stage() {
 	Thread::make_main_thread();
@@ -145,16 +237,16 @@ Error start_script_languages() {
 // and is wired here, so this table is also the list of what is missing.
 const Setup2Step setup2_steps[] = {
     {"main thread and header", &begin_stage, nullptr},
-    {"text server manager with the dummy interface", nullptr, nullptr}, // TextServerManager, TextServerDummy
-    {"physics server managers", nullptr, nullptr},                      // PhysicsServer3DManager, PhysicsServer2DManager
-    {"navigation server managers", nullptr, nullptr},                   // NavigationServer{2D,3D}Manager::initialize_server_manager
-    {"server types", nullptr, nullptr},                                 // register_server_types / unregister_server_types
+    {"text server manager with the dummy interface", &create_text_server_manager, [] { delete_startup_object(created_text_servers); }},
+    {"physics server managers", &create_physics_managers, [] { delete_startup_object(created_physics_2d); delete_startup_object(created_physics_3d); }},
+    {"navigation server managers", nullptr, nullptr}, // NavigationServer{2D,3D}Manager::initialize_server_manager
+    {"server types", &register_servers, &unregister_server_classes},
     {"server-level modules and extensions", [] {
 		 raise_extensions(MODULE_INITIALIZATION_LEVEL_SERVERS, VNExtension::INITIALIZATION_LEVEL_SERVERS);
 		 return OK; },
      [] { lower_extensions(MODULE_INITIALIZATION_LEVEL_SERVERS, VNExtension::INITIALIZATION_LEVEL_SERVERS); }},
     {"input", &create_input, &delete_input},
-    {"display server", nullptr, nullptr}, // DisplayServer::create with the creator fallbacks
+    {"display server", &create_display_server, [] { delete_startup_object(created_display); }},
     {"render choices", &report_render_choices, nullptr},
     {"tablet driver", nullptr, nullptr},    // needs the display server's tablet drivers
     {"rendering server", nullptr, nullptr}, // RenderingServerDefault, RenderingServer::init

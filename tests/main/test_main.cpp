@@ -2,6 +2,7 @@
 
 #include "main/main_setup2_steps.h"
 #include "main/performance.h"
+#include "servers/display/display_server.h"
 
 #include <cmath>
 
@@ -13,7 +14,6 @@
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
-#include "servers/display/display_server_headless.h"
 
 namespace main_test {
 
@@ -48,13 +48,6 @@ public:
 		return quit_on_process;
 	}
 	void finalize() override { journal.push_back("finalize"); }
-};
-
-class CountingDisplayServer : public DisplayServerHeadless {
-	VNCLASS(CountingDisplayServer, DisplayServerHeadless);
-
-public:
-	void process_events() override { journal.push_back("events"); }
 };
 
 void record_initialize(void *, int32_t p_level) {
@@ -477,10 +470,47 @@ TEST_F(MainStagesTest, StartRefusesWhatCannotBeAMainLoop) {
 	}
 }
 
+TEST_F(MainStagesTest, CleanUpKeepsTheLockFileOnFailureAndRestartsWithTheStoredArguments) {
+	os.data_path = String::utf8(root.c_str());
+	const struct {
+		int exit_code;
+		bool restart;
+		bool lock_stays;
+	} cases[] = {
+	    {0, false, false},
+	    {1, false, true},
+	    {0, true, false},
+	};
+	for (const auto &c : cases) {
+		setup_engine();
+		ASSERT_EQ(Main::start(), 0);
+		const std::string lock = u8(os.get_user_data_dir().path_join(".recovery_mode_lock"));
+		std::filesystem::create_directories(std::filesystem::path(lock).parent_path());
+		std::ofstream(lock) << "1";
+		os.set_exit_code(c.exit_code);
+		os.process_calls.clear();
+		if (c.restart) {
+			os.set_restart_on_exit(true, {"--restarted"});
+		}
+		Main::cleanup();
+		EXPECT_EQ(std::filesystem::exists(lock), c.lock_stays);
+		ASSERT_EQ(os.process_calls.size(), c.restart ? 1u : 0u);
+		if (c.restart) {
+			// The new instance is this executable with the stored arguments.
+			EXPECT_EQ(u8(os.process_calls[0].path), root + "/vantor");
+			EXPECT_EQ(to_std(os.process_calls[0].arguments), (std::vector<String>{"--restarted"}));
+			EXPECT_FALSE(os.is_restart_on_exit_set());
+		}
+		EXPECT_TRUE(os.get_executable_path().is_empty());
+		EXPECT_TRUE(os.get_cmdline_args().is_empty());
+		std::filesystem::remove(lock);
+		os.set_exit_code(0);
+	}
+}
+
 TEST_F(MainStagesTest, AnEmbeddingHostDrivesTheEngineThroughAnInstance) {
 	ASSERT_EQ(setup({}, false), OK);
 	ClassDB::register_class<RecordingLoop>();
-	CountingDisplayServer *display = memnew(CountingDisplayServer);
 	VantorInstance *instance = memnew(VantorInstance);
 	EXPECT_TRUE(instance->start());
 	ASSERT_NE(loop(), nullptr);
@@ -488,9 +518,10 @@ TEST_F(MainStagesTest, AnEmbeddingHostDrivesTheEngineThroughAnInstance) {
 	EXPECT_FALSE(instance->iteration());
 	RecordingLoop::quit_on_process = true;
 	EXPECT_TRUE(instance->iteration());
-	EXPECT_EQ(journal, (std::vector<std::string>{"initialize", "events", "events"}));
+	// The headless display server of the second stage took the events.
+	EXPECT_EQ(journal, (std::vector<std::string>{"initialize"}));
+	EXPECT_NE(DisplayServer::get_singleton(), nullptr);
 	memdelete(instance);
-	memdelete(display);
 	Main::cleanup();
 }
 
@@ -530,8 +561,8 @@ TEST(Setup2StepsTest, AFailureAtAnyStepUndoesTheEarlierStepsInReverse) {
 
 TEST(Setup2StepsTest, TheStepsStillWaitingForTheirSubsystemAreListed) {
 	const Vector<String> missing = setup2_missing_steps();
-	EXPECT_TRUE(missing.has("display server"));
 	EXPECT_TRUE(missing.has("rendering server"));
+	EXPECT_FALSE(missing.has("display server"));
 	EXPECT_FALSE(missing.has("input"));
 	EXPECT_FALSE(missing.has("script languages"));
 }
