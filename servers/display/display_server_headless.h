@@ -4,7 +4,10 @@
 // question has a fixed answer, dialogs are unavailable, and input events
 // still reach the callback a window asked for.
 
+
 #include "servers/display/display_server.h"
+
+class InputEvent;
 
 class DisplayServerHeadless : public DisplayServer {
 	// No class of its own in the class database: it answers "DisplayServer".

@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace test_script_language_extension {
 
 // A language whose hooks a stub script answers: each test lists the hooks
@@ -79,11 +86,38 @@ struct TestLanguageExtension {
 	}
 };
 
+void check_bare_language_reports(ScriptLanguageExtension *language);
+
 } // namespace test_script_language_extension
 
 using namespace test_script_language_extension;
 
+// "Once" is once per process: an earlier test that reached these hooks would
+// have used up the reports, so the checks run in a fresh copy of this program.
+static const char *const BARE_LANGUAGE_CHILD = "VANTOR_BARE_LANGUAGE_CHILD";
+
 TEST_F(ScriptLanguageExtensionTest, ABareLanguageReportsEachRequiredHookOnceAndAnswersItsDefault) {
+	if (getenv(BARE_LANGUAGE_CHILD) != nullptr) {
+		check_bare_language_reports(language);
+		return;
+	}
+	const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+	const pid_t pid = fork();
+	ASSERT_GE(pid, 0);
+	if (pid == 0) {
+		setenv(BARE_LANGUAGE_CHILD, "1", 1);
+		execl(self.c_str(), self.c_str(), "--gtest_filter=ScriptLanguageExtensionTest.ABareLanguageReportsEachRequiredHookOnceAndAnswersItsDefault", static_cast<char *>(nullptr));
+		_exit(127);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's failures are printed above";
+}
+
+namespace test_script_language_extension {
+
+void check_bare_language_reports(ScriptLanguageExtension *language) {
 	language->set_script_instance(nullptr);
 	ErrorCapture capture;
 	EXPECT_EQ(language->get_name(), "");
@@ -109,6 +143,8 @@ TEST_F(ScriptLanguageExtensionTest, ABareLanguageReportsEachRequiredHookOnceAndA
 	EXPECT_EQ(language->profiling_get_frame_data(nullptr, 0), 0);
 	EXPECT_EQ(capture.count(), 4u);
 }
+
+} // namespace test_script_language_extension
 
 TEST_F(ScriptLanguageExtensionTest, ScriptAnswersAreConvertedToTheOperationsTypes) {
 	answer("_get_type", 42);
