@@ -534,26 +534,9 @@ void Node::notify_thread_safe(int p_notification) {
 }
 
 // The script forms: the method name first, then its arguments; always Nil.
-static bool thread_call_name(const Variant **p_args, int p_argcount, Callable::CallError &r_error, StringName &r_method) {
-	if (p_argcount < 1) {
-		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-		r_error.expected = 1;
-		return false;
-	}
-	if (p_args[0]->get_type() != Variant::STRING && p_args[0]->get_type() != Variant::STRING_NAME) {
-		r_error.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
-		r_error.argument = 0;
-		r_error.expected = Variant::STRING_NAME;
-		return false;
-	}
-	r_error.error = Callable::CallError::CALL_OK;
-	r_method = *p_args[0];
-	return true;
-}
-
 Variant Node::_call_deferred_thread_group_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	StringName method;
-	if (thread_call_name(p_args, p_argcount, r_error, method)) {
+	if (_vararg_name(p_args, p_argcount, r_error, method)) {
 		call_deferred_thread_groupp(method, &p_args[1], p_argcount - 1, true);
 	}
 	return Variant();
@@ -561,7 +544,7 @@ Variant Node::_call_deferred_thread_group_bind(const Variant **p_args, int p_arg
 
 Variant Node::_call_thread_safe_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	StringName method;
-	if (thread_call_name(p_args, p_argcount, r_error, method)) {
+	if (_vararg_name(p_args, p_argcount, r_error, method)) {
 		call_thread_safep(method, &p_args[1], p_argcount - 1, true);
 	}
 	return Variant();
