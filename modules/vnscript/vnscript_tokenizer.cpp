@@ -264,6 +264,14 @@ char32_t VNScriptTokenizerText::_advance() {
 	return c;
 }
 
+VNScriptTokenizer::Token VNScriptTokenizerText::make_token_if_next(char32_t p_next, Token::Type p_longer, Token::Type p_shorter) {
+	if (_peek() == p_next) {
+		_advance();
+		return make_token(p_longer);
+	}
+	return make_token(p_shorter);
+}
+
 VNScriptTokenizer::Token VNScriptTokenizerText::make_token(Token::Type p_type) {
 	Token token(p_type);
 	token.start_line = start_line;
@@ -707,11 +715,7 @@ VNScriptTokenizer::Token VNScriptTokenizerText::_scan() {
 		}
 		return make_paren_error(c);
 	case '!':
-		if (_peek() == '=') {
-			_advance();
-			return make_token(Token::OP_NOT_EQUAL);
-		}
-		return make_token(Token::OP_BANG);
+		return make_token_if_next('=', Token::OP_NOT_EQUAL, Token::OP_BANG);
 	case '.':
 		if (_peek() == '.') {
 			if (_peek(1) == '.') {
@@ -743,11 +747,7 @@ VNScriptTokenizer::Token VNScriptTokenizerText::_scan() {
 		if (is_digit(_peek()) && !last_token.can_precede_binary_operator()) {
 			return number();
 		}
-		if (_peek() == '>') {
-			_advance();
-			return make_token(Token::PUNCT_ARROW);
-		}
-		return make_token(Token::OP_MINUS);
+		return make_token_if_next('>', Token::PUNCT_ARROW, Token::OP_MINUS);
 	case '*':
 		if (_peek() == '*') {
 			if (_peek(1) == '=') {
@@ -758,32 +758,16 @@ VNScriptTokenizer::Token VNScriptTokenizerText::_scan() {
 			_advance();
 			return make_token(Token::OP_STAR_STAR);
 		}
-		if (_peek() == '=') {
-			_advance();
-			return make_token(Token::OP_STAR_ASSIGN);
-		}
-		return make_token(Token::OP_STAR);
+		return make_token_if_next('=', Token::OP_STAR_ASSIGN, Token::OP_STAR);
 	case '/':
-		if (_peek() == '=') {
-			_advance();
-			return make_token(Token::OP_SLASH_ASSIGN);
-		}
-		return make_token(Token::OP_SLASH);
+		return make_token_if_next('=', Token::OP_SLASH_ASSIGN, Token::OP_SLASH);
 	case '%':
-		if (_peek() == '=') {
-			_advance();
-			return make_token(Token::OP_PERCENT_ASSIGN);
-		}
-		return make_token(Token::OP_PERCENT);
+		return make_token_if_next('=', Token::OP_PERCENT_ASSIGN, Token::OP_PERCENT);
 	case '^':
 		if (_peek() == '"' || _peek() == '\'') {
 			return string();
 		}
-		if (_peek() == '=') {
-			_advance();
-			return make_token(Token::OP_CARET_ASSIGN);
-		}
-		return make_token(Token::OP_CARET);
+		return make_token_if_next('=', Token::OP_CARET_ASSIGN, Token::OP_CARET);
 	case '&':
 		if (_peek() == '"' || _peek() == '\'') {
 			return string();
@@ -792,21 +776,13 @@ VNScriptTokenizer::Token VNScriptTokenizerText::_scan() {
 			_advance();
 			return make_token(Token::OP_AND_AND);
 		}
-		if (_peek() == '=') {
-			_advance();
-			return make_token(Token::OP_AMPERSAND_ASSIGN);
-		}
-		return make_token(Token::OP_AMPERSAND);
+		return make_token_if_next('=', Token::OP_AMPERSAND_ASSIGN, Token::OP_AMPERSAND);
 	case '|':
 		if (_peek() == '|') {
 			_advance();
 			return make_token(Token::OP_OR_OR);
 		}
-		if (_peek() == '=') {
-			_advance();
-			return make_token(Token::OP_PIPE_ASSIGN);
-		}
-		return make_token(Token::OP_PIPE);
+		return make_token_if_next('=', Token::OP_PIPE_ASSIGN, Token::OP_PIPE);
 	case '=':
 		if (_peek() == '=') {
 			return check_vcs_marker('=', Token::OP_EQUAL_EQUAL);

@@ -204,6 +204,8 @@ class VNScriptTokenizerText : public VNScriptTokenizer {
 	void _newline(bool p_make_token);
 
 	Token make_token(Token::Type p_type);
+	// p_longer when the next character is p_next (taken into the token), else p_shorter.
+	Token make_token_if_next(char32_t p_next, Token::Type p_longer, Token::Type p_shorter);
 	Token make_literal(const Variant &p_literal);
 	Token make_identifier(const StringName &p_identifier);
 	Token make_error(const String &p_message);
