@@ -7,6 +7,7 @@
 #include "core/object/message_queue.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
+#include "core/templates/singleton_slot.h"
 
 #include <iterator>
 
@@ -198,7 +199,5 @@ Performance::Performance() {
 }
 
 Performance::~Performance() {
-	if (singleton == this) {
-		singleton = nullptr;
-	}
+	singleton_clear(singleton, this);
 }

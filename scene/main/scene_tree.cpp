@@ -4,6 +4,7 @@
 #include "core/object/class_db.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/thread.h"
+#include "core/templates/singleton_slot.h"
 #include "core/templates/sort_array.h"
 #include "scene/main/node.h"
 #include "scene/main/viewport.h"
@@ -29,9 +30,7 @@ SceneTree::~SceneTree() {
 		memdelete(pg);
 	}
 	process_groups.clear();
-	if (singleton == this) {
-		singleton = nullptr;
-	}
+	singleton_clear(singleton, this);
 }
 
 void SceneTree::finalize() {

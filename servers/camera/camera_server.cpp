@@ -3,6 +3,7 @@
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
+#include "core/templates/singleton_slot.h"
 #include "servers/camera/camera_feed.h"
 
 CameraServer *CameraServer::singleton = nullptr;
@@ -130,8 +131,6 @@ CameraServer::CameraServer() {
 CameraServer::~CameraServer() {
 	// A second server made by the class database dying must not leave the
 	// engine without the one start-up created.
-	if (singleton == this) {
-		singleton = nullptr;
-	}
+	singleton_clear(singleton, this);
 	feeds.clear();
 }

@@ -7,6 +7,7 @@
 #include "core/templates/sort_array.h"
 #include "servers/display/display_server.h"
 
+#include "core/templates/singleton_slot.h"
 #include <algorithm>
 
 ServersDebugger *ServersDebugger::singleton = nullptr;
@@ -299,9 +300,7 @@ ServersDebugger::ServersDebugger() {
 
 ServersDebugger::~ServersDebugger() {
 	EngineDebugger::unregister_message_capture("servers");
-	if (singleton == this) {
-		singleton = nullptr;
-	}
+	singleton_clear(singleton, this);
 	visual_profiler.unref();
 	servers_profiler.unref();
 }

@@ -7,6 +7,7 @@ static const char *const NATIVE_MENU_FILE = __FILE__;
 
 NativeMenu *NativeMenu::singleton = nullptr;
 
+#include "core/templates/singleton_slot.h"
 #include "servers/display/native_menu_defaults.gen.inc"
 
 String NativeMenu::get_system_menu_name(SystemMenus p_menu_id) const {
@@ -47,7 +48,5 @@ NativeMenu::NativeMenu() {
 NativeMenu::~NativeMenu() {
 	// An instance made by the class database dying must not leave the
 	// engine without the display server's menu server.
-	if (singleton == this) {
-		singleton = nullptr;
-	}
+	singleton_clear(singleton, this);
 }
