@@ -1,5 +1,5 @@
 # Vantor build entry points. Each target installs missing dependencies first.
-#   make run    build the engine alone (no test suites) and run it
+#   make run    build the engine alone (no test suites) and boot a demo pack headless
 #   make test   build and run every test suite (the CI configuration)
 #   make dev    debug build for day-to-day work (fast to compile)
 #   make bench  release build with the Google Benchmark programs
@@ -46,9 +46,13 @@ test: ci
 
 # Only the engine's own target: the test suites are built by `make dev` and
 # `make test`, not by a first run.
+# It then runs the engine as a game ships: a demo pack appended to a copy of
+# the executable, three frames headless.
 run: deps build/dev/build.ninja
 	cmake --build build/dev -j $(JOBS) --target vantor
-	./build/dev/main/vantor
+	python3 scripts/make-demo-pack build/dev/main/vantor build/dev/demo/vantor
+	cd build/dev/demo && ./vantor --headless --fixed-fps 60 --quit-after 3 --verbose
+	@echo "The demo pack booted: project settings loaded from the pack inside build/dev/demo/vantor, three frames run headless."
 
 build/bench/build.ninja:
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON -DVANTOR_TESTS=OFF
