@@ -158,6 +158,7 @@ void OS_Windows::delete_main_loop() {
 
 void OS_Windows::finalize() {
 	delete_main_loop();
+	midi_driver.close();
 }
 
 void OS_Windows::finalize_core() {

@@ -26,6 +26,7 @@ typedef uint64_t DWORD64;
 typedef intptr_t INT_PTR;
 typedef intptr_t LONG_PTR;
 typedef uintptr_t ULONG_PTR;
+typedef uintptr_t UINT_PTR;
 typedef uintptr_t SIZE_T;
 typedef char16_t WCHAR;
 typedef WCHAR *LPWSTR;
