@@ -188,3 +188,51 @@ UINT DragQueryFileW(HDROP p_drop, UINT p_index, LPWSTR r_buffer, UINT p_capacity
 	r_buffer[count] = 0;
 	return UINT(count);
 }
+
+HRESULT CoInitializeEx(LPVOID p_reserved, DWORD p_flags) {
+	(void)p_reserved;
+	(void)p_flags;
+	return S_OK; // every thread may use the layer's objects
+}
+
+void CoUninitialize() {}
+
+LPVOID CoTaskMemAlloc(SIZE_T p_bytes) {
+	return malloc(p_bytes ? p_bytes : 1);
+}
+
+void CoTaskMemFree(LPVOID p_memory) {
+	free(p_memory);
+}
+
+void PropVariantInit(PROPVARIANT *r_value) {
+	memset(r_value, 0, sizeof(PROPVARIANT));
+}
+
+HRESULT PropVariantClear(PROPVARIANT *p_value) {
+	if (!p_value) {
+		return S_OK;
+	}
+	if (p_value->vt == VT_LPWSTR) {
+		CoTaskMemFree(p_value->pwszVal);
+	}
+	PropVariantInit(p_value);
+	return S_OK;
+}
+
+void InitializeCriticalSection(CRITICAL_SECTION *r_section) {
+	r_section->lock = new std::recursive_mutex;
+}
+
+void DeleteCriticalSection(CRITICAL_SECTION *p_section) {
+	delete static_cast<std::recursive_mutex *>(p_section->lock);
+	p_section->lock = nullptr;
+}
+
+void EnterCriticalSection(CRITICAL_SECTION *p_section) {
+	static_cast<std::recursive_mutex *>(p_section->lock)->lock();
+}
+
+void LeaveCriticalSection(CRITICAL_SECTION *p_section) {
+	static_cast<std::recursive_mutex *>(p_section->lock)->unlock();
+}

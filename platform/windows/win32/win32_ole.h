@@ -20,6 +20,7 @@ struct GUID {
 };
 static_assert(sizeof(GUID) == 16);
 typedef GUID IID;
+typedef GUID CLSID;
 typedef const IID &REFIID;
 bool IsEqualGUID(const GUID &p_a, const GUID &p_b);
 
@@ -146,3 +147,57 @@ struct FILEGROUPDESCRIPTORW {
 	UINT cItems;
 	FILEDESCRIPTORW fgd[1];
 };
+
+// COM apartments, class objects and task memory.
+typedef const GUID &REFCLSID;
+#define COINIT_APARTMENTTHREADED 0x2u
+#define COINIT_MULTITHREADED 0x0u
+#define CLSCTX_ALL 0x17u
+#define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154)
+HRESULT CoInitializeEx(LPVOID p_reserved, DWORD p_flags);
+void CoUninitialize();
+// Creates the classes the layer serves (the audio endpoint enumerator).
+HRESULT CoCreateInstance(REFCLSID p_clsid, IUnknown *p_outer, DWORD p_context, REFIID p_riid, void **r_object);
+LPVOID CoTaskMemAlloc(SIZE_T p_bytes);
+void CoTaskMemFree(LPVOID p_memory);
+
+// Property values (only the wide-string kind is produced here).
+typedef WORD VARTYPE;
+#define VT_EMPTY 0
+#define VT_LPWSTR 31
+struct PROPVARIANT {
+	VARTYPE vt;
+	WORD wReserved1;
+	WORD wReserved2;
+	WORD wReserved3;
+	union {
+		LPWSTR pwszVal;
+		ULONGLONG uhVal;
+	};
+	ULONGLONG padding; // the union's larger members
+};
+static_assert(sizeof(PROPVARIANT) == 24);
+void PropVariantInit(PROPVARIANT *r_value);
+HRESULT PropVariantClear(PROPVARIANT *p_value);
+
+struct PROPERTYKEY {
+	GUID fmtid;
+	DWORD pid;
+};
+typedef const PROPERTYKEY &REFPROPERTYKEY;
+#define STGM_READ 0x0u
+
+struct IPropertyStore : public IUnknown {
+	virtual HRESULT GetCount(DWORD *r_count) = 0;
+	virtual HRESULT GetAt(DWORD p_index, PROPERTYKEY *r_key) = 0;
+	virtual HRESULT GetValue(REFPROPERTYKEY p_key, PROPVARIANT *r_value) = 0;
+};
+
+// The critical section of the synchronisation family: a recursive lock.
+struct CRITICAL_SECTION {
+	void *lock;
+};
+void InitializeCriticalSection(CRITICAL_SECTION *r_section);
+void DeleteCriticalSection(CRITICAL_SECTION *p_section);
+void EnterCriticalSection(CRITICAL_SECTION *p_section);
+void LeaveCriticalSection(CRITICAL_SECTION *p_section);
