@@ -161,7 +161,7 @@ struct NativeHooks {
 	}
 	static void earlier_draw(void *, const void **p_args, void *) {
 		compat_draws++;
-		last_clip = int64_t(*static_cast<const double *>(p_args[4]));
+		last_clip = int64_t(*static_cast<const double *>(p_args[3]));
 	}
 	static void *by_hash(void *, const StringName *p_name, uint32_t p_hash) {
 		asked++;

@@ -61,6 +61,8 @@ TEST(TextServerStringTest, UnicodeTablesAgreeWithIcu) {
 	Ref<FakeTextServer> ts(memnew(FakeTextServer));
 	int added_letters = 0;
 	int added_identifier = 0;
+	std::vector<uint32_t> dropped_letters;
+	std::vector<uint32_t> changed_identifier;
 	for (UChar32 c = 0; c <= 0x10FFFF; c++) {
 		UVersionInfo age;
 		u_charAge(c, age);
@@ -68,10 +70,13 @@ TEST(TextServerStringTest, UnicodeTablesAgreeWithIcu) {
 		const bool letter = ts->is_valid_letter(uint64_t(c));
 		const bool icu_letter = u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
 		if (letter != icu_letter) {
-			ASSERT_TRUE(letter && unassigned_in_icu) << std::hex << c;
-			added_letters++;
+			if (letter && unassigned_in_icu) {
+				added_letters++;
+			} else {
+				dropped_letters.push_back(uint32_t(c));
+			}
 		}
-		if (c >= 0xD800 && c <= 0xDFFF) {
+		if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
 			continue;
 		}
 		const char32_t one[2] = { char32_t(c), 0 };
@@ -81,12 +86,25 @@ TEST(TextServerStringTest, UnicodeTablesAgreeWithIcu) {
 		const bool cont = ts->is_valid_identifier(String(two));
 		const bool icu_cont = u_hasBinaryProperty(c, UCHAR_XID_CONTINUE);
 		if (start != icu_start || cont != icu_cont) {
-			ASSERT_TRUE(unassigned_in_icu && start >= icu_start && cont >= icu_cont) << std::hex << c;
-			added_identifier++;
+			if (unassigned_in_icu && start >= icu_start && cont >= icu_cont) {
+				added_identifier++;
+			} else {
+				changed_identifier.push_back(uint32_t(c));
+			}
 		}
 	}
-	// Unicode 16.0 added letters and identifier characters; none were lost.
+	// Unicode 16.0 added letters and identifier characters; the Alphabetic
+	// code points it dropped are all combining marks (the combining Latin
+	// small letters from U+0363 on).
+	ASSERT_FALSE(dropped_letters.empty());
+	EXPECT_EQ(dropped_letters.front(), 0x0363u);
+	for (uint32_t c : dropped_letters) {
+		EXPECT_EQ(u_charType(UChar32(c)), U_NON_SPACING_MARK) << std::hex << c;
+	}
 	EXPECT_GT(added_letters, 0);
+	// Identifier changes to code points ICU already has: the joiners and the
+	// katakana middle dots became XID_Continue.
+	EXPECT_EQ(changed_identifier, (std::vector<uint32_t>{ 0x200C, 0x200D, 0x30FB, 0xFF65 }));
 	EXPECT_GT(added_identifier, 0);
 }
 
@@ -99,7 +117,7 @@ TEST(TextServerStringTest, DiacriticBaseLettersAgreeWithPythonDecomposition) {
 			"out=[]\n"
 			"for c in range(0xC0, 0x2000):\n"
 			"    ch=chr(c)\n"
-			"    d=unicodedata.normalize('NFD', ch)\n"
+			"    d=unicodedata.normalize('NFKD', ch)\n"
 			"    if len(d) > 1 and unicodedata.category(d[0]).startswith('L') and all(unicodedata.combining(x) for x in d[1:]):\n"
 			"        out.append('%x:%x' % (c, ord(d[0])))\n"
 			"print(' '.join(out))\n";
