@@ -42,17 +42,17 @@ enum InlineAlignment {
 // layout: 24 bytes of offsets, counts and metrics, the 8-byte font RID,
 // then size, index and span with 4 bytes of tail padding.
 struct Glyph {
-	int start = -1; // text offset of the grapheme's first character
-	int end = -1; // one past its last character
-	uint8_t count = 0; // glyphs in the grapheme, set on its first glyph only
+	int start = -1;     // text offset of the grapheme's first character
+	int end = -1;       // one past its last character
+	uint8_t count = 0;  // glyphs in the grapheme, set on its first glyph only
 	uint8_t repeat = 1; // laid out this many times in a row
 	uint16_t flags = 0; // GraphemeFlag bits, on the first glyph
-	float x_off = 0.f; // pixels
+	float x_off = 0.f;  // pixels
 	float y_off = 0.f;
 	float advance = 0.f; // pixels, per repetition
 	RID font_rid;
 	int font_size = 0;
-	int32_t index = 0; // glyph index, or the character a font lacks
+	int32_t index = 0;        // glyph index, or the character a font lacks
 	int32_t source_span = -1; // span that produced the glyph
 };
 static_assert(sizeof(Glyph) == 48, "extensions share the glyph layout");
@@ -140,4 +140,3 @@ public:
 	TextServerManager();
 	~TextServerManager() override;
 };
-

@@ -21,7 +21,7 @@ template <typename... A, size_t... I>
 void invoke_compat(const Object *p_object, const StringName &p_name, uintptr_t p_hook, std::index_sequence<I...>, const A &...p_args) {
 	std::tuple<typename VirtualArgOf<A>::ArgSlot...> slots;
 	(VirtualArgOf<A>::to_slot(&std::get<I>(slots), p_args), ...);
-	const void *argptrs[sizeof...(A) + 1] = { &std::get<I>(slots)..., nullptr };
+	const void *argptrs[sizeof...(A) + 1] = {&std::get<I>(slots)..., nullptr};
 	const ObjectExtension *extension = p_object->get_extension();
 	if (extension->call_virtual_with_data) {
 		extension->call_virtual_with_data(p_object->get_extension_instance(), &p_name, reinterpret_cast<void *>(p_hook), argptrs, nullptr);

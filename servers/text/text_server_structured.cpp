@@ -145,30 +145,30 @@ void split_script(Ranges &r_ranges, const String &p_text) {
 TypedArray<Vector3i> TextServer::parse_structured_text(StructuredTextParser p_parser_type, const Array &p_args, const String &p_text) const {
 	Ranges ranges;
 	switch (p_parser_type) {
-		case STRUCTURED_TEXT_URI:
-			if (!p_text.is_empty()) {
-				split_separated(ranges, p_text, U"#&./:=?@\\");
-			}
-			break;
-		case STRUCTURED_TEXT_FILE:
-			if (!p_text.is_empty()) {
-				split_separated(ranges, p_text, U"/:\\");
-			}
-			break;
-		case STRUCTURED_TEXT_EMAIL:
-			if (!p_text.is_empty()) {
-				split_email(ranges, p_text);
-			}
-			break;
-		case STRUCTURED_TEXT_LIST:
-			split_list(ranges, p_args, p_text);
-			break;
-		case STRUCTURED_TEXT_VNSCRIPT:
-			split_script(ranges, p_text);
-			break;
-		default:
-			ranges.result.push_back(Vector3i(0, p_text.length(), DIRECTION_INHERITED));
-			break;
+	case STRUCTURED_TEXT_URI:
+		if (!p_text.is_empty()) {
+			split_separated(ranges, p_text, U"#&./:=?@\\");
+		}
+		break;
+	case STRUCTURED_TEXT_FILE:
+		if (!p_text.is_empty()) {
+			split_separated(ranges, p_text, U"/:\\");
+		}
+		break;
+	case STRUCTURED_TEXT_EMAIL:
+		if (!p_text.is_empty()) {
+			split_email(ranges, p_text);
+		}
+		break;
+	case STRUCTURED_TEXT_LIST:
+		split_list(ranges, p_args, p_text);
+		break;
+	case STRUCTURED_TEXT_VNSCRIPT:
+		split_script(ranges, p_text);
+		break;
+	default:
+		ranges.result.push_back(Vector3i(0, p_text.length(), DIRECTION_INHERITED));
+		break;
 	}
 	return ranges.result;
 }

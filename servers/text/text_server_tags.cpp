@@ -21,7 +21,7 @@ int64_t TextServer::name_to_tag(const String &p_name) const {
 	if (ascii.length() == 0) {
 		return 0;
 	}
-	uint8_t bytes[4] = { ' ', ' ', ' ', ' ' };
+	uint8_t bytes[4] = {' ', ' ', ' ', ' '};
 	for (int i = 0; i < 4 && i < ascii.length(); i++) {
 		bytes[i] = uint8_t(ascii.get_data()[i]);
 	}
@@ -61,16 +61,16 @@ Vector2 TextServer::get_hex_code_box_size(int64_t p_size, int64_t p_index) const
 void TextServer::_draw_hex_digit(const RID &p_canvas, int p_unit, const Vector2 &p_pos, int p_digit, const Color &p_color) {
 	// Seven-segment masks: bit 6 top, 5 upper right, 4 lower right, 3 bottom,
 	// 2 lower left, 1 upper left, 0 middle.
-	static const uint8_t masks[16] = { 0x7E, 0x30, 0x6D, 0x79, 0x33, 0x5B, 0x5F, 0x70, 0x7F, 0x7B, 0x77, 0x1F, 0x4E, 0x3D, 0x4F, 0x47 };
+	static const uint8_t masks[16] = {0x7E, 0x30, 0x6D, 0x79, 0x33, 0x5B, 0x5F, 0x70, 0x7F, 0x7B, 0x77, 0x1F, 0x4E, 0x3D, 0x4F, 0x47};
 	const real_t u = real_t(p_unit);
 	const Rect2 bars[7] = {
-		Rect2(p_pos.x, p_pos.y + 2 * u, 3 * u, u), // middle
-		Rect2(p_pos.x, p_pos.y, u, 3 * u), // upper left
-		Rect2(p_pos.x, p_pos.y + 2 * u, u, 3 * u), // lower left
-		Rect2(p_pos.x, p_pos.y + 4 * u, 3 * u, u), // bottom
-		Rect2(p_pos.x + 2 * u, p_pos.y + 2 * u, u, 3 * u), // lower right
-		Rect2(p_pos.x + 2 * u, p_pos.y, u, 3 * u), // upper right
-		Rect2(p_pos.x, p_pos.y, 3 * u, u), // top
+	    Rect2(p_pos.x, p_pos.y + 2 * u, 3 * u, u),         // middle
+	    Rect2(p_pos.x, p_pos.y, u, 3 * u),                 // upper left
+	    Rect2(p_pos.x, p_pos.y + 2 * u, u, 3 * u),         // lower left
+	    Rect2(p_pos.x, p_pos.y + 4 * u, 3 * u, u),         // bottom
+	    Rect2(p_pos.x + 2 * u, p_pos.y + 2 * u, u, 3 * u), // lower right
+	    Rect2(p_pos.x + 2 * u, p_pos.y, u, 3 * u),         // upper right
+	    Rect2(p_pos.x, p_pos.y, 3 * u, u),                 // top
 	};
 	const uint8_t mask = masks[p_digit & 0xF];
 	for (int bit = 6; bit >= 0; bit--) {

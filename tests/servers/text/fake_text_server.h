@@ -98,9 +98,9 @@ public:
 	int64_t font_get_glyph_index(const RID &, int64_t, int64_t p_char, int64_t) const override { return p_char == 0x00AD ? 0xAD : 0; }
 	Vector2 font_get_glyph_advance(const RID &, int64_t, int64_t p_glyph) const override { return p_glyph == 0xAD ? Vector2(hyphen_advance, 0) : Vector2(); }
 	void font_draw_glyph(const RID &p_font_rid, const RID &, int64_t, const Vector2 &p_pos, int64_t p_index, const Color &, float) const override {
-		draws.push_back({ p_font_rid, p_pos, p_index, false });
+		draws.push_back({p_font_rid, p_pos, p_index, false});
 	}
 	void font_draw_glyph_outline(const RID &p_font_rid, const RID &, int64_t, int64_t, const Vector2 &p_pos, int64_t p_index, const Color &, float) const override {
-		draws.push_back({ p_font_rid, p_pos, p_index, true });
+		draws.push_back({p_font_rid, p_pos, p_index, true});
 	}
 };

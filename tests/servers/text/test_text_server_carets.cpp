@@ -19,11 +19,11 @@ struct CaretCase {
 
 TEST(TextServerCaretTest, CaretsAtGraphemeBoundaries) {
 	const CaretCase cases[] = {
-		{ "first position", U"abc", false, 0, Rect2(), TextServer::DIRECTION_AUTO, Rect2(0, -8, 10, 10), TextServer::DIRECTION_LTR },
-		{ "between graphemes", U"abc", false, 1, Rect2(10, -3, -10, 5), TextServer::DIRECTION_LTR, Rect2(10, -8, 10, 5), TextServer::DIRECTION_LTR },
-		{ "last position", U"abc", false, 3, Rect2(30, -8, -10, 10), TextServer::DIRECTION_LTR, Rect2(), TextServer::DIRECTION_AUTO },
-		{ "right to left", U"abc", true, 1, Rect2(0, -3, 10, 5), TextServer::DIRECTION_RTL, Rect2(20, -8, -10, 5), TextServer::DIRECTION_RTL },
-		{ "outside the text", U"abc", false, 7, Rect2(), TextServer::DIRECTION_AUTO, Rect2(), TextServer::DIRECTION_AUTO },
+	    {"first position", U"abc", false, 0, Rect2(), TextServer::DIRECTION_AUTO, Rect2(0, -8, 10, 10), TextServer::DIRECTION_LTR},
+	    {"between graphemes", U"abc", false, 1, Rect2(10, -3, -10, 5), TextServer::DIRECTION_LTR, Rect2(10, -8, 10, 5), TextServer::DIRECTION_LTR},
+	    {"last position", U"abc", false, 3, Rect2(30, -8, -10, 10), TextServer::DIRECTION_LTR, Rect2(), TextServer::DIRECTION_AUTO},
+	    {"right to left", U"abc", true, 1, Rect2(0, -3, 10, 5), TextServer::DIRECTION_RTL, Rect2(20, -8, -10, 5), TextServer::DIRECTION_RTL},
+	    {"outside the text", U"abc", false, 7, Rect2(), TextServer::DIRECTION_AUTO, Rect2(), TextServer::DIRECTION_AUTO},
 	};
 	for (const CaretCase &c : cases) {
 		Ref<FakeTextServer> ts(memnew(FakeTextServer));
@@ -81,7 +81,7 @@ TEST(TextServerCaretTest, DominantDirectionCountsGraphemes) {
 		int64_t start, end;
 		TextServer::Direction direction;
 	};
-	const Case cases[] = { { 0, 0, TextServer::DIRECTION_AUTO }, { 0, 4, TextServer::DIRECTION_AUTO }, { 0, 3, TextServer::DIRECTION_LTR }, { 4, 1, TextServer::DIRECTION_RTL }, { 9, 12, TextServer::DIRECTION_AUTO } };
+	const Case cases[] = {{0, 0, TextServer::DIRECTION_AUTO}, {0, 4, TextServer::DIRECTION_AUTO}, {0, 3, TextServer::DIRECTION_LTR}, {4, 1, TextServer::DIRECTION_RTL}, {9, 12, TextServer::DIRECTION_AUTO}};
 	for (const Case &c : cases) {
 		EXPECT_EQ(ts->shaped_text_get_dominant_direction_in_range(RID(), c.start, c.end), c.direction) << c.start << ".." << c.end;
 	}
@@ -90,21 +90,21 @@ TEST(TextServerCaretTest, DominantDirectionCountsGraphemes) {
 TEST(TextServerSelectionTest, RangesMergeWhenAdjacent) {
 	Ref<FakeTextServer> ts(memnew(FakeTextServer));
 	ts->set_text("abcd");
-	EXPECT_EQ(to_std(ts->shaped_text_get_selection(RID(), 1, 3)), (std::vector<Vector2>{ Vector2(10, 30) }));
-	EXPECT_EQ(to_std(ts->shaped_text_get_selection(RID(), 3, 1)), (std::vector<Vector2>{ Vector2(10, 30) }));
+	EXPECT_EQ(to_std(ts->shaped_text_get_selection(RID(), 1, 3)), (std::vector<Vector2>{Vector2(10, 30)}));
+	EXPECT_EQ(to_std(ts->shaped_text_get_selection(RID(), 3, 1)), (std::vector<Vector2>{Vector2(10, 30)}));
 	EXPECT_TRUE(ts->shaped_text_get_selection(RID(), 2, 2).is_empty());
 	// A glyph without index or space flag adds no range and splits the run.
 	ts->glyphs.write[1].index = 0;
-	EXPECT_EQ(to_std(ts->shaped_text_get_selection(RID(), 0, 4)), (std::vector<Vector2>{ Vector2(0, 10), Vector2(20, 40) }));
+	EXPECT_EQ(to_std(ts->shaped_text_get_selection(RID(), 0, 4)), (std::vector<Vector2>{Vector2(0, 10), Vector2(20, 40)}));
 	// Inside a ligature the selection covers its share of the advance.
 	Ref<FakeTextServer> lig(memnew(FakeTextServer));
 	lig->set_text("abc");
 	lig->glyphs.resize(1);
 	lig->glyphs.write[0].end = 3;
 	lig->glyphs.write[0].advance = 30;
-	EXPECT_EQ(to_std(lig->shaped_text_get_selection(RID(), 1, 2)), (std::vector<Vector2>{ Vector2(10, 20) }));
+	EXPECT_EQ(to_std(lig->shaped_text_get_selection(RID(), 1, 2)), (std::vector<Vector2>{Vector2(10, 20)}));
 	lig->glyphs.write[0].flags |= TextServer::GRAPHEME_IS_RTL;
-	EXPECT_EQ(to_std(lig->shaped_text_get_selection(RID(), 0, 1)), (std::vector<Vector2>{ Vector2(20, 30) }));
+	EXPECT_EQ(to_std(lig->shaped_text_get_selection(RID(), 0, 1)), (std::vector<Vector2>{Vector2(20, 30)}));
 }
 
 TEST(TextServerHitTest, PositionsAndGraphemesUnderCoordinates) {
@@ -119,11 +119,11 @@ TEST(TextServerHitTest, PositionsAndGraphemesUnderCoordinates) {
 		double coords;
 		int64_t position;
 	};
-	const Case positions[] = { { 0.5, 0 }, { 4.9, 0 }, { 5, 1 }, { 14.9, 1 }, { 15, 2 }, { 24, 2 }, { 26, 3 }, { 99, 10 }, { 99.5, 10 }, { -3, 0 } };
+	const Case positions[] = {{0.5, 0}, {4.9, 0}, {5, 1}, {14.9, 1}, {15, 2}, {24, 2}, {26, 3}, {99, 10}, {99.5, 10}, {-3, 0}};
 	for (const Case &c : positions) {
 		EXPECT_EQ(ts->shaped_text_hit_test_position(RID(), c.coords), c.position) << c.coords;
 	}
-	const Case graphemes[] = { { 0, 0 }, { 19.9, 0 }, { 25, 1 }, { 99.9, 8 }, { 100, -1 }, { -1, -1 } };
+	const Case graphemes[] = {{0, 0}, {19.9, 0}, {25, 1}, {99.9, 8}, {100, -1}, {-1, -1}};
 	for (const Case &c : graphemes) {
 		EXPECT_EQ(ts->shaped_text_hit_test_grapheme(RID(), c.coords), c.position) << c.coords;
 	}
@@ -143,18 +143,18 @@ TEST(TextServerCursorTest, GraphemeAndCharacterSteps) {
 	EXPECT_EQ(ts->shaped_text_prev_grapheme_pos(RID(), 0), 0);
 
 	ts->character_breaks = PackedInt32Array();
-	for (int b : { 2, 4, 7 }) {
+	for (int b : {2, 4, 7}) {
 		ts->character_breaks.push_back(b);
 	}
 	struct Case {
 		int64_t pos, prev, next, closest;
 	};
 	const Case cases[] = {
-		{ 0, 0, 2, 0 },
-		{ 3, 2, 4, 2 }, // halfway: the earlier break
-		{ 4, 2, 7, 4 },
-		{ 6, 4, 7, 7 },
-		{ 9, 7, 7, 7 },
+	    {0, 0, 2, 0},
+	    {3, 2, 4, 2}, // halfway: the earlier break
+	    {4, 2, 7, 4},
+	    {6, 4, 7, 7},
+	    {9, 7, 7, 7},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(ts->shaped_text_prev_character_pos(RID(), c.pos), c.prev) << c.pos;

@@ -35,10 +35,10 @@ struct ClipCase {
 
 TEST(TextServerDrawTest, ClipsWholeRepetitions) {
 	const ClipCase cases[] = {
-		{ "no clipping", -1, -1, { 100, 110, 120, 130 } },
-		{ "zero right clip is off", -1, 0, { 100, 110, 120, 130 } },
-		{ "right clip ends the drawing", -1, 25, { 100, 110 } },
-		{ "left clip drops a crossing glyph", 5, -1, { 110, 120, 130 } },
+	    {"no clipping", -1, -1, {100, 110, 120, 130}},
+	    {"zero right clip is off", -1, 0, {100, 110, 120, 130}},
+	    {"right clip ends the drawing", -1, 25, {100, 110}},
+	    {"left clip drops a crossing glyph", 5, -1, {110, 120, 130}},
 	};
 	for (const ClipCase &c : cases) {
 		Ref<FakeTextServer> ts(memnew(FakeTextServer));
@@ -66,7 +66,7 @@ TEST(TextServerDrawTest, TrimmingPlacesTheEllipsisByDirection) {
 	for (const FakeTextServer::DrawCall &d : ts->draws) {
 		indices.push_back(d.index);
 	}
-	EXPECT_EQ(indices, (std::vector<int64_t>{ 'a', 'b', 'c', 'd', 'e', 1, 2 }));
+	EXPECT_EQ(indices, (std::vector<int64_t>{'a', 'b', 'c', 'd', 'e', 1, 2}));
 
 	// Right to left: the ellipsis in reverse first, then glyphs from the trim.
 	ts->draws.clear();
@@ -76,7 +76,7 @@ TEST(TextServerDrawTest, TrimmingPlacesTheEllipsisByDirection) {
 	for (const FakeTextServer::DrawCall &d : ts->draws) {
 		indices.push_back(d.index);
 	}
-	EXPECT_EQ(indices, (std::vector<int64_t>{ 2, 1, 'f', 'g', 'h' }));
+	EXPECT_EQ(indices, (std::vector<int64_t>{2, 1, 'f', 'g', 'h'}));
 
 	// The outline pass follows the inferred direction instead.
 	ts->draws.clear();
@@ -122,12 +122,11 @@ TEST(TextServerHexBoxTest, DrawsFrameAndSevenSegmentDigits) {
 	RectHook hook;
 	ts->draw_hex_code_box(RID(), 16, Vector2(100, 50), 0x41, Color(1, 1, 1));
 	const std::vector<Rect2> expected = {
-		Rect2(100, 38, 1, 15), Rect2(106, 38, 1, 15), Rect2(100, 38, 7, 1), Rect2(100, 52, 7, 1),
-		// 4: upper right, lower right, upper left, middle
-		Rect2(104, 40, 1, 3), Rect2(104, 42, 1, 3), Rect2(102, 40, 1, 3), Rect2(102, 42, 3, 1),
-		// 1: upper right, lower right
-		Rect2(104, 46, 1, 3), Rect2(104, 48, 1, 3)
-	};
+	    Rect2(100, 38, 1, 15), Rect2(106, 38, 1, 15), Rect2(100, 38, 7, 1), Rect2(100, 52, 7, 1),
+	    // 4: upper right, lower right, upper left, middle
+	    Rect2(104, 40, 1, 3), Rect2(104, 42, 1, 3), Rect2(102, 40, 1, 3), Rect2(102, 42, 3, 1),
+	    // 1: upper right, lower right
+	    Rect2(104, 46, 1, 3), Rect2(104, 48, 1, 3)};
 	EXPECT_EQ(drawn_rects, expected);
 	drawn_rects.clear();
 	ts->draw_hex_code_box(RID(), 16, Vector2(100, 50), 0, Color(1, 1, 1));
@@ -141,13 +140,13 @@ TEST(TextServerHexBoxTest, BoxSizeFollowsUnitAndColumns) {
 		Vector2 box;
 	};
 	const Case cases[] = {
-		{ 16, 0x41, Vector2(8, 15) },
-		{ 16, 0x3042, Vector2(12, 15) },
-		{ 16, 0x1F600, Vector2(16, 15) },
-		{ 1, 0x41, Vector2(8, 15) }, // the unit is never 0
-		{ 22, 0x41, Vector2(8, 15) },
-		{ 23, 0x41, Vector2(16, 30) },
-		{ 16, -5, Vector2(8, 15) },
+	    {16, 0x41, Vector2(8, 15)},
+	    {16, 0x3042, Vector2(12, 15)},
+	    {16, 0x1F600, Vector2(16, 15)},
+	    {1, 0x41, Vector2(8, 15)}, // the unit is never 0
+	    {22, 0x41, Vector2(8, 15)},
+	    {23, 0x41, Vector2(16, 30)},
+	    {16, -5, Vector2(8, 15)},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(ts->get_hex_code_box_size(c.size, c.index), c.box) << c.size << " " << c.index;
@@ -160,11 +159,11 @@ TEST(TextServerTagTest, NamesAndTagsRoundTrip) {
 		const char *name;
 		int64_t tag;
 	};
-	const Case to_tag[] = { { "kern", 0x6B65726E }, { "custom_kern", 0x6B65726E }, { "", 0 }, { "custom_", 0 }, { "wg", 0x77672020 }, { "kerning", 0x6B65726E } };
+	const Case to_tag[] = {{"kern", 0x6B65726E}, {"custom_kern", 0x6B65726E}, {"", 0}, {"custom_", 0}, {"wg", 0x77672020}, {"kerning", 0x6B65726E}};
 	for (const Case &c : to_tag) {
 		EXPECT_EQ(ts->name_to_tag(c.name), c.tag) << c.name;
 	}
-	const Case to_name[] = { { "custom_kern", 0x6B65726E }, { "custom_", 0 }, { "custom_k", 0x6B006B6B } };
+	const Case to_name[] = {{"custom_kern", 0x6B65726E}, {"custom_", 0}, {"custom_k", 0x6B006B6B}};
 	for (const Case &c : to_name) {
 		EXPECT_EQ(ts->tag_to_name(c.tag), String(c.name)) << c.tag;
 	}

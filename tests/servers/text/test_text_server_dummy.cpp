@@ -69,7 +69,7 @@ TEST(TextServerDummyTest, KeptOperationsAnswerQuietly) {
 	EXPECT_EQ(ts->shaped_get_span_object(RID(), 0).get_type(), Variant::NIL);
 	EXPECT_EQ(ts->font_get_weight(RID()), 400);
 	EXPECT_EQ(ts->shaped_text_get_inferred_direction(RID()), TextServer::DIRECTION_LTR);
-	EXPECT_EQ(to_std(ts->shaped_text_get_line_breaks(RID(), 100.0, 0, 3)), (std::vector<int32_t>{ 0, 0 }));
+	EXPECT_EQ(to_std(ts->shaped_text_get_line_breaks(RID(), 100.0, 0, 3)), (std::vector<int32_t>{0, 0}));
 	ts->shaped_text_draw(RID(), RID(), Vector2(), -1, -1, Color(1, 1, 1), 0.f);
 	EXPECT_EQ(ts->shaped_text_get_carets(RID(), 0).leading_direction, TextServer::DIRECTION_AUTO);
 	EXPECT_EQ(capture.count(), 0u);
@@ -79,8 +79,8 @@ TEST(TextServerDummyTest, KeptOperationsAnswerQuietly) {
 class NamedTextServer : public TextServerDummy {
 public:
 	String name;
-	explicit NamedTextServer(const String &p_name) :
-			name(p_name) {}
+	explicit NamedTextServer(const String &p_name)
+	    : name(p_name) {}
 	String get_name() const override { return name; }
 };
 
@@ -116,13 +116,13 @@ TEST(TextServerManagerTest, RegistersRemovesAndFindsByName) {
 		const char *message;
 	};
 	const Case cases[] = {
-		{ "add null", [&] { manager.add_interface(Ref<TextServer>()); }, "Condition \"p_interface.is_null()\" is true.", "" },
-		{ "add twice", [&] { manager.add_interface(first); }, "TextServer: Interface was already added.", "" },
-		{ "remove null", [&] { manager.remove_interface(Ref<TextServer>()); }, "Condition \"p_interface.is_null()\" is true.", "" },
-		{ "remove unknown", [&] { manager.remove_interface(stranger); }, "Condition \"idx == -1\" is true.", "Interface not found." },
-		{ "find is case-sensitive", [&] { EXPECT_TRUE(manager.find_interface("same").is_null()); }, "Condition \"idx == -1\" is true. Returning: nullptr", "Interface not found." },
-		{ "index -1", [&] { EXPECT_TRUE(manager.get_interface(-1).is_null()); }, "Index p_index = -1 is out of bounds (interfaces.size() = 2).", "" },
-		{ "index count", [&] { EXPECT_TRUE(manager.get_interface(2).is_null()); }, "Index p_index = 2 is out of bounds (interfaces.size() = 2).", "" },
+	    {"add null", [&] { manager.add_interface(Ref<TextServer>()); }, "Condition \"p_interface.is_null()\" is true.", ""},
+	    {"add twice", [&] { manager.add_interface(first); }, "TextServer: Interface was already added.", ""},
+	    {"remove null", [&] { manager.remove_interface(Ref<TextServer>()); }, "Condition \"p_interface.is_null()\" is true.", ""},
+	    {"remove unknown", [&] { manager.remove_interface(stranger); }, "Condition \"idx == -1\" is true.", "Interface not found."},
+	    {"find is case-sensitive", [&] { EXPECT_TRUE(manager.find_interface("same").is_null()); }, "Condition \"idx == -1\" is true. Returning: nullptr", "Interface not found."},
+	    {"index -1", [&] { EXPECT_TRUE(manager.get_interface(-1).is_null()); }, "Index p_index = -1 is out of bounds (interfaces.size() = 2).", ""},
+	    {"index count", [&] { EXPECT_TRUE(manager.get_interface(2).is_null()); }, "Index p_index = 2 is out of bounds (interfaces.size() = 2).", ""},
 	};
 	for (const Case &c : cases) {
 		ErrorCapture capture;
@@ -150,7 +150,7 @@ TEST(TextServerManagerTest, RegistersRemovesAndFindsByName) {
 	manager.set_primary_interface(Ref<TextServer>());
 	manager.remove_interface(first);
 	EXPECT_EQ(manager.get_interface(0).ptr(), second.ptr());
-	EXPECT_EQ(SignalLog::events, (std::vector<std::string>{ "added Same", "added Same", "removed Same of 2" }));
+	EXPECT_EQ(SignalLog::events, (std::vector<std::string>{"added Same", "added Same", "removed Same of 2"}));
 	// A primary need not be registered.
 	manager.set_primary_interface(stranger);
 	EXPECT_EQ(manager.get_primary_interface().ptr(), stranger.ptr());

@@ -47,11 +47,11 @@ TEST(TextServerExtensionTest, UnansweredRequiredHooksReportOnceWithTheirNames) {
 		std::function<bool()> neutral;
 	};
 	const Case cases[] = {
-		{ "_font_get_glyph_texture_size", [&] { return ts->font_get_glyph_texture_size(any, Vector2i(16, 0), 3) == Vector2(); } },
-		{ "_shaped_text_get_object_glyph", [&] { return ts->shaped_text_get_object_glyph(any, 5) == -1; } },
-		{ "_shaped_text_get_ellipsis_glyph_count", [&] { return ts->shaped_text_get_ellipsis_glyph_count(any) == -1; } },
-		{ "_shaped_get_span_text", [&] { return ts->shaped_get_span_text(any, 0).is_empty(); } },
-		{ "_font_get_texture_image", [&] { return ts->font_get_texture_image(any, Vector2i(), 0).is_null(); } },
+	    {"_font_get_glyph_texture_size", [&] { return ts->font_get_glyph_texture_size(any, Vector2i(16, 0), 3) == Vector2(); }},
+	    {"_shaped_text_get_object_glyph", [&] { return ts->shaped_text_get_object_glyph(any, 5) == -1; }},
+	    {"_shaped_text_get_ellipsis_glyph_count", [&] { return ts->shaped_text_get_ellipsis_glyph_count(any) == -1; }},
+	    {"_shaped_get_span_text", [&] { return ts->shaped_get_span_text(any, 0).is_empty(); }},
+	    {"_font_get_texture_image", [&] { return ts->font_get_texture_image(any, Vector2i(), 0).is_null(); }},
 	};
 	ErrorCapture capture;
 	for (const Case &c : cases) {
@@ -81,21 +81,21 @@ TEST(TextServerExtensionTest, UnansweredOptionalHooksAnswerQuietly) {
 		std::function<bool()> check;
 	};
 	const Case cases[] = {
-		{ "weight 400", [&] { return ts->font_get_weight(any) == 400; } },
-		{ "stretch 100", [&] { return ts->font_get_stretch(any) == 100; } },
-		{ "face count 1", [&] { return ts->font_get_face_count(any) == 1; } },
-		{ "oversampling -1", [&] { return ts->font_get_oversampling(any) == -1.0; } },
-		{ "global oversampling 1", [&] { return ts->font_get_global_oversampling() == 1.0; } },
-		{ "inferred direction LTR", [&] { return ts->shaped_text_get_inferred_direction(any) == TextServer::DIRECTION_LTR; } },
-		{ "run direction LTR", [&] { return ts->shaped_get_run_direction(any, 0) == TextServer::DIRECTION_LTR; } },
-		{ "confusable -1", [&] { return ts->is_confusable("a", PackedStringArray()) == -1; } },
-		{ "upper case unchanged", [&] { return ts->string_to_upper("MiXed", "") == "MiXed"; } },
-		{ "transform identity", [&] { return ts->font_get_transform(any) == Transform2D(); } },
-		{ "tag from the base", [&] { return ts->name_to_tag("kern") == 0x6B65726E; } },
-		{ "hex box from the base", [&] { return ts->get_hex_code_box_size(16, 0x41) == Vector2(8, 15); } },
-		{ "identifier from the base", [&] { return ts->is_valid_identifier("_a1"); } },
-		{ "character breaks from the base", [&] { return ts->string_get_character_breaks("ab", "").size() == 2; } },
-		{ "size cache info typed", [&] { return ts->font_get_size_cache_info(any).get_typed_builtin() == uint32_t(Variant::DICTIONARY); } },
+	    {"weight 400", [&] { return ts->font_get_weight(any) == 400; }},
+	    {"stretch 100", [&] { return ts->font_get_stretch(any) == 100; }},
+	    {"face count 1", [&] { return ts->font_get_face_count(any) == 1; }},
+	    {"oversampling -1", [&] { return ts->font_get_oversampling(any) == -1.0; }},
+	    {"global oversampling 1", [&] { return ts->font_get_global_oversampling() == 1.0; }},
+	    {"inferred direction LTR", [&] { return ts->shaped_text_get_inferred_direction(any) == TextServer::DIRECTION_LTR; }},
+	    {"run direction LTR", [&] { return ts->shaped_get_run_direction(any, 0) == TextServer::DIRECTION_LTR; }},
+	    {"confusable -1", [&] { return ts->is_confusable("a", PackedStringArray()) == -1; }},
+	    {"upper case unchanged", [&] { return ts->string_to_upper("MiXed", "") == "MiXed"; }},
+	    {"transform identity", [&] { return ts->font_get_transform(any) == Transform2D(); }},
+	    {"tag from the base", [&] { return ts->name_to_tag("kern") == 0x6B65726E; }},
+	    {"hex box from the base", [&] { return ts->get_hex_code_box_size(16, 0x41) == Vector2(8, 15); }},
+	    {"identifier from the base", [&] { return ts->is_valid_identifier("_a1"); }},
+	    {"character breaks from the base", [&] { return ts->string_get_character_breaks("ab", "").size() == 2; }},
+	    {"size cache info typed", [&] { return ts->font_get_size_cache_info(any).get_typed_builtin() == uint32_t(Variant::DICTIONARY); }},
 	};
 	ErrorCapture capture;
 	for (const Case &c : cases) {
@@ -115,13 +115,13 @@ TEST(TextServerExtensionTest, ScriptAnswersAreConvertedToTheResultType) {
 		std::function<bool()> check;
 	};
 	const Case cases[] = {
-		{ "_font_get_weight", Variant("700"), [&] { return ts->font_get_weight(any) == 700; } },
-		{ "_font_get_stretch", Variant(Array()), [&] { return ts->font_get_stretch(any) == 0; } },
-		{ "_get_name", Variant("Scripted"), [&] { return ts->get_name() == "Scripted"; } },
-		{ "_font_get_style", Variant((int64_t(1) << 40) + 3), [&] { return int64_t(ts->font_get_style(any)) == 3; } },
-		{ "_shaped_text_get_dominant_direction_in_range", Variant(int64_t(2)), [&] { return ts->shaped_text_get_dominant_direction_in_range(any, 0, 4) == TextServer::DIRECTION_RTL; } },
-		{ "_has_feature", Variant(int64_t(5)), [&] { return ts->has_feature(TextServer::FEATURE_SHAPING); } },
-		{ "_shaped_text_get_line_breaks", Variant(PackedInt32Array()), [&] { return ts->shaped_text_get_line_breaks(any, 10.0, 0, 3).is_empty(); } },
+	    {"_font_get_weight", Variant("700"), [&] { return ts->font_get_weight(any) == 700; }},
+	    {"_font_get_stretch", Variant(Array()), [&] { return ts->font_get_stretch(any) == 0; }},
+	    {"_get_name", Variant("Scripted"), [&] { return ts->get_name() == "Scripted"; }},
+	    {"_font_get_style", Variant((int64_t(1) << 40) + 3), [&] { return int64_t(ts->font_get_style(any)) == 3; }},
+	    {"_shaped_text_get_dominant_direction_in_range", Variant(int64_t(2)), [&] { return ts->shaped_text_get_dominant_direction_in_range(any, 0, 4) == TextServer::DIRECTION_RTL; }},
+	    {"_has_feature", Variant(int64_t(5)), [&] { return ts->has_feature(TextServer::FEATURE_SHAPING); }},
+	    {"_shaped_text_get_line_breaks", Variant(PackedInt32Array()), [&] { return ts->shaped_text_get_line_breaks(any, 10.0, 0, 3).is_empty(); }},
 	};
 	for (const Case &c : cases) {
 		script->answers[c.hook] = c.answer;
@@ -230,10 +230,10 @@ TEST(TextServerExtensionTest, HookDescriptionsCarryTheirFlags) {
 		uint32_t flags;
 	};
 	const Case cases[] = {
-		{ VirtualHook<bool(TextServer::Feature)>::method_info("_has_feature", true, true), 140 },
-		{ VirtualHook<RID()>::method_info("_create_font", false, true), 136 },
-		{ VirtualHook<int64_t(RID)>::method_info("_font_get_weight", true, false), 12 },
-		{ VirtualHook<void(RID, int64_t)>::method_info("_font_set_weight", false, false), 8 },
+	    {VirtualHook<bool(TextServer::Feature)>::method_info("_has_feature", true, true), 140},
+	    {VirtualHook<RID()>::method_info("_create_font", false, true), 136},
+	    {VirtualHook<int64_t(RID)>::method_info("_font_get_weight", true, false), 12},
+	    {VirtualHook<void(RID, int64_t)>::method_info("_font_set_weight", false, false), 8},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(c.info.flags, c.flags) << u8(String(c.info.name));

@@ -18,15 +18,15 @@ TEST(TextServerStringTest, StripDiacritics) {
 		const char32_t *out;
 	};
 	const Case cases[] = {
-		{ U"Ångström", U"Angstrom" },
-		{ U"e\u0301", U"e" },
-		{ U"ſıĸ", U"sik" },
-		{ U"ØĐŁŸ", U"ØĐŁŸ" }, // not in the map; only the lower-case ÿ is
-		{ U"ÿ", U"y" },
-		{ U"a\u02BCb\u0370", U"ab\u0370" },
-		{ U"ἄλφα", U"αλφα" },
-		{ U"Йӱ", U"Иу" },
-		{ U"", U"" },
+	    {U"Ångström", U"Angstrom"},
+	    {U"e\u0301", U"e"},
+	    {U"ſıĸ", U"sik"},
+	    {U"ØĐŁŸ", U"ØĐŁŸ"}, // not in the map; only the lower-case ÿ is
+	    {U"ÿ", U"y"},
+	    {U"a\u02BCb\u0370", U"ab\u0370"},
+	    {U"ἄλφα", U"αλφα"},
+	    {U"Йӱ", U"Иу"},
+	    {U"", U""},
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(ts->strip_diacritics(String(c.in)), String(c.out)) << u8(String(c.in));
@@ -39,7 +39,7 @@ TEST(TextServerStringTest, IdentifiersLettersAndCharacterBreaks) {
 		const char32_t *text;
 		bool identifier;
 	};
-	const Case identifiers[] = { { U"_a1", true }, { U"1a", false }, { U"", false }, { U"a-b", false }, { U"\u2118", true }, { U"x", true }, { U"é_ü", true } };
+	const Case identifiers[] = {{U"_a1", true}, {U"1a", false}, {U"", false}, {U"a-b", false}, {U"\u2118", true}, {U"x", true}, {U"é_ü", true}};
 	for (const Case &c : identifiers) {
 		EXPECT_EQ(ts->is_valid_identifier(String(c.text)), c.identifier) << u8(String(c.text));
 	}
@@ -47,11 +47,11 @@ TEST(TextServerStringTest, IdentifiersLettersAndCharacterBreaks) {
 		uint64_t code;
 		bool letter;
 	};
-	const Letter letters[] = { { 0x5F, false }, { 0x345, true }, { 0x2118, false }, { (uint64_t(1) << 32) + 0x41, true }, { 0x41, true }, { 0x10FFFF, false } };
+	const Letter letters[] = {{0x5F, false}, {0x345, true}, {0x2118, false}, {(uint64_t(1) << 32) + 0x41, true}, {0x41, true}, {0x10FFFF, false}};
 	for (const Letter &l : letters) {
 		EXPECT_EQ(ts->is_valid_letter(l.code), l.letter) << std::hex << l.code;
 	}
-	EXPECT_EQ(to_std(ts->string_get_character_breaks("abc", "")), (std::vector<int32_t>{ 1, 2, 3 }));
+	EXPECT_EQ(to_std(ts->string_get_character_breaks("abc", "")), (std::vector<int32_t>{1, 2, 3}));
 	EXPECT_TRUE(ts->string_get_character_breaks("", "").is_empty());
 }
 
@@ -79,8 +79,8 @@ TEST(TextServerStringTest, UnicodeTablesAgreeWithIcu) {
 		if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
 			continue;
 		}
-		const char32_t one[2] = { char32_t(c), 0 };
-		const char32_t two[3] = { U'a', char32_t(c), 0 };
+		const char32_t one[2] = {char32_t(c), 0};
+		const char32_t two[3] = {U'a', char32_t(c), 0};
 		const bool start = ts->is_valid_identifier(String(one));
 		const bool icu_start = u_hasBinaryProperty(c, UCHAR_XID_START) || c == '_';
 		const bool cont = ts->is_valid_identifier(String(two));
@@ -104,7 +104,7 @@ TEST(TextServerStringTest, UnicodeTablesAgreeWithIcu) {
 	EXPECT_GT(added_letters, 0);
 	// Identifier changes to code points ICU already has: the joiners and the
 	// katakana middle dots became XID_Continue.
-	EXPECT_EQ(changed_identifier, (std::vector<uint32_t>{ 0x200C, 0x200D, 0x30FB, 0xFF65 }));
+	EXPECT_EQ(changed_identifier, (std::vector<uint32_t>{0x200C, 0x200D, 0x30FB, 0xFF65}));
 	EXPECT_GT(added_identifier, 0);
 }
 
@@ -113,14 +113,14 @@ TEST(TextServerStringTest, UnicodeTablesAgreeWithIcu) {
 TEST(TextServerStringTest, DiacriticBaseLettersAgreeWithPythonDecomposition) {
 	Ref<FakeTextServer> ts(memnew(FakeTextServer));
 	const char *script =
-			"import unicodedata\n"
-			"out=[]\n"
-			"for c in range(0xC0, 0x2000):\n"
-			"    ch=chr(c)\n"
-			"    d=unicodedata.normalize('NFKD', ch)\n"
-			"    if len(d) > 1 and unicodedata.category(d[0]).startswith('L') and all(unicodedata.combining(x) for x in d[1:]):\n"
-			"        out.append('%x:%x' % (c, ord(d[0])))\n"
-			"print(' '.join(out))\n";
+	    "import unicodedata\n"
+	    "out=[]\n"
+	    "for c in range(0xC0, 0x2000):\n"
+	    "    ch=chr(c)\n"
+	    "    d=unicodedata.normalize('NFKD', ch)\n"
+	    "    if len(d) > 1 and unicodedata.category(d[0]).startswith('L') and all(unicodedata.combining(x) for x in d[1:]):\n"
+	    "        out.append('%x:%x' % (c, ord(d[0])))\n"
+	    "print(' '.join(out))\n";
 	const std::string path = testing::TempDir() + "text_server_nfd.py";
 	FILE *f = fopen(path.c_str(), "w");
 	ASSERT_NE(f, nullptr);
@@ -146,13 +146,13 @@ TEST(TextServerStringTest, DiacriticBaseLettersAgreeWithPythonDecomposition) {
 		const char32_t letter = char32_t(strtoul(output.substr(pos, colon - pos).c_str(), nullptr, 16));
 		const char32_t base = char32_t(strtoul(output.substr(colon + 1, end - colon - 1).c_str(), nullptr, 16));
 		pos = end + 1;
-		const char32_t in[2] = { letter, 0 };
+		const char32_t in[2] = {letter, 0};
 		const String stripped = ts->strip_diacritics(String(in));
 		// A letter the map leaves alone is copied; one it folds goes to the
 		// letter python decomposes it to.
 		if (stripped != String(in)) {
 			// Folding is transitive: ẛ decomposes to ſ, which folds to s.
-			const char32_t decomposed[2] = { base, 0 };
+			const char32_t decomposed[2] = {base, 0};
 			EXPECT_EQ(stripped, ts->strip_diacritics(String(decomposed))) << std::hex << uint32_t(letter);
 			checked++;
 		}
