@@ -2,6 +2,8 @@
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
+#include "core/os/main_loop.h"
+#include "tests/core/os/test_os_fixture.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,44 @@ TEST(TextServerManagerTest, RegistersRemovesAndFindsByName) {
 	EXPECT_EQ(manager.get_primary_interface().ptr(), stranger.ptr());
 	EXPECT_EQ(manager.get_interface_count(), 1);
 	EXPECT_TRUE(TextServerManager().get_interfaces().is_empty());
+}
+
+class TextChangeCountingLoop : public MainLoop {
+	VNCLASS(TextChangeCountingLoop, MainLoop);
+
+public:
+	int changes = 0;
+
+protected:
+	void _notification_in_chain(int p_what) override {
+		if (p_what == NOTIFICATION_TEXT_SERVER_CHANGED) {
+			changes++;
+		}
+	}
+};
+
+TEST(TextServerManagerTest, PrimaryChangesNotifyTheMainLoopAndPrintWhenVerbose) {
+	TestOS os;
+	TextChangeCountingLoop *loop = memnew(TextChangeCountingLoop);
+	os.set_main_loop(loop);
+	os.set_verbose_stdout(true);
+	TextServerManager manager;
+	Ref<TextServer> ts(memnew(NamedTextServer("Plain")));
+	PrintLineCapture printed;
+	manager.add_interface(ts);
+	manager.set_primary_interface(ts);
+	manager.set_primary_interface(ts);                // the same one notifies again
+	manager.set_primary_interface(Ref<TextServer>()); // clearing does not
+	manager.remove_interface(ts);
+	EXPECT_EQ(loop->changes, 2);
+	std::vector<std::string> lines;
+	for (const PrintLineCapture::Line &line : printed.lines) {
+		lines.push_back(line.text);
+	}
+	EXPECT_EQ(lines, (std::vector<std::string>{"TextServer: Added interface \"Plain\"", "TextServer: Primary interface set to: \"Plain\".", "TextServer: Primary interface set to: \"Plain\".", "TextServer: Clearing primary interface", "TextServer: Removed interface \"Plain\""}));
+	os.set_verbose_stdout(false);
+	os.set_main_loop(nullptr);
+	memdelete(loop);
 }
 
 TEST(TextServerManagerTest, ALaterManagerNeitherReplacesNorClearsTheLiveOne) {

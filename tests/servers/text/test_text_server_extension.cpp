@@ -154,6 +154,8 @@ struct NativeHooks {
 	static inline int64_t last_clip = 0;
 
 	static void ascent(void *, const void **, void *r_ret) { *static_cast<double *>(r_ret) = 12.5; }
+	// Leaves its result alone: the caller must not see stale memory.
+	static void silent(void *, const void **, void *) {}
 	static void style(void *, const void **, void *r_ret) { *static_cast<int64_t *>(r_ret) = (int64_t(1) << 40) + 3; }
 	static void weight_input(void *, const void **p_args, void *r_ret) {
 		// The first argument is the font RID; answer with its id.
@@ -167,6 +169,9 @@ struct NativeHooks {
 		asked++;
 		if (*p_name == StringName("_font_get_ascent")) {
 			return reinterpret_cast<void *>(&ascent);
+		}
+		if (*p_name == StringName("_font_get_msdf_size") || *p_name == StringName("_font_get_embolden")) {
+			return reinterpret_cast<void *>(&silent);
 		}
 		if (*p_name == StringName("_font_get_style")) {
 			return reinterpret_cast<void *>(&style);
@@ -198,6 +203,13 @@ TEST(TextServerExtensionTest, NativeHooksResolveOncePerObjectAndKeepWholeBitFiel
 	ts->TextServerExtension::font_get_weight(font);
 	ts->TextServerExtension::font_get_style(font);
 	EXPECT_EQ(NativeHooks::asked, first_pass);
+
+	// A hook that writes no result answers zero.
+	EXPECT_EQ(ts->TextServerExtension::font_get_msdf_size(font), 0);
+	EXPECT_EQ(ts->TextServerExtension::font_get_embolden(font), 0.0);
+	EXPECT_EQ(ts->font_get_ascent(font, 16), 0.0); // the fake's dummy answer, not the hook's
+	EXPECT_EQ(ts->TextServerExtension::font_get_ascent(font, 16), 12.5);
+	NativeHooks::asked = first_pass;
 
 	// A second object resolves its own slots.
 	Ref<FakeTextServer> second(memnew(FakeTextServer));
