@@ -229,6 +229,50 @@ TEST(TextServerExtensionTest, NativeHooksResolveOncePerObjectAndKeepWholeBitFiel
 	ts->_set_extension(nullptr, nullptr);
 }
 
+// Glyph draws: the current hook, then always the earlier one.
+struct GlyphDrawHooks {
+	static inline std::vector<std::string> calls;
+	static inline bool offer_current = true;
+	static void current(void *, const void **p_args, void *) { calls.push_back("current " + std::to_string(*static_cast<const double *>(p_args[6]))); }
+	static void earlier(void *, const void **, void *) { calls.push_back("earlier"); }
+	static void *by_hash(void *, const StringName *p_name, uint32_t p_hash) {
+		if (*p_name != StringName("_font_draw_glyph")) {
+			return nullptr;
+		}
+		const uint32_t earlier_hash = VirtualHook<void(RID, RID, int64_t, Vector2, int64_t, Color)>::method_info(StringName("_font_draw_glyph"), true, false).get_compatibility_hash();
+		if (p_hash == earlier_hash) {
+			return reinterpret_cast<void *>(&earlier);
+		}
+		return offer_current ? reinterpret_cast<void *>(&current) : nullptr;
+	}
+};
+
+TEST(TextServerExtensionTest, GlyphDrawsCallTheCurrentThenTheEarlierHook) {
+	ObjectExtension extension;
+	extension.get_virtual_by_hash = &GlyphDrawHooks::by_hash;
+	Ref<TextServerExtension> both(memnew(TextServerExtension));
+	both->_set_extension(&extension, nullptr);
+	GlyphDrawHooks::calls.clear();
+	GlyphDrawHooks::offer_current = true;
+	ErrorCapture capture;
+	both->font_draw_glyph(RID(), RID(), 16, Vector2(), 65, Color(1, 1, 1), 1.5f);
+	EXPECT_EQ(GlyphDrawHooks::calls, (std::vector<std::string>{"current 1.500000", "earlier"}));
+	EXPECT_EQ(capture.count(), 0u);
+
+	// Only the earlier hook: it still draws, after the one required report.
+	GlyphDrawHooks::offer_current = false;
+	GlyphDrawHooks::calls.clear();
+	Ref<TextServerExtension> earlier_only(memnew(TextServerExtension));
+	earlier_only->_set_extension(&extension, nullptr);
+	earlier_only->font_draw_glyph(RID(), RID(), 16, Vector2(), 65, Color(1, 1, 1), 0.f);
+	earlier_only->font_draw_glyph(RID(), RID(), 16, Vector2(), 65, Color(1, 1, 1), 0.f);
+	EXPECT_EQ(GlyphDrawHooks::calls, (std::vector<std::string>{"earlier", "earlier"}));
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].function, "_vnvirtual__font_draw_glyph_call");
+	both->_set_extension(nullptr, nullptr);
+	earlier_only->_set_extension(nullptr, nullptr);
+}
+
 TEST(TextServerExtensionTest, ShapedDrawFallsBackToTheBaseWithoutHooks) {
 	Ref<FakeTextServer> ts(memnew(FakeTextServer));
 	ts->set_text("abc");

@@ -1,3 +1,7 @@
+#include "core/config/project_settings.h"
+#include "core/string/translation.h"
+#include "core/string/translation_server.h"
+#include "tests/core/os/test_os_fixture.h"
 #include "tests/servers/text/fake_text_server.h"
 #include "tests/test_utils.h"
 
@@ -53,6 +57,33 @@ TEST(TextServerStringTest, IdentifiersLettersAndCharacterBreaks) {
 	}
 	EXPECT_EQ(to_std(ts->string_get_character_breaks("abc", "")), (std::vector<int32_t>{1, 2, 3}));
 	EXPECT_TRUE(ts->string_get_character_breaks("", "").is_empty());
+}
+
+TEST(TextServerStringTest, NumbersFollowTheLanguageOrTheToolLocale) {
+	TestOS os;
+	ProjectSettings settings;
+	TranslationServer translation;
+	Ref<FakeTextServer> ts(memnew(FakeTextServer));
+	struct Case {
+		const char *number;
+		const char *language;
+		const char32_t *formatted;
+	};
+	const Case cases[] = {{"42", "bn", U"\u09EA\u09E8"}, {"2.5", "my", U"\u1042.\u1045"}, {"12", "en", U"12"}};
+	for (const Case &c : cases) {
+		EXPECT_EQ(ts->format_number(c.number, c.language), String(c.formatted)) << c.number << " " << c.language;
+		EXPECT_EQ(ts->parse_number(String(c.formatted), c.language), String(c.number)) << c.number << " " << c.language;
+	}
+	EXPECT_EQ(ts->percent_sign("en"), "%");
+	// An empty language is the tool locale, never reported as empty.
+	Ref<Translation> bengali = Ref<Translation>::instantiate();
+	bengali->set_locale("bn");
+	translation.add_translation(bengali);
+	translation.set_locale("bn");
+	ASSERT_EQ(translation.get_tool_locale(), "bn");
+	ErrorCapture capture;
+	EXPECT_EQ(ts->format_number("42", ""), String(U"\u09EA\u09E8"));
+	EXPECT_EQ(capture.count(), 0u);
 }
 
 // The tables are Unicode 16.0; ICU here is older. Everything ICU marks must
