@@ -295,6 +295,44 @@ string_to_lower | String | const String &p_string, const String &p_language = St
 string_to_title | String | const String &p_string, const String &p_language = String() | c | =p_string
 cleanup | void |  | bn | ="""
 
+# Lines of text_server_extension.h on which these hooks are declared: the
+# required-hook report names the line, and extensions and tools match it.
+REPORT_LINES = {
+    "_has_feature": 51,
+    "_get_name": 52,
+    "_get_features": 53,
+    "_free_rid": 58,
+    "_has": 59,
+    "_create_font": 84,
+    "_font_set_fixed_size": 161,
+    "_font_get_fixed_size": 162,
+    "_font_set_fixed_size_scale_mode": 166,
+    "_font_get_fixed_size_scale_mode": 167,
+    "_font_get_size_cache_list": 235,
+    "_font_clear_size_cache": 236,
+    "_font_remove_size_cache": 237,
+    "_font_set_ascent": 242,
+    "_font_get_ascent": 243,
+    "_font_set_descent": 247,
+    "_font_get_descent": 248,
+    "_font_set_underline_position": 252,
+    "_font_get_underline_position": 253,
+    "_font_set_underline_thickness": 257,
+    "_font_get_underline_thickness": 258,
+    "_font_set_scale": 262,
+    "_font_get_scale": 263,
+    "_font_get_texture_count": 268,
+    "_font_clear_textures": 269,
+    "_font_remove_texture": 270,
+    "_font_set_texture_image": 274,
+    "_font_get_texture_image": 275,
+    "_font_get_glyph_list": 285,
+    "_font_clear_glyphs": 286,
+    "_font_remove_glyph": 287,
+    "_font_draw_glyph": 355,
+    "_font_draw_glyph_outline": 356,
+}
+
 # Script-only forms, bound to non-virtual members, placed after the named
 # operation ("^name": before it).
 SCRIPT_FORMS = [
@@ -528,25 +566,55 @@ def main():
     out.append("}\n")
     write("text_server_bind_constants.gen.cpp", "".join(out))
 
-    # TextServerExtension: the header with every hook and wrapper.
-    h = [HEADER, "#pragma once\n\n",
-         "// The text server whose operations a script or a native extension supplies:\n",
-         "// each operation asks the hook of its name with a leading underscore, then\n",
-         "// gives the operation's neutral answer or runs the TextServer body.\n\n",
-         '#include "core/object/vnvirtual.h"\n#include "core/os/mutex.h"\n#include "servers/text/text_server.h"\n\n',
-         "class TextServerExtension : public TextServer {\n\tVNCLASS(TextServerExtension, TextServer);\n\n\tMutex mutex;\n\nprotected:\n\tstatic void _bind_methods();\n\npublic:\n"]
+    # TextServerExtension: the header with every hook and wrapper. Hooks
+    # come one per line so each lands on its report line; the wrapper
+    # declarations fill the space between them. The header is written as
+    # generated (not reformatted), which keeps those lines fixed.
+    h = [HEADER.rstrip("\n"), "#pragma once", "",
+         "// The text server whose operations a script or a native extension supplies:",
+         "// each operation asks the hook of its name with a leading underscore, then",
+         "// gives the operation's neutral answer or runs the TextServer body.",
+         "", '#include "core/object/vnvirtual.h"', '#include "core/os/mutex.h"', '#include "servers/text/text_server.h"', "",
+         "class TextServerExtension : public TextServer {", "\tVNCLASS(TextServerExtension, TextServer);", "",
+         "\tMutex mutex;", "", "protected:", "\tstatic void _bind_methods();", "", "public:",
+         "\tTextServerExtension();", "\t~TextServerExtension() override;", "",
+         "\t// Every operation below forwards to its hook, the operation's name with",
+         "\t// a leading underscore:",
+         "\t// 1. a script attached to the object answers when it defines the hook",
+         "\t//    (a failed script call is silent and goes on to step 2);",
+         "\t// 2. a native extension class answers through the function it returns",
+         "\t//    for the hook's description, looked up once per object and hook;",
+         "\t// 3. otherwise the operation gives its neutral answer, or runs the",
+         "\t//    TextServer body where the interface has one. A required hook",
+         "\t//    reports, once per process, that it must be overridden.",
+         "\t// The four draw hooks also exist with their earlier argument lists,",
+         "\t// which only a native extension answers.",
+         "\t//",
+         "\t// The hook declarations keep fixed lines in this header (the first on",
+         "\t// line 51): the required-hook report names the line, and extensions",
+         "\t// and tools match it. The wrapper declarations fill the space between.",
+         ""]
+    pending = []
     for o in ops:
+        decl = f"\t{o.ret} {o.name}({o.decl_params(True)}){o.suffix()} override;"
         if o.name in ("font_get_global_oversampling", "font_set_global_oversampling"):
-            h.append(f"\t{o.ret} {o.name}({o.decl_params(True)}){o.suffix()} override;\n")
+            pending.append(decl)
             continue
         req = o.ext.startswith("R") or o.name in ("font_draw_glyph", "font_draw_glyph_outline")
         macro = "VNVIRTUAL" + ("_REQUIRED" if req else "") + ("_CONST" if o.const else "")
-        h.append(f"\t{macro}(_{o.name}, {o.hook_signature()})\n")
-        h.append(f"\t{o.ret} {o.name}({o.decl_params(True)}){o.suffix()} override;\n")
+        target = REPORT_LINES.get("_" + o.name)
+        if target is not None:
+            while len(h) + 1 < target:
+                h.append(pending.pop(0) if pending else "")
+            assert len(h) + 1 == target, (o.name, len(h) + 1, target)
+        h.append(f"\t{macro}(_{o.name}, {o.hook_signature()})")
+        pending.append(decl)
         if o.name in ("font_draw_glyph", "font_draw_glyph_outline", "shaped_text_draw", "shaped_text_draw_outline"):
-            h.append(f"\tmutable VirtualCacheEntry _vnvirtual__{o.name}_compat;\n")
-    h.append("\n\tTextServerExtension();\n\t~TextServerExtension() override;\n};\n")
-    write("text_server_extension.h", "".join(h))
+            pending.append(f"\tmutable VirtualCacheEntry _vnvirtual__{o.name}_compat;")
+    h.extend(pending)
+    h.append("};")
+    with open(os.path.join(OUT, "text_server_extension.h"), "w") as f:
+        f.write("\n".join(h) + "\n")
 
     groups = {"fonts": ops[: ops.index(by_name["create_shaped_text"])], "shaped": ops[ops.index(by_name["create_shaped_text"]):]}
     for group, members in groups.items():

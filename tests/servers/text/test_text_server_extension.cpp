@@ -62,6 +62,9 @@ TEST(TextServerExtensionTest, UnansweredRequiredHooksReportOnceWithTheirNames) {
 		EXPECT_EQ(report.error, "Required virtual method TextServerExtension::" + std::string(c.hook) + " must be overridden before calling.");
 		EXPECT_EQ(report.function, "_vnvirtual_" + std::string(c.hook) + "_call");
 		EXPECT_EQ(report.file, "servers/text/text_server_extension.h");
+		if (std::string(c.hook) == "_font_get_texture_image") {
+			EXPECT_EQ(report.line, 275); // the fixed line of its declaration
+		}
 	}
 	// Once per process: a second object stays silent too.
 	Ref<TextServerExtension> other(memnew(TextServerExtension));
@@ -269,6 +272,7 @@ TEST(TextServerExtensionTest, GlyphDrawsCallTheCurrentThenTheEarlierHook) {
 	EXPECT_EQ(GlyphDrawHooks::calls, (std::vector<std::string>{"earlier", "earlier"}));
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].function, "_vnvirtual__font_draw_glyph_call");
+	EXPECT_EQ(capture.reports[0].line, 355);
 	both->_set_extension(nullptr, nullptr);
 	earlier_only->_set_extension(nullptr, nullptr);
 }
