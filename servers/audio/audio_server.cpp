@@ -771,3 +771,11 @@ int AudioServer::get_pending_bus_details_count() const {
 	}
 	return count;
 }
+
+int AudioServer::_debug_playback_count() const {
+	int count = 0;
+	for (SafeList<AudioStreamPlaybackListNode *>::Iterator it = playback_list.begin(); it.is_valid(); ++it) {
+		count++;
+	}
+	return count;
+}

@@ -291,6 +291,10 @@ public:
 	void _cleanup_lists();
 	// Replaced bus-details records not freed yet (for tests and monitors).
 	int get_pending_bus_details_count() const;
+	// The listed node of a playback and the number of listed nodes, for
+	// tests that check the list itself.
+	AudioStreamPlaybackListNode *_debug_find_node(const Ref<AudioStreamPlayback> &p_playback) { return _find_playback_list_node(p_playback); }
+	int _debug_playback_count() const;
 
 	AudioServer();
 	~AudioServer() override;
