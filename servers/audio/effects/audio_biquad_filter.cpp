@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-static constexpr double TAU_D = 6.283185307179586;
-static constexpr double LN2_D = 0.6931471805599453;
+static constexpr double BIQUAD_TAU = 6.283185307179586;
+static constexpr double BIQUAD_LN2 = 0.6931471805599453;
 
 void AudioBiquadFilter::compute_coefficients(Coeffs *r_coeffs) const {
 	const float limit = float(int(sampling_rate * 0.5f + 512.0f));
@@ -11,7 +11,7 @@ void AudioBiquadFilter::compute_coefficients(Coeffs *r_coeffs) const {
 	if (fc <= 1.0) {
 		fc = 1.0;
 	}
-	double omega = fc * TAU_D / sampling_rate;
+	double omega = fc * BIQUAD_TAU / sampling_rate;
 	const double s = std::sin(omega);
 	const double k = std::cos(omega);
 
@@ -71,8 +71,8 @@ void AudioBiquadFilter::compute_coefficients(Coeffs *r_coeffs) const {
 	case MODE_BAND_LIMIT: {
 		// The resonance is the lower edge in Hz here.
 		const double centre = double(cutoff + resonance) * 0.5;
-		const double bw = (std::log(centre) - std::log(double(resonance))) / LN2_D;
-		omega = centre * TAU_D / sampling_rate;
+		const double bw = (std::log(centre) - std::log(double(resonance))) / BIQUAD_LN2;
+		omega = centre * BIQUAD_TAU / sampling_rate;
 		alpha = std::sin(omega) * std::sinh(((bw * 0.34657359027997264) * omega) / std::sin(omega));
 		a0 = 1.0 + alpha;
 		b0 = alpha;
