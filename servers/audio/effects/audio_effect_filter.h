@@ -26,7 +26,7 @@ class AudioEffectFilter : public AudioEffect {
 	friend class AudioEffectFilterInstance;
 
 public:
-	enum FilterDB {
+	enum FilterDB : int32_t {
 		FILTER_6DB,
 		FILTER_12DB,
 		FILTER_18DB,
