@@ -70,6 +70,7 @@ protected:
 	PackedVector2Array _mix_audio_bind(float p_rate_scale, int p_frames);
 
 public:
+	PackedVector2Array _mix_audio_for_test(float p_rate_scale, int p_frames) { return _mix_audio_bind(p_rate_scale, p_frames); }
 	virtual void start(double p_from_pos = 0.0);
 	virtual void stop();
 	virtual bool is_playing() const;
