@@ -5,6 +5,7 @@
 // callbacks are shared with that thread through lock-free lists, atomic
 // state changes and whole-record replacement.
 
+#include "core/object/method_bind.h"
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/local_vector.h"
@@ -18,6 +19,13 @@
 #include <atomic>
 
 class AudioBusLayout;
+
+// The speaker layout is shared with the drivers as a plain enum; scripts know
+// it as the server's own enum.
+template <>
+inline const char *enum_type_spelling<AudioSpeakerMode>() {
+	return "enum_type_spelling() [with E = AudioServer::SpeakerMode]";
+}
 
 class AudioServer : public Object {
 	VNCLASS(AudioServer, Object);
