@@ -9,6 +9,11 @@
 #include "servers/audio/audio_server.h"
 #include "servers/audio/effects/audio_effect_amplify.h"
 #include "servers/audio/effects/audio_effect_compressor.h"
+#include "servers/audio/effects/audio_effect_delay.h"
+#include "servers/audio/effects/audio_effect_distortion.h"
+#include "servers/audio/effects/audio_effect_hard_limiter.h"
+#include "servers/audio/effects/audio_effect_panner.h"
+#include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "servers/audio/effects/audio_effect_eq.h"
 #include "servers/audio/effects/audio_effect_filter.h"
 #include "servers/display/display_server.h"
@@ -95,10 +100,14 @@ void register_server_classes() {
 	ClassDB::register_class<AudioEffectEQ6>();
 	ClassDB::register_class<AudioEffectEQ10>();
 	ClassDB::register_class<AudioEffectEQ21>();
-	// Still to come: AudioEffectDistortion, AudioEffectStereoEnhance,
-	// AudioEffectPanner, AudioEffectChorus, AudioEffectDelay.
+	ClassDB::register_class<AudioEffectDistortion>();
+	ClassDB::register_class<AudioEffectStereoEnhance>();
+	ClassDB::register_class<AudioEffectPanner>();
+	// Still to come: AudioEffectChorus.
+	ClassDB::register_class<AudioEffectDelay>();
 	ClassDB::register_class<AudioEffectCompressor>();
-	// Still to come: AudioEffectHardLimiter, AudioEffectPitchShift,
+	ClassDB::register_class<AudioEffectHardLimiter>();
+	// Still to come: AudioEffectPitchShift,
 	// AudioEffectPhaser, AudioEffectRecord, AudioEffectSpectrumAnalyzer,
 	// AudioEffectSpectrumAnalyzerInstance (abstract), AudioEffectCapture,
 	// AudioEffectLimiter.
