@@ -8,11 +8,14 @@
 #include "servers/audio/audio_bus_layout.h"
 #include "servers/audio/audio_server.h"
 #include "servers/audio/effects/audio_effect_amplify.h"
+#include "servers/audio/effects/audio_effect_chorus.h"
 #include "servers/audio/effects/audio_effect_compressor.h"
 #include "servers/audio/effects/audio_effect_delay.h"
 #include "servers/audio/effects/audio_effect_distortion.h"
 #include "servers/audio/effects/audio_effect_hard_limiter.h"
 #include "servers/audio/effects/audio_effect_panner.h"
+#include "servers/audio/effects/audio_effect_reverb.h"
+#include "servers/audio/effects/audio_stream_generator.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "servers/audio/effects/audio_effect_eq.h"
 #include "servers/audio/effects/audio_effect_filter.h"
@@ -86,10 +89,10 @@ void register_server_classes() {
 	ClassDB::register_class<AudioEffectEQ>();
 	ClassDB::register_class<AudioEffectFilter>();
 	ClassDB::register_class<AudioBusLayout>();
-	// Still to come: AudioStreamGenerator, AudioStreamGeneratorPlayback
-	// (abstract).
+	ClassDB::register_class<AudioStreamGenerator>();
+	ClassDB::register_abstract_class<AudioStreamGeneratorPlayback>();
 	ClassDB::register_class<AudioEffectAmplify>();
-	// Still to come: AudioEffectReverb.
+	ClassDB::register_class<AudioEffectReverb>();
 	ClassDB::register_class<AudioEffectLowPassFilter>();
 	ClassDB::register_class<AudioEffectHighPassFilter>();
 	ClassDB::register_class<AudioEffectBandPassFilter>();
@@ -103,7 +106,7 @@ void register_server_classes() {
 	ClassDB::register_class<AudioEffectDistortion>();
 	ClassDB::register_class<AudioEffectStereoEnhance>();
 	ClassDB::register_class<AudioEffectPanner>();
-	// Still to come: AudioEffectChorus.
+	ClassDB::register_class<AudioEffectChorus>();
 	ClassDB::register_class<AudioEffectDelay>();
 	ClassDB::register_class<AudioEffectCompressor>();
 	ClassDB::register_class<AudioEffectHardLimiter>();

@@ -1,3 +1,4 @@
+#include "servers/audio/effects/audio_effect_chorus.h"
 #include "servers/audio/effects/audio_effect_compressor.h"
 #include "servers/audio/effects/audio_effect_delay.h"
 #include "servers/audio/effects/audio_effect_distortion.h"
@@ -276,6 +277,58 @@ TEST(AudioCompressorTest, ASideChainBusDrivesTheDetector) {
 	EXPECT_LT(level, 0.03f); // well under the 0.05 that went in
 	EXPECT_GT(level, 0.0f);
 	h.server->remove_mix_callback(&Feed::write, &feed);
+}
+
+TEST(AudioChorusTest, AnUnmodulatedVoiceIsAPlainPannedDelay) {
+	ClassDB::register_class<AudioEffect>(true);
+	ClassDB::register_class<AudioEffectChorus>();
+	Harness h;
+	Ref<AudioEffectChorus> fx = memnew(AudioEffectChorus);
+	fx->set_voice_count(1);
+	fx->set_voice_depth_ms(0, 0.0f);
+	fx->set_voice_cutoff_hz(0, 16000.0f); // at 16 kHz and above: no filter
+	fx->set_voice_delay_ms(0, 1.0f);      // 44 frames at 44100 Hz
+	fx->set_voice_pan(0, 0.0f);
+	fx->set_dry(0.0f);
+	fx->set_wet(0.5f);
+	Ref<AudioEffectInstance> instance = fx->instantiate();
+	EXPECT_EQ(Object::cast_to<AudioEffectChorusInstance>(instance.ptr())->get_ring_length(), 16384);
+	const std::vector<AudioFrame> in = tone(1000, 0.8f);
+	const std::vector<AudioFrame> out = run(instance, in, 300);
+	for (int i = 0; i < 44; i++) {
+		ASSERT_EQ(out[i], AudioFrame()) << i;
+	}
+	for (int i = 44; i < 1000; i += 7) {
+		EXPECT_NEAR(out[i].left, in[i - 44].left * 0.5f, 1e-6) << i;
+		EXPECT_NEAR(out[i].right, in[i - 44].right * 0.5f, 1e-6) << i;
+	}
+
+	// A short delay is held at least 10 frames behind the writer.
+	fx->set_voice_delay_ms(0, 0.0f);
+	const std::vector<AudioFrame> near = run(fx->instantiate(), in);
+	EXPECT_NEAR(near[100].left, in[90].left * 0.5f, 1e-6);
+
+	ErrorCapture capture;
+	fx->set_voice_count(5);
+	fx->set_voice_pan(-1, 1.0f);
+	EXPECT_EQ(fx->get_voice_rate_hz(4), 0.0f);
+	EXPECT_EQ(fx->get_voice_count(), 1);
+	ASSERT_EQ(capture.count(), 3u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"p_voices < 1 || p_voices > MAX_VOICES\" is true.");
+	List<PropertyInfo> list;
+	fx->get_property_list(&list);
+	int voice_1 = 0;
+	int voice_2 = 0;
+	for (const PropertyInfo &info : list) {
+		if (String(info.name).begins_with("voice/1/")) {
+			voice_1 += info.usage == PROPERTY_USAGE_NONE ? 0 : 1;
+		}
+		if (String(info.name).begins_with("voice/2/")) {
+			voice_2 += info.usage == PROPERTY_USAGE_NONE ? 0 : 1;
+		}
+	}
+	EXPECT_EQ(voice_1, 6);
+	EXPECT_EQ(voice_2, 0); // beyond the voice count: neither shown nor stored
 }
 
 } // namespace test_audio_effects
