@@ -81,7 +81,8 @@ void register_server_classes() {
 	ClassDB::register_class<AudioStream>();
 	ClassDB::register_class<AudioStreamPlayback>();
 	ClassDB::register_class<AudioStreamPlaybackResampled>(true);
-	// Still to come: AudioStreamMicrophone, AudioStreamRandomizer.
+	ClassDB::register_class<AudioStreamMicrophone>();
+	// Still to come: AudioStreamRandomizer.
 	ClassDB::register_class<AudioSample>();
 	ClassDB::register_class<AudioSamplePlayback>();
 	ClassDB::register_class<AudioEffect>(true);

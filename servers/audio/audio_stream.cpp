@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/variant/typed_array.h"
+#include "servers/audio/audio_driver.h"
 #include "servers/audio/audio_server.h"
 
 #include <cmath>
@@ -273,4 +274,88 @@ void AudioStream::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("generate_sample"), &AudioStream::generate_sample);
 	ClassDB::bind_method(D_METHOD("is_meta_stream"), &AudioStream::is_meta_stream);
 	ClassDB::add_signal(get_class_static(), MethodInfo("parameter_list_changed"));
+}
+
+// Microphone.
+
+Ref<AudioStreamPlayback> AudioStreamMicrophone::instantiate_playback() {
+	Ref<AudioStreamPlaybackMicrophone> playback = Ref<AudioStreamPlaybackMicrophone>::instantiate();
+	playback->stream = Ref<AudioStreamMicrophone>(this);
+	return playback.ptr();
+}
+
+float AudioStreamPlaybackMicrophone::get_stream_sampling_rate() {
+	AudioDriver *driver = AudioDriver::get_singleton();
+	return driver ? float(driver->get_input_mix_rate()) : 0.0f;
+}
+
+int AudioStreamPlaybackMicrophone::_mix_internal(AudioFrame *p_buffer, int p_frames) {
+	AudioDriver *driver = AudioDriver::get_singleton();
+	if (!driver) {
+		for (int i = 0; i < p_frames; i++) {
+			p_buffer[i] = AudioFrame();
+		}
+		return p_frames;
+	}
+	driver->lock();
+	const Vector<int32_t> ring = driver->get_input_buffer();
+	const uint32_t n = uint32_t(ring.size());
+	const uint32_t filled = driver->get_input_size();
+	const int rate = driver->get_input_mix_rate();
+	const uint32_t delay = uint32_t(MIN(int64_t(rate / 20) * 2, int64_t(n / 2)));
+	if (filled < delay) {
+		for (int i = 0; i < p_frames; i++) {
+			p_buffer[i] = AudioFrame();
+		}
+		input_offset = 0;
+	} else {
+		const int32_t *data = ring.ptr();
+		for (int i = 0; i < p_frames; i++) {
+			if (filled > input_offset && input_offset < n) {
+				const float left = float(data[input_offset] >> 16) / 32768.0f;
+				input_offset = input_offset + 1 >= n ? 0 : input_offset + 1;
+				const float right = float(data[input_offset] >> 16) / 32768.0f;
+				input_offset = input_offset + 1 >= n ? 0 : input_offset + 1;
+				p_buffer[i] = AudioFrame(left, right);
+			} else {
+				p_buffer[i] = AudioFrame();
+			}
+		}
+	}
+	driver->unlock();
+	return p_frames;
+}
+
+void AudioStreamPlaybackMicrophone::start(double p_from_pos) {
+	VN_UNUSED(p_from_pos);
+	if (active) {
+		return;
+	}
+	input_offset = 0;
+	AudioServer *server = AudioServer::get_singleton();
+	if (!server || server->set_input_device_active(true) != OK) {
+		return;
+	}
+	active = true;
+	begin_resample();
+}
+
+void AudioStreamPlaybackMicrophone::stop() {
+	if (!active) {
+		return;
+	}
+	if (AudioServer *server = AudioServer::get_singleton()) {
+		server->set_input_device_active(false);
+	}
+	active = false;
+}
+
+void AudioStreamPlaybackMicrophone::tag_used_streams() {
+	if (stream.is_valid()) {
+		stream->tag_use(0.0f);
+	}
+}
+
+AudioStreamPlaybackMicrophone::~AudioStreamPlaybackMicrophone() {
+	stop();
 }

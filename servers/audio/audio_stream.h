@@ -171,3 +171,41 @@ public:
 	uint64_t get_tag_count() const { return tag_count; }
 	float get_tag_offset(int p_index) const { return tag_offsets[p_index]; }
 };
+
+// Captured input as a stream: its playback reads the driver's capture ring
+// and resamples it from the capture rate.
+class AudioStreamMicrophone : public AudioStream {
+	VNCLASS(AudioStreamMicrophone, AudioStream);
+
+protected:
+	static void _bind_methods() {}
+
+public:
+	Ref<AudioStreamPlayback> instantiate_playback() override;
+	String get_stream_name() const override { return "Microphone"; }
+	double get_length() const override { return 0.0; }
+	bool is_monophonic() const override { return true; }
+};
+
+class AudioStreamPlaybackMicrophone : public AudioStreamPlaybackResampled {
+	VNCLASS(AudioStreamPlaybackMicrophone, AudioStreamPlaybackResampled);
+	friend class AudioStreamMicrophone;
+
+	bool active = false;
+	uint32_t input_offset = 0; // samples, two per frame
+	Ref<AudioStreamMicrophone> stream;
+
+public:
+	int _mix_internal(AudioFrame *p_buffer, int p_frames) override;
+	float get_stream_sampling_rate() override;
+	void start(double p_from_pos = 0.0) override;
+	void stop() override;
+	bool is_playing() const override { return active; }
+	int get_loop_count() const override { return 0; }
+	double get_playback_position() const override { return 0.0; }
+	void seek(double p_time) override { VN_UNUSED(p_time); }
+	void tag_used_streams() override;
+	uint32_t get_input_offset() const { return input_offset; }
+
+	~AudioStreamPlaybackMicrophone() override;
+};
