@@ -3,11 +3,11 @@
 #include "core/config/project_settings.h"
 #include "core/object/property_info.h"
 #include "core/os/os.h"
+#include "core/string/vformat.h"
 #include "core/templates/singleton_slot.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio/audio_server.h"
 #include "servers/audio/audio_stream.h"
-#include "core/string/vformat.h"
 
 AudioDriver *AudioDriver::singleton = nullptr;
 

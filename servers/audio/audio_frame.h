@@ -11,8 +11,8 @@ struct AudioFrame {
 	float right = 0.0f;
 
 	constexpr AudioFrame() = default;
-	constexpr AudioFrame(float p_left, float p_right) :
-			left(p_left), right(p_right) {}
+	constexpr AudioFrame(float p_left, float p_right)
+	    : left(p_left), right(p_right) {}
 
 	_FORCE_INLINE_ AudioFrame operator+(const AudioFrame &p_other) const { return AudioFrame(left + p_other.left, right + p_other.right); }
 	_FORCE_INLINE_ AudioFrame operator-(const AudioFrame &p_other) const { return AudioFrame(left - p_other.left, right - p_other.right); }

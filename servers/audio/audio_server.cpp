@@ -23,7 +23,7 @@ AudioServer::AudioServer() {
 AudioServer::~AudioServer() {
 	_cleanup_lists();
 	// Records still waiting belong to no mix any more: the server is going.
-	for (SafeList<AudioStreamPlaybackBusDetails *> *list : { &retired_bus_details, &expiring_bus_details }) {
+	for (SafeList<AudioStreamPlaybackBusDetails *> *list : {&retired_bus_details, &expiring_bus_details}) {
 		for (SafeList<AudioStreamPlaybackBusDetails *>::Iterator it = list->begin(); it.is_valid(); ++it) {
 			list->erase(it.node(), &AudioServer::_delete_bus_details);
 		}
@@ -33,7 +33,7 @@ AudioServer::~AudioServer() {
 		playback_list.erase(it.node(), &AudioServer::_delete_playback_node);
 	}
 	playback_list.maybe_cleanup();
-	for (SafeList<CallbackItem *> *list : { &update_callback_list, &mix_callback_list, &listener_changed_callback_list }) {
+	for (SafeList<CallbackItem *> *list : {&update_callback_list, &mix_callback_list, &listener_changed_callback_list}) {
 		for (SafeList<CallbackItem *>::Iterator it = list->begin(); it.is_valid(); ++it) {
 			list->erase(it.node(), &AudioServer::_delete_callback_item);
 		}
@@ -81,7 +81,7 @@ static _FORCE_INLINE_ int32_t _to_driver_sample(float p_value) {
 
 void AudioServer::_driver_process(int p_frames, int32_t *p_buffer) {
 	mix_calls_started.fetch_add(1);
-	MixCallScope scope{ mix_calls_completed };
+	MixCallScope scope{mix_calls_completed};
 	mix_count++;
 	if (channel_count != get_channel_count()) {
 		rebuild_channel_buffers();
@@ -361,7 +361,7 @@ void AudioServer::_mix_step_for_channel(AudioFrame *p_out_buf, AudioFrame *p_sou
 	filter.set_gain(p_highshelf_gain);
 
 	const bool starting = p_vol_start.left == 0.0f && p_vol_start.right == 0.0f;
-	for (AudioBiquadFilter::Stage *stage : { p_processor_l, p_processor_r }) {
+	for (AudioBiquadFilter::Stage *stage : {p_processor_l, p_processor_r}) {
 		if (starting) {
 			stage->y1 = stage->y2 = stage->x1 = stage->x2 = 0.0f;
 		}
@@ -764,7 +764,7 @@ void AudioServer::_cleanup_lists() {
 
 int AudioServer::get_pending_bus_details_count() const {
 	int count = 0;
-	for (const SafeList<AudioStreamPlaybackBusDetails *> *list : { &retired_bus_details, &expiring_bus_details }) {
+	for (const SafeList<AudioStreamPlaybackBusDetails *> *list : {&retired_bus_details, &expiring_bus_details}) {
 		for (SafeList<AudioStreamPlaybackBusDetails *>::Iterator it = list->begin(); it.is_valid(); ++it) {
 			count++;
 		}

@@ -53,9 +53,9 @@ public:
 	};
 
 private:
-	float cutoff = 5000.0f;    // Hz
+	float cutoff = 5000.0f; // Hz
 	float resonance = 0.5f;
-	float gain = 1.0f;         // linear
+	float gain = 1.0f;              // linear
 	float sampling_rate = 44100.0f; // Hz
 	int stages = 1;
 	Mode mode = MODE_LOW_PASS;

@@ -99,14 +99,14 @@ void AudioEffectChorus::_set_field(int p_voice, float Voice::*p_field, float p_v
 	voices[p_voice].*p_field = p_value;
 }
 
-#define CHORUS_VOICE_FIELD(m_field)                                       \
+#define CHORUS_VOICE_FIELD(m_field)                                           \
 	void AudioEffectChorus::set_voice_##m_field(int p_voice, float p_value) { \
-		ERR_FAIL_INDEX(p_voice, MAX_VOICES);                     \
-		_set_field(p_voice, &Voice::m_field, p_value);                    \
-	}                                                                     \
-	float AudioEffectChorus::get_voice_##m_field(int p_voice) const {     \
-		ERR_FAIL_INDEX_V(p_voice, MAX_VOICES, 0.0f);             \
-		return _get_field(p_voice, &Voice::m_field);                      \
+		ERR_FAIL_INDEX(p_voice, MAX_VOICES);                                  \
+		_set_field(p_voice, &Voice::m_field, p_value);                        \
+	}                                                                         \
+	float AudioEffectChorus::get_voice_##m_field(int p_voice) const {         \
+		ERR_FAIL_INDEX_V(p_voice, MAX_VOICES, 0.0f);                          \
+		return _get_field(p_voice, &Voice::m_field);                          \
 	}
 
 CHORUS_VOICE_FIELD(delay_ms)
@@ -161,12 +161,12 @@ void AudioEffectChorus::_bind_methods() {
 		const char *hint;
 	};
 	const Field fields[] = {
-		{ "delay_ms", "0,50,0.01,suffix:ms" },
-		{ "rate_hz", "0.1,20,0.1,suffix:Hz" },
-		{ "depth_ms", "0,20,0.01,suffix:ms" },
-		{ "level_db", "-60,24,0.1,suffix:dB" },
-		{ "cutoff_hz", "1,20500,1,suffix:Hz" },
-		{ "pan", "-1,1,0.01" },
+	    {"delay_ms", "0,50,0.01,suffix:ms"},
+	    {"rate_hz", "0.1,20,0.1,suffix:Hz"},
+	    {"depth_ms", "0,20,0.01,suffix:ms"},
+	    {"level_db", "-60,24,0.1,suffix:dB"},
+	    {"cutoff_hz", "1,20500,1,suffix:Hz"},
+	    {"pan", "-1,1,0.01"},
 	};
 	for (int v = 0; v < MAX_VOICES; v++) {
 		for (const Field &f : fields) {

@@ -26,10 +26,10 @@ class AudioEffectCompressor : public AudioEffect {
 	VNCLASS(AudioEffectCompressor, AudioEffect);
 	friend class AudioEffectCompressorInstance;
 
-	float threshold = 0.0f;   // dB
+	float threshold = 0.0f; // dB
 	float ratio = 4.0f;
-	float gain = 0.0f;        // dB
-	float attack_us = 20.0f;  // microseconds
+	float gain = 0.0f;         // dB
+	float attack_us = 20.0f;   // microseconds
 	float release_ms = 250.0f; // milliseconds
 	float mix = 1.0f;
 	StringName sidechain;

@@ -30,27 +30,27 @@ void AudioEffectDistortionInstance::process(const AudioFrame *p_src_frames, Audi
 		lowpass_state[ch] = low;
 		float a = pre * low;
 		switch (mode) {
-			case AudioEffectDistortion::MODE_CLIP: {
-				const double sign = a < 0 ? -1.0 : 1.0;
-				a = float(std::pow(double(std::fabs(a)), 1.0001 - double(drive)) * sign);
-				a = CLAMP(a, -1.0f, 1.0f);
-			} break;
-			case AudioEffectDistortion::MODE_ATAN:
-				a = std::atan(a * atan_scale) * atan_norm;
-				break;
-			case AudioEffectDistortion::MODE_LOFI:
-				a = float(std::floor(double(a * lofi_steps) + 0.5) / double(lofi_steps));
-				break;
-			case AudioEffectDistortion::MODE_OVERDRIVE: {
-				const double y = double(a) * 0.686306;
-				const double z = 1.0 + std::exp(std::sqrt(std::fabs(y)) * -0.75);
-				a = float((std::exp(y) - std::exp(-(y * z))) / (std::exp(y) + std::exp(-y)));
-			} break;
-			case AudioEffectDistortion::MODE_WAVESHAPE:
-				a = float((double(shape_k) + 1.0) * double(a) / (double(std::fabs(a) * shape_k) + 1.0));
-				break;
-			default:
-				break;
+		case AudioEffectDistortion::MODE_CLIP: {
+			const double sign = a < 0 ? -1.0 : 1.0;
+			a = float(std::pow(double(std::fabs(a)), 1.0001 - double(drive)) * sign);
+			a = CLAMP(a, -1.0f, 1.0f);
+		} break;
+		case AudioEffectDistortion::MODE_ATAN:
+			a = std::atan(a * atan_scale) * atan_norm;
+			break;
+		case AudioEffectDistortion::MODE_LOFI:
+			a = float(std::floor(double(a * lofi_steps) + 0.5) / double(lofi_steps));
+			break;
+		case AudioEffectDistortion::MODE_OVERDRIVE: {
+			const double y = double(a) * 0.686306;
+			const double z = 1.0 + std::exp(std::sqrt(std::fabs(y)) * -0.75);
+			a = float((std::exp(y) - std::exp(-(y * z))) / (std::exp(y) + std::exp(-y)));
+		} break;
+		case AudioEffectDistortion::MODE_WAVESHAPE:
+			a = float((double(shape_k) + 1.0) * double(a) / (double(std::fabs(a) * shape_k) + 1.0));
+			break;
+		default:
+			break;
 		}
 		dst[i] = (x - low) + post * a;
 	}

@@ -12,7 +12,7 @@ class AudioEffectDistortionInstance : public AudioEffectInstance {
 	friend class AudioEffectDistortion;
 
 	Ref<AudioEffectDistortion> effect;
-	float lowpass_state[2] = { 0.0f, 0.0f }; // left, right
+	float lowpass_state[2] = {0.0f, 0.0f}; // left, right
 
 public:
 	void process(const AudioFrame *p_src_frames, AudioFrame *p_dst_frames, int p_frame_count) override;

@@ -50,22 +50,22 @@ class AudioEffectEQ6 : public AudioEffectEQ {
 	VNCLASS(AudioEffectEQ6, AudioEffectEQ);
 
 public:
-	AudioEffectEQ6() :
-			AudioEffectEQ(EQFilter::PRESET_6_BANDS) {}
+	AudioEffectEQ6()
+	    : AudioEffectEQ(EQFilter::PRESET_6_BANDS) {}
 };
 
 class AudioEffectEQ10 : public AudioEffectEQ {
 	VNCLASS(AudioEffectEQ10, AudioEffectEQ);
 
 public:
-	AudioEffectEQ10() :
-			AudioEffectEQ(EQFilter::PRESET_10_BANDS) {}
+	AudioEffectEQ10()
+	    : AudioEffectEQ(EQFilter::PRESET_10_BANDS) {}
 };
 
 class AudioEffectEQ21 : public AudioEffectEQ {
 	VNCLASS(AudioEffectEQ21, AudioEffectEQ);
 
 public:
-	AudioEffectEQ21() :
-			AudioEffectEQ(EQFilter::PRESET_21_BANDS) {}
+	AudioEffectEQ21()
+	    : AudioEffectEQ(EQFilter::PRESET_21_BANDS) {}
 };

@@ -54,17 +54,16 @@ public:
 	void set_db(FilterDB p_db) { db = p_db; }
 	FilterDB get_db() const { return db; }
 
-	explicit AudioEffectFilter(AudioBiquadFilter::Mode p_mode = AudioBiquadFilter::MODE_LOW_PASS) :
-			mode(p_mode) {}
+	explicit AudioEffectFilter(AudioBiquadFilter::Mode p_mode = AudioBiquadFilter::MODE_LOW_PASS)
+	    : mode(p_mode) {}
 };
 
-#define AUDIO_FILTER_EFFECT(m_class, m_mode)            \
-	class m_class : public AudioEffectFilter {          \
-		VNCLASS(m_class, AudioEffectFilter);            \
-                                                        \
-	public:                                             \
-		m_class() :                                     \
-				AudioEffectFilter(AudioBiquadFilter::m_mode) {} \
+#define AUDIO_FILTER_EFFECT(m_class, m_mode)                        \
+	class m_class : public AudioEffectFilter {                      \
+		VNCLASS(m_class, AudioEffectFilter);                        \
+                                                                    \
+	public:                                                         \
+		m_class() : AudioEffectFilter(AudioBiquadFilter::m_mode) {} \
 	};
 
 AUDIO_FILTER_EFFECT(AudioEffectLowPassFilter, MODE_LOW_PASS)

@@ -6,12 +6,12 @@
 float AudioStreamGenerator::get_target_rate() const {
 	AudioServer *server = AudioServer::get_singleton();
 	switch (mix_rate_mode) {
-		case MIX_RATE_OUTPUT:
-			return server ? server->get_mix_rate() : 44100.0f;
-		case MIX_RATE_INPUT:
-			return server ? server->get_input_mix_rate() : 44100.0f;
-		default:
-			return mix_rate;
+	case MIX_RATE_OUTPUT:
+		return server ? server->get_mix_rate() : 44100.0f;
+	case MIX_RATE_INPUT:
+		return server ? server->get_input_mix_rate() : 44100.0f;
+	default:
+		return mix_rate;
 	}
 }
 

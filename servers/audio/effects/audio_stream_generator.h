@@ -23,8 +23,8 @@ public:
 
 private:
 	AudioStreamGeneratorMixRate mix_rate_mode = MIX_RATE_CUSTOM;
-	float mix_rate = 44100.0f;     // Hz
-	float buffer_length = 0.5f;    // seconds
+	float mix_rate = 44100.0f;  // Hz
+	float buffer_length = 0.5f; // seconds
 
 protected:
 	static void _bind_methods();
@@ -54,12 +54,12 @@ class AudioStreamGeneratorPlayback : public AudioStreamPlaybackResampled {
 	Vector<AudioFrame> ring;
 	uint32_t ring_size = 1;
 	uint32_t index_mask = 0;
-	std::atomic<int32_t> read_index{ 0 };
-	std::atomic<int32_t> write_index{ 0 };
+	std::atomic<int32_t> read_index{0};
+	std::atomic<int32_t> write_index{0};
 
-	std::atomic<int32_t> skip_count{ 0 };
+	std::atomic<int32_t> skip_count{0};
 	bool active = false;
-	std::atomic<float> mixed_time{ 0.0f }; // seconds
+	std::atomic<float> mixed_time{0.0f}; // seconds
 	// Held, so a playback never reads the settings of a freed stream.
 	Ref<AudioStreamGenerator> generator;
 

@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 
 #include <cmath>
+#include <iterator>
 
 static constexpr double EQ_LN2 = 0.6931471805599453;
 static constexpr double EQ_TAU = 6.283185307179586;
@@ -13,45 +14,30 @@ void EQFilter::set_mix_rate(float p_mix_rate) {
 }
 
 void EQFilter::set_preset(int p_preset) {
-	static const float bands_6[] = { 32, 100, 320, 1000, 3200, 10000 };
-	static const float bands_8[] = { 32, 72, 192, 512, 1200, 3000, 7500, 16000 };
-	static const float bands_10[] = { 31.25f, 62.5f, 125, 250, 500, 1000, 2000, 4000, 8000, 16000 };
-	static const float bands_21[] = { 22, 32, 44, 63, 90, 125, 175, 250, 350, 500, 700, 1000, 1400, 2000, 2800, 4000, 5600, 8000, 11000, 16000, 22000 };
-	static const double bands_31[] = { 20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000 };
-	band.clear();
-	auto add = [this](float p_freq) {
-		Band b;
-		b.freq = p_freq;
-		band.push_back(b);
+	struct PresetTable {
+		const double *freqs;
+		int count;
 	};
-	switch (p_preset) {
-		case PRESET_6_BANDS:
-			for (float f : bands_6) {
-				add(f);
-			}
-			break;
-		case PRESET_8_BANDS:
-			for (float f : bands_8) {
-				add(f);
-			}
-			break;
-		case PRESET_10_BANDS:
-			for (float f : bands_10) {
-				add(f);
-			}
-			break;
-		case PRESET_21_BANDS:
-			for (float f : bands_21) {
-				add(f);
-			}
-			break;
-		case PRESET_31_BANDS:
-			for (double f : bands_31) {
-				add(float(f));
-			}
-			break;
-		default:
-			break;
+	static const double bands_6[] = {32, 100, 320, 1000, 3200, 10000};
+	static const double bands_8[] = {32, 72, 192, 512, 1200, 3000, 7500, 16000};
+	static const double bands_10[] = {31.25, 62.5, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+	static const double bands_21[] = {22, 32, 44, 63, 90, 125, 175, 250, 350, 500, 700, 1000, 1400, 2000, 2800, 4000, 5600, 8000, 11000, 16000, 22000};
+	static const double bands_31[] = {20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+	static const PresetTable presets[] = {
+	    {bands_6, int(std::size(bands_6))},
+	    {bands_8, int(std::size(bands_8))},
+	    {bands_10, int(std::size(bands_10))},
+	    {bands_21, int(std::size(bands_21))},
+	    {bands_31, int(std::size(bands_31))},
+	};
+	band.clear();
+	if (p_preset >= 0 && p_preset < int(std::size(presets))) {
+		// Every listed frequency is exact in single precision.
+		for (int i = 0; i < presets[p_preset].count; i++) {
+			Band b;
+			b.freq = float(presets[p_preset].freqs[i]);
+			band.push_back(b);
+		}
 	}
 	recalculate_band_coefficients();
 }

@@ -11,6 +11,7 @@
 #include "servers/audio/audio_server.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -101,9 +102,14 @@ public:
 	}
 };
 
+// The suite runs from tests/ under ctest, and from the checkout root by hand.
 inline std::string data_dir() {
-	std::string here = __FILE__;
-	return here.substr(0, here.rfind('/')) + "/../../data/audio";
+	for (const char *dir : { "data/audio", "tests/data/audio" }) {
+		if (std::filesystem::exists(std::string(dir) + "/mix_model.py")) {
+			return dir;
+		}
+	}
+	return "data/audio";
 }
 
 // Runs a python3 model in tests/data/audio with p_input on stdin; answers

@@ -18,13 +18,13 @@ TEST(AudioBusLayoutTest, PropertySetsGrowTheListsAndGetsAnswerOnlyWhatExists) {
 		int bus0_effects_after;
 	};
 	const Case cases[] = {
-		{ "bus/3/volume_db", -6, true, 4, 0 },
-		{ "bus/2/unknown", true, false, 3, 0 },
-		{ "bus/-1/name", "X", false, 1, 0 },
-		{ "bus/0/effect/2/enabled", true, true, 1, 3 },
-		{ "bus/0/effect/1/other", true, false, 1, 2 },
-		{ "buses/0/name", "X", false, 1, 0 },
-		{ "bus/x/name", "Renamed", true, 1, 0 },
+	    {"bus/3/volume_db", -6, true, 4, 0},
+	    {"bus/2/unknown", true, false, 3, 0},
+	    {"bus/-1/name", "X", false, 1, 0},
+	    {"bus/0/effect/2/enabled", true, true, 1, 3},
+	    {"bus/0/effect/1/other", true, false, 1, 2},
+	    {"buses/0/name", "X", false, 1, 0},
+	    {"bus/x/name", "Renamed", true, 1, 0},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -51,7 +51,7 @@ TEST(AudioBusLayoutTest, PropertySetsGrowTheListsAndGetsAnswerOnlyWhatExists) {
 // An index read from a file must not size the list: past the largest bus
 // count the server takes, the property is refused.
 TEST(AudioBusLayoutTest, HugeIndicesFromAFileAreRefusedInsteadOfSized) {
-	const char *names[] = { "bus/2000000000/name", "bus/255/solo", "bus/0/effect/2000000000/enabled" };
+	const char *names[] = {"bus/2000000000/name", "bus/255/solo", "bus/0/effect/2000000000/enabled"};
 	for (const char *name : names) {
 		SCOPED_TRACE(name);
 		Ref<AudioBusLayout> layout = Ref<AudioBusLayout>::instantiate();
@@ -82,7 +82,7 @@ TEST(AudioBusLayoutTest, PropertyListNamesEveryBusFieldAndEffectSlot) {
 			EXPECT_EQ(info.usage, uint32_t(PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL));
 		}
 	}
-	EXPECT_EQ(ours, (std::vector<std::string>{ "bus/0/name", "bus/0/solo", "bus/0/mute", "bus/0/bypass_fx", "bus/0/volume_db", "bus/0/send", "bus/0/effect/0/effect", "bus/0/effect/0/enabled" }));
+	EXPECT_EQ(ours, (std::vector<std::string>{"bus/0/name", "bus/0/solo", "bus/0/mute", "bus/0/bypass_fx", "bus/0/volume_db", "bus/0/send", "bus/0/effect/0/effect", "bus/0/effect/0/enabled"}));
 }
 
 // What a resource format does: every listed property written out, then set

@@ -32,18 +32,18 @@ TEST(AudioBusTest, BusListOperationsNameAndOrderBusesAsTheRulesSay) {
 		std::vector<std::string> after;
 	};
 	const Case cases[] = {
-		{ "set_bus_count grows with free names", { "Master" }, [](AudioServer &s) { s.set_bus_count(3); }, { "Master", "New Bus", "New Bus 2" } },
-		{ "add_bus(0) with the master alone appends", { "Master" }, [](AudioServer &s) { s.add_bus(0); }, { "Master", "New Bus" } },
-		{ "add_bus(0) with three buses inserts at 1", { "Master", "A", "B" }, [](AudioServer &s) { s.add_bus(0); }, { "Master", "New Bus", "A", "B" } },
-		{ "add_bus takes the next free number", { "Master", "New Bus", "New Bus 2" }, [](AudioServer &s) { s.add_bus(); }, { "Master", "New Bus", "New Bus 2", "New Bus 3" } },
-		{ "add_bus below -1 appends", { "Master", "A" }, [](AudioServer &s) { s.add_bus(-5); }, { "Master", "A", "New Bus" } },
-		{ "move_bus(1, 3)", { "Master", "A", "B", "C" }, [](AudioServer &s) { s.move_bus(1, 3); }, { "Master", "B", "A", "C" } },
-		{ "move_bus(3, 1)", { "Master", "A", "B", "C" }, [](AudioServer &s) { s.move_bus(3, 1); }, { "Master", "C", "A", "B" } },
-		{ "move_bus(1, -1) appends", { "Master", "A", "B" }, [](AudioServer &s) { s.move_bus(1, -1); }, { "Master", "B", "A" } },
-		{ "renaming to a taken name numbers it", { "Master", "Music", "X" }, [](AudioServer &s) { s.set_bus_name(2, "Music"); }, { "Master", "Music", "Music 2" } },
-		{ "Music 2 renamed Music while Music exists", { "Master", "Music", "Music 2" }, [](AudioServer &s) { s.set_bus_name(2, "Music"); }, { "Master", "Music", "Music 3" } },
-		{ "the master bus keeps its name", { "Master", "A" }, [](AudioServer &s) { s.set_bus_name(0, "Main"); }, { "Master", "A" } },
-		{ "remove_bus shifts later buses down", { "Master", "A", "B" }, [](AudioServer &s) { s.remove_bus(1); }, { "Master", "B" } },
+	    {"set_bus_count grows with free names", {"Master"}, [](AudioServer &s) { s.set_bus_count(3); }, {"Master", "New Bus", "New Bus 2"}},
+	    {"add_bus(0) with the master alone appends", {"Master"}, [](AudioServer &s) { s.add_bus(0); }, {"Master", "New Bus"}},
+	    {"add_bus(0) with three buses inserts at 1", {"Master", "A", "B"}, [](AudioServer &s) { s.add_bus(0); }, {"Master", "New Bus", "A", "B"}},
+	    {"add_bus takes the next free number", {"Master", "New Bus", "New Bus 2"}, [](AudioServer &s) { s.add_bus(); }, {"Master", "New Bus", "New Bus 2", "New Bus 3"}},
+	    {"add_bus below -1 appends", {"Master", "A"}, [](AudioServer &s) { s.add_bus(-5); }, {"Master", "A", "New Bus"}},
+	    {"move_bus(1, 3)", {"Master", "A", "B", "C"}, [](AudioServer &s) { s.move_bus(1, 3); }, {"Master", "B", "A", "C"}},
+	    {"move_bus(3, 1)", {"Master", "A", "B", "C"}, [](AudioServer &s) { s.move_bus(3, 1); }, {"Master", "C", "A", "B"}},
+	    {"move_bus(1, -1) appends", {"Master", "A", "B"}, [](AudioServer &s) { s.move_bus(1, -1); }, {"Master", "B", "A"}},
+	    {"renaming to a taken name numbers it", {"Master", "Music", "X"}, [](AudioServer &s) { s.set_bus_name(2, "Music"); }, {"Master", "Music", "Music 2"}},
+	    {"Music 2 renamed Music while Music exists", {"Master", "Music", "Music 2"}, [](AudioServer &s) { s.set_bus_name(2, "Music"); }, {"Master", "Music", "Music 3"}},
+	    {"the master bus keeps its name", {"Master", "A"}, [](AudioServer &s) { s.set_bus_name(0, "Main"); }, {"Master", "A"}},
+	    {"remove_bus shifts later buses down", {"Master", "A", "B"}, [](AudioServer &s) { s.remove_bus(1); }, {"Master", "B"}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -65,24 +65,24 @@ TEST(AudioBusTest, RefusedBusOperationsReportTheirConditionAndChangeNothing) {
 		const char *error;
 	};
 	const Case cases[] = {
-		{ [](AudioServer &s) { s.set_bus_count(0); }, "Condition \"p_count < 1\" is true." },
-		{ [](AudioServer &s) { s.set_bus_count(256); }, "Index p_count = 256 is out of bounds (256 = 256)." },
-		{ [](AudioServer &s) { s.remove_bus(0); }, "Condition \"p_index == 0\" is true." },
-		{ [](AudioServer &s) { s.remove_bus(7); }, "Index p_index = 7 is out of bounds (buses.size() = 3)." },
-		{ [](AudioServer &s) { s.move_bus(0, 1); }, "Condition \"p_bus < 1 || p_bus >= buses.size()\" is true." },
-		{ [](AudioServer &s) { s.move_bus(1, 4); }, "Condition \"p_to_pos != -1 && (p_to_pos < 1 || p_to_pos > buses.size())\" is true." },
-		{ [](AudioServer &s) { s.add_bus_effect(1, Ref<AudioEffect>()); }, "Condition \"p_effect.is_null()\" is true." },
-		{ [](AudioServer &s) { s.set_bus_volume_db(9, 1.0f); }, "Index p_bus = 9 is out of bounds (buses.size() = 3)." },
+	    {[](AudioServer &s) { s.set_bus_count(0); }, "Condition \"p_count < 1\" is true."},
+	    {[](AudioServer &s) { s.set_bus_count(256); }, "Index p_count = 256 is out of bounds (256 = 256)."},
+	    {[](AudioServer &s) { s.remove_bus(0); }, "Condition \"p_index == 0\" is true."},
+	    {[](AudioServer &s) { s.remove_bus(7); }, "Index p_index = 7 is out of bounds (buses.size() = 3)."},
+	    {[](AudioServer &s) { s.move_bus(0, 1); }, "Condition \"p_bus < 1 || p_bus >= buses.size()\" is true."},
+	    {[](AudioServer &s) { s.move_bus(1, 4); }, "Condition \"p_to_pos != -1 && (p_to_pos < 1 || p_to_pos > buses.size())\" is true."},
+	    {[](AudioServer &s) { s.add_bus_effect(1, Ref<AudioEffect>()); }, "Condition \"p_effect.is_null()\" is true."},
+	    {[](AudioServer &s) { s.set_bus_volume_db(9, 1.0f); }, "Index p_bus = 9 is out of bounds (buses.size() = 3)."},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.error);
 		Harness h;
-		name_buses(*h.server, { "Master", "A", "B" });
+		name_buses(*h.server, {"Master", "A", "B"});
 		ErrorCapture capture;
 		c.op(*h.server);
 		ASSERT_EQ(capture.count(), 1u);
 		EXPECT_EQ(capture.reports[0].error, c.error);
-		EXPECT_EQ(bus_names(*h.server), (std::vector<std::string>{ "Master", "A", "B" }));
+		EXPECT_EQ(bus_names(*h.server), (std::vector<std::string>{"Master", "A", "B"}));
 	}
 }
 
@@ -202,18 +202,18 @@ TEST(AudioBusTest, RoutingSoloAndMuteDecideWhatReachesTheMaster) {
 		float expected;
 	};
 	const Case cases[] = {
-		{ "B sends through A", { 2 }, "A", -1, -1, 0.25f },
-		{ "a send to a later bus goes to the master", { 1 }, "B", -1, -1, 0.25f },
-		{ "a send to itself goes to the master", { 2 }, "B", -1, -1, 0.25f },
-		{ "a send to no bus goes to the master", { 2 }, "Nowhere", -1, -1, 0.25f },
-		{ "solo on B keeps its path audible", { 1, 2 }, "A", 2, -1, 0.5f },
-		{ "solo on A silences B", { 2 }, "Master", 1, -1, 0.0f },
-		{ "a muted bus is silent", { 1, 2 }, "A", -1, 2, 0.25f },
+	    {"B sends through A", {2}, "A", -1, -1, 0.25f},
+	    {"a send to a later bus goes to the master", {1}, "B", -1, -1, 0.25f},
+	    {"a send to itself goes to the master", {2}, "B", -1, -1, 0.25f},
+	    {"a send to no bus goes to the master", {2}, "Nowhere", -1, -1, 0.25f},
+	    {"solo on B keeps its path audible", {1, 2}, "A", 2, -1, 0.5f},
+	    {"solo on A silences B", {2}, "Master", 1, -1, 0.0f},
+	    {"a muted bus is silent", {1, 2}, "A", -1, 2, 0.25f},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		Harness h;
-		name_buses(*h.server, { "Master", "A", "B" });
+		name_buses(*h.server, {"Master", "A", "B"});
 		if (String(c.b_send) == "B" && c.fed[0] == 1) {
 			h.server->set_bus_send(1, "B");
 		}
@@ -227,7 +227,7 @@ TEST(AudioBusTest, RoutingSoloAndMuteDecideWhatReachesTheMaster) {
 		std::vector<Feed> feeds;
 		feeds.reserve(c.fed.size());
 		for (int bus : c.fed) {
-			feeds.push_back({ h.server.get(), bus, 0.25f });
+			feeds.push_back({h.server.get(), bus, 0.25f});
 			h.server->add_mix_callback(&Feed::write, &feeds.back());
 		}
 		const std::vector<int32_t> out = h.mix(512);
@@ -241,7 +241,7 @@ TEST(AudioBusTest, RoutingSoloAndMuteDecideWhatReachesTheMaster) {
 TEST(AudioBusTest, SilentChannelsGoInactiveAfterTheDisableTimeAndReportMinus200) {
 	Harness h;
 	EXPECT_EQ(h.server->get_channel_disable_frames(), 88200u);
-	Feed feed{ h.server.get(), 0, 0.5f };
+	Feed feed{h.server.get(), 0, 0.5f};
 	h.server->add_mix_callback(&Feed::write, &feed);
 	h.mix(512);
 	EXPECT_NEAR(h.server->get_bus_peak_volume_left_db(0, 0), -6.0206f, 1e-3);
@@ -262,7 +262,7 @@ TEST(AudioBusTest, SilentChannelsGoInactiveAfterTheDisableTimeAndReportMinus200)
 }
 
 TEST(AudioBusTest, EffectsRunOnActiveChannelsAndOnSilentOnesOnlyWhenTheyAsk) {
-	for (bool asks : { false, true }) {
+	for (bool asks : {false, true}) {
 		SCOPED_TRACE(asks);
 		Harness h;
 		h.server->set_bus_count(2);
@@ -275,7 +275,7 @@ TEST(AudioBusTest, EffectsRunOnActiveChannelsAndOnSilentOnesOnlyWhenTheyAsk) {
 		EXPECT_EQ(instance->calls, asks ? 2 : 0);
 		EXPECT_FALSE(h.server->is_bus_channel_active(1, 0));
 
-		Feed feed{ h.server.get(), 1, 0.5f };
+		Feed feed{h.server.get(), 1, 0.5f};
 		h.server->add_mix_callback(&Feed::write, &feed);
 		const std::vector<int32_t> out = h.mix(512);
 		EXPECT_EQ(instance->calls, asks ? 3 : 1);

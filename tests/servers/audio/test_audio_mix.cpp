@@ -47,13 +47,13 @@ struct MixCase {
 // of the 20-bit output (2048), allowing for a differently rounded exp.
 TEST(AudioMixTest, DriverOutputMatchesTheReferenceModel) {
 	const MixCase cases[] = {
-		{ "steady gain, 512-frame calls", 512, -1, 0.0f, { 1, 1, 1 } },
-		{ "480-frame calls share steps", 480, -1, 0.0f, { 1, 1, 1, 1 } },
-		{ "gain 1 to 0 ramps over one step", 512, -1, 0.0f, { 1, 0, 0 } },
-		{ "gain rises and the ramp starts at the old gain", 480, -1, 0.0f, { 0.25f, 0.75f, 0.75f, 0.5f } },
-		{ "stream ending at frame 100 fades by 0.94 per frame", 512, 612, 0.0f, { 1, 1, 1 } },
-		{ "loud signal clips at the 20-bit limit", 256, -1, 0.0f, { 1.6f, 1.6f } },
-		{ "master volume -6 dB", 480, -1, -6.0f, { 1, 1, 1 } },
+	    {"steady gain, 512-frame calls", 512, -1, 0.0f, {1, 1, 1}},
+	    {"480-frame calls share steps", 480, -1, 0.0f, {1, 1, 1, 1}},
+	    {"gain 1 to 0 ramps over one step", 512, -1, 0.0f, {1, 0, 0}},
+	    {"gain rises and the ramp starts at the old gain", 480, -1, 0.0f, {0.25f, 0.75f, 0.75f, 0.5f}},
+	    {"stream ending at frame 100 fades by 0.94 per frame", 512, 612, 0.0f, {1, 1, 1}},
+	    {"loud signal clips at the 20-bit limit", 256, -1, 0.0f, {1.6f, 1.6f}},
+	    {"master volume -6 dB", 480, -1, -6.0f, {1, 1, 1}},
 	};
 	std::vector<std::vector<int32_t>> outputs;
 	std::string input;
@@ -63,7 +63,7 @@ TEST(AudioMixTest, DriverOutputMatchesTheReferenceModel) {
 		Ref<FormulaPlayback> playback = Ref<FormulaPlayback>::instantiate();
 		playback->length = c.length;
 		h.server->start_playback_stream(audio_test::as_playback(playback), "Master", gains(c.gain_per_step[0]));
-		Schedule schedule{ h.server.get(), audio_test::as_playback(playback), c.gain_per_step, 0, c.gain_per_step[0] };
+		Schedule schedule{h.server.get(), audio_test::as_playback(playback), c.gain_per_step, 0, c.gain_per_step[0]};
 		h.server->add_mix_callback(&apply_schedule, &schedule);
 
 		const int steps = int(c.gain_per_step.size());
@@ -107,11 +107,11 @@ TEST(AudioMixTest, DriverFormatTruncatesAndClampsToTwentyBits) {
 		int32_t expected;
 	};
 	const Case cases[] = {
-		{ 1.5f, 1048575 * 2048 },
-		{ -1.5f, -1048575 * 2048 },
-		{ 0.5f, 524287 * 2048 },
-		{ -0.5f, -524287 * 2048 },
-		{ 0.0f, 0 },
+	    {1.5f, 1048575 * 2048},
+	    {-1.5f, -1048575 * 2048},
+	    {0.5f, 524287 * 2048},
+	    {-0.5f, -524287 * 2048},
+	    {0.0f, 0},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.value);
@@ -120,7 +120,7 @@ TEST(AudioMixTest, DriverFormatTruncatesAndClampsToTwentyBits) {
 		struct Writer {
 			AudioServer *server;
 			float value;
-		} writer{ h.server.get(), c.value };
+		} writer{h.server.get(), c.value};
 		h.server->add_mix_callback([](void *p_w) {
 			Writer *w = static_cast<Writer *>(p_w);
 			AudioFrame *buf = w->server->thread_get_channel_mix_buffer(0, 0);
@@ -128,7 +128,7 @@ TEST(AudioMixTest, DriverFormatTruncatesAndClampsToTwentyBits) {
 				buf[i] = AudioFrame(w->value, w->value);
 			}
 		},
-				&writer);
+		                           &writer);
 		const std::vector<int32_t> out = h.mix(512);
 		EXPECT_EQ(out[0], c.expected);
 		EXPECT_EQ(out[1], c.expected);
@@ -138,7 +138,7 @@ TEST(AudioMixTest, DriverFormatTruncatesAndClampsToTwentyBits) {
 
 TEST(AudioMixTest, AnEmptyBusListIsReportedAndNothingIsWritten) {
 	AudioServer server; // never initialised: no buses
-	int32_t block[8] = { 7, 7, 7, 7, 7, 7, 7, 7 };
+	int32_t block[8] = {7, 7, 7, 7, 7, 7, 7, 7};
 	ErrorCapture capture;
 	server._driver_process(4, block);
 	ASSERT_EQ(capture.count(), 1u);

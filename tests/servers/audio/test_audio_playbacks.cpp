@@ -69,7 +69,7 @@ TEST(AudioPlaybackTest, StatesFollowPauseResumeAndStop) {
 
 TEST(AudioPlaybackTest, MovingToAnotherBusFadesTheOldOneAndStartsTheNewAtItsGain) {
 	Harness h;
-	h.server->set_bus_count(3); // Master, New Bus, New Bus 2; both send to Master
+	h.server->set_bus_count(3);              // Master, New Bus, New Bus 2; both send to Master
 	h.server->set_bus_volume_db(2, -200.0f); // bus 2 silent: only bus 1's fade reaches the master
 	Ref<FormulaPlayback> fp = Ref<FormulaPlayback>::instantiate();
 	fp->length = -1;
@@ -83,7 +83,7 @@ TEST(AudioPlaybackTest, MovingToAnotherBusFadesTheOldOneAndStartsTheNewAtItsGain
 
 	h.server->set_playback_bus_exclusive(p, "New Bus 2", gains(1.0f));
 	const std::vector<int32_t> second = h.mix(512);
-	for (int f : { 0, 128, 256, 511 }) {
+	for (int f : {0, 128, 256, 511}) {
 		const float expected = audio_test::signal_frame(448 + f).left * (1.0f - float(f) / 512.0f);
 		EXPECT_NEAR(left_at(second, f), expected, 2e-6) << f;
 	}
@@ -114,13 +114,13 @@ TEST(AudioPlaybackTest, NullPlaybacksAreRefusedWithTheirTexts) {
 	h.server->set_playback_speed_scale(-1.0f);
 	EXPECT_EQ(h.server->get_playback_speed_scale(), 1.0f);
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-										"Condition \"p_playback.is_null()\" is true.",
-										"Condition \"p_playback.is_null()\" is true.",
-										"Condition \"p_playback.is_null()\" is true. Returning: false",
-										"Condition \"p_playback.is_null()\" is true. Returning: 0",
-										"Condition \"p_scale <= 0\" is true.",
-										"Condition \"p_scale <= 0\" is true.",
-								}));
+	                                "Condition \"p_playback.is_null()\" is true.",
+	                                "Condition \"p_playback.is_null()\" is true.",
+	                                "Condition \"p_playback.is_null()\" is true. Returning: false",
+	                                "Condition \"p_playback.is_null()\" is true. Returning: 0",
+	                                "Condition \"p_scale <= 0\" is true.",
+	                                "Condition \"p_scale <= 0\" is true.",
+	                            }));
 }
 
 // Refusing a bad routing must leave nothing behind: the playback is not
@@ -152,7 +152,7 @@ TEST(AudioPlaybackTest, ANodeWithoutBusDetailsIsSkippedAndTheStepCompletes) {
 	AudioServer::AudioStreamPlaybackBusDetails *held = node->bus_details.exchange(nullptr);
 	ErrorCapture capture;
 	const std::vector<int32_t> out = h.mix(1024);
-	EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Parameter \"bus_details_ptr\" is null.", "Parameter \"bus_details_ptr\" is null." }));
+	EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Parameter \"bus_details_ptr\" is null.", "Parameter \"bus_details_ptr\" is null."}));
 	EXPECT_EQ(fine->mix_calls, 2);
 	EXPECT_EQ(h.server->get_mix_frames(), 1024u);
 	EXPECT_NEAR(left_at(out, 512 + 64), audio_test::signal_frame(512).left, 1e-6);
@@ -182,7 +182,7 @@ TEST(AudioPlaybackTest, ARetiredRecordOutlivesTheMixThatMayReadIt) {
 			}
 			self->pending_after_updates = self->server->get_pending_bus_details_count();
 		}
-	} inside{ h.server.get(), p };
+	} inside{h.server.get(), p};
 	h.server->add_mix_callback(&InsideMix::run, &inside);
 	h.mix(512);
 	EXPECT_EQ(inside.pending_after_updates, 1);
@@ -203,7 +203,7 @@ TEST(AudioPlaybackTest, ARetiredRecordOutlivesTheMixThatMayReadIt) {
 // ThreadSanitizer or AddressSanitizer to see a lost unlink.
 TEST(AudioPlaybackTest, DeletingPlaybacksWhileTheMixRemovesFinishedOnesLosesNoUnlink) {
 	Harness h;
-	std::atomic<bool> stop{ false };
+	std::atomic<bool> stop{false};
 	std::thread mixer([&]() {
 		std::vector<int32_t> block(512 * 2);
 		while (!stop.load()) {
@@ -237,7 +237,7 @@ TEST(AudioPlaybackTest, DeletingAPlaybackWaitsForTheMixLock) {
 	Harness h;
 	Ref<FormulaPlayback> fp = Ref<FormulaPlayback>::instantiate();
 	h.server->start_playback_stream(as_playback(fp), "Master", gains(1.0f));
-	std::atomic<bool> deleted{ false };
+	std::atomic<bool> deleted{false};
 	h.server->lock();
 	std::thread deleter([&]() {
 		h.server->_delete_stream_playback(as_playback(fp));

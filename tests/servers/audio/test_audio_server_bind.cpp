@@ -41,24 +41,24 @@ TEST_F(AudioServerBindTest, BoundMethodsConvertArgumentsAndFillDefaults) {
 	AudioServer *s = h.server.get();
 	call(s, "add_bus", {});
 	EXPECT_EQ(s->get_bus_count(), 2);
-	call(s, "set_bus_volume_db", { 1, "3.5" });
+	call(s, "set_bus_volume_db", {1, "3.5"});
 	EXPECT_EQ(s->get_bus_volume_db(1), 3.5f);
-	call(s, "set_bus_mute", { 1, 2 });
+	call(s, "set_bus_mute", {1, 2});
 	EXPECT_TRUE(s->is_bus_mute(1));
-	call(s, "set_bus_name", { 1, 5 });
+	call(s, "set_bus_name", {1, 5});
 	EXPECT_EQ(u8(s->get_bus_name(1)), "5");
-	call(s, "set_bus_solo", { 2.9, true });
-	EXPECT_FALSE(s->is_bus_solo(1)); // 2.9 -> bus 2, which does not exist
-	EXPECT_EQ(call(s, "get_bus_index", { 5 }), Variant(-1)); // an int is no name
-	EXPECT_EQ(call(s, "get_bus_index", { "5" }), Variant(1));
+	call(s, "set_bus_solo", {2.9, true});
+	EXPECT_FALSE(s->is_bus_solo(1));                       // 2.9 -> bus 2, which does not exist
+	EXPECT_EQ(call(s, "get_bus_index", {5}), Variant(-1)); // an int is no name
+	EXPECT_EQ(call(s, "get_bus_index", {"5"}), Variant(1));
 
 	Ref<AudioEffectAmplify> amplify = memnew(AudioEffectAmplify);
-	call(s, "add_bus_effect", { 1, amplify });
+	call(s, "add_bus_effect", {1, amplify});
 	EXPECT_EQ(s->get_bus_effect_count(1), 1);
-	Variant instance = call(s, "get_bus_effect_instance", { 1, 0 });
+	Variant instance = call(s, "get_bus_effect_instance", {1, 0});
 	EXPECT_EQ(Object::cast_to<AudioEffectInstance>(instance.get_validated_object()), s->get_bus_effect_instance(1, 0).ptr());
 	ErrorCapture capture;
-	call(s, "add_bus_effect", { 1, Variant(s) }); // not an effect: arrives null
+	call(s, "add_bus_effect", {1, Variant(s)}); // not an effect: arrives null
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Condition \"p_effect.is_null()\" is true.");
 

@@ -42,7 +42,7 @@ TEST(AudioServerInputTest, CapturedFramesAreReadAcrossTheRingsEnd) {
 	InputHarness h;
 	h.driver.input_buffer_setup(1); // 8 samples, 4 frames
 	EXPECT_EQ(h.server.get_input_buffer_length_frames(), 4);
-	const int32_t samples[] = { 0x40000000, int32_t(0x80000000u), 0x20000000, 0, 0x10000000, 0x08000000 };
+	const int32_t samples[] = {0x40000000, int32_t(0x80000000u), 0x20000000, 0, 0x10000000, 0x08000000};
 	for (int32_t s : samples) {
 		h.driver.input_buffer_write(s);
 	}
@@ -52,7 +52,7 @@ TEST(AudioServerInputTest, CapturedFramesAreReadAcrossTheRingsEnd) {
 	EXPECT_EQ(first[1], Vector2(0.25f, 0.0f));
 	EXPECT_EQ(h.server.get_input_read_position(), 6);
 
-	for (int32_t s : { 0x40000000, 0x40000000, 0x20000000, 0x20000000 }) {
+	for (int32_t s : {0x40000000, 0x40000000, 0x20000000, 0x20000000}) {
 		h.driver.input_buffer_write(s); // samples 6, 7, 0, 1: the ring wraps
 	}
 	EXPECT_EQ(h.driver.get_input_position(), 2u);

@@ -50,12 +50,12 @@ TEST(AudioResamplerTest, OutputMatchesTheFixedPointModel) {
 		std::vector<int> calls;
 	};
 	const Case cases[] = {
-		{ 22050, 44100, 1, 1, -1, { 256, 300, 17 } },
-		{ 44100, 44100, 1, 1, -1, { 200, 200 } },
-		{ 44100, 48000, 1, 1, -1, { 512, 512 } },
-		{ 48000, 44100, 1.5f, 1, -1, { 512, 100 } },
-		{ 44100, 44100, 1, 2, 300, { 512, 512 } },
-		{ 8000, 44100, 0.7f, 1, 200, { 512, 512, 512 } },
+	    {22050, 44100, 1, 1, -1, {256, 300, 17}},
+	    {44100, 44100, 1, 1, -1, {200, 200}},
+	    {44100, 48000, 1, 1, -1, {512, 512}},
+	    {48000, 44100, 1.5f, 1, -1, {512, 100}},
+	    {44100, 44100, 1, 2, 300, {512, 512}},
+	    {8000, 44100, 0.7f, 1, 200, {512, 512, 512}},
 	};
 	std::string input;
 	std::vector<std::vector<std::pair<int, std::vector<float>>>> ours;
@@ -74,7 +74,7 @@ TEST(AudioResamplerTest, OutputMatchesTheFixedPointModel) {
 			for (const AudioFrame &f : out) {
 				left.push_back(f.left);
 			}
-			calls.push_back({ got, left });
+			calls.push_back({got, left});
 		}
 		ours.push_back(calls);
 		std::ostringstream line;
@@ -246,7 +246,7 @@ TEST(AudioSampleRegistryTest, SamplePlaybacksAreListedByAddressAndStopUnlinksThe
 	h.server->start_sample_playback(Ref<AudioSamplePlayback>());
 	EXPECT_FALSE(h.server->is_sample_playback_active(Ref<AudioSamplePlayback>()));
 	h.server->register_stream_as_sample(Ref<AudioStream>(memnew(ScriptlessStream)));
-	EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Condition \"p_playback.is_null()\" is true.", "Condition \"p_playback.is_null()\" is true. Returning: false", "Condition \"!(p_stream->can_be_sampled())\" is true." }));
+	EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Condition \"p_playback.is_null()\" is true.", "Condition \"p_playback.is_null()\" is true. Returning: false", "Condition \"!(p_stream->can_be_sampled())\" is true."}));
 	EXPECT_EQ(capture.reports[2].message, "Parameter p_stream cannot be sampled.");
 }
 
@@ -258,11 +258,11 @@ TEST(AudioSampleRegistryTest, DefaultPlaybackTypeFollowsTheSetting) {
 		size_t reports;
 	};
 	const Case cases[] = {
-		{ 0, AudioServer::PLAYBACK_TYPE_STREAM, 0 },
-		{ 1, AudioServer::PLAYBACK_TYPE_SAMPLE, 0 },
-		{ 2, AudioServer::PLAYBACK_TYPE_STREAM, 0 },
-		{ 3, AudioServer::PLAYBACK_TYPE_STREAM, 1 },
-		{ -1, AudioServer::PLAYBACK_TYPE_STREAM, 1 },
+	    {0, AudioServer::PLAYBACK_TYPE_STREAM, 0},
+	    {1, AudioServer::PLAYBACK_TYPE_SAMPLE, 0},
+	    {2, AudioServer::PLAYBACK_TYPE_STREAM, 0},
+	    {3, AudioServer::PLAYBACK_TYPE_STREAM, 1},
+	    {-1, AudioServer::PLAYBACK_TYPE_STREAM, 1},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.value);

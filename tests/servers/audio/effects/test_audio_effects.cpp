@@ -41,17 +41,17 @@ TEST(AudioPannerTest, BalanceKeepsTheSumOfBothChannels) {
 		AudioFrame out;
 	};
 	const Case cases[] = {
-		{ 0.0f, { 0.5f, -0.25f }, { 0.5f, -0.25f } },
-		{ 1.0f, { 0.5f, -0.25f }, { 0.0f, 0.25f } },
-		{ -1.0f, { 0.5f, -0.25f }, { 0.25f, 0.0f } },
-		{ 0.5f, { 0.5f, 0.2f }, { 0.25f, 0.45f } },
-		{ 3.0f, { 0.5f, -0.25f }, { 0.0f, 0.25f } },
+	    {0.0f, {0.5f, -0.25f}, {0.5f, -0.25f}},
+	    {1.0f, {0.5f, -0.25f}, {0.0f, 0.25f}},
+	    {-1.0f, {0.5f, -0.25f}, {0.25f, 0.0f}},
+	    {0.5f, {0.5f, 0.2f}, {0.25f, 0.45f}},
+	    {3.0f, {0.5f, -0.25f}, {0.0f, 0.25f}},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.pan);
 		Ref<AudioEffectPanner> panner = memnew(AudioEffectPanner);
 		panner->set_pan(c.pan);
-		const std::vector<AudioFrame> out = run(panner->instantiate(), { c.in });
+		const std::vector<AudioFrame> out = run(panner->instantiate(), {c.in});
 		EXPECT_NEAR(out[0].left, c.out.left, 1e-6);
 		EXPECT_NEAR(out[0].right, c.out.right, 1e-6);
 		EXPECT_NEAR(out[0].left + out[0].right, c.in.left + c.in.right, 1e-6);
@@ -107,11 +107,11 @@ TEST(AudioDistortionTest, ShapersActOnTheLowBandOnly) {
 		float (*expected)(float p_low);
 	};
 	const Case cases[] = {
-		{ AudioEffectDistortion::MODE_WAVESHAPE, 0.0f, 16000.0f, 0.0f, [](float p_low) { return p_low; } },
-		{ AudioEffectDistortion::MODE_CLIP, 0.0f, 16000.0f, 12.0f, [](float p_low) { return CLAMP(float(std::pow(std::fabs(p_low * 3.981072f), 1.0001)) * (p_low < 0 ? -1.0f : 1.0f), -1.0f, 1.0f); } },
-		{ AudioEffectDistortion::MODE_LOFI, 1.0f, 16000.0f, 0.0f, [](float p_low) { return std::floor(p_low * 4.0f + 0.5f) / 4.0f; } },
-		{ AudioEffectDistortion::MODE_OVERDRIVE, 0.5f, 16000.0f, 0.0f, nullptr },
-		{ AudioEffectDistortion::Mode(9), 0.5f, 16000.0f, 6.0f, [](float p_low) { return p_low * 1.9952623f; } },
+	    {AudioEffectDistortion::MODE_WAVESHAPE, 0.0f, 16000.0f, 0.0f, [](float p_low) { return p_low; }},
+	    {AudioEffectDistortion::MODE_CLIP, 0.0f, 16000.0f, 12.0f, [](float p_low) { return CLAMP(float(std::pow(std::fabs(p_low * 3.981072f), 1.0001)) * (p_low < 0 ? -1.0f : 1.0f), -1.0f, 1.0f); }},
+	    {AudioEffectDistortion::MODE_LOFI, 1.0f, 16000.0f, 0.0f, [](float p_low) { return std::floor(p_low * 4.0f + 0.5f) / 4.0f; }},
+	    {AudioEffectDistortion::MODE_OVERDRIVE, 0.5f, 16000.0f, 0.0f, nullptr},
+	    {AudioEffectDistortion::Mode(9), 0.5f, 16000.0f, 6.0f, [](float p_low) { return p_low * 1.9952623f; }},
 	};
 	const std::vector<AudioFrame> in = tone(1024, 0.8f, 200.0f);
 	for (const Case &c : cases) {
@@ -162,7 +162,7 @@ TEST(AudioHardLimiterTest, SizesFollowTheRateAndPeaksStayUnderTheCeiling) {
 		int rate;
 		int delay, bucket, window, buckets;
 	};
-	const Case cases[] = { { 48000, 98, 96, 1057, 12 }, { 44100, 90, 88, 972, 12 } };
+	const Case cases[] = {{48000, 98, 96, 1057, 12}, {44100, 90, 88, 972, 12}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.rate);
 		Harness h(AudioServer::SPEAKER_MODE_STEREO, c.rate);
@@ -229,7 +229,7 @@ TEST(AudioCompressorTest, EnvelopeFollowsPeaksAboveTheThreshold) {
 	for (size_t i = 0; i < quiet.size(); i += 13) {
 		EXPECT_NEAR(out[i].left, quiet[i].left, 1e-6);
 	}
-	const AudioFrame loud[1] = { AudioFrame(2.0f, 0.0f) };
+	const AudioFrame loud[1] = {AudioFrame(2.0f, 0.0f)};
 	AudioFrame one[1];
 	instance->process(loud, one, 1);
 	const float over = std::log(2.0f) * 8.685889f * 2.0813689f;
@@ -269,7 +269,7 @@ TEST(AudioCompressorTest, ASideChainBusDrivesTheDetector) {
 				loud[i] = AudioFrame(0.9f, 0.9f);
 			}
 		}
-	} feed{ h.server.get() };
+	} feed{h.server.get()};
 	h.server->add_mix_callback(&Feed::write, &feed);
 	h.mix(4096);
 	const std::vector<int32_t> out = h.mix(512);

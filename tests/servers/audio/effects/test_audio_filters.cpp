@@ -53,15 +53,15 @@ TEST(AudioFilterEffectTest, FilterEffectsMatchCookbookBiquadsFromPython) {
 		AudioEffectFilter::FilterDB db;
 	};
 	const Case cases[] = {
-		{ "low_pass", &make<AudioEffectLowPassFilter>, 2000, 0.5f, 1, AudioEffectFilter::FILTER_6DB },
-		{ "low_pass", &make<AudioEffectLowPassFilter>, 800, 2.0f, 1, AudioEffectFilter::FILTER_24DB },
-		{ "high_pass", &make<AudioEffectHighPassFilter>, 1500, 0.7f, 1, AudioEffectFilter::FILTER_12DB },
-		{ "band_pass", &make<AudioEffectBandPassFilter>, 2500, 0.5f, 1, AudioEffectFilter::FILTER_6DB },
-		{ "notch", &make<AudioEffectNotchFilter>, 2500, 0.5f, 1, AudioEffectFilter::FILTER_18DB },
-		{ "band_limit", &make<AudioEffectBandLimitFilter>, 4000, 500, 1, AudioEffectFilter::FILTER_6DB },
-		{ "low_shelf", &make<AudioEffectLowShelfFilter>, 500, 0.5f, 3.0f, AudioEffectFilter::FILTER_6DB },
-		{ "high_shelf", &make<AudioEffectHighShelfFilter>, 3000, 1.0f, 0.25f, AudioEffectFilter::FILTER_12DB },
-		{ "low_pass", &make<AudioEffectLowPassFilter>, 20000, 0.5f, 1, AudioEffectFilter::FILTER_6DB },
+	    {"low_pass", &make<AudioEffectLowPassFilter>, 2000, 0.5f, 1, AudioEffectFilter::FILTER_6DB},
+	    {"low_pass", &make<AudioEffectLowPassFilter>, 800, 2.0f, 1, AudioEffectFilter::FILTER_24DB},
+	    {"high_pass", &make<AudioEffectHighPassFilter>, 1500, 0.7f, 1, AudioEffectFilter::FILTER_12DB},
+	    {"band_pass", &make<AudioEffectBandPassFilter>, 2500, 0.5f, 1, AudioEffectFilter::FILTER_6DB},
+	    {"notch", &make<AudioEffectNotchFilter>, 2500, 0.5f, 1, AudioEffectFilter::FILTER_18DB},
+	    {"band_limit", &make<AudioEffectBandLimitFilter>, 4000, 500, 1, AudioEffectFilter::FILTER_6DB},
+	    {"low_shelf", &make<AudioEffectLowShelfFilter>, 500, 0.5f, 3.0f, AudioEffectFilter::FILTER_6DB},
+	    {"high_shelf", &make<AudioEffectHighShelfFilter>, 3000, 1.0f, 0.25f, AudioEffectFilter::FILTER_12DB},
+	    {"low_pass", &make<AudioEffectLowPassFilter>, 20000, 0.5f, 1, AudioEffectFilter::FILTER_6DB},
 	};
 	Harness h;
 	const int frames = 2048;
@@ -101,7 +101,7 @@ TEST(AudioFilterEffectTest, HighShelfGainAtDcAndNyquistMatchesPython) {
 	struct Case {
 		float cutoff, gain;
 	};
-	const Case cases[] = { { 3000, 0.25f }, { 8000, 0.5f }, { 1000, 2.0f } };
+	const Case cases[] = {{3000, 0.25f}, {8000, 0.5f}, {1000, 2.0f}};
 	std::string input;
 	for (const Case &c : cases) {
 		input += "response high_shelf " + std::to_string(c.cutoff) + " 1 " + std::to_string(c.gain) + " 44100\n";
@@ -173,10 +173,10 @@ TEST(AudioEqTest, EqualizersMatchThePythonBandBank) {
 		std::vector<float> gains;
 	};
 	const Case cases[] = {
-		{ 0, []() { return Ref<AudioEffectEQ>(memnew(AudioEffectEQ6)); }, { 0, 0, 0, 0, 0, 0 } },
-		{ 0, []() { return Ref<AudioEffectEQ>(memnew(AudioEffectEQ6)); }, { 6, -12, 0, 3, -3, 24 } },
-		{ 2, []() { return Ref<AudioEffectEQ>(memnew(AudioEffectEQ10)); }, { -6, -6, 0, 0, 6, 6, 0, 0, -60, 0 } },
-		{ 3, []() { return Ref<AudioEffectEQ>(memnew(AudioEffectEQ21)); }, std::vector<float>(21, 1.5f) },
+	    {0, []() { return Ref<AudioEffectEQ>(memnew(AudioEffectEQ6)); }, {0, 0, 0, 0, 0, 0}},
+	    {0, []() { return Ref<AudioEffectEQ>(memnew(AudioEffectEQ6)); }, {6, -12, 0, 3, -3, 24}},
+	    {2, []() { return Ref<AudioEffectEQ>(memnew(AudioEffectEQ10)); }, {-6, -6, 0, 0, 6, 6, 0, 0, -60, 0}},
+	    {3, []() { return Ref<AudioEffectEQ>(memnew(AudioEffectEQ21)); }, std::vector<float>(21, 1.5f)},
 	};
 	Harness h;
 	const int frames = 1024;
@@ -219,9 +219,9 @@ TEST(AudioEqTest, BandPropertiesAreNamedByFrequencyAndCheckTheirIndex) {
 		const char *last;
 	};
 	const Case cases[] = {
-		{ Ref<AudioEffectEQ>(memnew(AudioEffectEQ6)), "band_db/32_hz", "band_db/100_hz", "band_db/10000_hz" },
-		{ Ref<AudioEffectEQ>(memnew(AudioEffectEQ10)), "band_db/31_hz", "band_db/62_hz", "band_db/16000_hz" },
-		{ Ref<AudioEffectEQ>(memnew(AudioEffectEQ21)), "band_db/22_hz", "band_db/32_hz", "band_db/22000_hz" },
+	    {Ref<AudioEffectEQ>(memnew(AudioEffectEQ6)), "band_db/32_hz", "band_db/100_hz", "band_db/10000_hz"},
+	    {Ref<AudioEffectEQ>(memnew(AudioEffectEQ10)), "band_db/31_hz", "band_db/62_hz", "band_db/16000_hz"},
+	    {Ref<AudioEffectEQ>(memnew(AudioEffectEQ21)), "band_db/22_hz", "band_db/32_hz", "band_db/22000_hz"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.first);
@@ -247,7 +247,7 @@ TEST(AudioEqTest, BandPropertiesAreNamedByFrequencyAndCheckTheirIndex) {
 	ErrorCapture capture;
 	eq->set_band_gain_db(6, 3.0f);
 	EXPECT_EQ(eq->get_band_gain_db(-1), 0.0f);
-	EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Index p_band = 6 is out of bounds (gain.size() = 6).", "Index p_band = -1 is out of bounds (gain.size() = 6)." }));
+	EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Index p_band = 6 is out of bounds (gain.size() = 6).", "Index p_band = -1 is out of bounds (gain.size() = 6)."}));
 }
 
 TEST(AudioAmplifyTest, VolumeGlidesInGainAcrossTheBlockAfterAChange) {

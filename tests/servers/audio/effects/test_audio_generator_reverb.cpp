@@ -23,7 +23,7 @@ TEST(AudioStreamGeneratorTest, RingSizeIsTheNextPowerOfTwoAboveTheBufferLength) 
 		float rate, length;
 		int ring;
 	};
-	const Case cases[] = { { 44100, 0.5f, 32768 }, { 16384, 1.0f, 32768 }, { 44100, 0.0f, 1 }, { 44100, -1.0f, 1 }, { 1000, 0.001f, 2 } };
+	const Case cases[] = {{44100, 0.5f, 32768}, {16384, 1.0f, 32768}, {44100, 0.0f, 1}, {44100, -1.0f, 1}, {1000, 0.001f, 2}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.length);
 		Ref<AudioStreamGenerator> stream = memnew(AudioStreamGenerator);
@@ -39,7 +39,7 @@ TEST(AudioStreamGeneratorTest, RingSizeIsTheNextPowerOfTwoAboveTheBufferLength) 
 	stream->set_mix_rate_mode(AudioStreamGenerator::AudioStreamGeneratorMixRate(3));
 	stream->set_mix_rate_mode(AudioStreamGenerator::AudioStreamGeneratorMixRate(-1));
 	EXPECT_EQ(stream->get_mix_rate_mode(), AudioStreamGenerator::MIX_RATE_CUSTOM);
-	EXPECT_EQ(capture.errors(), (std::vector<std::string>{ "Index p_mix_rate_mode = 3 is out of bounds (AudioStreamGeneratorMixRate::MIX_RATE_MAX = 3).", "Index p_mix_rate_mode = -1 is out of bounds (AudioStreamGeneratorMixRate::MIX_RATE_MAX = 3)." }));
+	EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Index p_mix_rate_mode = 3 is out of bounds (AudioStreamGeneratorMixRate::MIX_RATE_MAX = 3).", "Index p_mix_rate_mode = -1 is out of bounds (AudioStreamGeneratorMixRate::MIX_RATE_MAX = 3)."}));
 }
 
 TEST(AudioStreamGeneratorTest, PushesFillTheRoomAndShortMixesCountOneSkip) {
@@ -93,7 +93,7 @@ TEST(AudioStreamGeneratorTest, APusherAndTheMixThreadPassEveryFrameInOrder) {
 	Ref<AudioStreamGeneratorPlayback> playback = playback_of(stream);
 	playback->start(0.0);
 	const int total = 200000;
-	std::atomic<bool> done{ false };
+	std::atomic<bool> done{false};
 	std::thread pusher([&]() {
 		int next = 1;
 		while (next <= total) {
