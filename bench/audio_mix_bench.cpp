@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <vector>
 
-static std::atomic<uint64_t> allocation_count{ 0 };
+static std::atomic<uint64_t> allocation_count{0};
 
 #ifdef __GLIBC__
 extern "C" {
@@ -156,9 +156,9 @@ static void BM_PlainMixLoop(benchmark::State &p_state) {
 }
 
 static void mix_args(benchmark::internal::Benchmark *p_bench) {
-	for (int playbacks : { 0, 1, 16, 64 }) {
-		for (int buses : { 1, 4 }) {
-			p_bench->Args({ playbacks, buses });
+	for (int playbacks : {0, 1, 16, 64}) {
+		for (int buses : {1, 4}) {
+			p_bench->Args({playbacks, buses});
 		}
 	}
 }
