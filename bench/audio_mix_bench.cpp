@@ -6,6 +6,7 @@
 // C allocator (glibc only; elsewhere the count stays 0), and the lock-free
 // list's insert, erase and walk.
 
+#include "bench/bench_variant_setup.h"
 #include "servers/audio/audio_server.h"
 
 #include <benchmark/benchmark.h>
