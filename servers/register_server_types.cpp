@@ -5,6 +5,20 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "servers/audio/audio_bus_layout.h"
+#include "servers/audio/audio_server.h"
+#include "servers/audio/effects/audio_effect_amplify.h"
+#include "servers/audio/effects/audio_effect_chorus.h"
+#include "servers/audio/effects/audio_effect_compressor.h"
+#include "servers/audio/effects/audio_effect_delay.h"
+#include "servers/audio/effects/audio_effect_distortion.h"
+#include "servers/audio/effects/audio_effect_eq.h"
+#include "servers/audio/effects/audio_effect_filter.h"
+#include "servers/audio/effects/audio_effect_hard_limiter.h"
+#include "servers/audio/effects/audio_effect_panner.h"
+#include "servers/audio/effects/audio_effect_reverb.h"
+#include "servers/audio/effects/audio_effect_stereo_enhance.h"
+#include "servers/audio/effects/audio_stream_generator.h"
 #include "servers/display/display_server.h"
 #include "servers/navigation_2d/navigation_server_2d.h"
 #include "servers/navigation_3d/navigation_server_3d.h"
@@ -60,22 +74,44 @@ void register_server_classes() {
 
 	ClassDB::register_abstract_class<DisplayServer>();
 	ClassDB::register_abstract_class<RenderingServer>();
-	// Still to come: AudioServer (class), NativeMenu (class), CameraServer
-	// (class), RenderingDevice (abstract, under RenderingDeviceCommons).
+	ClassDB::register_class<AudioServer>();
+	// Still to come: NativeMenu (class), CameraServer (class),
+	// RenderingDevice (abstract, under RenderingDeviceCommons).
 
-	// Still to come, the audio classes: AudioStream, AudioStreamPlayback,
-	// AudioStreamPlaybackResampled (virtual), AudioStreamMicrophone,
-	// AudioStreamRandomizer, AudioSample, AudioSamplePlayback, AudioEffect
-	// (virtual), AudioEffectInstance (virtual), AudioEffectEQ,
-	// AudioEffectFilter, AudioBusLayout, AudioStreamGenerator,
-	// AudioStreamGeneratorPlayback (abstract), AudioEffectAmplify,
-	// AudioEffectReverb, AudioEffectLowPassFilter, AudioEffectHighPassFilter,
-	// AudioEffectBandPassFilter, AudioEffectNotchFilter,
-	// AudioEffectBandLimitFilter, AudioEffectLowShelfFilter,
-	// AudioEffectHighShelfFilter, AudioEffectEQ6, AudioEffectEQ10,
-	// AudioEffectEQ21, AudioEffectDistortion, AudioEffectStereoEnhance,
-	// AudioEffectPanner, AudioEffectChorus, AudioEffectDelay,
-	// AudioEffectCompressor, AudioEffectHardLimiter, AudioEffectPitchShift,
+	ClassDB::register_class<AudioStream>();
+	ClassDB::register_class<AudioStreamPlayback>();
+	ClassDB::register_class<AudioStreamPlaybackResampled>(true);
+	ClassDB::register_class<AudioStreamMicrophone>();
+	// Still to come: AudioStreamRandomizer.
+	ClassDB::register_class<AudioSample>();
+	ClassDB::register_class<AudioSamplePlayback>();
+	ClassDB::register_class<AudioEffect>(true);
+	ClassDB::register_class<AudioEffectInstance>(true);
+	ClassDB::register_class<AudioEffectEQ>();
+	ClassDB::register_class<AudioEffectFilter>();
+	ClassDB::register_class<AudioBusLayout>();
+	ClassDB::register_class<AudioStreamGenerator>();
+	ClassDB::register_abstract_class<AudioStreamGeneratorPlayback>();
+	ClassDB::register_class<AudioEffectAmplify>();
+	ClassDB::register_class<AudioEffectReverb>();
+	ClassDB::register_class<AudioEffectLowPassFilter>();
+	ClassDB::register_class<AudioEffectHighPassFilter>();
+	ClassDB::register_class<AudioEffectBandPassFilter>();
+	ClassDB::register_class<AudioEffectNotchFilter>();
+	ClassDB::register_class<AudioEffectBandLimitFilter>();
+	ClassDB::register_class<AudioEffectLowShelfFilter>();
+	ClassDB::register_class<AudioEffectHighShelfFilter>();
+	ClassDB::register_class<AudioEffectEQ6>();
+	ClassDB::register_class<AudioEffectEQ10>();
+	ClassDB::register_class<AudioEffectEQ21>();
+	ClassDB::register_class<AudioEffectDistortion>();
+	ClassDB::register_class<AudioEffectStereoEnhance>();
+	ClassDB::register_class<AudioEffectPanner>();
+	ClassDB::register_class<AudioEffectChorus>();
+	ClassDB::register_class<AudioEffectDelay>();
+	ClassDB::register_class<AudioEffectCompressor>();
+	ClassDB::register_class<AudioEffectHardLimiter>();
+	// Still to come: AudioEffectPitchShift,
 	// AudioEffectPhaser, AudioEffectRecord, AudioEffectSpectrumAnalyzer,
 	// AudioEffectSpectrumAnalyzerInstance (abstract), AudioEffectCapture,
 	// AudioEffectLimiter.
@@ -181,7 +217,8 @@ void add_server_singletons() {
 		Object *server;
 	};
 	const Row rows[] = {
-	    // Still to come: "AudioServer", "CameraServer".
+	    {"AudioServer", AudioServer::get_singleton()},
+	    // Still to come: "CameraServer".
 	    {"DisplayServer", DisplayServer::get_singleton()},
 	    // Still to come: "NativeMenu".
 	    {"RenderingServer", RenderingServer::get_singleton()},

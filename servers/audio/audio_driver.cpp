@@ -3,9 +3,11 @@
 #include "core/config/project_settings.h"
 #include "core/object/property_info.h"
 #include "core/os/os.h"
+#include "core/string/vformat.h"
 #include "core/templates/singleton_slot.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/audio/audio_server.h"
+#include "servers/audio/audio_stream.h"
 
 AudioDriver *AudioDriver::singleton = nullptr;
 
@@ -168,7 +170,21 @@ void AudioDriverManager::initialize(int p_driver) {
 	}
 }
 
+void AudioDriverManager::make_current(AudioDriver *p_driver) {
+	AudioDriver::singleton = p_driver;
+}
+
 AudioDriver *AudioDriverManager::get_driver(int p_driver) {
 	ERR_FAIL_INDEX_V(p_driver, driver_count, nullptr);
 	return drivers[p_driver];
+}
+
+void AudioDriver::start_sample_playback(const Ref<AudioSamplePlayback> &p_playback) {
+	if (p_playback.is_null()) {
+		WARN_PRINT_ED("Trying to play a null sample playback from a driver that don't support sample playback.");
+	} else if (p_playback->stream.is_valid()) {
+		WARN_PRINT_ED(vformat("Trying to play stream (%s) as a sample (%s), but the driver doesn't support sample playback.", uint64_t(p_playback->get_instance_id()), uint64_t(p_playback->stream->get_instance_id())));
+	} else {
+		WARN_PRINT_ED(vformat("Trying to play stream (%s) as a null sample, but the driver doesn't support sample playback.", uint64_t(p_playback->get_instance_id())));
+	}
 }

@@ -4,12 +4,18 @@
 // the manager that keeps the registered drivers and picks the one that runs,
 // falling back to the dummy driver.
 
+#include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/vector.h"
+#include "servers/audio/audio_frame.h"
 #include "servers/audio/audio_speaker_mode.h"
 
 class StringName;
 class AudioDriverDummy;
+class AudioStream;
+class AudioSample;
+class AudioSamplePlayback;
 
 class AudioDriver {
 public:
@@ -65,6 +71,19 @@ public:
 	virtual String get_input_device();
 	virtual void set_input_device(const String & /*p_name*/) {}
 
+	// Samples played by the driver itself; a driver that cannot play samples
+	// keeps these answers.
+	virtual bool is_stream_registered_as_sample(const Ref<AudioStream> & /*p_stream*/) const { return false; }
+	virtual void register_sample(const Ref<AudioSample> & /*p_sample*/) {}
+	virtual void unregister_sample(const Ref<AudioSample> & /*p_sample*/) {}
+	virtual void start_sample_playback(const Ref<AudioSamplePlayback> &p_playback);
+	virtual void stop_sample_playback(const Ref<AudioSamplePlayback> & /*p_playback*/) {}
+	virtual void set_sample_playback_pause(const Ref<AudioSamplePlayback> & /*p_playback*/, bool /*p_paused*/) {}
+	virtual bool is_sample_playback_active(const Ref<AudioSamplePlayback> & /*p_playback*/) { return false; }
+	virtual double get_sample_playback_position(const Ref<AudioSamplePlayback> & /*p_playback*/) { return 0.0; }
+	virtual void update_sample_playback_pitch_scale(const Ref<AudioSamplePlayback> & /*p_playback*/, float /*p_pitch_scale*/) {}
+	virtual void set_sample_playback_bus_volumes_linear(const Ref<AudioSamplePlayback> & /*p_playback*/, const HashMap<StringName, Vector<AudioFrame>> & /*p_bus_volumes*/) {}
+
 	// The bus list mirrored for a driver that plays samples itself.
 	virtual void set_sample_bus_count(int /*p_count*/) {}
 	virtual void remove_sample_bus(int /*p_bus*/) {}
@@ -98,6 +117,9 @@ public:
 	static void add_driver(AudioDriver *p_driver);
 	static void initialize(int p_driver);
 	static AudioDriver *get_driver(int p_driver);
+	// Makes an already initialised driver the current one, for code that
+	// drives a driver by hand (the movie writer, tests).
+	static void make_current(AudioDriver *p_driver);
 	static int get_driver_count() { return driver_count; }
 	// The last resort, always the last entry of the table.
 	static AudioDriverDummy *get_fallback_driver();

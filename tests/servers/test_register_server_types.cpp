@@ -148,6 +148,9 @@ TEST_F(ServerRegistrationTest, ClassesAndNativeStructuresAreRecorded) {
 	    {"TextServerDummy", "TextServerExtension", true},
 	    {"DisplayServer", "Object", false},
 	    {"RenderingServer", "Object", false},
+	    {"AudioServer", "Object", true},
+	    {"AudioEffectHighShelfFilter", "AudioEffectFilter", true},
+	    {"AudioBusLayout", "Resource", true},
 	    {"PhysicsServer2DManager", "Object", true},
 	    {"PhysicsServer2D", "Object", false},
 	    {"PhysicsDirectBodyState2D", "Object", false},
@@ -240,7 +243,7 @@ TEST_F(ServerRegistrationTest, ServerSingletonsNameTheLiveServersOnce) {
 	EXPECT_TRUE(engine.has_singleton("DisplayServer"));
 	ErrorCapture capture;
 	add_server_singletons();
-	const char *names[] = {"DisplayServer", "RenderingServer", "NavigationServer2D", "NavigationServer3D", "PhysicsServer2D", "PhysicsServer3D"};
+	const char *names[] = {"AudioServer", "DisplayServer", "RenderingServer", "NavigationServer2D", "NavigationServer3D", "PhysicsServer2D", "PhysicsServer3D"};
 	ASSERT_EQ(capture.count(), std::size(names));
 	for (size_t i = 0; i < std::size(names); i++) {
 		EXPECT_EQ(capture.reports[i].message, std::string("Can't register singleton '") + names[i] + "' because it already exists.");

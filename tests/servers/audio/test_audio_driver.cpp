@@ -187,7 +187,10 @@ struct MixHarness {
 	AudioServer server;
 	std::atomic<int> steps{0};
 	static void count_step(void *p_self) { static_cast<MixHarness *>(p_self)->steps++; }
-	MixHarness() { server.add_mix_callback(&count_step, this); }
+	MixHarness() {
+		server.init();
+		server.add_mix_callback(&count_step, this);
+	}
 	~MixHarness() { server.remove_mix_callback(&count_step, this); }
 };
 

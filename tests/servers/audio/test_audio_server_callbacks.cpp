@@ -28,7 +28,10 @@ static void other_record(void *p_tag) {
 
 // Runs one 512-frame mix step through the server, as a driver would.
 static void mix_one_step(AudioServer &p_server) {
-	int32_t block[512 * 2];
+	if (p_server.get_bus_count() == 0) {
+		p_server.init();
+	}
+	int32_t block[512 * 8];
 	p_server._driver_process(512, block);
 }
 
@@ -100,6 +103,7 @@ TEST(AudioServerCallbacksTest, ACallbackRemovedDuringAStepIsReleasedAfterTheWalk
 
 TEST(AudioServerCallbacksTest, MixStepsAreSharedAcrossDriverBlocksThatSplitThem) {
 	AudioServer server;
+	server.init();
 	Log log;
 	Tag tag{&log, 1};
 	server.add_mix_callback(&record, &tag);
