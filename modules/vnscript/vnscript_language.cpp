@@ -16,6 +16,8 @@
 
 VNScriptLanguage::VNScriptLanguage() {
 	singleton = this;
+	_debug_parse_err_line = -1;
+	_debug_parse_err_file = String();
 	strings._init = StringName("_init");
 	strings._static_init = StringName("_static_init");
 	strings._notification = StringName("_notification");
@@ -32,10 +34,17 @@ VNScriptLanguage::VNScriptLanguage() {
 	if (settings != nullptr) {
 		track_call_stack = !settings->get_setting("debug/settings/vnscript/always_track_call_stacks", false).is_zero();
 		track_locals = !settings->get_setting("debug/settings/vnscript/always_track_local_variables", false).is_zero();
+		_debug_max_call_stack = uint32_t(CLAMP(int64_t(settings->get_setting("debug/settings/vnscript/max_call_stack", 1024)), int64_t(512), int64_t(2047)));
 	}
 }
 
 VNScriptLanguage::~VNScriptLanguage() {
+	for (Variant *&chunk : global_chunks) {
+		if (chunk != nullptr) {
+			memdelete_arr(chunk);
+			chunk = nullptr;
+		}
+	}
 	if (singleton == this) {
 		singleton = nullptr;
 	}
@@ -45,19 +54,24 @@ void VNScriptLanguage::_add_global(const StringName &p_name, const Variant &p_va
 	const int *index = globals.getptr(p_name);
 	if (index != nullptr) {
 		// Compiled code holds the index: replace in place.
-		global_array.write[*index] = p_value;
+		global_chunks[*index >> GLOBAL_CHUNK_BITS][*index & (GLOBAL_CHUNK_SIZE - 1)] = p_value;
 		return;
 	}
 	if (!global_array_empty_indexes.is_empty()) {
 		const int free_index = global_array_empty_indexes[global_array_empty_indexes.size() - 1];
 		globals[p_name] = free_index;
-		global_array.write[free_index] = p_value;
+		global_chunks[free_index >> GLOBAL_CHUNK_BITS][free_index & (GLOBAL_CHUNK_SIZE - 1)] = p_value;
 		global_array_empty_indexes.resize(global_array_empty_indexes.size() - 1);
 		return;
 	}
-	globals[p_name] = global_array.size();
-	global_array.push_back(p_value);
-	_global_array = global_array.ptrw();
+	const int chunk = global_count >> GLOBAL_CHUNK_BITS;
+	ERR_FAIL_COND_MSG(chunk >= GLOBAL_CHUNK_MAX, "Too many script globals.");
+	if (global_chunks[chunk] == nullptr) {
+		global_chunks[chunk] = memnew_arr(Variant, GLOBAL_CHUNK_SIZE);
+	}
+	global_chunks[chunk][global_count & (GLOBAL_CHUNK_SIZE - 1)] = p_value;
+	globals[p_name] = global_count;
+	global_count++;
 }
 
 void VNScriptLanguage::init() {
@@ -222,7 +236,7 @@ Variant VNScriptLanguage::get_any_global_constant(const StringName &p_name) {
 	}
 	const int *index = globals.getptr(p_name);
 	if (index != nullptr) {
-		return global_array[*index];
+		return get_global(*index);
 	}
 	ERR_FAIL_V_MSG(Variant(), vformat("Could not find any global constant with name: %s.", p_name));
 }
