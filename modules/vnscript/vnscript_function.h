@@ -5,7 +5,8 @@
 // machine reads, and the call entry that runs them.
 
 #include "core/object/property_info.h"
-#include "core/object/ref_counted.h"
+// Ref<Script> members need the complete class.
+#include "core/object/script_language.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
@@ -16,7 +17,6 @@
 #include <atomic>
 
 class MethodBind;
-class Script;
 class VNScript;
 class VNScriptInstance;
 class VNScriptFunctionState;

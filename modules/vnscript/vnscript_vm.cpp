@@ -97,6 +97,11 @@ const Script *script_of(const Variant &p_value) {
 	return Object::cast_to<Script>(p_value.get_validated_object());
 }
 
+// Conditions are bools almost always: test those inline.
+inline bool truthy(const Variant *p_value) {
+	return p_value->get_type() == Variant::BOOL ? VariantInternal::get_bool(*const_cast<Variant *>(p_value)) : p_value->booleanize();
+}
+
 // Nil and a null object both mean "no script".
 bool same_script(const Variant &p_a, const Variant &p_b) {
 	const Object *a = p_a.get_type() == Variant::OBJECT ? p_a.get_validated_object() : nullptr;
@@ -398,7 +403,10 @@ Variant VNScriptFunction::call(VNScriptInstance *p_instance, const Variant **p_a
 
 	VNScriptLanguage *language = VNScriptLanguage::get_singleton();
 	VNScriptLanguage::CallLevel call_level;
-	const bool level_linked = language != nullptr && language->should_track_call_stack() && language->enter_function(&call_level, instance, this, stack, &ip, &line);
+	// The debugger reads this copy of ip, refreshed at each line: taking
+	// the address of ip itself would keep it out of a register.
+	int debug_ip = ip;
+	const bool level_linked = language != nullptr && language->should_track_call_stack() && language->enter_function(&call_level, instance, this, stack, &debug_ip, &line);
 
 	Variant *variant_addresses[ADDR_TYPE_MAX] = {
 	    stack,
@@ -1098,13 +1106,13 @@ dispatch_next:
 
 		OPCODE(OPCODE_JUMP_IF) {
 			GET_VARIANT_PTR(condition, 1);
-			ip = condition->booleanize() ? _code[ip + 2] : ip + 3;
+			ip = truthy(condition) ? _code[ip + 2] : ip + 3;
 		}
 		DISPATCH;
 
 		OPCODE(OPCODE_JUMP_IF_NOT) {
 			GET_VARIANT_PTR(condition, 1);
-			ip = condition->booleanize() ? ip + 3 : _code[ip + 2];
+			ip = truthy(condition) ? ip + 3 : _code[ip + 2];
 		}
 		DISPATCH;
 
@@ -1591,6 +1599,7 @@ dispatch_next:
 
 		OPCODE(OPCODE_LINE) {
 			line = _code[ip + 1];
+			debug_ip = ip;
 			ip += 2;
 			EngineDebugger *debugger = EngineDebugger::get_singleton();
 			if (debugger != nullptr && EngineDebugger::get_script_debugger() != nullptr) {
@@ -1616,6 +1625,7 @@ dispatch_next:
 #undef LOAD_INSTRUCTION_ARGS
 
 error_exit:
+	debug_ip = ip;
 	VNScriptVM::report(this, line, err_text);
 
 exit:
