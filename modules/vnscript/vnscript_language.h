@@ -108,6 +108,19 @@ public:
 	ScriptInstance *debug_get_stack_level_instance(int p_level) override;
 	void debug_get_globals(List<String> *r_globals, List<Variant> *r_values, int p_max_subitems = -1, int p_max_depth = -1) override;
 	Vector<StackInfo> debug_get_current_stack_info() override;
+
+	// Text services: they work on plain text and keep no state.
+	Vector<String> get_comment_delimiters() const override;
+	Vector<String> get_doc_comment_delimiters() const override;
+	Vector<String> get_string_delimiters() const override;
+	Ref<Script> make_template(const String &p_template, const String &p_class_name, const String &p_base_class_name) const override;
+	Vector<ScriptTemplate> get_built_in_templates(const StringName &p_object) override;
+	bool is_using_templates() override { return true; }
+	int find_function(const String &p_function, const String &p_code) const override;
+	String make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const override;
+	Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint) override;
+	void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const override;
+	virtual String get_indent_text() const { return "\t"; }
 	Variant get_any_global_constant(const StringName &p_name);
 	// Takes the entry out: an inner class keeps its identity across one
 	// reload of its outer class.
