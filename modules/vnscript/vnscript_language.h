@@ -147,6 +147,10 @@ public:
 	void reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) override;
 	void get_recognized_extensions(List<String> *p_extensions) const override;
 	void get_public_annotations(List<MethodInfo> *p_annotations) const override;
+	void get_public_constants(List<NamedValue> *p_constants) const override;
+	Script *create_script() const override;
+	bool supports_builtin_mode() const override { return true; }
+	bool supports_documentation() const override { return true; }
 	void profiling_start() override {}
 	void profiling_stop() override {}
 	void profiling_set_save_native_calls(bool p_enable) override;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 class VNScriptTextServicesTest : public testing::Test {
 protected:
 	VNScriptLanguage *language = nullptr;
@@ -93,4 +96,39 @@ TEST_F(VNScriptTextServicesTest, AutoIndentFollowsTheStackOfWidths) {
 		language->auto_indent_code(code, c.from, c.to);
 		EXPECT_EQ(u8(code), c.expected) << c.source;
 	}
+}
+
+TEST_F(VNScriptTextServicesTest, ValidateListsFunctionsWithTheirClassPath) {
+	List<String> functions;
+	List<ScriptLanguage::ScriptError> errors;
+	EXPECT_TRUE(language->validate("extends Node\nfunc f():\n\tpass\nclass Inner:\n\tfunc g():\n\t\tpass\n", "res://v.vn", &functions, &errors));
+	std::vector<std::string> listed;
+	for (const String &name : functions) {
+		listed.push_back(u8(name));
+	}
+	EXPECT_EQ(listed, (std::vector<std::string>{"f:2", "Inner.g:5"}));
+	EXPECT_TRUE(errors.is_empty());
+
+	functions.clear();
+	EXPECT_FALSE(language->validate("func f():\n\tpass\nvar = 1\n", "res://bad.vn", &functions, &errors));
+	EXPECT_TRUE(functions.is_empty()) << "a failed validation lists no functions";
+	ASSERT_FALSE(errors.is_empty());
+	EXPECT_EQ(u8(errors.front()->get().path), "res://bad.vn");
+	EXPECT_EQ(errors.front()->get().line, 3);
+}
+
+TEST_F(VNScriptTextServicesTest, PublicConstantsAndScriptCreation) {
+	List<ScriptLanguage::NamedValue> constants;
+	language->get_public_constants(&constants);
+	std::vector<std::string> names;
+	for (const ScriptLanguage::NamedValue &constant : constants) {
+		names.push_back(u8(constant.name));
+	}
+	EXPECT_EQ(names, (std::vector<std::string>{"PI", "TAU", "INF", "NAN"}));
+	EXPECT_EQ(double(constants.front()->get().value), 3.141592653589793);
+	Script *script = language->create_script();
+	ASSERT_NE(Object::cast_to<VNScript>(script), nullptr);
+	memdelete(script);
+	EXPECT_TRUE(language->supports_builtin_mode());
+	EXPECT_TRUE(language->supports_documentation());
 }
