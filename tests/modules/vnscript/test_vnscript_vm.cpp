@@ -7,6 +7,7 @@
 #include "modules/vnscript/vnscript_function.h"
 #include "modules/vnscript/vnscript_instance.h"
 #include "modules/vnscript/vnscript_language.h"
+#include "modules/vnscript/vnscript_native_class.h"
 #include "tests/core/io/test_file_access_posix.h"
 #include "tests/modules/vnscript/vnscript_test_assembler.h"
 #include "tests/test_utils.h"
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vnscript_test;
@@ -29,7 +32,7 @@ using namespace vnscript_test;
 namespace {
 
 struct FunctionDeleter {
-	void operator()(VNScriptFunction *p_function) const { delete p_function; }
+	void operator()(VNScriptFunction *p_function) const { memdelete(p_function); }
 };
 typedef std::unique_ptr<VNScriptFunction, FunctionDeleter> FunctionPtr;
 
@@ -869,4 +872,115 @@ TEST_F(VNScriptVMTest, DefaultValuesOfTypes) {
 		EXPECT_EQ(u8(slot.stringify()), c.text);
 	}
 	EXPECT_EQ(variant_initializers[Variant::NIL], nullptr);
+}
+
+TEST_F(VNScriptVMTest, InstanceMembersStaticsAndBaseCalls) {
+	Ref<VNScript> base = Ref<VNScript>::instantiate();
+	Assembler greet_base("greet", 0);
+	greet_base.op({F::OPCODE_RETURN, greet_base.k("base")});
+	base->add_function(greet_base.finish(3));
+
+	Ref<VNScript> derived = Ref<VNScript>::instantiate();
+	derived->set_base(base);
+	VNScript::MemberInfo hp;
+	hp.index = 0;
+	derived->add_member("hp", hp, true);
+	derived->add_static_variable("count", VNScript::MemberInfo(), int64_t(5));
+
+	// hp = 7; count = count + 1; return [super.greet(), hp, count]
+	Assembler a("greet", 0);
+	a.function->_script = derived.ptr();
+	a.op({F::OPCODE_ASSIGN, member(0), a.k(int64_t(7))});
+	a.op({F::OPCODE_GET_STATIC, 4, F::ADDR_CLASS, 0});
+	a.op({F::OPCODE_OPERATOR, 4, a.k(int64_t(1)), 4, Variant::OP_ADD, 0, 0, 0, 0});
+	a.op({F::OPCODE_SET_STATIC, 4, F::ADDR_CLASS, 0});
+	a.call_like(F::OPCODE_CALL_SUPER, {3}, {0, a.name("greet")});
+	a.call_like(F::OPCODE_CALL_SUPER, {5}, {0, a.name("_init")});
+	a.call_like(F::OPCODE_CONSTRUCT_ARRAY, {3, member(0), 4, 6}, {3});
+	a.op({F::OPCODE_RETURN, 6});
+	VNScriptFunction *greet = a.finish(7);
+	derived->add_function(greet);
+
+	Object *owner = memnew(Object);
+	VNScriptInstance instance(owner, derived);
+	const Vector<Variant> shared_members = instance.members;
+	EXPECT_EQ(u8(run(greet, {}, nullptr, &instance).stringify()), "[\"base\", 7, 6]");
+	EXPECT_EQ(int64_t(instance.members[0]), 7);
+	EXPECT_EQ(shared_members[0].get_type(), Variant::NIL) << "member writes made the instance's vector unique";
+	EXPECT_EQ(int64_t(derived->get_static_variables()[0]), 6);
+	Variant value;
+	EXPECT_TRUE(instance.get("hp", value));
+	EXPECT_EQ(int64_t(value), 7);
+
+	// A base call that nothing declares stops the call with the call error text.
+	Assembler b("missing", 0);
+	b.function->_script = derived.ptr();
+	b.call_like(F::OPCODE_CALL_SUPER, {3}, {0, b.name("nothing")});
+	b.op({F::OPCODE_RETURN, b.k(int64_t(1))});
+	FunctionPtr missing(b.finish(4));
+	ErrorCapture capture;
+	EXPECT_EQ(run(missing.get(), {}, nullptr, &instance).get_type(), Variant::NIL);
+	EXPECT_EQ(script_errors(capture), std::vector<std::string>{"Invalid call. Nonexistent function 'nothing'."});
+	memdelete(owner);
+}
+
+TEST_F(VNScriptVMTest, TypedReturnsCheckTheirValues) {
+	Array untyped;
+	Array typed_int;
+	typed_int.set_typed(Variant::INT, StringName(), Variant());
+	struct Case {
+		int opcode;
+		Variant value;
+		const char *expected;
+		const char *error;
+	};
+	const Case cases[] = {
+	    {F::OPCODE_RETURN_TYPED_BUILTIN, 2.5, "2", nullptr},
+	    {F::OPCODE_RETURN_TYPED_BUILTIN, untyped, "0", nullptr},
+	    {F::OPCODE_RETURN_TYPED_ARRAY, untyped, "<null>", nullptr},
+	    {F::OPCODE_RETURN_TYPED_ARRAY, typed_int, "[]", nullptr},
+	    {F::OPCODE_RETURN_TYPED_NATIVE, int64_t(4), "<null>", "Trying to return value of type \"int\" from a function whose return type is \"RefCounted\"."},
+	    {F::OPCODE_RETURN_TYPED_NATIVE, Variant(static_cast<Object *>(nullptr)), "<Object#null>", nullptr},
+	};
+	for (const Case &c : cases) {
+		Assembler a("typed_return", 1);
+		if (c.opcode == F::OPCODE_RETURN_TYPED_BUILTIN) {
+			a.op({c.opcode, 3, Variant::INT});
+		} else if (c.opcode == F::OPCODE_RETURN_TYPED_ARRAY) {
+			a.op({c.opcode, 3, a.k(Variant(static_cast<Object *>(nullptr))), Variant::INT, a.name("")});
+		} else {
+			a.op({c.opcode, 3, a.k(Ref<VNScriptNativeClass>(memnew(VNScriptNativeClass("RefCounted"))))});
+		}
+		FunctionPtr f(a.finish(4));
+		ErrorCapture capture;
+		EXPECT_EQ(u8(run(f.get(), {c.value}).stringify()), c.expected) << u8(c.value.stringify());
+		EXPECT_EQ(script_errors(capture), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+	}
+}
+
+TEST_F(VNScriptVMTest, OperatorCacheIsSafeToFillFromManyThreads) {
+	// Every round gives a fresh instruction to threads that race to fill
+	// its cache; each must see a complete entry or fill it itself.
+	for (int round = 0; round < 20; round++) {
+		Assembler a("race", 2);
+		a.op({F::OPCODE_OPERATOR, 3, 4, 5, Variant::OP_MULTIPLY, 0, 0, 0, 0});
+		a.op({F::OPCODE_RETURN, 5});
+		FunctionPtr f(a.finish(6));
+		std::atomic<int> wrong{0};
+		std::vector<std::thread> threads;
+		for (int t = 0; t < 4; t++) {
+			threads.emplace_back([&f, &wrong, t]() {
+				for (int i = 0; i < 200; i++) {
+					if (int64_t(run(f.get(), {int64_t(t), int64_t(i)})) != int64_t(t) * i) {
+						wrong++;
+					}
+				}
+			});
+		}
+		for (std::thread &thread : threads) {
+			thread.join();
+		}
+		EXPECT_EQ(wrong.load(), 0);
+		EXPECT_EQ(f->code[5], 514);
+	}
 }

@@ -26,7 +26,7 @@ public:
 	int max_args = 0;
 
 	explicit Assembler(const char *p_name = "test", int p_argument_count = 0) {
-		function = new VNScriptFunction(nullptr, StringName(p_name));
+		function = memnew(VNScriptFunction(nullptr, StringName(p_name)));
 		function->argument_count = p_argument_count;
 		function->source = StringName("res://test.vn");
 	}
