@@ -4,9 +4,7 @@
 // rules: compatibility of static types and the result types of operators,
 // on which every check of the analyzer rests.
 
-#include "modules/vnscript/vnscript_data_type.h"
-
-class VNScriptParser;
+#include "modules/vnscript/vnscript_parser.h"
 
 class VNScriptAnalyzer {
 	VNScriptParser *parser = nullptr;
@@ -21,6 +19,11 @@ public:
 	// undefined operation between hard types.
 	static DataType operation_result_type(Variant::Operator p_operation, const DataType &p_a, const DataType &p_b, bool &r_valid);
 	static DataType operation_result_type(Variant::Operator p_operation, const DataType &p_a, bool &r_valid);
+
+	// Reports, at p_member_node, the first clash of a member's name with a
+	// parent class's member, the native base's members, an engine class or
+	// a built-in type.
+	void check_member_name_conflict(const VNScriptParserClassNode *p_class_node, const StringName &p_member_name, const VNScriptParser::Node *p_member_node);
 
 	VNScriptParser *get_parser() const { return parser; }
 	explicit VNScriptAnalyzer(VNScriptParser *p_parser)

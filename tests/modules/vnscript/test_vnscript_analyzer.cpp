@@ -1,6 +1,7 @@
 // The analyzer's type rules: compatibility of static types and operator
 // result types.
 
+#include "core/object/class_db.h"
 #include "modules/vnscript/register_types.h"
 #include "modules/vnscript/vnscript_analyzer.h"
 #include "modules/vnscript/vnscript_parser.h"
@@ -140,4 +141,50 @@ TEST_F(VNScriptAnalyzerTypesTest, OperatorResultTypes) {
 	const DataType negated = VNScriptAnalyzer::operation_result_type(Variant::OP_NEGATE, builtin(Variant::INT), valid);
 	EXPECT_TRUE(valid);
 	EXPECT_EQ(u8(negated.to_string()), "int");
+}
+
+TEST_F(VNScriptAnalyzerTypesTest, MemberNameConflicts) {
+	VNScriptParser base_parser;
+	ASSERT_EQ(base_parser.parse("class_name BaseThing\nvar hp\nfunc run():\n\tpass\n", "res://base.vn", false), OK);
+	VNScriptParserClassNode *base = base_parser.get_tree();
+	base->base_type = native("RefCounted");
+	base->base_type.is_meta_type = false;
+
+	VNScriptParser parser;
+	ASSERT_EQ(parser.parse("var hp\nfunc run():\n\tpass\nvar script\nvar VNScript\nvar Vector2\nvar fine\n", "res://derived.vn", false), OK);
+	VNScriptParserClassNode *derived = parser.get_tree();
+	DataType base_class;
+	base_class.kind = DataType::CLASS;
+	base_class.type_source = DataType::ANNOTATED_EXPLICIT;
+	base_class.class_type = base;
+	derived->base_type = base_class;
+
+	struct Case {
+		const char *member;
+		const char *error; // empty: no report
+	};
+	const Case cases[] = {
+	    {"hp", "The member \"hp\" already exists in parent class BaseThing."},
+	    {"run", ""},
+	    {"script", "Member \"script\" redefined (original in native class 'RefCounted')"},
+	    {"VNScript", "The member \"VNScript\" shadows a native class."},
+	    {"Vector2", "The member \"Vector2\" cannot have the same name as a builtin type."},
+	    {"fine", ""},
+	};
+	VNScriptAnalyzer analyzer(&parser);
+	for (const Case &c : cases) {
+		const size_t before = parser.get_errors().size();
+		analyzer.check_member_name_conflict(derived, c.member, derived->get_member(c.member).node);
+		if (c.error[0] == 0) {
+			EXPECT_EQ(parser.get_errors().size(), before) << c.member;
+		} else {
+			ASSERT_EQ(parser.get_errors().size(), before + 1) << c.member;
+			EXPECT_EQ(u8(parser.get_errors().back()->get().message), c.error);
+		}
+	}
+	// A variable named like a parent's function clashes; a function does not.
+	const size_t before = parser.get_errors().size();
+	analyzer.check_member_name_conflict(derived, "run", derived->get_member("hp").node);
+	ASSERT_EQ(parser.get_errors().size(), before + 1);
+	EXPECT_EQ(u8(parser.get_errors().back()->get().message), "The member \"run\" already exists in parent class BaseThing.");
 }
