@@ -266,6 +266,38 @@ struct VNScriptVM {
 		return true;
 	}
 
+	// Element p_position of a packed array of p_type, converted to the loop
+	// variable's type; false past the end or for another container.
+	VN_COLD static bool packed_element(const Variant &p_container, Variant::Type p_type, int64_t p_position, Variant &r_element) {
+		if (p_container.get_type() != p_type) {
+			return false;
+		}
+		switch (p_type) {
+#define PACKED_ELEMENT(m_code, m_type, m_convert)                        \
+	case Variant::m_code: {                                              \
+		const m_type &array = VariantInternal::get<m_type>(p_container); \
+		if (p_position >= array.size()) {                                \
+			return false;                                                \
+		}                                                                \
+		r_element = m_convert(array[p_position]);                        \
+		return true;                                                     \
+	}
+			PACKED_ELEMENT(PACKED_BYTE_ARRAY, PackedByteArray, int64_t)
+			PACKED_ELEMENT(PACKED_INT32_ARRAY, PackedInt32Array, int64_t)
+			PACKED_ELEMENT(PACKED_INT64_ARRAY, PackedInt64Array, int64_t)
+			PACKED_ELEMENT(PACKED_FLOAT32_ARRAY, PackedFloat32Array, double)
+			PACKED_ELEMENT(PACKED_FLOAT64_ARRAY, PackedFloat64Array, double)
+			PACKED_ELEMENT(PACKED_STRING_ARRAY, PackedStringArray, Variant)
+			PACKED_ELEMENT(PACKED_VECTOR2_ARRAY, PackedVector2Array, Variant)
+			PACKED_ELEMENT(PACKED_VECTOR3_ARRAY, PackedVector3Array, Variant)
+			PACKED_ELEMENT(PACKED_COLOR_ARRAY, PackedColorArray, Variant)
+			PACKED_ELEMENT(PACKED_VECTOR4_ARRAY, PackedVector4Array, Variant)
+#undef PACKED_ELEMENT
+		default:
+			return false;
+		}
+	}
+
 	VN_COLD static void adjust(Variant *r_slot, Variant::Type p_type) {
 		const bool always_reset = p_type == Variant::OBJECT || variant_is_packed(p_type);
 		if (r_slot->get_type() == p_type && !always_reset) {
@@ -1491,45 +1523,47 @@ dispatch_next:
 		}
 		DISPATCH;
 
-#define PACKED_ITERATE(m_begin, m_step, m_type, m_convert)              \
-	OPCODE(m_begin)                                                     \
-	OPCODE(m_step) {                                                    \
-		const bool begin = _code[ip] == m_begin;                        \
-		GET_VARIANT_PTR(counter, 1);                                    \
-		GET_VARIANT_PTR(container, 2);                                  \
-		const m_type &array = VariantInternal::get<m_type>(*container); \
-		int64_t position = 0;                                           \
-		if (begin) {                                                    \
-			*counter = int64_t(0);                                      \
-		} else {                                                        \
-			position = ++VariantInternal::get<int64_t>(*counter);       \
-		}                                                               \
-		if (position >= array.size()) {                                 \
-			ip = _code[ip + 4];                                         \
-			goto dispatch_next;                                         \
-		}                                                               \
-		GET_VARIANT_PTR(iterator, 3);                                   \
-		*iterator = m_convert(array[position]);                         \
-		ip += 5;                                                        \
-	}                                                                   \
-	DISPATCH;
-#define AS_INT(m_value) int64_t(m_value)
-#define AS_FLOAT(m_value) double(m_value)
-#define AS_IS(m_value) (m_value)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_BYTE_ARRAY, OPCODE_ITERATE_PACKED_BYTE_ARRAY, PackedByteArray, AS_INT)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_INT32_ARRAY, OPCODE_ITERATE_PACKED_INT32_ARRAY, PackedInt32Array, AS_INT)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_INT64_ARRAY, OPCODE_ITERATE_PACKED_INT64_ARRAY, PackedInt64Array, AS_INT)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_FLOAT32_ARRAY, OPCODE_ITERATE_PACKED_FLOAT32_ARRAY, PackedFloat32Array, AS_FLOAT)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_FLOAT64_ARRAY, OPCODE_ITERATE_PACKED_FLOAT64_ARRAY, PackedFloat64Array, AS_FLOAT)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_STRING_ARRAY, OPCODE_ITERATE_PACKED_STRING_ARRAY, PackedStringArray, AS_IS)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_VECTOR2_ARRAY, OPCODE_ITERATE_PACKED_VECTOR2_ARRAY, PackedVector2Array, AS_IS)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_VECTOR3_ARRAY, OPCODE_ITERATE_PACKED_VECTOR3_ARRAY, PackedVector3Array, AS_IS)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_COLOR_ARRAY, OPCODE_ITERATE_PACKED_COLOR_ARRAY, PackedColorArray, AS_IS)
-		PACKED_ITERATE(OPCODE_ITERATE_BEGIN_PACKED_VECTOR4_ARRAY, OPCODE_ITERATE_PACKED_VECTOR4_ARRAY, PackedVector4Array, AS_IS)
-#undef PACKED_ITERATE
-#undef AS_INT
-#undef AS_FLOAT
-#undef AS_IS
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_BYTE_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_INT32_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_INT64_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_FLOAT32_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_FLOAT64_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_STRING_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_VECTOR2_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_VECTOR3_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_COLOR_ARRAY)
+		OPCODE(OPCODE_ITERATE_BEGIN_PACKED_VECTOR4_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_BYTE_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_INT32_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_INT64_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_FLOAT32_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_FLOAT64_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_STRING_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_VECTOR2_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_VECTOR3_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_COLOR_ARRAY)
+		OPCODE(OPCODE_ITERATE_PACKED_VECTOR4_ARRAY) {
+			const int opcode = _code[ip];
+			const bool begin = opcode <= OPCODE_ITERATE_BEGIN_PACKED_VECTOR4_ARRAY;
+			const Variant::Type type = Variant::Type(Variant::PACKED_BYTE_ARRAY + opcode - (begin ? OPCODE_ITERATE_BEGIN_PACKED_BYTE_ARRAY : OPCODE_ITERATE_PACKED_BYTE_ARRAY));
+			GET_VARIANT_PTR(counter, 1);
+			GET_VARIANT_PTR(container, 2);
+			int64_t position = 0;
+			if (begin) {
+				*counter = int64_t(0);
+			} else {
+				position = ++VariantInternal::get<int64_t>(*counter);
+			}
+			Variant element;
+			if (!VNScriptVM::packed_element(*container, type, position, element)) {
+				ip = _code[ip + 4];
+				goto dispatch_next;
+			}
+			GET_VARIANT_PTR(iterator, 3);
+			*iterator = element;
+			ip += 5;
+		}
+		DISPATCH;
 
 		OPCODE(OPCODE_ITERATE_BEGIN_OBJECT)
 		OPCODE(OPCODE_ITERATE_OBJECT) {

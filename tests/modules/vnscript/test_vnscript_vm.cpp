@@ -984,3 +984,62 @@ TEST_F(VNScriptVMTest, OperatorCacheIsSafeToFillFromManyThreads) {
 		EXPECT_EQ(f->code[5], 514);
 	}
 }
+
+TEST_F(VNScriptVMTest, SharedJumpsAwaitOfPlainValuesAndValidatedMethods) {
+	struct SharedCase {
+		Variant value;
+		bool jumps;
+	};
+	const SharedCase shared_cases[] = {{Array(), true}, {Dictionary(), true}, {Variant(static_cast<Object *>(nullptr)), true}, {"text", false}, {int64_t(1), false}};
+	for (const SharedCase &c : shared_cases) {
+		Assembler a("shared", 1);
+		a.op({F::OPCODE_JUMP_IF_SHARED, 3, 0});
+		const int patch_at = a.pos() - 1;
+		a.op({F::OPCODE_RETURN, a.k(false)});
+		a.patch(patch_at, a.pos());
+		a.op({F::OPCODE_RETURN, a.k(true)});
+		FunctionPtr f(a.finish(4));
+		EXPECT_EQ(bool(run(f.get(), {c.value})), c.jumps) << u8(c.value.stringify());
+	}
+
+	// await 5 stores 5 into the resume target and runs on.
+	Assembler a("await", 1);
+	a.op({F::OPCODE_AWAIT, 3, F::OPCODE_AWAIT_RESUME, 4});
+	a.op({F::OPCODE_RETURN, 4});
+	FunctionPtr f(a.finish(5));
+	EXPECT_EQ(int64_t(run(f.get(), {int64_t(5)})), 5);
+	Object *object = memnew(Object);
+	const Variant freed(object);
+	memdelete(object);
+	ErrorCapture capture;
+	EXPECT_EQ(run(f.get(), {freed}).get_type(), Variant::NIL);
+	EXPECT_EQ(script_errors(capture), std::vector<std::string>{"Trying to await on a freed object."});
+
+	// "abc".length() through the resolved caller.
+	Assembler b("length", 1);
+	b.function->builtin_methods.push_back(Variant::get_validated_builtin_method(Variant::STRING, StringName("length")));
+	b.function->temporary_slots[4] = Variant::INT;
+	b.call_like(F::OPCODE_CALL_BUILTIN_METHOD_VALIDATED, {3, 4}, {0, 0});
+	b.op({F::OPCODE_RETURN, 4});
+	FunctionPtr g(b.finish(5));
+	EXPECT_EQ(int64_t(run(g.get(), {"abcd"})), 4);
+}
+
+TEST_F(VNScriptVMTest, TypedDictionaryAssignmentChecksKeyAndValueTypes) {
+	Dictionary typed;
+	typed.set_typed(Variant::STRING, StringName(), Variant(), Variant::INT, StringName(), Variant());
+	struct Case {
+		Variant source;
+		bool accepted;
+	};
+	const Case cases[] = {{typed, true}, {Dictionary(), false}, {int64_t(1), false}};
+	for (const Case &c : cases) {
+		Assembler a("assign_dictionary", 1);
+		a.op({F::OPCODE_ASSIGN_TO_TYPED_DICTIONARY, 4, 3, F::ADDR_NIL, F::ADDR_NIL, Variant::STRING, a.name(""), Variant::INT, a.name("")});
+		a.op({F::OPCODE_RETURN, a.k(true)});
+		FunctionPtr f(a.finish(5));
+		ErrorCapture capture;
+		EXPECT_EQ(run(f.get(), {c.source}).get_type() == Variant::BOOL, c.accepted) << u8(c.source.stringify());
+		EXPECT_EQ(script_errors(capture).size(), c.accepted ? 0u : 1u);
+	}
+}
