@@ -94,6 +94,9 @@ public:
 	bool enter_function(CallLevel *p_level, VNScriptInstance *p_instance, VNScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line);
 	void exit_function();
 	CallLevel *_get_stack_level(uint32_t p_level);
+	// Hand control to the engine debugger; false when none is active.
+	bool debugger_break(const String &p_error, bool p_allow_continue = true);
+	bool debugger_break_on_parse_error(const String &p_file, int p_line, const String &p_error);
 	uint32_t get_max_call_stack() const { return _debug_max_call_stack; }
 	// For tests and tools that run without project settings.
 	void set_track_call_stack(bool p_track) { track_call_stack = p_track; }

@@ -5,7 +5,10 @@
 
 #include "core/config/engine.h"
 #include "core/core_constants.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/object/class_db.h"
+#include "core/os/thread.h"
 #include "core/string/vformat.h"
 #include "modules/vnscript/vnscript.h"
 #include "modules/vnscript/vnscript_function.h"
@@ -171,4 +174,32 @@ Vector<ScriptLanguage::StackInfo> VNScriptLanguage::debug_get_current_stack_info
 		}
 	}
 	return result;
+}
+
+bool VNScriptLanguage::debugger_break(const String &p_error, bool p_allow_continue) {
+	if (!EngineDebugger::is_active()) {
+		return false;
+	}
+	_debug_parse_err_line = -1;
+	_debug_parse_err_file = String();
+	_debug_error = p_error;
+	// Only the exact word is a plain breakpoint; anything else is an error.
+	const bool is_error_breakpoint = p_error != "Breakpoint";
+	EngineDebugger::get_script_debugger()->enter_break(this, p_allow_continue, is_error_breakpoint);
+	_debug_parse_err_file = String();
+	_debug_error = String();
+	return true;
+}
+
+bool VNScriptLanguage::debugger_break_on_parse_error(const String &p_file, int p_line, const String &p_error) {
+	if (!EngineDebugger::is_active() || !Thread::is_main_thread()) {
+		return false;
+	}
+	_debug_parse_err_line = p_line;
+	_debug_parse_err_file = p_file;
+	_debug_error = p_error;
+	EngineDebugger::get_script_debugger()->enter_break(this, false, true);
+	_debug_parse_err_file = String();
+	_debug_error = String();
+	return true;
 }

@@ -6,6 +6,7 @@
 #include "modules/vnscript/vnscript_function.h"
 
 #include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/object/script_instance.h"
@@ -296,6 +297,22 @@ struct VNScriptVM {
 		default:
 			return false;
 		}
+	}
+
+	// Stepping, breakpoints and the debugger's polling at a line marker.
+	VN_COLD static void debug_line(EngineDebugger *p_debugger, ScriptDebugger *p_script_debugger, VNScriptLanguage *p_language, const StringName &p_source, int p_line) {
+		bool do_break = false;
+		if (p_script_debugger->get_lines_left() >= 1 && p_script_debugger->get_depth() <= 0) {
+			p_script_debugger->set_lines_left(p_script_debugger->get_lines_left() - 1);
+			do_break = p_script_debugger->get_lines_left() == 0;
+		}
+		if (p_script_debugger->is_breakpoint(p_line, p_source)) {
+			do_break = true;
+		}
+		if (do_break && p_language != nullptr) {
+			p_language->debugger_break("Breakpoint", true);
+		}
+		p_debugger->line_poll();
 	}
 
 	VN_COLD static void adjust(Variant *r_slot, Variant::Type p_type) {
@@ -1636,8 +1653,9 @@ dispatch_next:
 			debug_ip = ip;
 			ip += 2;
 			EngineDebugger *debugger = EngineDebugger::get_singleton();
-			if (debugger != nullptr && EngineDebugger::get_script_debugger() != nullptr) {
-				debugger->line_poll();
+			ScriptDebugger *script_debugger = EngineDebugger::get_script_debugger();
+			if (debugger != nullptr && script_debugger != nullptr) {
+				VNScriptVM::debug_line(debugger, script_debugger, language, source, line);
 			}
 		}
 		DISPATCH;

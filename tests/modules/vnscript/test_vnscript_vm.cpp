@@ -12,8 +12,11 @@
 #include "tests/modules/vnscript/vnscript_test_assembler.h"
 #include "tests/test_utils.h"
 
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "core/os/thread.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
@@ -1042,4 +1045,82 @@ TEST_F(VNScriptVMTest, TypedDictionaryAssignmentChecksKeyAndValueTypes) {
 		EXPECT_EQ(run(f.get(), {c.source}).get_type() == Variant::BOOL, c.accepted) << u8(c.source.stringify());
 		EXPECT_EQ(script_errors(capture).size(), c.accepted ? 0u : 1u);
 	}
+}
+
+namespace {
+
+// An engine debugger that records the breaks it is asked for.
+class BreakRecorder : public EngineDebugger {
+public:
+	ScriptDebugger state;
+	std::vector<std::string> breaks;
+	std::vector<std::string> errors_seen;
+
+	BreakRecorder() {
+		singleton = this;
+		script_debugger = &state;
+	}
+	~BreakRecorder() override {
+		singleton = nullptr;
+		script_debugger = nullptr;
+	}
+	void send_message(const String &, const Array &) override {}
+	void send_error(const String &, const String &, int, const String &, const String &, bool, ErrorHandlerType) override {}
+	void debug(bool p_can_continue, bool p_is_error_breakpoint) override {
+		breaks.push_back(std::string(p_can_continue ? "continue" : "stop") + (p_is_error_breakpoint ? " error" : ""));
+		errors_seen.push_back(u8(VNScriptLanguage::get_singleton()->debug_get_error()));
+	}
+};
+
+} // namespace
+
+TEST_F(VNScriptVMTest, LineMarkersStopAtBreakpointsAndSteps) {
+	VNScriptLanguage *language = VNScriptLanguage::get_singleton();
+	ASSERT_NE(language, nullptr);
+	EXPECT_FALSE(language->debugger_break("Breakpoint")) << "no debugger is active";
+	BreakRecorder recorder;
+	recorder.state.insert_breakpoint(4, StringName("res://test.vn"));
+	Assembler a("lines", 0);
+	a.op({F::OPCODE_LINE, 3});
+	a.op({F::OPCODE_LINE, 4});
+	a.op({F::OPCODE_LINE, 5});
+	FunctionPtr f(a.finish(3));
+	run(f.get());
+	EXPECT_EQ(recorder.breaks, std::vector<std::string>{"continue"});
+	EXPECT_EQ(recorder.errors_seen, std::vector<std::string>{"Breakpoint"});
+	EXPECT_EQ(u8(language->debug_get_error()), "") << "cleared once the break returns";
+
+	// One step: the next line marker breaks.
+	recorder.state.clear_breakpoints();
+	recorder.state.set_lines_left(1);
+	recorder.state.set_depth(0);
+	run(f.get());
+	EXPECT_EQ(recorder.breaks.size(), 2u);
+	EXPECT_EQ(recorder.state.get_lines_left(), 0);
+
+	// Only the exact word is a plain break.
+	struct Case {
+		const char *text;
+		const char *kind;
+	};
+	const Case cases[] = {{"Breakpoint", "continue"}, {"breakpoint", "continue error"}, {"Breakpoint.", "continue error"}};
+	for (const Case &c : cases) {
+		EXPECT_TRUE(language->debugger_break(c.text));
+		EXPECT_EQ(recorder.breaks.back(), c.kind) << c.text;
+	}
+
+	// A parse error break is refused off the main thread and then
+	// describes one pseudo-level.
+	bool off_main = true;
+	std::thread([&]() { off_main = language->debugger_break_on_parse_error("res://broken.vn", 9, "Parser Error: x"); }).join();
+	EXPECT_FALSE(off_main);
+	Thread::make_main_thread();
+	EXPECT_TRUE(language->debugger_break_on_parse_error("res://broken.vn", 9, "Parser Error: x"));
+	EXPECT_EQ(recorder.breaks.back(), "stop error");
+	EXPECT_EQ(recorder.errors_seen.back(), "Parser Error: x");
+	EXPECT_EQ(language->debug_get_stack_level_count(), 1);
+	EXPECT_EQ(language->debug_get_stack_level_line(7), 9);
+	EXPECT_EQ(u8(language->debug_get_stack_level_source(7)), "") << "the file is kept only during the break";
+	language->debugger_break("Breakpoint");
+	EXPECT_EQ(language->debug_get_stack_level_count(), 0) << "the next break leaves parse-error mode";
 }
