@@ -103,6 +103,7 @@ private:
 	List<VNScriptFunctionState *> pending_function_states;
 
 	friend class VNScriptLanguage;
+	friend struct VNScriptVM;
 
 	void _replace_function_pointers(const HashMap<VNScriptFunction *, VNScriptFunction *> &p_replacements);
 

@@ -16,6 +16,8 @@
 
 VNScriptLanguage::VNScriptLanguage() {
 	singleton = this;
+	_debug_parse_err_line = -1;
+	_debug_parse_err_file = String();
 	strings._init = StringName("_init");
 	strings._static_init = StringName("_static_init");
 	strings._notification = StringName("_notification");
@@ -32,10 +34,17 @@ VNScriptLanguage::VNScriptLanguage() {
 	if (settings != nullptr) {
 		track_call_stack = !settings->get_setting("debug/settings/vnscript/always_track_call_stacks", false).is_zero();
 		track_locals = !settings->get_setting("debug/settings/vnscript/always_track_local_variables", false).is_zero();
+		_debug_max_call_stack = uint32_t(CLAMP(int64_t(settings->get_setting("debug/settings/vnscript/max_call_stack", 1024)), int64_t(512), int64_t(2047)));
 	}
 }
 
 VNScriptLanguage::~VNScriptLanguage() {
+	for (Variant *&chunk : global_chunks) {
+		if (chunk != nullptr) {
+			memdelete_arr(chunk);
+			chunk = nullptr;
+		}
+	}
 	if (singleton == this) {
 		singleton = nullptr;
 	}
@@ -45,19 +54,24 @@ void VNScriptLanguage::_add_global(const StringName &p_name, const Variant &p_va
 	const int *index = globals.getptr(p_name);
 	if (index != nullptr) {
 		// Compiled code holds the index: replace in place.
-		global_array.write[*index] = p_value;
+		global_chunks[*index >> GLOBAL_CHUNK_BITS][*index & (GLOBAL_CHUNK_SIZE - 1)] = p_value;
 		return;
 	}
 	if (!global_array_empty_indexes.is_empty()) {
 		const int free_index = global_array_empty_indexes[global_array_empty_indexes.size() - 1];
 		globals[p_name] = free_index;
-		global_array.write[free_index] = p_value;
+		global_chunks[free_index >> GLOBAL_CHUNK_BITS][free_index & (GLOBAL_CHUNK_SIZE - 1)] = p_value;
 		global_array_empty_indexes.resize(global_array_empty_indexes.size() - 1);
 		return;
 	}
-	globals[p_name] = global_array.size();
-	global_array.push_back(p_value);
-	_global_array = global_array.ptrw();
+	const int chunk = global_count >> GLOBAL_CHUNK_BITS;
+	ERR_FAIL_COND_MSG(chunk >= GLOBAL_CHUNK_MAX, "Too many script globals.");
+	if (global_chunks[chunk] == nullptr) {
+		global_chunks[chunk] = memnew_arr(Variant, GLOBAL_CHUNK_SIZE);
+	}
+	global_chunks[chunk][global_count & (GLOBAL_CHUNK_SIZE - 1)] = p_value;
+	globals[p_name] = global_count;
+	global_count++;
 }
 
 void VNScriptLanguage::init() {
@@ -222,7 +236,7 @@ Variant VNScriptLanguage::get_any_global_constant(const StringName &p_name) {
 	}
 	const int *index = globals.getptr(p_name);
 	if (index != nullptr) {
-		return global_array[*index];
+		return get_global(*index);
 	}
 	ERR_FAIL_V_MSG(Variant(), vformat("Could not find any global constant with name: %s.", p_name));
 }
@@ -295,28 +309,61 @@ bool VNScriptLanguage::is_control_flow_keyword(const String &p_keyword) const {
 	return false;
 }
 
+// Dotted names of the functions of p_class and its inner classes, by the
+// line they start on; a later name on the same line keeps the earlier place.
+static void collect_function_names(const VNScriptParser::ClassNode *p_class, const String &p_prefix, Vector<int> &r_lines, HashMap<int, String> &r_names) {
+	for (const VNScriptParser::ClassNode::Member &member : p_class->members) {
+		if (member.type == VNScriptParser::ClassNode::Member::CLASS) {
+			const VNScriptParser::ClassNode *inner = static_cast<const VNScriptParser::ClassNode *>(member.node);
+			const String name = inner->identifier != nullptr ? String(inner->identifier->name) : String();
+			collect_function_names(inner, p_prefix.is_empty() ? name : p_prefix + "." + name, r_lines, r_names);
+		} else if (member.type == VNScriptParser::ClassNode::Member::FUNCTION) {
+			const VNScriptParser::FunctionNode *function = static_cast<const VNScriptParser::FunctionNode *>(member.node);
+			const String name = function->identifier != nullptr ? String(function->identifier->name) : String();
+			if (!r_names.has(function->start_line)) {
+				r_lines.push_back(function->start_line);
+			}
+			r_names[function->start_line] = p_prefix.is_empty() ? name : p_prefix + "." + name;
+		}
+	}
+}
+
 bool VNScriptLanguage::validate(const String &p_script, const String &p_path, List<String> *r_functions, List<ScriptError> *r_errors, List<ScriptWarning> *, HashMap<int, bool> *) const {
 	VNScriptParser parser;
 	const Error err = parser.parse(p_script, p_path, false);
-	if (r_errors != nullptr) {
-		for (const VNScriptParser::ParserError &error : parser.get_errors()) {
-			ScriptError script_error;
-			script_error.path = p_path;
-			script_error.line = error.line;
-			script_error.column = error.column;
-			script_error.message = error.message;
-			r_errors->push_back(script_error);
-		}
-	}
-	if (r_functions != nullptr && parser.get_tree() != nullptr) {
-		for (const VNScriptParser::ClassNode::Member &member : parser.get_tree()->members) {
-			if (member.type == VNScriptParser::ClassNode::Member::FUNCTION) {
-				const VNScriptParser::FunctionNode *function = static_cast<const VNScriptParser::FunctionNode *>(member.node);
-				r_functions->push_back(String(function->identifier->name) + ":" + String::itos(function->start_line));
+	if (err != OK) {
+		if (r_errors != nullptr) {
+			for (const VNScriptParser::ParserError &error : parser.get_errors()) {
+				ScriptError script_error;
+				script_error.path = p_path;
+				script_error.line = error.line;
+				script_error.column = error.column;
+				script_error.message = error.message;
+				r_errors->push_back(script_error);
 			}
 		}
+		return false;
 	}
-	return err == OK;
+	if (r_functions != nullptr && parser.get_tree() != nullptr) {
+		Vector<int> lines;
+		HashMap<int, String> names;
+		collect_function_names(parser.get_tree(), String(), lines, names);
+		for (int line : lines) {
+			r_functions->push_back(names[line] + ":" + String::itos(line));
+		}
+	}
+	return true;
+}
+
+Script *VNScriptLanguage::create_script() const {
+	return memnew(VNScript);
+}
+
+void VNScriptLanguage::get_public_constants(List<NamedValue> *p_constants) const {
+	p_constants->push_back({"PI", 3.141592653589793});
+	p_constants->push_back({"TAU", 6.283185307179586});
+	p_constants->push_back({"INF", std::numeric_limits<double>::infinity()});
+	p_constants->push_back({"NAN", std::numeric_limits<double>::quiet_NaN()});
 }
 
 void VNScriptLanguage::reload_scripts(const Array &, bool) {

@@ -12,18 +12,25 @@
 
 class VNScript;
 class VNScriptFunction;
+class VNScriptInstance;
 
 class VNScriptLanguage : public ScriptLanguage {
 	static inline VNScriptLanguage *singleton = nullptr;
 
 	bool finishing = false;
-	Variant *_global_array = nullptr;
-	Vector<Variant> global_array;
+	// Globals live in chunks that never move, so code running on other
+	// threads keeps reading while a global is added.
+	static constexpr int GLOBAL_CHUNK_BITS = 8;
+	static constexpr int GLOBAL_CHUNK_SIZE = 1 << GLOBAL_CHUNK_BITS;
+	static constexpr int GLOBAL_CHUNK_MAX = 4096;
+	Variant *global_chunks[GLOBAL_CHUNK_MAX] = {};
+	int global_count = 0;
 	HashMap<StringName, int> globals;
 	HashMap<StringName, Variant> named_globals;
 	Vector<int> global_array_empty_indexes;
 	bool track_call_stack = false;
 	bool track_locals = false;
+	uint32_t _debug_max_call_stack = 1024;
 
 	List<VNScript *> script_list;
 	List<VNScriptFunction *> function_list;
@@ -61,7 +68,62 @@ public:
 	static VNScriptLanguage *get_singleton() { return singleton; }
 
 	const HashMap<StringName, int> &get_global_map() const { return globals; }
-	const Variant *get_global_array() const { return _global_array; }
+	// The global at a compiled index; the index must be below the count.
+	const Variant &get_global(int p_index) const { return global_chunks[p_index >> GLOBAL_CHUNK_BITS][p_index & (GLOBAL_CHUNK_SIZE - 1)]; }
+	int get_global_count() const { return global_count; }
+	const HashMap<StringName, Variant> &get_named_globals() const { return named_globals; }
+
+	// One running call, linked into its thread's chain while it runs; it
+	// lives in the call's own frame.
+	struct CallLevel {
+		Variant *stack = nullptr;
+		VNScriptFunction *function = nullptr;
+		VNScriptInstance *instance = nullptr;
+		int *ip = nullptr;
+		int *line = nullptr;
+		CallLevel *prev = nullptr;
+	};
+	static thread_local CallLevel *_call_stack;
+	static thread_local uint32_t _call_stack_size;
+	static thread_local String _debug_error;
+	static thread_local String _debug_parse_err_file;
+	static thread_local int _debug_parse_err_line;
+
+	// Links p_level when there is room; false (and the overflow text in
+	// _debug_error) at the limit. Only a linked level is exited.
+	bool enter_function(CallLevel *p_level, VNScriptInstance *p_instance, VNScriptFunction *p_function, Variant *p_stack, int *p_ip, int *p_line);
+	void exit_function();
+	CallLevel *_get_stack_level(uint32_t p_level);
+	// Hand control to the engine debugger; false when none is active.
+	bool debugger_break(const String &p_error, bool p_allow_continue = true);
+	bool debugger_break_on_parse_error(const String &p_file, int p_line, const String &p_error);
+	uint32_t get_max_call_stack() const { return _debug_max_call_stack; }
+	// For tests and tools that run without project settings.
+	void set_track_call_stack(bool p_track) { track_call_stack = p_track; }
+	void set_max_call_stack(uint32_t p_max) { _debug_max_call_stack = p_max; }
+
+	String debug_get_error() const override;
+	int debug_get_stack_level_count() const override;
+	int debug_get_stack_level_line(int p_level) const override;
+	String debug_get_stack_level_function(int p_level) const override;
+	String debug_get_stack_level_source(int p_level) const override;
+	void debug_get_stack_level_members(int p_level, List<String> *r_members, List<Variant> *r_values, int p_max_subitems = -1, int p_max_depth = -1) override;
+	ScriptInstance *debug_get_stack_level_instance(int p_level) override;
+	void debug_get_globals(List<String> *r_globals, List<Variant> *r_values, int p_max_subitems = -1, int p_max_depth = -1) override;
+	Vector<StackInfo> debug_get_current_stack_info() override;
+
+	// Text services: they work on plain text and keep no state.
+	Vector<String> get_comment_delimiters() const override;
+	Vector<String> get_doc_comment_delimiters() const override;
+	Vector<String> get_string_delimiters() const override;
+	Ref<Script> make_template(const String &p_template, const String &p_class_name, const String &p_base_class_name) const override;
+	Vector<ScriptTemplate> get_built_in_templates(const StringName &p_object) override;
+	bool is_using_templates() override { return true; }
+	int find_function(const String &p_function, const String &p_code) const override;
+	String make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const override;
+	Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint) override;
+	void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const override;
+	virtual String get_indent_text() const { return "\t"; }
 	Variant get_any_global_constant(const StringName &p_name);
 	// Takes the entry out: an inner class keeps its identity across one
 	// reload of its outer class.
@@ -88,6 +150,10 @@ public:
 	void reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) override;
 	void get_recognized_extensions(List<String> *p_extensions) const override;
 	void get_public_annotations(List<MethodInfo> *p_annotations) const override;
+	void get_public_constants(List<NamedValue> *p_constants) const override;
+	Script *create_script() const override;
+	bool supports_builtin_mode() const override { return true; }
+	bool supports_documentation() const override { return true; }
 	void profiling_start() override {}
 	void profiling_stop() override {}
 	void profiling_set_save_native_calls(bool p_enable) override;

@@ -6,6 +6,7 @@
 #include "core/string/char_utils.h"
 #include "core/string/node_path.h"
 #include "core/string/string_name.h"
+#include "core/string/vformat.h"
 
 #include <cstring>
 

@@ -46,7 +46,7 @@ TEST_F(VNScriptModuleTest, LanguageNamesWordsAndGlobals) {
 	language->init();
 	const int *pi = language->get_global_map().getptr(StringName("PI"));
 	ASSERT_NE(pi, nullptr);
-	EXPECT_EQ(double(language->get_global_array()[*pi]), 3.141592653589793);
+	EXPECT_EQ(double(language->get_global(*pi)), 3.141592653589793);
 	EXPECT_TRUE(std::isnan(double(language->get_any_global_constant("NAN"))));
 	// An engine class is a native class object under its own name.
 	const Variant object_class = language->get_any_global_constant("RefCounted");
