@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/object/object.h"
 #include "core/variant/callable.h"
+#include "servers/server_creator_list.h"
 
 void physics_define_settings(const PhysicsSettingRow *p_rows, int p_count) {
 	if (ProjectSettings::get_singleton() == nullptr) {
@@ -43,4 +44,18 @@ Object *physics_create_server(const Callable &p_creator, const char *p_class) {
 		memdelete(object);
 	}
 	return nullptr;
+}
+
+void physics_list_engine_choices(const String &p_setting, const ServerCreatorList &p_servers) {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings == nullptr || !settings->has_setting(p_setting)) {
+		return; // the server registration defines it first
+	}
+	String hint = "DEFAULT";
+	for (int i = p_servers.get_servers_count() - 1; i >= 0; i--) {
+		hint += "," + p_servers.get_server_name(i);
+	}
+	settings->set_custom_property_info(PropertyInfo(Variant::STRING, p_setting, PROPERTY_HINT_ENUM, hint));
+	settings->set_restart_if_changed(p_setting, true);
+	settings->set_as_basic(p_setting, true);
 }

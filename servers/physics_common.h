@@ -65,3 +65,10 @@ void physics_define_settings(const PhysicsSettingRow *p_rows, int p_count);
 // Calls a server manager's creator; an object that is not of p_class is
 // deleted instead of leaked, and null is returned for it.
 Object *physics_create_server(const Callable &p_creator, const char *p_class);
+
+class ServerCreatorList;
+class String;
+
+// Lists a manager's servers as the choices of its engine setting, the last
+// registered first after "DEFAULT".
+void physics_list_engine_choices(const String &p_setting, const ServerCreatorList &p_servers);

@@ -17,8 +17,7 @@ static void _add_property(const StringName &p_class, Variant::Type p_type, const
 // --- Ray ---
 
 Ref<PhysicsRayQueryParameters2D> PhysicsRayQueryParameters2D::create(Vector2 p_from, Vector2 p_to, uint32_t p_mask, const TypedArray<RID> &p_exclude) {
-	Ref<PhysicsRayQueryParameters2D> parameters;
-	parameters.instantiate();
+	Ref<PhysicsRayQueryParameters2D> parameters = Ref<PhysicsRayQueryParameters2D>::instantiate();
 	parameters->set_from(p_from);
 	parameters->set_to(p_to);
 	parameters->set_collision_mask(p_mask);

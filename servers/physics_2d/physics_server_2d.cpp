@@ -125,6 +125,7 @@ void PhysicsServer2DManager::_bind_methods() {
 void PhysicsServer2DManager::register_server(const String &p_name, const Callable &p_create_callback) {
 	ERR_FAIL_COND(find_server_id(p_name) != -1);
 	servers.add(setting_property_name, p_name, p_create_callback);
+	physics_list_engine_choices(setting_property_name, servers);
 }
 
 void PhysicsServer2DManager::set_default_server(const String &p_name, int p_priority) {

@@ -16,8 +16,7 @@ static void _add_property(const StringName &p_class, Variant::Type p_type, const
 // --- Ray ---
 
 Ref<PhysicsRayQueryParameters3D> PhysicsRayQueryParameters3D::create(Vector3 p_from, Vector3 p_to, uint32_t p_mask, const TypedArray<RID> &p_exclude) {
-	Ref<PhysicsRayQueryParameters3D> parameters;
-	parameters.instantiate();
+	Ref<PhysicsRayQueryParameters3D> parameters = Ref<PhysicsRayQueryParameters3D>::instantiate();
 	parameters->set_from(p_from);
 	parameters->set_to(p_to);
 	parameters->set_collision_mask(p_mask);
