@@ -692,9 +692,9 @@ def enum_decls(enums):
     return "\n".join(out)
 
 
-def write(path, text):
+def write(path, text, header=HEADER):
     with open(path, "w", encoding="utf-8") as f:
-        f.write(HEADER + text)
+        f.write(header + text)
     return path
 
 
@@ -855,6 +855,118 @@ def gen_body_state_bind(ops, cls, props, include):
     return "\n".join(out) + "\n"
 
 
+# --- The 3D query holders are the 2D ones with these differences: the ray
+# also hits back faces, the point has no canvas, the motion test counts its
+# collisions and its result holds up to 32 of them.
+QUERY_3D_HEADER_PATCHES = [
+    ("""	bool is_hit_from_inside_enabled() const { return parameters.hit_from_inside; }
+""", """	bool is_hit_from_inside_enabled() const { return parameters.hit_from_inside; }
+	void set_hit_back_faces(bool p_enable) { parameters.hit_back_faces = p_enable; }
+	bool is_hit_back_faces_enabled() const { return parameters.hit_back_faces; }
+"""),
+    ("""	void set_canvas_instance_id(ObjectID p_id) { parameters.canvas_instance_id = p_id; }
+	ObjectID get_canvas_instance_id() const { return parameters.canvas_instance_id; }
+""", ""),
+    ("""	bool is_collide_separation_ray_enabled() const""", """	int get_max_collisions() const { return parameters.max_collisions; }
+	void set_max_collisions(int p_max_collisions) { parameters.max_collisions = p_max_collisions; }
+	bool is_collide_separation_ray_enabled() const"""),
+]
+QUERY_3D_RESULT_CLASS = """class PhysicsTestMotionResult3D : public RefCounted {
+	VNCLASS(PhysicsTestMotionResult3D, RefCounted);
+
+	PhysicsServer3D::MotionResult result;
+
+	// The collision at p_index, or null past the count or the record's room.
+	const PhysicsServer3D::MotionCollision *_collision(int p_index) const;
+
+protected:
+	static void _bind_methods();
+
+public:
+	PhysicsServer3D::MotionResult *get_result_ptr() { return &result; }
+
+	Vector3 get_travel() const { return result.travel; }
+	Vector3 get_remainder() const { return result.remainder; }
+	real_t get_collision_safe_fraction() const { return result.collision_safe_fraction; }
+	real_t get_collision_unsafe_fraction() const { return result.collision_unsafe_fraction; }
+	int get_collision_count() const { return result.collision_count; }
+
+"""
+# Per-collision getters: (result type, getter, field, neutral value).
+COLLISION_GETTERS_3D = [
+    ("Vector3", "get_collision_point", "position", "Vector3()"),
+    ("Vector3", "get_collision_normal", "normal", "Vector3()"),
+    ("Vector3", "get_collider_velocity", "collider_velocity", "Vector3()"),
+    ("ObjectID", "get_collider_id", "collider_id", "ObjectID()"),
+    ("RID", "get_collider_rid", "collider", "RID()"),
+    ("Object *", "get_collider", None, "nullptr"),
+    ("int", "get_collider_shape", "collider_shape", "0"),
+    ("int", "get_collision_local_shape", "local_shape", "0"),
+    ("real_t", "get_collision_depth", "depth", "real_t(0)"),
+]
+
+
+def derive_3d_query_parameters():
+    def to_3d(text):
+        return text.replace("2D", "3D").replace("2d", "3d").replace("Vector2", "Vector3").replace("Transform2D", "Transform3D").replace("VECTOR2", "VECTOR3").replace("TRANSFORM2D", "TRANSFORM3D")
+
+    h = to_3d(open("servers/physics_2d/physics_query_parameters_2d.h", encoding="utf-8").read())
+    for old, new in QUERY_3D_HEADER_PATCHES:
+        assert old in h, old
+        h = h.replace(old, new)
+    getters = "".join("\t%s%s%s(int p_collision_index = 0) const;\n" % (t, "" if t.endswith("*") else " ", n) for t, n, _, _ in COLLISION_GETTERS_3D)
+    result = QUERY_3D_RESULT_CLASS + getters + "};\n"
+    h = h[: h.index("class PhysicsTestMotionResult3D")] + result
+
+    c = to_3d(open("servers/physics_2d/physics_query_parameters_2d.cpp", encoding="utf-8").read())
+    cpp_patches = [
+        ("""// 3D physics layers and object ids have editor hints of their own.
+static constexpr PropertyHint HINT_LAYERS_3D_PHYSICS = PropertyHint(8);
+static constexpr PropertyHint HINT_OBJECT_ID = PropertyHint(22);""", """// 3D physics layers have an editor hint of their own.
+static constexpr PropertyHint HINT_LAYERS_3D_PHYSICS = PropertyHint(10);"""),
+        ("""	ClassDB::bind_method(D_METHOD("is_hit_from_inside_enabled"), &PhysicsRayQueryParameters3D::is_hit_from_inside_enabled);
+""", """	ClassDB::bind_method(D_METHOD("is_hit_from_inside_enabled"), &PhysicsRayQueryParameters3D::is_hit_from_inside_enabled);
+	ClassDB::bind_method(D_METHOD("set_hit_back_faces"), &PhysicsRayQueryParameters3D::set_hit_back_faces);
+	ClassDB::bind_method(D_METHOD("is_hit_back_faces_enabled"), &PhysicsRayQueryParameters3D::is_hit_back_faces_enabled);
+"""),
+        ("""	_add_property(self, Variant::BOOL, "hit_from_inside", "set_hit_from_inside", "is_hit_from_inside_enabled");
+""", """	_add_property(self, Variant::BOOL, "hit_from_inside", "set_hit_from_inside", "is_hit_from_inside_enabled");
+	_add_property(self, Variant::BOOL, "hit_back_faces", "set_hit_back_faces", "is_hit_back_faces_enabled");
+"""),
+        ("""	ClassDB::bind_method(D_METHOD("set_canvas_instance_id"), &PhysicsPointQueryParameters3D::set_canvas_instance_id);
+	ClassDB::bind_method(D_METHOD("get_canvas_instance_id"), &PhysicsPointQueryParameters3D::get_canvas_instance_id);
+""", ""),
+        ("""	_add_property(self, Variant::INT, "canvas_instance_id", "set_canvas_instance_id", "get_canvas_instance_id", HINT_OBJECT_ID);
+""", ""),
+        ("""	ClassDB::bind_method(D_METHOD("is_collide_separation_ray_enabled")""", """	ClassDB::bind_method(D_METHOD("get_max_collisions"), &PhysicsTestMotionParameters3D::get_max_collisions);
+	ClassDB::bind_method(D_METHOD("set_max_collisions"), &PhysicsTestMotionParameters3D::set_max_collisions);
+	ClassDB::bind_method(D_METHOD("is_collide_separation_ray_enabled")"""),
+        ("""	_add_property(self, Variant::BOOL, "collide_separation_ray",""", """	_add_property(self, Variant::INT, "max_collisions", "set_max_collisions", "get_max_collisions", PROPERTY_HINT_RANGE, "1,32,1");
+	_add_property(self, Variant::BOOL, "collide_separation_ray","""),
+    ]
+    for old, new in cpp_patches:
+        assert old in c, old
+        c = c.replace(old, new)
+    body = ["""const PhysicsServer3D::MotionCollision *PhysicsTestMotionResult3D::_collision(int p_index) const {
+	// Bounded by the record's room too: a server may report a count above it.
+	ERR_FAIL_INDEX_V(p_index, MIN(result.collision_count, PhysicsServer3D::MAX_COLLISIONS), nullptr);
+	return &result.collisions[p_index];
+}
+"""]
+    for t, n, field, neutral in COLLISION_GETTERS_3D:
+        value = "ObjectDB::get_instance(collision->collider_id)" if field is None else "collision->" + field
+        body.append("%s%sPhysicsTestMotionResult3D::%s(int p_collision_index) const {\n\tconst PhysicsServer3D::MotionCollision *collision = _collision(p_collision_index);\n\treturn collision ? %s : %s;\n}\n" % (t, "" if t.endswith("*") else " ", n, value, neutral))
+    binds = ["void PhysicsTestMotionResult3D::_bind_methods() {\n"]
+    for n in ("get_travel", "get_remainder", "get_collision_safe_fraction", "get_collision_unsafe_fraction", "get_collision_count"):
+        binds.append('\tClassDB::bind_method(D_METHOD("%s"), &PhysicsTestMotionResult3D::%s);\n' % (n, n))
+    for _, n, _, _ in COLLISION_GETTERS_3D:
+        binds.append('\tClassDB::bind_method(D_METHOD("%s"), &PhysicsTestMotionResult3D::%s, 0);\n' % (n, n))
+    binds.append("}\n")
+    c = c[: c.index("Object *PhysicsTestMotionResult3D::get_collider() const")] + "\n".join(body) + "\n" + "".join(binds)
+    header = "// Generated by scripts/gen_physics_server.py from the 2D query holders; edit those.\n"
+    return [write("servers/physics_3d/physics_query_parameters_3d.h", h, header), write("servers/physics_3d/physics_query_parameters_3d.cpp", c, header)]
+
+
 def main():
     written = []
     for dim, ops_text, enums, bind_order, body_text, props in (
@@ -896,6 +1008,8 @@ def main():
         written.append(write(base + "_extension_ops.gen.inc", gen_extension_decls(body_ops, set())))
         written.append(write(base + "_extension.gen.cpp", gen_extension_cpp(body_ops, body + "Extension", body, "%s/physics_server_%dd_extension.h" % (d, dim), set())))
         written.append(write(base + "_bind.gen.cpp", gen_body_state_bind(body_ops, body, props, "%s/physics_server_%dd.h" % (d, dim))))
+
+    written += derive_3d_query_parameters()
 
     fmt = shutil.which("clang-format")
     if fmt:

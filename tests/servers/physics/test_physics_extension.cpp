@@ -206,3 +206,31 @@ TEST_F(PhysicsExtensionTest, BodyStateForwardsToItsHooks) {
 }
 
 } // namespace test_physics_extension
+
+namespace test_physics_extension {
+
+TEST_F(PhysicsExtensionTest, RenderingHandlerWithoutHooksReportsOnce) {
+	PhysicsServer3DRenderingServerHandler handler;
+	ErrorCapture capture;
+	handler.set_vertex(0, Vector3(1, 2, 3));
+	handler.set_vertex(1, Vector3());
+	handler.set_aabb(AABB());
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].error, "Required virtual method PhysicsServer3DRenderingServerHandler::_set_vertex must be overridden before calling.");
+	EXPECT_EQ(capture.reports[1].error, "Required virtual method PhysicsServer3DRenderingServerHandler::_set_aabb must be overridden before calling.");
+}
+
+static void normal_sink(void *, const void **p_args, void *) {
+	FakeNative::lookups += int(*static_cast<const int64_t *>(p_args[0])) * 100;
+}
+
+TEST_F(PhysicsExtensionTest, RenderingHandlerForwardsToItsNativeHooks) {
+	FakeNative::hooks["_set_normal"] = hook(&normal_sink);
+	PhysicsServer3DRenderingServerHandler handler;
+	handler._set_extension(&record, nullptr);
+	handler.set_normal(3, Vector3(0, 1, 0));
+	EXPECT_EQ(FakeNative::lookups, 1 + 300);
+	handler._set_extension(nullptr, nullptr);
+}
+
+} // namespace test_physics_extension

@@ -326,3 +326,39 @@ TEST(PhysicsQueryParametersTest, FreedColliderReadsAsNullWhileItsIdRemains) {
 }
 
 } // namespace test_physics_queries
+
+namespace test_physics_queries {
+
+// The 3D ray adds the face index after the normal.
+class FakeSpace3D : public PhysicsDirectSpaceState3D {
+	VNCLASS(FakeSpace3D, PhysicsDirectSpaceState3D);
+
+public:
+	int face_index_seen = 0;
+	bool intersect_ray(const RayParameters &, RayResult &r_result) override {
+		face_index_seen = r_result.face_index; // -1 before the query
+		r_result.face_index = 6;
+		r_result.position = Vector3(1, 2, 3);
+		return true;
+	}
+	int intersect_point(const PointParameters &, ShapeResult *, int) override { return 0; }
+	int intersect_shape(const ShapeParameters &, ShapeResult *, int) override { return 0; }
+	bool cast_motion(const ShapeParameters &, real_t &, real_t &, ShapeRestInfo *) override { return false; }
+	bool collide_shape(const ShapeParameters &, Vector3 *, int, int &) override { return false; }
+	bool rest_info(const ShapeParameters &, ShapeRestInfo *) override { return false; }
+	Vector3 get_closest_point_to_object_volume(RID, const Vector3) const override { return Vector3(); }
+};
+
+TEST(PhysicsSpaceQueries3DTest, RayHitCarriesTheFaceIndex) {
+	ClassDB::register_abstract_class<PhysicsDirectSpaceState3D>();
+	ClassDB::register_abstract_class<FakeSpace3D>();
+	ClassDB::register_class<PhysicsRayQueryParameters3D>();
+	FakeSpace3D space;
+	const Dictionary hit = call_bound(&space, "intersect_ray", {PhysicsRayQueryParameters3D::create(Vector3(), Vector3(0, 0, 1))});
+	EXPECT_EQ(space.face_index_seen, -1);
+	EXPECT_EQ(keys(hit), (std::vector<std::string>{"position", "normal", "face_index", "collider_id", "collider", "shape", "rid"}));
+	EXPECT_EQ(hit["face_index"], Variant(6));
+	EXPECT_EQ(hit["position"], Variant(Vector3(1, 2, 3)));
+}
+
+} // namespace test_physics_queries
