@@ -230,3 +230,33 @@ TEST_F(PhysicsServerBindingsTest, CreateShapeOfTypeSkipsTheSoftBody) {
 }
 
 } // namespace test_physics_server_bindings
+
+namespace test_physics_server_bindings {
+
+class Contacts3D : public PhysicsServer3DDummy {
+	VNCLASS(Contacts3D, PhysicsServer3DDummy);
+
+public:
+	int reported = -100;
+	void body_set_max_contacts_reported(RID, int p_contacts) override { reported = p_contacts; }
+};
+
+// A script's argument reaches an int parameter by the Variant conversion.
+TEST_F(PhysicsServerBindingsTest, IntArgumentsConvertAsVariantsDo) {
+	ClassDB::register_abstract_class<Contacts3D>();
+	struct Case {
+		Variant given;
+		int expected;
+	};
+	const Case cases[] = {{int64_t(7), 7}, {"3", 3}, {2.9, 2}, {-2.9, -2}, {true, 1}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(u8(c.given.stringify()));
+		Contacts3D server;
+		Callable::CallError ce;
+		call_bound(&server, "body_set_max_contacts_reported", {RID(), c.given}, &ce);
+		EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(server.reported, c.expected);
+	}
+}
+
+} // namespace test_physics_server_bindings
