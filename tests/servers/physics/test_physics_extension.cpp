@@ -1,4 +1,6 @@
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 #include "servers/physics_2d/physics_server_2d_extension.h"
 #include "servers/physics_3d/physics_server_3d_extension.h"
 #include "tests/test_utils.h"
@@ -231,6 +233,65 @@ TEST_F(PhysicsExtensionTest, RenderingHandlerForwardsToItsNativeHooks) {
 	handler.set_normal(3, Vector3(0, 1, 0));
 	EXPECT_EQ(FakeNative::lookups, 1 + 300);
 	handler._set_extension(nullptr, nullptr);
+}
+
+} // namespace test_physics_extension
+
+namespace test_physics_extension {
+
+// A script answering some hooks with values of other types than declared.
+class AnsweringScript : public ScriptInstance {
+public:
+	Object *other = nullptr;
+	bool set(const StringName &, const Variant &) override { return false; }
+	bool get(const StringName &, Variant &) const override { return false; }
+	void get_property_list(List<PropertyInfo> *) const override {}
+	bool has_method(const StringName &) const override { return true; }
+	Variant callp(const StringName &p_method, const Variant **, int, Callable::CallError &r_error) override {
+		r_error.error = Callable::CallError::CALL_OK;
+		if (p_method == StringName("_area_get_transform")) {
+			return Transform3D(Basis(), Vector3(4, 5, 6));
+		}
+		if (p_method == StringName("_space_get_direct_state")) {
+			return other;
+		}
+		if (p_method == StringName("_body_get_collision_exceptions")) {
+			Array untyped;
+			untyped.push_back(RID::from_uint64(4));
+			untyped.push_back(RID::from_uint64(5));
+			return untyped;
+		}
+		if (p_method == StringName("_body_get_constant_force")) {
+			return Vector3(1, 2, 3);
+		}
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+		return Variant();
+	}
+	void notification(int, bool) override {}
+	Ref<Script> get_script() const override { return Ref<Script>(); }
+};
+
+TEST_F(PhysicsExtensionTest, ScriptAnswersConvertToTheDeclaredResult) {
+	PhysicsServer2DExtension *server = memnew(PhysicsServer2DExtension);
+	AnsweringScript *script = memnew(AnsweringScript);
+	Object *other = memnew(Object);
+	script->other = other;
+	server->set_script_instance(script);
+
+	EXPECT_EQ(server->area_get_transform(RID()).get_origin(), Vector2(4, 5)); // the 2D part
+	EXPECT_EQ(server->space_get_direct_state(RID()), nullptr);                // not a space state
+	EXPECT_EQ(server->body_get_constant_force(RID()), Vector2(1, 2));
+	List<RID> list;
+	list.push_back(RID::from_uint64(1));
+	server->body_get_collision_exceptions(RID(), &list);
+	std::vector<uint64_t> ids;
+	for (const RID &rid : list) {
+		ids.push_back(rid.get_id());
+	}
+	EXPECT_EQ(ids, (std::vector<uint64_t>{1, 4, 5}));
+
+	memdelete(server);
+	memdelete(other);
 }
 
 } // namespace test_physics_extension
