@@ -35,6 +35,10 @@ bool PhysicsServer3DExtension::body_test_motion(RID p_body, const MotionParamete
 	_vnvirtual__body_test_motion_call(p_body, p_parameters.from, p_parameters.motion, p_parameters.margin, p_parameters.max_collisions, p_parameters.collide_separation_ray, p_parameters.recovery_as_collision, p_result, ret);
 	excluded_bodies_3d = outer_bodies;
 	excluded_objects_3d = outer_objects;
+	// The record holds MAX_COLLISIONS; a larger count would send readers past it.
+	if (p_result != nullptr) {
+		p_result->collision_count = CLAMP(p_result->collision_count, 0, MAX_COLLISIONS);
+	}
 	return ret;
 }
 

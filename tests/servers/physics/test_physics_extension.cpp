@@ -295,3 +295,24 @@ TEST_F(PhysicsExtensionTest, ScriptAnswersConvertToTheDeclaredResult) {
 }
 
 } // namespace test_physics_extension
+
+namespace test_physics_extension {
+
+static void motion_claims_40(void *, const void **p_args, void *r_ret) {
+	PhysicsServer3D::MotionResult *result = *static_cast<PhysicsServer3D::MotionResult *const *>(p_args[7]);
+	result->collision_count = 40;
+	*static_cast<uint8_t *>(r_ret) = 1;
+}
+
+TEST_F(PhysicsExtensionTest, MotionCollisionCountIsHeldToTheRecord) {
+	FakeNative::hooks["_body_test_motion"] = hook(&motion_claims_40);
+	PhysicsServer3DExtension server;
+	server._set_extension(&record, nullptr);
+	PhysicsServer3D::MotionParameters parameters;
+	PhysicsServer3D::MotionResult result;
+	EXPECT_TRUE(server.body_test_motion(RID(), parameters, &result));
+	EXPECT_EQ(result.collision_count, PhysicsServer3D::MAX_COLLISIONS);
+	server._set_extension(nullptr, nullptr);
+}
+
+} // namespace test_physics_extension
