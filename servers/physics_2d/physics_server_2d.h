@@ -66,7 +66,7 @@ public:
 		uint32_t collision_mask = UINT32_MAX;
 		bool collide_with_bodies = true;
 		bool collide_with_areas = false;
-		bool pick_point = false;
+		bool pickable_only = false; // never set by the script holder
 	};
 
 	struct ShapeParameters {
