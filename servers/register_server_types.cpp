@@ -22,8 +22,12 @@
 #include "servers/display/display_server.h"
 #include "servers/navigation_2d/navigation_server_2d.h"
 #include "servers/navigation_3d/navigation_server_3d.h"
+#include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
+#include "servers/physics_2d/physics_server_2d_extension.h"
+#include "servers/physics_3d/physics_query_parameters_3d.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
+#include "servers/physics_3d/physics_server_3d_extension.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/shader_include_db.h"
 #include "servers/text/text_server_dummy.h"
@@ -145,18 +149,20 @@ void register_server_classes() {
 	ClassDB::register_class<PhysicsServer2DManager>();
 	_add_manager_singleton("PhysicsServer2DManager", PhysicsServer2DManager::get_singleton());
 	ClassDB::register_abstract_class<PhysicsServer2D>();
-	// Still to come: PhysicsServer2DExtension (virtual).
+	ClassDB::register_class<PhysicsServer2DExtension>(true);
 	ClassDB::register_abstract_class<PhysicsDirectBodyState2D>();
-	// Still to come: PhysicsDirectBodyState2DExtension (virtual).
+	ClassDB::register_class<PhysicsDirectBodyState2DExtension>(true);
 	ClassDB::register_abstract_class<PhysicsDirectSpaceState2D>();
-	// Still to come: PhysicsDirectSpaceState2DExtension (virtual).
+	ClassDB::register_class<PhysicsDirectSpaceState2DExtension>(true);
 	ClassDB::register_native_struct("PhysicsServer2DExtensionRayResult", "Vector2 position;Vector2 normal;RID rid;ObjectID collider_id;Object *collider;int shape", sizeof(PhysicsServer2DExtensionRayResult));
 	ClassDB::register_native_struct("PhysicsServer2DExtensionShapeResult", "RID rid;ObjectID collider_id;Object *collider;int shape", sizeof(PhysicsServer2DExtensionShapeResult));
 	ClassDB::register_native_struct("PhysicsServer2DExtensionShapeRestInfo", "Vector2 point;Vector2 normal;RID rid;ObjectID collider_id;int shape;Vector2 linear_velocity", sizeof(PhysicsServer2DExtensionShapeRestInfo));
 	ClassDB::register_native_struct("PhysicsServer2DExtensionMotionResult", "Vector2 travel;Vector2 remainder;Vector2 collision_point;Vector2 collision_normal;Vector2 collider_velocity;real_t collision_depth;real_t collision_safe_fraction;real_t collision_unsafe_fraction;int collision_local_shape;ObjectID collider_id;RID collider;int collider_shape", sizeof(PhysicsServer2DExtensionMotionResult));
-	// Still to come: PhysicsRayQueryParameters2D, PhysicsPointQueryParameters2D,
-	// PhysicsShapeQueryParameters2D, PhysicsTestMotionParameters2D,
-	// PhysicsTestMotionResult2D.
+	ClassDB::register_class<PhysicsRayQueryParameters2D>();
+	ClassDB::register_class<PhysicsPointQueryParameters2D>();
+	ClassDB::register_class<PhysicsShapeQueryParameters2D>();
+	ClassDB::register_class<PhysicsTestMotionParameters2D>();
+	ClassDB::register_class<PhysicsTestMotionResult2D>();
 	_define_engine_setting(PhysicsServer2DManager::setting_property_name);
 	if (PhysicsServer2DManager *manager = PhysicsServer2DManager::get_singleton()) {
 		manager->register_server("Dummy", callable_mp_static(&make_dummy_physics_server_2d));
@@ -174,20 +180,22 @@ void register_server_classes() {
 	ClassDB::register_class<PhysicsServer3DManager>();
 	_add_manager_singleton("PhysicsServer3DManager", PhysicsServer3DManager::get_singleton());
 	ClassDB::register_abstract_class<PhysicsServer3D>();
-	// Still to come: PhysicsServer3DExtension (virtual).
+	ClassDB::register_class<PhysicsServer3DExtension>(true);
 	ClassDB::register_abstract_class<PhysicsDirectBodyState3D>();
-	// Still to come: PhysicsDirectBodyState3DExtension (virtual).
+	ClassDB::register_class<PhysicsDirectBodyState3DExtension>(true);
 	ClassDB::register_abstract_class<PhysicsDirectSpaceState3D>();
-	// Still to come: PhysicsDirectSpaceState3DExtension (virtual),
-	// PhysicsServer3DRenderingServerHandler (virtual).
+	ClassDB::register_class<PhysicsDirectSpaceState3DExtension>(true);
+	ClassDB::register_class<PhysicsServer3DRenderingServerHandler>(true);
 	ClassDB::register_native_struct("PhysicsServer3DExtensionRayResult", "Vector3 position;Vector3 normal;RID rid;ObjectID collider_id;Object *collider;int shape;int face_index", sizeof(PhysicsServer3DExtensionRayResult));
 	ClassDB::register_native_struct("PhysicsServer3DExtensionShapeResult", "RID rid;ObjectID collider_id;Object *collider;int shape", sizeof(PhysicsServer3DExtensionShapeResult));
 	ClassDB::register_native_struct("PhysicsServer3DExtensionShapeRestInfo", "Vector3 point;Vector3 normal;RID rid;ObjectID collider_id;int shape;Vector3 linear_velocity", sizeof(PhysicsServer3DExtensionShapeRestInfo));
 	ClassDB::register_native_struct("PhysicsServer3DExtensionMotionCollision", "Vector3 position;Vector3 normal;Vector3 collider_velocity;Vector3 collider_angular_velocity;real_t depth;int local_shape;ObjectID collider_id;RID collider;int collider_shape", sizeof(PhysicsServer3DExtensionMotionCollision));
 	ClassDB::register_native_struct("PhysicsServer3DExtensionMotionResult", "Vector3 travel;Vector3 remainder;real_t collision_depth;real_t collision_safe_fraction;real_t collision_unsafe_fraction;PhysicsServer3DExtensionMotionCollision collisions[32];int collision_count", sizeof(PhysicsServer3DExtensionMotionResult));
-	// Still to come: PhysicsRayQueryParameters3D, PhysicsPointQueryParameters3D,
-	// PhysicsShapeQueryParameters3D, PhysicsTestMotionParameters3D,
-	// PhysicsTestMotionResult3D.
+	ClassDB::register_class<PhysicsRayQueryParameters3D>();
+	ClassDB::register_class<PhysicsPointQueryParameters3D>();
+	ClassDB::register_class<PhysicsShapeQueryParameters3D>();
+	ClassDB::register_class<PhysicsTestMotionParameters3D>();
+	ClassDB::register_class<PhysicsTestMotionResult3D>();
 	_define_engine_setting(PhysicsServer3DManager::setting_property_name);
 	if (PhysicsServer3DManager *manager = PhysicsServer3DManager::get_singleton()) {
 		manager->register_server("Dummy", callable_mp_static(&make_dummy_physics_server_3d));

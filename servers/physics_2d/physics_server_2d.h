@@ -1,8 +1,8 @@
 #pragma once
 
 // The 2D physics server interface, its direct-state interfaces and the
-// manager that creates the server a project names. The interface grows slot
-// by slot with the physics servers; the dummy server implements every slot.
+// manager that creates the server a project names. The operation lists are
+// generated from one table (scripts/gen_physics_server.py).
 
 #include "core/math/transform_2d.h"
 #include "core/object/object.h"
@@ -11,15 +11,39 @@
 #include "core/templates/rid.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
+#include "servers/physics_common.h"
 #include "servers/server_creator_list.h"
+
+class PhysicsRayQueryParameters2D;
+class PhysicsPointQueryParameters2D;
+class PhysicsShapeQueryParameters2D;
+class PhysicsTestMotionParameters2D;
+class PhysicsTestMotionResult2D;
+template <typename T>
+class Ref;
+template <typename T>
+class RequiredParam;
+template <typename T>
+class TypedArray;
 
 class PhysicsDirectSpaceState2D : public Object {
 	VNCLASS(PhysicsDirectSpaceState2D, Object);
+
+	Dictionary _intersect_ray(RequiredParam<PhysicsRayQueryParameters2D> rp_ray_query);
+	TypedArray<Dictionary> _intersect_point(RequiredParam<PhysicsPointQueryParameters2D> rp_point_query, int p_max_results = 32);
+	TypedArray<Dictionary> _intersect_shape(RequiredParam<PhysicsShapeQueryParameters2D> rp_shape_query, int p_max_results = 32);
+	PackedFloat32Array _cast_motion(RequiredParam<PhysicsShapeQueryParameters2D> rp_shape_query);
+	TypedArray<Vector2> _collide_shape(RequiredParam<PhysicsShapeQueryParameters2D> rp_shape_query, int p_max_results = 32);
+	Dictionary _get_rest_info(RequiredParam<PhysicsShapeQueryParameters2D> rp_shape_query);
+
+protected:
+	static void _bind_methods();
 
 public:
 	struct RayParameters {
 		Vector2 from;
 		Vector2 to;
+		PhysicsExcludeSet<RID> exclude;
 		uint32_t collision_mask = UINT32_MAX;
 		bool collide_with_bodies = true;
 		bool collide_with_areas = false;
@@ -38,10 +62,22 @@ public:
 	struct PointParameters {
 		Vector2 position;
 		ObjectID canvas_instance_id;
+		PhysicsExcludeSet<RID> exclude;
 		uint32_t collision_mask = UINT32_MAX;
 		bool collide_with_bodies = true;
 		bool collide_with_areas = false;
-		bool pick_point = false;
+		bool pickable_only = false; // never set by the script holder
+	};
+
+	struct ShapeParameters {
+		RID shape_rid;
+		Transform2D transform;
+		Vector2 motion;
+		real_t margin = 0.0;
+		PhysicsExcludeSet<RID> exclude;
+		uint32_t collision_mask = UINT32_MAX;
+		bool collide_with_bodies = true;
+		bool collide_with_areas = false;
 	};
 
 	struct ShapeResult {
@@ -62,23 +98,21 @@ public:
 
 	virtual bool intersect_ray(const RayParameters &p_parameters, RayResult &r_result) = 0;
 	virtual int intersect_point(const PointParameters &p_parameters, ShapeResult *r_results, int p_result_max) = 0;
+	virtual int intersect_shape(const ShapeParameters &p_parameters, ShapeResult *r_results, int p_result_max) = 0;
+	virtual bool cast_motion(const ShapeParameters &p_parameters, real_t &p_closest_safe, real_t &p_closest_unsafe) = 0;
+	// r_results holds two points per collision, p_result_max collisions.
+	virtual bool collide_shape(const ShapeParameters &p_parameters, Vector2 *r_results, int p_result_max, int &r_result_count) = 0;
+	virtual bool rest_info(const ShapeParameters &p_parameters, ShapeRestInfo *r_info) = 0;
 };
 
 class PhysicsDirectBodyState2D : public Object {
 	VNCLASS(PhysicsDirectBodyState2D, Object);
 
+protected:
+	static void _bind_methods();
+
 public:
-	virtual Vector2 get_total_gravity() const = 0;
-	virtual real_t get_inverse_mass() const = 0;
-	virtual void set_linear_velocity(const Vector2 &p_velocity) = 0;
-	virtual Vector2 get_linear_velocity() const = 0;
-	virtual void set_transform(const Transform2D &p_transform) = 0;
-	virtual Transform2D get_transform() const = 0;
-	virtual int get_contact_count() const = 0;
-	virtual Object *get_contact_collider_object(int p_contact_idx) const = 0;
-	virtual real_t get_step() const = 0;
-	virtual void integrate_forces() = 0;
-	virtual PhysicsDirectSpaceState2D *get_space_state() = 0;
+#include "servers/physics_2d/physics_direct_body_state_2d_ops.gen.inc"
 };
 
 class PhysicsServer2D : public Object {
@@ -86,51 +120,20 @@ class PhysicsServer2D : public Object {
 
 	static PhysicsServer2D *singleton;
 
+protected:
+	static void _bind_methods();
+
 public:
-	enum ShapeType {
-		SHAPE_WORLD_BOUNDARY,
-		SHAPE_SEPARATION_RAY,
-		SHAPE_SEGMENT,
-		SHAPE_CIRCLE,
-		SHAPE_RECTANGLE,
-		SHAPE_CAPSULE,
-		SHAPE_CONVEX_POLYGON,
-		SHAPE_CONCAVE_POLYGON,
-		SHAPE_CUSTOM,
-	};
+#include "servers/physics_2d/physics_server_2d_enums.gen.inc"
 
-	enum BodyMode {
-		BODY_MODE_STATIC,
-		BODY_MODE_KINEMATIC,
-		BODY_MODE_RIGID,
-		BODY_MODE_RIGID_LINEAR,
-	};
-
-	enum CCDMode {
-		CCD_MODE_DISABLED,
-		CCD_MODE_CAST_RAY,
-		CCD_MODE_CAST_SHAPE,
-	};
-
-	enum BodyState {
-		BODY_STATE_TRANSFORM,
-		BODY_STATE_LINEAR_VELOCITY,
-		BODY_STATE_ANGULAR_VELOCITY,
-		BODY_STATE_SLEEPING,
-		BODY_STATE_CAN_SLEEP,
-	};
-
-	enum JointType {
-		JOINT_TYPE_PIN,
-		JOINT_TYPE_GROOVE,
-		JOINT_TYPE_DAMPED_SPRING,
-		JOINT_TYPE_MAX,
-	};
-
-	enum ProcessInfo {
-		INFO_ACTIVE_OBJECTS,
-		INFO_COLLISION_PAIRS,
-		INFO_ISLAND_COUNT,
+	struct MotionParameters {
+		Transform2D from;
+		Vector2 motion;
+		real_t margin = 0.08;
+		bool collide_separation_ray = false;
+		PhysicsExcludeSet<RID> exclude_bodies;
+		PhysicsExcludeSet<ObjectID> exclude_objects;
+		bool recovery_as_collision = false;
 	};
 
 	struct MotionResult {
@@ -148,53 +151,14 @@ public:
 		int collider_shape = 0;
 	};
 
-	static PhysicsServer2D *get_singleton() { return singleton; }
+	static PhysicsServer2D *get_singleton() {
+		return singleton;
+	}
 
-	virtual RID world_boundary_shape_create() = 0;
-	virtual RID separation_ray_shape_create() = 0;
-	virtual RID segment_shape_create() = 0;
-	virtual RID circle_shape_create() = 0;
-	virtual RID rectangle_shape_create() = 0;
-	virtual RID capsule_shape_create() = 0;
-	virtual RID convex_polygon_shape_create() = 0;
-	virtual RID concave_polygon_shape_create() = 0;
-	virtual void shape_set_data(RID p_shape, const Variant &p_data) = 0;
-	virtual ShapeType shape_get_type(RID p_shape) const = 0;
-	virtual Variant shape_get_data(RID p_shape) const = 0;
+	// The script-facing motion test: unwraps the two objects.
+	virtual bool _body_test_motion(RID p_body, RequiredParam<PhysicsTestMotionParameters2D> rp_parameters, const Ref<PhysicsTestMotionResult2D> &p_result);
 
-	virtual RID space_create() = 0;
-	virtual void space_set_active(RID p_space, bool p_active) = 0;
-	virtual bool space_is_active(RID p_space) const = 0;
-	virtual PhysicsDirectSpaceState2D *space_get_direct_state(RID p_space) = 0;
-
-	virtual RID area_create() = 0;
-	virtual RID area_get_space(RID p_area) const = 0;
-	virtual Transform2D area_get_shape_transform(RID p_area, int p_shape_idx) const = 0;
-	virtual Transform2D area_get_transform(RID p_area) const = 0;
-	virtual ObjectID area_get_object_instance_id(RID p_area) const = 0;
-
-	virtual RID body_create() = 0;
-	virtual BodyMode body_get_mode(RID p_body) const = 0;
-	virtual Transform2D body_get_shape_transform(RID p_body, int p_shape_idx) const = 0;
-	virtual void body_set_continuous_collision_detection_mode(RID p_body, CCDMode p_mode) = 0;
-	virtual CCDMode body_get_continuous_collision_detection_mode(RID p_body) const = 0;
-	virtual Variant body_get_state(RID p_body, BodyState p_state) const = 0;
-	virtual void body_get_collision_exceptions(RID p_body, List<RID> *p_exceptions) = 0;
-	virtual PhysicsDirectBodyState2D *body_get_direct_state(RID p_body) = 0;
-
-	virtual RID joint_create() = 0;
-	virtual JointType joint_get_type(RID p_joint) const = 0;
-
-	virtual void free_rid(RID p_rid) = 0;
-	virtual void set_active(bool p_active) = 0;
-	virtual void init() = 0;
-	virtual void step(real_t p_step) = 0;
-	virtual void sync() = 0;
-	virtual void flush_queries() = 0;
-	virtual void end_sync() = 0;
-	virtual void finish() = 0;
-	virtual bool is_flushing_queries() const = 0;
-	virtual int get_process_info(ProcessInfo p_info) = 0;
+#include "servers/physics_2d/physics_server_2d_ops.gen.inc"
 
 	PhysicsServer2D();
 	~PhysicsServer2D() override;
@@ -219,6 +183,8 @@ class PhysicsServer2DManager : public Object {
 
 	static PhysicsServer2DManager *singleton;
 	ServerCreatorList servers;
+
+	PhysicsServer2D *_create(int p_id);
 
 protected:
 	static void _bind_methods();

@@ -12,6 +12,10 @@ class PhysicsDirectSpaceState2DDummy : public PhysicsDirectSpaceState2D {
 public:
 	bool intersect_ray(const RayParameters &p_parameters, RayResult &r_result) override;
 	int intersect_point(const PointParameters &p_parameters, ShapeResult *r_results, int p_result_max) override;
+	int intersect_shape(const ShapeParameters &p_parameters, ShapeResult *r_results, int p_result_max) override;
+	bool cast_motion(const ShapeParameters &p_parameters, real_t &p_closest_safe, real_t &p_closest_unsafe) override;
+	bool collide_shape(const ShapeParameters &p_parameters, Vector2 *r_results, int p_result_max, int &r_result_count) override;
+	bool rest_info(const ShapeParameters &p_parameters, ShapeRestInfo *r_info) override;
 };
 
 class PhysicsDirectBodyState2DDummy : public PhysicsDirectBodyState2D {
@@ -20,17 +24,7 @@ class PhysicsDirectBodyState2DDummy : public PhysicsDirectBodyState2D {
 	PhysicsDirectSpaceState2D *space_state_dummy = nullptr; // not owned
 
 public:
-	Vector2 get_total_gravity() const override;
-	real_t get_inverse_mass() const override;
-	void set_linear_velocity(const Vector2 &p_velocity) override;
-	Vector2 get_linear_velocity() const override;
-	void set_transform(const Transform2D &p_transform) override;
-	Transform2D get_transform() const override;
-	int get_contact_count() const override;
-	Object *get_contact_collider_object(int p_contact_idx) const override;
-	real_t get_step() const override;
-	void integrate_forces() override;
-	PhysicsDirectSpaceState2D *get_space_state() override;
+#include "servers/physics_2d/physics_direct_body_state_2d_dummy_ops.gen.inc"
 
 	explicit PhysicsDirectBodyState2DDummy(PhysicsDirectSpaceState2D *p_space_state = nullptr);
 };
@@ -45,51 +39,7 @@ class PhysicsServer2DDummy : public PhysicsServer2D {
 	void _delete_direct_states();
 
 public:
-	RID world_boundary_shape_create() override;
-	RID separation_ray_shape_create() override;
-	RID segment_shape_create() override;
-	RID circle_shape_create() override;
-	RID rectangle_shape_create() override;
-	RID capsule_shape_create() override;
-	RID convex_polygon_shape_create() override;
-	RID concave_polygon_shape_create() override;
-	void shape_set_data(RID p_shape, const Variant &p_data) override;
-	ShapeType shape_get_type(RID p_shape) const override;
-	Variant shape_get_data(RID p_shape) const override;
-
-	RID space_create() override;
-	void space_set_active(RID p_space, bool p_active) override;
-	bool space_is_active(RID p_space) const override;
-	PhysicsDirectSpaceState2D *space_get_direct_state(RID p_space) override;
-
-	RID area_create() override;
-	RID area_get_space(RID p_area) const override;
-	Transform2D area_get_shape_transform(RID p_area, int p_shape_idx) const override;
-	Transform2D area_get_transform(RID p_area) const override;
-	ObjectID area_get_object_instance_id(RID p_area) const override;
-
-	RID body_create() override;
-	BodyMode body_get_mode(RID p_body) const override;
-	Transform2D body_get_shape_transform(RID p_body, int p_shape_idx) const override;
-	void body_set_continuous_collision_detection_mode(RID p_body, CCDMode p_mode) override;
-	CCDMode body_get_continuous_collision_detection_mode(RID p_body) const override;
-	Variant body_get_state(RID p_body, BodyState p_state) const override;
-	void body_get_collision_exceptions(RID p_body, List<RID> *p_exceptions) override;
-	PhysicsDirectBodyState2D *body_get_direct_state(RID p_body) override;
-
-	RID joint_create() override;
-	JointType joint_get_type(RID p_joint) const override;
-
-	void free_rid(RID p_rid) override;
-	void set_active(bool p_active) override;
-	void init() override;
-	void step(real_t p_step) override;
-	void sync() override;
-	void flush_queries() override;
-	void end_sync() override;
-	void finish() override;
-	bool is_flushing_queries() const override;
-	int get_process_info(ProcessInfo p_info) override;
+#include "servers/physics_2d/physics_server_2d_dummy_ops.gen.inc"
 
 	~PhysicsServer2DDummy() override;
 };

@@ -1,32 +1,60 @@
 #pragma once
 
 // The 3D physics server interface, its direct-state interfaces and the
-// manager that creates the server a project names. The interface grows slot
-// by slot with the physics servers; the dummy server implements every slot.
+// manager that creates the server a project names. The operation lists are
+// generated from one table (scripts/gen_physics_server.py).
 
 #include "core/math/aabb.h"
 #include "core/math/transform_3d.h"
 #include "core/object/object.h"
 #include "core/object/object_id.h"
+#include "core/object/vnvirtual.h"
 #include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
+#include "servers/physics_common.h"
 #include "servers/server_creator_list.h"
 
 #include <cstddef>
 
+class PhysicsRayQueryParameters3D;
+class PhysicsPointQueryParameters3D;
+class PhysicsShapeQueryParameters3D;
+class PhysicsTestMotionParameters3D;
+class PhysicsTestMotionResult3D;
+class PhysicsServer3DRenderingServerHandler;
+template <typename T>
+class Ref;
+template <typename T>
+class RequiredParam;
+template <typename T>
+class TypedArray;
+
 class PhysicsDirectSpaceState3D : public Object {
 	VNCLASS(PhysicsDirectSpaceState3D, Object);
+
+	Dictionary _intersect_ray(RequiredParam<PhysicsRayQueryParameters3D> rp_ray_query);
+	TypedArray<Dictionary> _intersect_point(RequiredParam<PhysicsPointQueryParameters3D> rp_point_query, int p_max_results = 32);
+	TypedArray<Dictionary> _intersect_shape(RequiredParam<PhysicsShapeQueryParameters3D> rp_shape_query, int p_max_results = 32);
+	PackedFloat32Array _cast_motion(RequiredParam<PhysicsShapeQueryParameters3D> rp_shape_query);
+	TypedArray<Vector3> _collide_shape(RequiredParam<PhysicsShapeQueryParameters3D> rp_shape_query, int p_max_results = 32);
+	Dictionary _get_rest_info(RequiredParam<PhysicsShapeQueryParameters3D> rp_shape_query);
+
+protected:
+	static void _bind_methods();
 
 public:
 	struct RayParameters {
 		Vector3 from;
 		Vector3 to;
+		PhysicsExcludeSet<RID> exclude;
 		uint32_t collision_mask = UINT32_MAX;
 		bool collide_with_bodies = true;
 		bool collide_with_areas = false;
 		bool hit_from_inside = false;
+		bool hit_back_faces = true;
+		bool pick_ray = false;
 	};
 
 	struct RayResult {
@@ -41,6 +69,18 @@ public:
 
 	struct PointParameters {
 		Vector3 position;
+		PhysicsExcludeSet<RID> exclude;
+		uint32_t collision_mask = UINT32_MAX;
+		bool collide_with_bodies = true;
+		bool collide_with_areas = false;
+	};
+
+	struct ShapeParameters {
+		RID shape_rid;
+		Transform3D transform;
+		Vector3 motion;
+		real_t margin = 0.0;
+		PhysicsExcludeSet<RID> exclude;
 		uint32_t collision_mask = UINT32_MAX;
 		bool collide_with_bodies = true;
 		bool collide_with_areas = false;
@@ -64,24 +104,22 @@ public:
 
 	virtual bool intersect_ray(const RayParameters &p_parameters, RayResult &r_result) = 0;
 	virtual int intersect_point(const PointParameters &p_parameters, ShapeResult *r_results, int p_result_max) = 0;
+	virtual int intersect_shape(const ShapeParameters &p_parameters, ShapeResult *r_results, int p_result_max) = 0;
+	virtual bool cast_motion(const ShapeParameters &p_parameters, real_t &p_closest_safe, real_t &p_closest_unsafe, ShapeRestInfo *r_info = nullptr) = 0;
+	// r_results holds two points per collision, p_result_max collisions.
+	virtual bool collide_shape(const ShapeParameters &p_parameters, Vector3 *r_results, int p_result_max, int &r_result_count) = 0;
+	virtual bool rest_info(const ShapeParameters &p_parameters, ShapeRestInfo *r_info) = 0;
+	virtual Vector3 get_closest_point_to_object_volume(RID p_object, const Vector3 p_point) const = 0;
 };
 
 class PhysicsDirectBodyState3D : public Object {
 	VNCLASS(PhysicsDirectBodyState3D, Object);
 
+protected:
+	static void _bind_methods();
+
 public:
-	virtual Vector3 get_total_gravity() const = 0;
-	virtual real_t get_inverse_mass() const = 0;
-	virtual Basis get_principal_inertia_axes() const = 0;
-	virtual void set_linear_velocity(const Vector3 &p_velocity) = 0;
-	virtual Vector3 get_linear_velocity() const = 0;
-	virtual void set_transform(const Transform3D &p_transform) = 0;
-	virtual Transform3D get_transform() const = 0;
-	virtual int get_contact_count() const = 0;
-	virtual Object *get_contact_collider_object(int p_contact_idx) const = 0;
-	virtual real_t get_step() const = 0;
-	virtual void integrate_forces() = 0;
-	virtual PhysicsDirectSpaceState3D *get_space_state() = 0;
+#include "servers/physics_3d/physics_direct_body_state_3d_ops.gen.inc"
 };
 
 class PhysicsServer3D : public Object {
@@ -89,49 +127,21 @@ class PhysicsServer3D : public Object {
 
 	static PhysicsServer3D *singleton;
 
+protected:
+	static void _bind_methods();
+
 public:
-	enum ShapeType {
-		SHAPE_WORLD_BOUNDARY,
-		SHAPE_SEPARATION_RAY,
-		SHAPE_SPHERE,
-		SHAPE_BOX,
-		SHAPE_CAPSULE,
-		SHAPE_CYLINDER,
-		SHAPE_CONVEX_POLYGON,
-		SHAPE_CONCAVE_POLYGON,
-		SHAPE_HEIGHTMAP,
-		SHAPE_SOFT_BODY,
-		SHAPE_CUSTOM,
-	};
+#include "servers/physics_3d/physics_server_3d_enums.gen.inc"
 
-	enum BodyMode {
-		BODY_MODE_STATIC,
-		BODY_MODE_KINEMATIC,
-		BODY_MODE_RIGID,
-		BODY_MODE_RIGID_LINEAR,
-	};
-
-	enum BodyState {
-		BODY_STATE_TRANSFORM,
-		BODY_STATE_LINEAR_VELOCITY,
-		BODY_STATE_ANGULAR_VELOCITY,
-		BODY_STATE_SLEEPING,
-		BODY_STATE_CAN_SLEEP,
-	};
-
-	enum JointType {
-		JOINT_TYPE_PIN,
-		JOINT_TYPE_HINGE,
-		JOINT_TYPE_SLIDER,
-		JOINT_TYPE_CONE_TWIST,
-		JOINT_TYPE_6DOF,
-		JOINT_TYPE_MAX,
-	};
-
-	enum ProcessInfo {
-		INFO_ACTIVE_OBJECTS,
-		INFO_COLLISION_PAIRS,
-		INFO_ISLAND_COUNT,
+	struct MotionParameters {
+		Transform3D from;
+		Vector3 motion;
+		real_t margin = 0.001;
+		int max_collisions = 1;
+		bool collide_separation_ray = false;
+		PhysicsExcludeSet<RID> exclude_bodies;
+		PhysicsExcludeSet<ObjectID> exclude_objects;
+		bool recovery_as_collision = false;
 	};
 
 	struct MotionCollision {
@@ -144,6 +154,8 @@ public:
 		ObjectID collider_id;
 		RID collider;
 		int collider_shape = 0;
+
+		real_t get_angle(Vector3 p_up_direction) const;
 	};
 
 	static constexpr int MAX_COLLISIONS = 32;
@@ -158,61 +170,38 @@ public:
 		int collision_count = 0;
 	};
 
-	static PhysicsServer3D *get_singleton() { return singleton; }
+	static PhysicsServer3D *get_singleton() {
+		return singleton;
+	}
 
-	virtual RID world_boundary_shape_create() = 0;
-	virtual RID separation_ray_shape_create() = 0;
-	virtual RID sphere_shape_create() = 0;
-	virtual RID box_shape_create() = 0;
-	virtual RID capsule_shape_create() = 0;
-	virtual RID cylinder_shape_create() = 0;
-	virtual RID convex_polygon_shape_create() = 0;
-	virtual RID concave_polygon_shape_create() = 0;
-	virtual RID heightmap_shape_create() = 0;
-	virtual RID custom_shape_create() = 0;
-	virtual void shape_set_data(RID p_shape, const Variant &p_data) = 0;
-	virtual ShapeType shape_get_type(RID p_shape) const = 0;
-	virtual Variant shape_get_data(RID p_shape) const = 0;
+	// The script-facing motion test: unwraps the two objects.
+	// Calls the create operation of p_shape_type; no soft body shape.
+	RID create_shape_of_type(ShapeType p_shape_type);
 
-	virtual RID space_create() = 0;
-	virtual void space_set_active(RID p_space, bool p_active) = 0;
-	virtual bool space_is_active(RID p_space) const = 0;
-	virtual PhysicsDirectSpaceState3D *space_get_direct_state(RID p_space) = 0;
+	virtual bool _body_test_motion(RID p_body, RequiredParam<PhysicsTestMotionParameters3D> rp_parameters, const Ref<PhysicsTestMotionResult3D> &p_result);
 
-	virtual RID area_create() = 0;
-	virtual RID area_get_space(RID p_area) const = 0;
-	virtual Transform3D area_get_shape_transform(RID p_area, int p_shape_idx) const = 0;
-	virtual Transform3D area_get_transform(RID p_area) const = 0;
-	virtual ObjectID area_get_object_instance_id(RID p_area) const = 0;
-
-	virtual RID body_create() = 0;
-	virtual BodyMode body_get_mode(RID p_body) const = 0;
-	virtual Transform3D body_get_shape_transform(RID p_body, int p_shape_idx) const = 0;
-	virtual void body_set_enable_continuous_collision_detection(RID p_body, bool p_enable) = 0;
-	virtual bool body_is_continuous_collision_detection_enabled(RID p_body) const = 0;
-	virtual Variant body_get_state(RID p_body, BodyState p_state) const = 0;
-	virtual void body_get_collision_exceptions(RID p_body, List<RID> *p_exceptions) = 0;
-	virtual PhysicsDirectBodyState3D *body_get_direct_state(RID p_body) = 0;
-
-	virtual RID soft_body_create() = 0;
-	virtual AABB soft_body_get_bounds(RID p_body) const = 0;
-
-	virtual RID joint_create() = 0;
-	virtual JointType joint_get_type(RID p_joint) const = 0;
-
-	virtual void free_rid(RID p_rid) = 0;
-	virtual void set_active(bool p_active) = 0;
-	virtual void init() = 0;
-	virtual void step(real_t p_step) = 0;
-	virtual void sync() = 0;
-	virtual void flush_queries() = 0;
-	virtual void end_sync() = 0;
-	virtual void finish() = 0;
-	virtual bool is_flushing_queries() const = 0;
-	virtual int get_process_info(ProcessInfo p_info) = 0;
+#include "servers/physics_3d/physics_server_3d_ops.gen.inc"
 
 	PhysicsServer3D();
 	~PhysicsServer3D() override;
+};
+
+// Receives a soft body's simulated shape for drawing; a script or an
+// extension implements the three hooks, an engine subclass the operations.
+class PhysicsServer3DRenderingServerHandler : public Object {
+	VNCLASS(PhysicsServer3DRenderingServerHandler, Object);
+
+protected:
+	static void _bind_methods();
+
+public:
+	VNVIRTUAL_REQUIRED(_set_vertex, void(int, Vector3))
+	VNVIRTUAL_REQUIRED(_set_normal, void(int, Vector3))
+	VNVIRTUAL_REQUIRED(_set_aabb, void(AABB))
+
+	virtual void set_vertex(int p_vertex_id, const Vector3 &p_vertex);
+	virtual void set_normal(int p_vertex_id, const Vector3 &p_normal);
+	virtual void set_aabb(const AABB &p_aabb);
 };
 
 // The records native extensions exchange with the server, under the names
@@ -238,6 +227,8 @@ class PhysicsServer3DManager : public Object {
 
 	static PhysicsServer3DManager *singleton;
 	ServerCreatorList servers;
+
+	PhysicsServer3D *_create(int p_id);
 
 protected:
 	static void _bind_methods();

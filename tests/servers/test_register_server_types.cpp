@@ -73,9 +73,9 @@ TEST_F(ServerRegistrationTest, EngineChoiceSettingsListDefaultAndDummy) {
 		EXPECT_NE(info.usage & ProjectSettings::USAGE_RESTART_IF_CHANGED, 0u);
 		EXPECT_NE(info.usage & ProjectSettings::USAGE_EDITOR_BASIC_SETTING, 0u);
 	}
-	// A later server extends the choices after "Dummy".
+	// A later server is listed first among the choices.
 	physics_2d.register_server("Fast", callable_mp_static(&make_dummy_physics_server_2d));
-	EXPECT_EQ(u8(setting_info("physics/2d/physics_engine").hint_string), "DEFAULT,Dummy,Fast");
+	EXPECT_EQ(u8(setting_info("physics/2d/physics_engine").hint_string), "DEFAULT,Fast,Dummy");
 }
 
 TEST_F(ServerRegistrationTest, DummyIsChosenByNameAndNeverByDefault) {
