@@ -1,17 +1,16 @@
 #include "main/main_state.h"
 
+#include "servers/audio/audio_driver.h"
 #include "servers/display/display_server.h"
 
-// The audio driver manager is not part of the engine yet; until it is, its
-// list holds what it always holds: the dummy driver, registered last.
-// TODO(servers): read AudioDriverManager::get_driver here.
-
+// The platform's drivers, then the dummy driver, always last.
 int audio_driver_count() {
-	return 1;
+	return AudioDriverManager::get_driver_count();
 }
 
 String audio_driver_name(int p_index) {
-	return p_index == 0 ? String(DUMMY_AUDIO_DRIVER) : String();
+	AudioDriver *driver = AudioDriverManager::get_driver(p_index);
+	return driver ? String(driver->get_name()) : String();
 }
 
 int display_creator_count() {

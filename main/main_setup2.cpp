@@ -1,4 +1,5 @@
 #include "main/main.h"
+#include "main/main_server_choice.h"
 #include "main/main_setup2_steps.h"
 #include "main/main_state.h"
 
@@ -16,6 +17,8 @@
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "core/string/vformat.h"
+#include "servers/audio/audio_driver.h"
+#include "servers/audio/audio_server.h"
 #include "servers/display/display_server.h"
 #include "platform/windows/api/api.h"
 #include "servers/physics_2d/physics_server_2d.h"
@@ -115,6 +118,23 @@ Error create_display_server() {
 		created_display->screen_set_orientation(DisplayServer::ScreenOrientation(o.window_orientation), DisplayServer::SCREEN_OF_MAIN_WINDOW);
 	}
 	return OK;
+}
+
+AudioServer *created_audio = nullptr;
+
+Error create_audio_server() {
+	AudioDriverManager::initialize(startup_options.audio_driver_index);
+	created_audio = memnew(AudioServer);
+	created_audio->init();
+	return OK;
+}
+
+void delete_audio_server() {
+	if (created_audio) {
+		created_audio->finish();
+		memdelete(created_audio);
+		created_audio = nullptr;
+	}
 }
 
 Error begin_stage() {
@@ -251,12 +271,12 @@ const Setup2Step setup2_steps[] = {
     {"render choices", &report_render_choices, nullptr},
     {"tablet driver", nullptr, nullptr},    // needs the display server's tablet drivers
     {"rendering server", nullptr, nullptr}, // RenderingServerDefault, RenderingServer::init
-    {"audio server", nullptr, nullptr},     // AudioDriverManager::initialize, AudioServer::init
+    {"audio server", &create_audio_server, &delete_audio_server},
     {"XR server", nullptr, nullptr},
     {"window and boot", &setup_window_and_boot, nullptr},
     {"boot splash", nullptr, nullptr}, // setup_boot_logo needs the rendering server
     {"translations", &setup_translations, nullptr},
-    {"text server choice", nullptr, nullptr}, // needs TextServerManager
+    {"text server choice", &choose_text_server, nullptr},
     {"theme database", nullptr, nullptr},     // ThemeDB
     {"navigation servers", nullptr, nullptr},
     {"scene types", nullptr, nullptr}, // register_scene_types, register_scene_singletons
@@ -276,11 +296,17 @@ const Setup2Step setup2_steps[] = {
 	 }},
     {"mouse cursor", &mouse_cursor_settings, nullptr},
     {"camera server", nullptr, nullptr},
-    {"physics servers", nullptr, nullptr},   // initialize_physics
-    {"server singletons", nullptr, nullptr}, // register_server_singletons
+    {"physics servers", &initialize_physics, &finalize_physics},
+    {"server singletons", [] {
+		 add_server_singletons();
+		 return OK; },
+     nullptr},
     {"script languages", &start_script_languages, [] { ScriptServer::finish_languages(); }},
     {"default theme", nullptr, nullptr}, // ThemeDB::initialize_theme
-    {"audio bus layout", nullptr, nullptr},
+    {"audio bus layout", [] {
+		 AudioServer::get_singleton()->load_default_bus_layout();
+		 return OK; },
+     nullptr},
     {"global shader parameters", nullptr, nullptr},
 };
 

@@ -237,6 +237,9 @@ void add_server_singletons() {
 	    // Still to come: "XRServer".
 	};
 	for (const Row &row : rows) {
+		if (row.server == nullptr) {
+			continue; // a server this run does without
+		}
 		Engine::get_singleton()->add_singleton(Engine::Singleton(row.name, row.server, row.name));
 	}
 }

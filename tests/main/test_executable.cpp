@@ -91,6 +91,10 @@ TEST_F(ExecutableTest, VersionAndHelpPrintTheirTexts) {
 	EXPECT_EQ(path.substr(path.size() - 6), "vantor");
 	EXPECT_TRUE(path[path.size() - 7] == '/' || path[path.size() - 7] == '\\') << path;
 	expected.replace(expected.find("{EXEC}"), 6, path);
+	// The Windows OS object registers its audio driver before the dummy one.
+	const std::string dummy_only = "Audio driver [\"Dummy\"]";
+	ASSERT_NE(expected.find(dummy_only), std::string::npos);
+	expected.replace(expected.find(dummy_only), dummy_only.size(), "Audio driver [\"WASAPI\", \"Dummy\"]");
 	EXPECT_EQ(out, expected);
 }
 
