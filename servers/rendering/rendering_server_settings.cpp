@@ -1,0 +1,4 @@
+#include "servers/rendering/rendering_server.h"
+
+void RenderingServer::init() {
+}
