@@ -9,8 +9,6 @@ using RS = RenderingServer;
 
 namespace {
 
-constexpr uint64_t VERSION_IN_PLACE = uint64_t(RS::ARRAY_FLAG_FORMAT_VERSION_MASK) << RS::ARRAY_FLAG_FORMAT_VERSION_SHIFT;
-
 struct Streams {
 	const uint32_t *offsets;
 	uint32_t vertex_stride, normal_stride, attrib_stride, skin_stride;
