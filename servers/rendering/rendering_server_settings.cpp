@@ -146,9 +146,13 @@ Variant default_of(const RenderingSetting &p_setting) {
 
 void RenderingServer::init() {
 	ProjectSettings *settings = ProjectSettings::get_singleton();
+	// A server made outside start-up (tools, tests) has no settings to define.
+	if (settings == nullptr) {
+		return;
+	}
 	for (const RenderingSetting &s : rendering_settings) {
 		define_setting(s.key, default_of(s), s.restart, false, s.basic, false);
-		if (s.hint_type != Variant::NIL && settings) {
+		if (s.hint_type != Variant::NIL) {
 			settings->set_custom_property_info(PropertyInfo(s.hint_type, s.key, s.hint, String::utf8(s.hint_string)));
 		}
 	}
