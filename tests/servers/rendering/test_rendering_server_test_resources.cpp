@@ -1,5 +1,6 @@
 #include "servers/rendering/rendering_server_headless.h"
 
+#include "core/variant/typed_array.h"
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,67 @@ TEST(RenderingServerTestResourcesTest, TheCubeAndTheSphereAreBuiltAsDescribed) {
 	EXPECT_EQ(server.surfaces.size(), 3u);
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Condition \"array_len == 0\" is true. Returning: ERR_INVALID_DATA");
+}
+
+} // namespace test_rendering_server_test_resources
+
+namespace test_rendering_server_test_resources {
+
+TEST(RenderingServerBaseTest, ConvexFacesBecomeFansAndFacesNamingMissingVerticesAreSkipped) {
+	RecordingServer server;
+	Geometry3D::PolyhedronData data;
+	for (int i = 0; i < 5; i++) {
+		data.vertices.push_back(Vector3(float(i), 0, 0));
+	}
+	Geometry3D::PolyhedronData::Face pentagon;
+	pentagon.plane = Plane(Vector3(0, 0, 1), 0);
+	for (int i = 0; i < 5; i++) {
+		pentagon.corners.push_back(i);
+	}
+	Geometry3D::PolyhedronData::Face broken;
+	broken.plane = Plane(Vector3(0, 1, 0), 0);
+	broken.corners.push_back(0);
+	broken.corners.push_back(1);
+	broken.corners.push_back(7);
+	Geometry3D::PolyhedronData::Face line;
+	line.corners.push_back(0);
+	line.corners.push_back(1);
+	data.faces.push_back(pentagon);
+	data.faces.push_back(broken);
+	data.faces.push_back(line);
+
+	ErrorCapture capture;
+	server.mesh_add_surface_from_convex_mesh(RID(), data);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "A face of the convex mesh names a vertex it does not have; the face is skipped.");
+	ASSERT_EQ(server.surfaces.size(), 1u);
+	const Array arrays = server.mesh_create_arrays_from_surface_data(server.surfaces[0]);
+	const Vector<Vector3> positions = arrays[RS::ARRAY_VERTEX];
+	// (0, 1, 2), (0, 2, 3), (0, 3, 4): nine corners.
+	const float expected[9] = {0, 1, 2, 0, 2, 3, 0, 3, 4};
+	ASSERT_EQ(positions.size(), 9);
+	for (int i = 0; i < 9; i++) {
+		EXPECT_EQ(positions[i].x, expected[i]);
+	}
+	for (const Vector3 &n : Vector<Vector3>(arrays[RS::ARRAY_NORMAL])) {
+		EXPECT_LT((n - Vector3(0, 0, 1)).length(), 0.0001f);
+	}
+}
+
+TEST(RenderingServerBaseTest, BootImageScaleChoosesTheStretchModeAndGlobalNamesKeepTheirOrder) {
+	struct Server : RenderingServerHeadless {
+		int stretch = -1;
+		void set_boot_image_with_stretch(const Ref<Image> &, const Color &, SplashStretchMode p_mode, bool) override { stretch = p_mode; }
+		Vector<StringName> global_shader_parameter_get_names() const override { return Vector<StringName>({"b", "a"}); }
+	} server;
+	server.set_boot_image(Ref<Image>(), Color(), false, true);
+	EXPECT_EQ(server.stretch, RS::SPLASH_STRETCH_MODE_DISABLED);
+	server.set_boot_image(Ref<Image>(), Color(), true, true);
+	EXPECT_EQ(server.stretch, RS::SPLASH_STRETCH_MODE_KEEP);
+	const TypedArray<StringName> names = server.global_shader_parameter_get_list();
+	ASSERT_EQ(names.size(), 2);
+	EXPECT_EQ(StringName(names[0]), StringName("b"));
+	EXPECT_EQ(StringName(names[1]), StringName("a"));
 }
 
 } // namespace test_rendering_server_test_resources
