@@ -3,6 +3,8 @@
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "scene/main/multiplayer_api.h"
+#include "scene/main/multiplayer_peer.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/viewport.h"
@@ -31,6 +33,13 @@ void register_scene_types() {
 	ClassDB::register_abstract_class<Viewport>();
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<SceneTree>();
+
+	// Scene tree helpers and networked play.
+	ClassDB::register_class<SceneTreeTimer>();
+	ClassDB::register_abstract_class<MultiplayerPeer>();
+	ClassDB::register_class<OfflineMultiplayerPeer>();
+	ClassDB::register_abstract_class<MultiplayerAPI>();
+	ClassDB::register_class<MultiplayerAPIExtension>();
 
 	if (os) {
 		os->benchmark_end_measure("Scene", "Register Types");

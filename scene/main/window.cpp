@@ -8,6 +8,8 @@ void Window::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_embedded"), &Window::is_embedded);
 	ClassDB::bind_method(D_METHOD("set_visible", "visible"), &Window::set_visible);
 	ClassDB::bind_method(D_METHOD("is_visible"), &Window::is_visible);
+	ClassDB::add_signal(get_class_static(), MethodInfo("close_requested"));
+	ClassDB::add_signal(get_class_static(), MethodInfo("go_back_requested"));
 }
 
 bool Window::is_embedded() const {
