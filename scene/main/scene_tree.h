@@ -113,7 +113,7 @@ private:
 	bool process_groups_dirty = true;
 	bool groups_single_threaded = false;
 
-	double process_time = 0.0; // seconds
+	double process_time = 0.0;         // seconds
 	double physics_process_time = 0.0; // seconds
 	uint64_t frame_counter = 0;
 	int node_count = 0;

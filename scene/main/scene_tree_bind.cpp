@@ -17,17 +17,16 @@ bool is_string(const Variant &p_value) {
 } // namespace
 
 // Refuses the call with the report of the argument check that failed.
-#define CHECK_GROUP_ARG(m_ok, m_text)                                                                   \
-	if (unlikely(!(m_ok))) {                                                                          \
+#define CHECK_GROUP_ARG(m_ok, m_text)                                                              \
+	if (unlikely(!(m_ok))) {                                                                       \
 		report_error_brief(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" m_text "\" is true."); \
-		return Variant();                                                                             \
-	} else                                                                                            \
+		return Variant();                                                                          \
+	} else                                                                                         \
 		((void)0)
-
 
 Variant SceneTree::_call_group_flags_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;
-	ERR_FAIL_COND_V(p_argcount < 3, Variant());
+	CHECK_GROUP_ARG(p_argcount >= 3, "p_argcount < 3");
 	CHECK_GROUP_ARG(is_num(*p_args[0]), "!p_args[0]->is_num()");
 	CHECK_GROUP_ARG(is_string(*p_args[1]), "!p_args[1]->is_string()");
 	CHECK_GROUP_ARG(is_string(*p_args[2]), "!p_args[2]->is_string()");
@@ -38,7 +37,7 @@ Variant SceneTree::_call_group_flags_bind(const Variant **p_args, int p_argcount
 
 Variant SceneTree::_call_group_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;
-	ERR_FAIL_COND_V(p_argcount < 2, Variant());
+	CHECK_GROUP_ARG(p_argcount >= 2, "p_argcount < 2");
 	CHECK_GROUP_ARG(is_string(*p_args[0]), "!p_args[0]->is_string()");
 	CHECK_GROUP_ARG(is_string(*p_args[1]), "!p_args[1]->is_string()");
 	call_group_flagsp(GROUP_CALL_DEFAULT, *p_args[0], *p_args[1], p_args + 2, p_argcount - 2);

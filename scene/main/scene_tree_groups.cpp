@@ -9,22 +9,22 @@
 
 SceneTreeGroup *SceneTree::add_to_group(const StringName &p_group, Node *p_node) {
 	MutexLock lock(tree_mutex);
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	if (!group) {
-		group = &group_map.insert(p_group, SceneTreeGroup())->value;
+	HashMap<StringName, SceneTreeGroup>::Iterator E = group_map.find(p_group);
+	if (!E) {
+		E = group_map.insert(p_group, SceneTreeGroup());
 	}
-	ERR_FAIL_COND_V_MSG(group->nodes.has(p_node), group, "Already in group: " + String(p_group) + ".");
-	group->nodes.push_back(p_node);
-	group->changed = true;
-	return group;
+	ERR_FAIL_COND_V_MSG(E->value.nodes.has(p_node), &E->value, "Already in group: " + String(p_group) + ".");
+	E->value.nodes.push_back(p_node);
+	E->value.changed = true;
+	return &E->value;
 }
 
 void SceneTree::remove_from_group(const StringName &p_group, Node *p_node) {
 	MutexLock lock(tree_mutex);
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	ERR_FAIL_COND(!group);
-	group->nodes.erase(p_node);
-	if (group->nodes.is_empty()) {
+	HashMap<StringName, SceneTreeGroup>::Iterator E = group_map.find(p_group);
+	ERR_FAIL_COND(!E);
+	E->value.nodes.erase(p_node);
+	if (E->value.nodes.is_empty()) {
 		group_map.erase(p_group);
 	}
 }

@@ -30,8 +30,7 @@ void SceneTreeTimer::_bind_methods() {
 
 Ref<SceneTreeTimer> SceneTree::create_timer(double p_delay_sec, bool p_process_always, bool p_process_in_physics, bool p_ignore_time_scale) {
 	MutexLock lock(tree_mutex);
-	Ref<SceneTreeTimer> timer;
-	timer.instantiate();
+	Ref<SceneTreeTimer> timer = Ref<SceneTreeTimer>::instantiate();
 	timer->set_time_left(p_delay_sec);
 	timer->set_process_always(p_process_always);
 	timer->set_process_in_physics(p_process_in_physics);
