@@ -7,6 +7,7 @@
 #include "scene/main/multiplayer_peer.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/timer.h"
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
 #include "scene/scene_string_names.h"
@@ -36,6 +37,7 @@ void register_scene_types() {
 
 	// Scene tree helpers and networked play.
 	ClassDB::register_class<SceneTreeTimer>();
+	ClassDB::register_class<Timer>();
 	ClassDB::register_abstract_class<MultiplayerPeer>();
 	ClassDB::register_class<OfflineMultiplayerPeer>();
 	ClassDB::register_abstract_class<MultiplayerAPI>();
