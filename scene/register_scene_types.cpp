@@ -6,6 +6,7 @@
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/multiplayer_peer.h"
 #include "scene/main/node.h"
+#include "scene/main/resource_preloader.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/timer.h"
 #include "scene/main/viewport.h"
@@ -38,6 +39,7 @@ void register_scene_types() {
 	// Scene tree helpers and networked play.
 	ClassDB::register_class<SceneTreeTimer>();
 	ClassDB::register_class<Timer>();
+	ClassDB::register_class<ResourcePreloader>();
 	ClassDB::register_abstract_class<MultiplayerPeer>();
 	ClassDB::register_class<OfflineMultiplayerPeer>();
 	ClassDB::register_abstract_class<MultiplayerAPI>();
