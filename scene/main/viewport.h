@@ -112,6 +112,8 @@ private:
 	Transform2D global_canvas_transform;
 	Transform2D stretch_transform;
 	Size2i size = Size2i(512, 512);
+	Size2 size_2d_override; // pixels; (0, 0) when the 2D contents use the render size
+	bool size_allocated = false;
 	LocalVector<Ref<InputEvent>> picking_event_queue;
 
 	StringName input_group;
@@ -172,6 +174,14 @@ public:
 	void _set_stretch_transform(const Transform2D &p_transform) { stretch_transform = p_transform; }
 	Size2i _get_size() const { return size; }
 	void _set_size(const Size2i &p_size) { size = p_size; }
+	void _set_size(const Size2i &p_size, const Size2 &p_size_2d_override, bool p_allocated) {
+		size = p_size;
+		size_2d_override = p_size_2d_override;
+		size_allocated = p_allocated;
+	}
+	Size2 get_size_2d_override() const { return size_2d_override; }
+	bool is_size_allocated() const { return size_allocated; }
+	Transform2D get_stretch_transform() const { return stretch_transform; }
 	Vector2 get_mouse_position() const { return gui.pointer_position; }
 
 	const StringName &get_input_group() const { return input_group; }

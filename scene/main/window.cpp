@@ -150,29 +150,6 @@ void Window::_update_from_window() {
 	}
 }
 
-void Window::_update_window_size() {
-	// Limits: the maximum is unlimited when zero.
-	effective_max_size = max_size;
-	if (window_id != DisplayServer::INVALID_WINDOW_ID && display()) {
-		DisplayServer *ds = display();
-		ds->window_set_max_size(Size2i(), window_id);
-		ds->window_set_min_size(min_size, window_id);
-		ds->window_set_max_size(effective_max_size, window_id);
-		ds->window_set_size(size, window_id);
-	} else if (embedder) {
-		_update_viewport_size();
-	}
-	_update_viewport_size();
-}
-
-void Window::_update_viewport_size() {
-	if (window_id == DisplayServer::INVALID_WINDOW_ID && !embedder) {
-		return;
-	}
-	_set_size(size);
-	_propagate_window_notification(this, NOTIFICATION_WM_SIZE_CHANGED);
-}
-
 void Window::_propagate_window_notification(Node *p_node, int p_notification) {
 	p_node->notification(p_notification);
 	for (int i = 0; i < p_node->get_child_count(); i++) {
@@ -385,21 +362,6 @@ void Window::move_to_center() {
 	}
 	const Vector2 centre = parent_rect.position + (parent_rect.size - Vector2(size)) * 0.5f;
 	set_position(Vector2i(int(centre.x), int(centre.y)));
-}
-
-void Window::set_size(const Size2i &p_size) {
-	size = p_size;
-	_update_window_size();
-}
-
-void Window::set_min_size(const Size2i &p_min_size) {
-	min_size = p_min_size;
-	_update_window_size();
-}
-
-void Window::set_max_size(const Size2i &p_max_size) {
-	max_size = p_max_size;
-	_update_window_size();
 }
 
 void Window::set_mode(Mode p_mode) {

@@ -35,6 +35,22 @@ public:
 		FLAG_MAXIMIZE_DISABLED,
 		FLAG_MAX,
 	};
+	enum ContentScaleMode {
+		CONTENT_SCALE_MODE_DISABLED,
+		CONTENT_SCALE_MODE_CANVAS_ITEMS,
+		CONTENT_SCALE_MODE_VIEWPORT,
+	};
+	enum ContentScaleAspect {
+		CONTENT_SCALE_ASPECT_IGNORE,
+		CONTENT_SCALE_ASPECT_KEEP,
+		CONTENT_SCALE_ASPECT_KEEP_WIDTH,
+		CONTENT_SCALE_ASPECT_KEEP_HEIGHT,
+		CONTENT_SCALE_ASPECT_EXPAND,
+	};
+	enum ContentScaleStretch {
+		CONTENT_SCALE_STRETCH_FRACTIONAL,
+		CONTENT_SCALE_STRETCH_INTEGER,
+	};
 	enum WindowInitialPosition {
 		WINDOW_INITIAL_POSITION_ABSOLUTE,
 		WINDOW_INITIAL_POSITION_CENTER_PRIMARY_SCREEN,
@@ -64,6 +80,14 @@ private:
 	Size2i min_size;
 	Size2i max_size;
 	Size2i effective_max_size;
+	bool wrap_controls = false;
+	bool child_controls_update_pending = false;
+	bool keep_title_visible = false;
+	Size2i content_scale_size;
+	ContentScaleMode content_scale_mode = CONTENT_SCALE_MODE_DISABLED;
+	ContentScaleAspect content_scale_aspect = CONTENT_SCALE_ASPECT_IGNORE;
+	ContentScaleStretch content_scale_stretch = CONTENT_SCALE_STRETCH_FRACTIONAL;
+	float content_scale_factor = 1.0f;
 	Vector<Vector2> mouse_passthrough_polygon;
 	Mode mode = MODE_WINDOWED;
 	bool flags[FLAG_MAX] = {};
@@ -78,6 +102,8 @@ private:
 	Rect2i nonclient_area;
 	Window *exclusive_child = nullptr;
 	Viewport *embedder = nullptr;
+	// Where the viewport's picture goes in the native window, in pixels.
+	Rect2i last_attach_rect;
 	// On the root only: the window of the tree that holds the mouse.
 	Window *hovered_window = nullptr;
 
@@ -133,6 +159,27 @@ public:
 	Size2i get_min_size() const { return min_size; }
 	void set_max_size(const Size2i &p_max_size);
 	Size2i get_max_size() const { return max_size; }
+	void reset_size();
+	void set_wrap_controls(bool p_enable);
+	bool is_wrapping_controls() const { return wrap_controls; }
+	void set_keep_title_visible(bool p_enable);
+	bool get_keep_title_visible() const { return keep_title_visible; }
+	Size2i get_effective_max_size() const { return effective_max_size; }
+	Rect2i get_attach_rect() const { return last_attach_rect; }
+	virtual Vector2 get_contents_minimum_size() const { return Vector2(); }
+	void child_controls_changed();
+	void _update_child_controls();
+	void set_content_scale_size(const Size2i &p_size);
+	Size2i get_content_scale_size() const { return content_scale_size; }
+	void set_content_scale_mode(ContentScaleMode p_mode);
+	ContentScaleMode get_content_scale_mode() const { return content_scale_mode; }
+	void set_content_scale_aspect(ContentScaleAspect p_aspect);
+	ContentScaleAspect get_content_scale_aspect() const { return content_scale_aspect; }
+	void set_content_scale_stretch(ContentScaleStretch p_stretch);
+	ContentScaleStretch get_content_scale_stretch() const { return content_scale_stretch; }
+	void set_content_scale_factor(float p_factor);
+	float get_content_scale_factor() const { return content_scale_factor; }
+
 	void set_mode(Mode p_mode);
 	Mode get_mode() const;
 	void set_flag(Flags p_flag, bool p_enabled);

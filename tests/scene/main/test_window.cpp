@@ -264,3 +264,73 @@ TEST_F(WindowTest, EmbeddedWindowsCentreInsideTheirEmbedder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WindowSizeTest, LimitsClampAndAMaximumBelowTheMinimumIsIgnored) {
+	Window w;
+	w.set_min_size(Size2i(-5, 10));
+	EXPECT_EQ(w.get_min_size(), Size2i(0, 10));
+	w.set_min_size(Size2i(200, 150));
+	w.reset_size();
+	EXPECT_EQ(w.get_size(), Size2i(200, 150));
+	w.set_max_size(Size2i(100, 100));
+	EXPECT_EQ(w.get_max_size(), Size2i(100, 100));
+	EXPECT_EQ(w.get_effective_max_size(), Size2i(16384, 16384));
+	w.set_max_size(Size2i(300, 300));
+	EXPECT_EQ(w.get_effective_max_size(), Size2i(300, 300));
+	w.set_size(Size2i(1000, 1000));
+	EXPECT_EQ(w.get_size(), Size2i(300, 300));
+}
+
+TEST(WindowSizeTest, ContentScaleMapsTheDesignSizeOntoTheWindow) {
+	struct Case {
+		const char *what;
+		Size2i window;
+		Size2i design;
+		Window::ContentScaleMode mode;
+		Window::ContentScaleAspect aspect;
+		Window::ContentScaleStretch stretch;
+		float factor;
+		Size2i render;
+		Rect2i attach;
+		Size2 scale;
+		Size2 override_2d;
+	};
+	const Case cases[] = {
+	    {"viewport keep", {1920, 1080}, {1280, 720}, Window::CONTENT_SCALE_MODE_VIEWPORT, Window::CONTENT_SCALE_ASPECT_KEEP, Window::CONTENT_SCALE_STRETCH_FRACTIONAL, 1, {1280, 720}, {0, 0, 1920, 1080}, {1.5, 1.5}, {0, 0}},
+	    {"viewport keep, wider", {2000, 1080}, {1280, 720}, Window::CONTENT_SCALE_MODE_VIEWPORT, Window::CONTENT_SCALE_ASPECT_KEEP, Window::CONTENT_SCALE_STRETCH_FRACTIONAL, 1, {1280, 720}, {40, 0, 1920, 1080}, {1.5, 1.5}, {0, 0}},
+	    {"integer stretch", {1000, 1000}, {300, 200}, Window::CONTENT_SCALE_MODE_VIEWPORT, Window::CONTENT_SCALE_ASPECT_IGNORE, Window::CONTENT_SCALE_STRETCH_INTEGER, 1, {300, 200}, {50, 200, 900, 600}, {3, 3}, {0, 0}},
+	    {"canvas items", {1280, 720}, {640, 360}, Window::CONTENT_SCALE_MODE_CANVAS_ITEMS, Window::CONTENT_SCALE_ASPECT_IGNORE, Window::CONTENT_SCALE_STRETCH_FRACTIONAL, 2, {1280, 720}, {0, 0, 1280, 720}, {1, 1}, {320, 180}},
+	    {"zero design is disabled", {800, 600}, {0, 360}, Window::CONTENT_SCALE_MODE_VIEWPORT, Window::CONTENT_SCALE_ASPECT_KEEP, Window::CONTENT_SCALE_STRETCH_FRACTIONAL, 1, {800, 600}, {0, 0, 800, 600}, {1, 1}, {800, 600}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Window w;
+		w.set_size(c.window);
+		w.set_content_scale_factor(c.factor);
+		w.set_content_scale_mode(c.mode);
+		w.set_content_scale_aspect(c.aspect);
+		w.set_content_scale_stretch(c.stretch);
+		w.set_content_scale_size(c.design);
+		EXPECT_EQ(w._get_size(), c.render);
+		EXPECT_EQ(w.get_attach_rect(), c.attach);
+		EXPECT_TRUE(w.get_stretch_transform().get_scale().is_equal_approx(c.scale));
+		EXPECT_EQ(w.get_size_2d_override(), c.override_2d);
+	}
+}
+
+TEST(WindowSizeTest, ContentScaleChecksItsArguments) {
+	Window w;
+	ErrorCapture capture;
+	w.set_content_scale_size(Size2i(-1, 5));
+	w.set_content_scale_size(Size2i(5, -1));
+	w.set_content_scale_factor(0);
+	EXPECT_EQ(capture.errors(), (std::vector<std::string>{"Condition \"p_size.x < 0\" is true.", "Condition \"p_size.y < 0\" is true.", "Condition \"p_factor <= 0\" is true."}));
+	// Integer stretch floors the factor and keeps the floored value.
+	w.set_content_scale_factor(1.5f);
+	w.set_content_scale_stretch(Window::CONTENT_SCALE_STRETCH_INTEGER);
+	EXPECT_EQ(w.get_content_scale_factor(), 1.0f);
+}
+
+} // namespace
