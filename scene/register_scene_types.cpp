@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "scene/main/http_request.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/multiplayer_peer.h"
 #include "scene/main/node.h"
@@ -40,6 +41,7 @@ void register_scene_types() {
 	ClassDB::register_class<SceneTreeTimer>();
 	ClassDB::register_class<Timer>();
 	ClassDB::register_class<ResourcePreloader>();
+	ClassDB::register_class<HTTPRequest>();
 	ClassDB::register_abstract_class<MultiplayerPeer>();
 	ClassDB::register_class<OfflineMultiplayerPeer>();
 	ClassDB::register_abstract_class<MultiplayerAPI>();
