@@ -17,6 +17,7 @@
 #include "core/string/translation_server.h"
 #include "core/string/vformat.h"
 #include "servers/display/display_server.h"
+#include "platform/windows/api/api.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d.h"
 #include "servers/register_server_types.h"
@@ -265,7 +266,14 @@ const Setup2Step setup2_steps[] = {
      [] { lower_extensions(MODULE_INITIALIZATION_LEVEL_SCENE, VNExtension::INITIALIZATION_LEVEL_SCENE); }},
     {"movie writer", nullptr, nullptr}, // MovieWriter lookup by the engine's movie path
     {"scene settings", &scene_settings, nullptr},
-    {"platform singletons", nullptr, nullptr}, // JavaClassWrapper, JavaScriptBridge
+    {"platform singletons", [] {
+		 register_java_bridge_api();
+		 register_web_bridge_api();
+		 return OK; },
+     [] {
+		 unregister_java_bridge_api();
+		 unregister_web_bridge_api();
+	 }},
     {"mouse cursor", &mouse_cursor_settings, nullptr},
     {"camera server", nullptr, nullptr},
     {"physics servers", nullptr, nullptr},   // initialize_physics

@@ -12,7 +12,14 @@
 #include "scene/main/timer.h"
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
+#include "scene/resources/font.h"
+#include "scene/resources/server_resource.h"
+#include "scene/resources/style_box.h"
+#include "scene/resources/world_2d.h"
+#include "scene/resources/world_3d.h"
 #include "scene/scene_string_names.h"
+#include "scene/theme/theme.h"
+#include "scene/theme/theme_db.h"
 
 void register_scene_types() {
 	OS *os = OS::get_singleton();
@@ -46,6 +53,19 @@ void register_scene_types() {
 	ClassDB::register_class<OfflineMultiplayerPeer>();
 	ClassDB::register_abstract_class<MultiplayerAPI>();
 	ClassDB::register_class<MultiplayerAPIExtension>();
+
+	ClassDB::register_class<ThemeContext>();
+	ClassDB::register_class<Theme>();
+	ClassDB::register_abstract_class<Font>();
+	ClassDB::register_abstract_class<StyleBox>();
+	ClassDB::register_abstract_class<RenderingObjectResource>();
+	ClassDB::register_class<Environment>();
+	ClassDB::register_abstract_class<CameraAttributes>();
+	ClassDB::register_class<CameraAttributesPractical>();
+	ClassDB::register_class<CameraAttributesPhysical>();
+	ClassDB::register_class<Compositor>();
+	ClassDB::register_class<World2D>();
+	ClassDB::register_class<World3D>();
 
 	if (os) {
 		os->benchmark_end_measure("Scene", "Register Types");

@@ -38,6 +38,7 @@ enum PropertyUsageFlags {
 	PROPERTY_USAGE_CATEGORY = 1 << 7,
 	PROPERTY_USAGE_SUBGROUP = 1 << 8,
 	PROPERTY_USAGE_CLASS_IS_BITFIELD = 1 << 9,
+	PROPERTY_USAGE_RESTART_IF_CHANGED = 1 << 11,
 	PROPERTY_USAGE_SCRIPT_VARIABLE = 1 << 12,
 	PROPERTY_USAGE_STORE_IF_NULL = 1 << 13,
 	PROPERTY_USAGE_CLASS_IS_ENUM = 1 << 16,
@@ -79,8 +80,8 @@ struct PropertyInfo {
 	PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint = PROPERTY_HINT_NONE, const String &p_hint_string = String(), uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const StringName &p_class_name = StringName())
 	    : type(p_type), name(p_name), class_name(p_hint == PROPERTY_HINT_RESOURCE_TYPE ? StringName(p_hint_string) : p_class_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {}
 	// An object of the class p_class_name.
-	PropertyInfo(const StringName &p_class_name) :
-	        type(Variant::OBJECT), class_name(p_class_name) {}
+	PropertyInfo(const StringName &p_class_name)
+	    : type(Variant::OBJECT), class_name(p_class_name) {}
 
 	// The form scripts and extensions exchange: name, class_name, type,
 	// hint, hint_string, usage.
@@ -101,8 +102,8 @@ struct MethodInfo {
 
 	MethodInfo() {}
 	template <typename... Args>
-	explicit MethodInfo(const String &p_name, const Args &...p_arguments) :
-	        name(p_name) {
+	explicit MethodInfo(const String &p_name, const Args &...p_arguments)
+	    : name(p_name) {
 		(arguments.push_back(p_arguments), ...);
 	}
 

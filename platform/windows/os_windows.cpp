@@ -31,6 +31,7 @@ __attribute__((visibility("default"))) void NoHotPatch() {}
 OS_Windows::OS_Windows(void *p_instance_handle)
     : instance_handle(p_instance_handle) {
 	_fill_encodings();
+	AudioDriverManager::add_driver(&wasapi_driver);
 
 	// A short (8.3) working directory becomes its long form.
 	const DWORD cwd_length = GetCurrentDirectoryW(0, nullptr);
@@ -158,6 +159,7 @@ void OS_Windows::delete_main_loop() {
 
 void OS_Windows::finalize() {
 	delete_main_loop();
+	midi_driver.close();
 }
 
 void OS_Windows::finalize_core() {

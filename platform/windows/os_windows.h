@@ -7,6 +7,8 @@
 
 #include "core/os/os.h"
 #include "core/templates/hash_map.h"
+#include "drivers/wasapi/audio_driver_wasapi.h"
+#include "drivers/winmidi/midi_driver_winmidi.h"
 
 // The text of a Windows error code: "Error <code>: <system text>", on one line.
 String format_system_error(uint32_t p_code);
@@ -39,6 +41,10 @@ private:
 	void *main_window = nullptr;
 	bool crash_handler_disabled = false;
 	bool platform_finalized = false;
+	// The MIDI driver singleton: inputs open on request and close at finalize.
+	MIDIDriverWinMidi midi_driver;
+	// The audio driver, registered with the driver list at construction.
+	AudioDriverWASAPI wasapi_driver;
 	mutable String cache_dir;
 	mutable String temp_dir;
 

@@ -1,88 +1,68 @@
 #pragma once
 
-// The rendering server's script-facing interface. Only what the layers
-// around it rely on so far is declared; the rendering front end fills it in.
+// The rendering server's interface: everything scene nodes, resources and
+// scripts ask of a renderer. The operations, enumerations and constants come
+// from the table in scripts/gen_rendering_server.py; this header adds the
+// surface record and the state the base class keeps.
 
+#include "core/io/image.h"
+#include "core/math/geometry_3d.h"
 #include "core/object/object.h"
+#include "core/variant/bit_field.h"
+#include "servers/rendering/rendering_device.h"
+
+template <typename T>
+class TypedArray;
 
 class RenderingServer : public Object {
 	VNCLASS(RenderingServer, Object);
 
 	static RenderingServer *singleton;
 
+	bool render_loop_enabled = true;
+
+protected:
+	RID test_texture;
+	RID white_texture;
+	RID test_material;
+
 public:
-	enum ShaderMode {
-		SHADER_SPATIAL,
-		SHADER_CANVAS_ITEM,
-		SHADER_PARTICLES,
-		SHADER_SKY,
-		SHADER_FOG,
-		SHADER_MAX,
+#include "servers/rendering/rendering_server_enums.gen.inc"
+
+	// One mesh surface as it crosses between the scene side and a renderer.
+	// The byte buffers are shared copy-on-write.
+	struct SurfaceData {
+		struct Lod {
+			float edge_length = 0.0f;
+			Vector<uint8_t> index_data;
+		};
+
+		PrimitiveType primitive = PRIMITIVE_MAX;
+		uint64_t format = ARRAY_FLAG_FORMAT_CURRENT_VERSION;
+		Vector<uint8_t> vertex_data;    // positions, then normals and tangents
+		Vector<uint8_t> attribute_data; // colour, UVs, customs, interleaved
+		Vector<uint8_t> skin_data;      // bones, then weights, interleaved
+		uint32_t vertex_count = 0;
+		Vector<uint8_t> index_data;
+		uint32_t index_count = 0;
+		AABB aabb;
+		Vector<Lod> lods; // ascending edge_length
+		Vector<AABB> bone_aabbs;
+		Transform3D surface_transform;
+		Vector<uint8_t> blend_shape_data;
+		Vector4 uv_scale;
+		RID material;
 	};
 
-	enum GlobalShaderParameterType {
-		GLOBAL_VAR_TYPE_BOOL,
-		GLOBAL_VAR_TYPE_BVEC2,
-		GLOBAL_VAR_TYPE_BVEC3,
-		GLOBAL_VAR_TYPE_BVEC4,
-		GLOBAL_VAR_TYPE_INT,
-		GLOBAL_VAR_TYPE_IVEC2,
-		GLOBAL_VAR_TYPE_IVEC3,
-		GLOBAL_VAR_TYPE_IVEC4,
-		GLOBAL_VAR_TYPE_RECT2I,
-		GLOBAL_VAR_TYPE_UINT,
-		GLOBAL_VAR_TYPE_UVEC2,
-		GLOBAL_VAR_TYPE_UVEC3,
-		GLOBAL_VAR_TYPE_UVEC4,
-		GLOBAL_VAR_TYPE_FLOAT,
-		GLOBAL_VAR_TYPE_VEC2,
-		GLOBAL_VAR_TYPE_VEC3,
-		GLOBAL_VAR_TYPE_VEC4,
-		GLOBAL_VAR_TYPE_COLOR,
-		GLOBAL_VAR_TYPE_RECT2,
-		GLOBAL_VAR_TYPE_MAT2,
-		GLOBAL_VAR_TYPE_MAT3,
-		GLOBAL_VAR_TYPE_MAT4,
-		GLOBAL_VAR_TYPE_TRANSFORM_2D,
-		GLOBAL_VAR_TYPE_TRANSFORM,
-		GLOBAL_VAR_TYPE_SAMPLER2D,
-		GLOBAL_VAR_TYPE_SAMPLER2DARRAY,
-		GLOBAL_VAR_TYPE_SAMPLER3D,
-		GLOBAL_VAR_TYPE_SAMPLERCUBE,
-		GLOBAL_VAR_TYPE_SAMPLEREXT,
-		GLOBAL_VAR_TYPE_MAX,
-	};
+	// Keep bounds from having zero size (single precision 0.00001).
+	const Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);
+	const Vector3 min_extent_3d = Vector3(0.00001f, 0.00001f, 0.00001f);
 
-	enum LightType {
-		LIGHT_DIRECTIONAL,
-		LIGHT_OMNI,
-		LIGHT_SPOT,
-	};
+	static RenderingServer *get_singleton() {
+		return singleton;
+	}
 
-	enum InstanceType {
-		INSTANCE_NONE,
-		INSTANCE_MESH,
-		INSTANCE_MULTIMESH,
-		INSTANCE_PARTICLES,
-		INSTANCE_PARTICLES_COLLISION,
-		INSTANCE_LIGHT,
-		INSTANCE_REFLECTION_PROBE,
-		INSTANCE_DECAL,
-		INSTANCE_VOXEL_GI,
-		INSTANCE_LIGHTMAP,
-		INSTANCE_OCCLUDER,
-		INSTANCE_VISIBLITY_NOTIFIER,
-		INSTANCE_FOG_VOLUME,
-		INSTANCE_MAX,
-		// The kinds that carry geometry: meshes, multimeshes and particles.
-		INSTANCE_GEOMETRY_MASK = (1 << INSTANCE_MESH) | (1 << INSTANCE_MULTIMESH) | (1 << INSTANCE_PARTICLES),
-	};
-
-	static RenderingServer *get_singleton() { return singleton; }
-
-	// Whether the active renderer supports an OS feature tag (texture
-	// compression formats such as "s3tc" or "etc2").
-	virtual bool has_os_feature(const String &p_feature) const = 0;
+#include "servers/rendering/rendering_server_ops.gen.inc"
 
 	RenderingServer();
 	~RenderingServer() override;
