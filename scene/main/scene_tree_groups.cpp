@@ -2,6 +2,7 @@
 // notifications and property sets made on every member.
 
 #include "core/input/input_event.h"
+#include "core/string/vformat.h"
 #include "core/templates/sort_array.h"
 #include "scene/main/node.h"
 #include "scene/main/scene_tree.h"
