@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "scene/main/canvas_item.h"
 #include "scene/main/http_request.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/multiplayer_peer.h"
@@ -43,6 +44,7 @@ void register_scene_types() {
 	ClassDB::register_abstract_class<Viewport>();
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<SceneTree>();
+	ClassDB::register_abstract_class<CanvasItem>();
 
 	// Scene tree helpers and networked play.
 	ClassDB::register_class<SceneTreeTimer>();
