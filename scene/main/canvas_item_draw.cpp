@@ -7,8 +7,9 @@
 #include "scene/resources/texture.h"
 #include "servers/rendering/rendering_server.h"
 
-#define ERR_DRAW_GUARD \
-	ERR_FAIL_COND_MSG(!drawing, "Drawing is only allowed inside this node's `_draw()`, functions connected to its `draw` signal, or when it receives NOTIFICATION_DRAW.")
+#define ERR_DRAW_GUARD                                                                                                                                                     \
+	ERR_FAIL_COND_MSG(!drawing, "Drawing is only allowed inside this node's `_draw()`, functions connected to its `draw` signal, or when it receives NOTIFICATION_DRAW."); \
+	ERR_FAIL_NULL(RenderingServer::get_singleton())
 
 namespace {
 RenderingServer *draw_server() {
