@@ -8,9 +8,9 @@
 #include "core/math/transform_2d.h"
 #include "core/variant/variant.h"
 #include "scene/main/node.h"
+#include "scene/resources/texture.h"
 
 class CanvasLayer;
-class Texture2D;
 class Window;
 
 class CanvasItem : public Node {
