@@ -7,6 +7,7 @@
 #include "scene/main/http_request.h"
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/multiplayer_peer.h"
+#include "scene/main/multiplayer_peer_extension.h"
 #include "scene/main/node.h"
 #include "scene/main/resource_preloader.h"
 #include "scene/main/scene_tree.h"
@@ -53,6 +54,7 @@ void register_scene_types() {
 	ClassDB::register_class<HTTPRequest>();
 	ClassDB::register_abstract_class<MultiplayerPeer>();
 	ClassDB::register_class<OfflineMultiplayerPeer>();
+	ClassDB::register_class<MultiplayerPeerExtension>();
 	ClassDB::register_abstract_class<MultiplayerAPI>();
 	ClassDB::register_class<MultiplayerAPIExtension>();
 

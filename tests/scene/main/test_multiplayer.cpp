@@ -1,4 +1,5 @@
 #include "scene/main/multiplayer_api.h"
+#include "scene/main/multiplayer_peer_extension.h"
 
 #include "core/object/class_db.h"
 #include "tests/scene/scene_test_utils.h"
@@ -215,6 +216,43 @@ TEST(MultiplayerPeerTest, OfflinePeerIsALoneConnectedServer) {
 	// Scripts reach the disconnect with its default; is_server stays native.
 	EXPECT_FALSE(ClassDB::has_method("MultiplayerPeer", "is_server"));
 	EXPECT_TRUE(ClassDB::has_method("MultiplayerPeer", "get_unique_id"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MultiplayerPeerExtensionTest, MissingHooksFallBackAndReportOnce) {
+	Ref<MultiplayerPeerExtension> peer(memnew(MultiplayerPeerExtension));
+	const uint8_t *buffer = nullptr;
+	int size = 0;
+	uint8_t bytes[3] = {1, 2, 3};
+	ErrorCapture capture;
+	EXPECT_EQ(peer->get_packet(&buffer, size), FAILED);
+	EXPECT_EQ(peer->get_packet(&buffer, size), FAILED);
+	EXPECT_EQ(peer->put_packet(bytes, -1), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(peer->put_packet(bytes, 3), FAILED);
+	EXPECT_EQ(peer->put_packet(bytes, 3), FAILED);
+	ASSERT_EQ(capture.count(), 3u);
+	EXPECT_EQ(capture.reports[0].error, "MultiplayerPeerExtension::_get_packet_native is unimplemented!");
+	EXPECT_EQ(capture.reports[1].error, "Condition \"p_buffer_size < 0\" is true. Returning: ERR_INVALID_PARAMETER");
+	EXPECT_EQ(capture.reports[2].error, "MultiplayerPeerExtension::_put_packet_native is unimplemented!");
+
+	// The refuse flag falls back to the base body; relay to false.
+	peer->set_refuse_new_connections(true);
+	EXPECT_TRUE(peer->is_refusing_new_connections());
+	EXPECT_FALSE(peer->is_server_relay_supported());
+
+	// Required hooks report once each and answer zero.
+	ErrorCapture required;
+	peer->set_transfer_channel(5);
+	EXPECT_EQ(peer->get_transfer_channel(), 0);
+	EXPECT_EQ(peer->get_transfer_channel(), 0);
+	EXPECT_EQ(peer->get_transfer_mode(), MultiplayerPeer::TRANSFER_MODE_UNRELIABLE);
+	ASSERT_EQ(required.count(), 3u);
+	EXPECT_EQ(required.reports[0].error, "Required virtual method MultiplayerPeerExtension::_set_transfer_channel must be overridden before calling.");
+	EXPECT_EQ(required.reports[1].error, "Required virtual method MultiplayerPeerExtension::_get_transfer_channel must be overridden before calling.");
+	EXPECT_EQ(required.reports[2].error, "Required virtual method MultiplayerPeerExtension::_get_transfer_mode must be overridden before calling.");
 }
 
 } // namespace
