@@ -3,8 +3,15 @@
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "scene/main/canvas_item.h"
+#include "scene/main/http_request.h"
+#include "scene/main/multiplayer_api.h"
+#include "scene/main/multiplayer_peer.h"
+#include "scene/main/multiplayer_peer_extension.h"
 #include "scene/main/node.h"
+#include "scene/main/resource_preloader.h"
 #include "scene/main/scene_tree.h"
+#include "scene/main/timer.h"
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
 #include "scene/resources/font.h"
@@ -38,6 +45,18 @@ void register_scene_types() {
 	ClassDB::register_abstract_class<Viewport>();
 	ClassDB::register_class<Window>();
 	ClassDB::register_class<SceneTree>();
+	ClassDB::register_abstract_class<CanvasItem>();
+
+	// Scene tree helpers and networked play.
+	ClassDB::register_class<SceneTreeTimer>();
+	ClassDB::register_class<Timer>();
+	ClassDB::register_class<ResourcePreloader>();
+	ClassDB::register_class<HTTPRequest>();
+	ClassDB::register_abstract_class<MultiplayerPeer>();
+	ClassDB::register_class<OfflineMultiplayerPeer>();
+	ClassDB::register_class<MultiplayerPeerExtension>();
+	ClassDB::register_abstract_class<MultiplayerAPI>();
+	ClassDB::register_class<MultiplayerAPIExtension>();
 
 	ClassDB::register_class<ThemeContext>();
 	ClassDB::register_class<Theme>();
