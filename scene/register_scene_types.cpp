@@ -8,6 +8,7 @@
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
 #include "scene/resources/font.h"
+#include "scene/resources/packed_scene.h"
 #include "scene/resources/server_resource.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/world_2d.h"
@@ -51,6 +52,8 @@ void register_scene_types() {
 	ClassDB::register_class<Compositor>();
 	ClassDB::register_class<World2D>();
 	ClassDB::register_class<World3D>();
+	ClassDB::register_class<SceneState>();
+	ClassDB::register_class<PackedScene>();
 
 	if (os) {
 		os->benchmark_end_measure("Scene", "Register Types");

@@ -6,6 +6,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/string/vformat.h"
 #include "core/templates/singleton_slot.h"
 #include "scene/main/node.h"
 #include "scene/resources/font.h"
