@@ -226,7 +226,11 @@ TEST_F(InstantiateTest, DuplicateSiblingNamesAreRenamedNotReplaced) {
 	EXPECT_NE(root->get_child(0)->get_name(), root->get_child(1)->get_name());
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Node name \"Twin\" is used twice under \"Main\"; the later node is renamed.");
-	root->remove_child(root->get_child(1));
+	// Removing the renamed one leaves the first under its own name.
+	Node *second = root->get_child(1);
+	root->remove_child(second);
+	memdelete(second);
+	EXPECT_EQ(root->get_node_or_null(NodePath("Twin")), root->get_child(0));
 	memdelete(root);
 }
 
