@@ -16,6 +16,8 @@
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "core/string/vformat.h"
+#include "scene/register_scene_types.h"
+#include "scene/theme/theme_db.h"
 #include "servers/display/display_server.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d.h"
@@ -232,6 +234,21 @@ Error start_script_languages() {
 	return OK;
 }
 
+ThemeDB *created_theme_db = nullptr;
+
+// Before the scene classes, whose registration binds theme items into it.
+Error create_theme_db() {
+	created_theme_db = memnew(ThemeDB);
+	ClassDB::register_class<ThemeDB>();
+	Engine::get_singleton()->add_singleton(Engine::Singleton("ThemeDB", created_theme_db));
+	return OK;
+}
+
+void delete_theme_db() {
+	Engine::get_singleton()->remove_singleton("ThemeDB");
+	delete_startup_object(created_theme_db);
+}
+
 // The stage in its fixed order. A row without a run function is a step whose
 // subsystem is not part of the engine yet; it is skipped until that lands
 // and is wired here, so this table is also the list of what is missing.
@@ -256,9 +273,9 @@ const Setup2Step setup2_steps[] = {
     {"boot splash", nullptr, nullptr}, // setup_boot_logo needs the rendering server
     {"translations", &setup_translations, nullptr},
     {"text server choice", nullptr, nullptr}, // needs TextServerManager
-    {"theme database", nullptr, nullptr},     // ThemeDB
+    {"theme database", &create_theme_db, &delete_theme_db},
     {"navigation servers", nullptr, nullptr},
-    {"scene types", nullptr, nullptr}, // register_scene_types, register_scene_singletons
+    {"scene types", [] { register_scene_types(); return OK; }, &unregister_scene_types}, // register_scene_singletons still to come
     {"scene-level modules and extensions", [] {
 		 raise_extensions(MODULE_INITIALIZATION_LEVEL_SCENE, VNExtension::INITIALIZATION_LEVEL_SCENE);
 		 return OK; },
@@ -271,7 +288,7 @@ const Setup2Step setup2_steps[] = {
     {"physics servers", nullptr, nullptr},   // initialize_physics
     {"server singletons", nullptr, nullptr}, // register_server_singletons
     {"script languages", &start_script_languages, [] { ScriptServer::finish_languages(); }},
-    {"default theme", nullptr, nullptr}, // ThemeDB::initialize_theme
+    {"default theme", [] { ThemeDB::get_singleton()->initialize_theme(); return OK; }, nullptr},
     {"audio bus layout", nullptr, nullptr},
     {"global shader parameters", nullptr, nullptr},
 };

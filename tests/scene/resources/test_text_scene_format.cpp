@@ -102,3 +102,23 @@ TEST_F(SceneProjectTest, MinimalFileAndConnectionDefaults) {
 }
 
 } // namespace test_text_scene_format
+
+namespace test_text_scene_format {
+
+// The demo pack ships child.scn as the binary saver writes child.tscn; the
+// committed bytes must stay what the saver makes. VANTOR_WRITE_FIXTURES=1
+// rewrites them.
+TEST_F(SceneProjectTest, CommittedBinaryChildIsWhatTheSaverWrites) {
+	make_fixture_project();
+	std::ifstream made(root + "/child.scn", std::ios::binary);
+	const std::string bytes((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>());
+	const std::string committed_path = std::string(VANTOR_TEST_DATA_DIR) + "/scenes/child.scn";
+	if (std::getenv("VANTOR_WRITE_FIXTURES")) {
+		std::ofstream(committed_path, std::ios::binary) << bytes;
+	}
+	std::ifstream committed(committed_path, std::ios::binary);
+	const std::string expected((std::istreambuf_iterator<char>(committed)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(bytes, expected);
+}
+
+} // namespace test_text_scene_format
