@@ -18,7 +18,6 @@
 #include "core/os/os.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
-#include "drivers/png/resource_saver_png.h"
 #include "modules/register_module_types.h"
 
 void Main::cleanup(bool p_force) {
@@ -68,7 +67,7 @@ void Main::cleanup(bool p_force) {
 	}
 
 	unregister_core_extensions();
-	unregister_png_driver();
+	unregister_core_drivers();
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
 	unregister_module_types();
 	delete_startup_object(objects.engine);

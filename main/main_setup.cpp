@@ -23,7 +23,6 @@
 #include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
-#include "drivers/png/resource_saver_png.h"
 #include "modules/register_module_types.h"
 #include "servers/display/display_server.h"
 
@@ -133,7 +132,7 @@ static Error setup_error_exit(Error p_err, const String &p_execpath) {
 	delete_startup_object(objects.globals);
 	delete_startup_object(objects.packed_data);
 	unregister_core_extensions();
-	unregister_png_driver();
+	unregister_core_drivers();
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
 	unregister_module_types();
 	delete_startup_object(objects.engine);
@@ -265,7 +264,7 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 
 	register_module_types();
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
-	register_png_driver();
+	register_core_drivers();
 	register_core_extensions();
 
 	if (ResourceUID *uids = ResourceUID::get_singleton()) {
