@@ -1,3 +1,4 @@
+#include "core/io/json.h"
 #include "scene/main/node.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
@@ -119,6 +120,65 @@ TEST_F(SceneProjectTest, CommittedBinaryChildIsWhatTheSaverWrites) {
 	std::ifstream committed(committed_path, std::ios::binary);
 	const std::string expected((std::istreambuf_iterator<char>(committed)), std::istreambuf_iterator<char>());
 	EXPECT_EQ(bytes, expected);
+}
+
+} // namespace test_text_scene_format
+
+namespace test_text_scene_format {
+
+// The scene as the independent reader prints it: one line per node and
+// per connection, paths without a leading "./".
+std::string plain_path(const String &p_path) {
+	std::string path = u8(p_path);
+	while (path.rfind("./", 0) == 0) {
+		path = path.substr(2);
+	}
+	return path.empty() ? "-" : path;
+}
+
+std::string engine_lines(const Ref<SceneState> &p_state) {
+	std::string out;
+	for (int i = 0; i < p_state->get_node_count(); i++) {
+		std::string groups;
+		for (const StringName &g : p_state->get_node_groups(i)) {
+			groups += (groups.empty() ? "" : ",") + u8(String(g));
+		}
+		const String type = p_state->get_node_type(i);
+		out += "node " + u8(String(p_state->get_node_name(i))) + " " + (type.is_empty() ? "-" : u8(type)) + " " + plain_path(p_state->get_node_path(i, true)) + " " + (groups.empty() ? "-" : groups) + "\n";
+	}
+	for (int i = 0; i < p_state->get_connection_count(); i++) {
+		const String binds = JSON::stringify(p_state->get_connection_binds(i), "", false);
+		out += "connection " + u8(String(p_state->get_connection_signal(i))) + " " + plain_path(p_state->get_connection_source(i)) + " " + plain_path(p_state->get_connection_target(i)) + " " + u8(String(p_state->get_connection_method(i))) + " " + std::to_string(p_state->get_connection_flags(i)) + " " + u8(binds) + "\n";
+	}
+	return out;
+}
+
+std::string python_lines(const std::string &p_file) {
+	const std::string command = "python3 " VANTOR_TEST_DATA_DIR "/scenes/read_scene.py " + p_file;
+	FILE *pipe = popen(command.c_str(), "r");
+	std::string out;
+	char buffer[4096];
+	size_t n;
+	while (pipe && (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+		out.append(buffer, n);
+	}
+	if (pipe) {
+		pclose(pipe);
+	}
+	return out;
+}
+
+// Both formats against the independent reader, both ways: files the engine
+// wrote (child.scn) or reads (main.tscn) read by python, and a text scene
+// python wrote read by the engine.
+TEST_F(SceneProjectTest, IndependentReaderSeesTheScenesTheEngineSees) {
+	make_fixture_project();
+	ASSERT_EQ(std::system(("python3 " VANTOR_TEST_DATA_DIR "/scenes/read_scene.py --write " + root + "/python.tscn").c_str()), 0);
+	for (const char *name : {"child.scn", "main.tscn", "python.tscn"}) {
+		const Ref<PackedScene> scene = load_scene(String("res://") + name);
+		ASSERT_TRUE(scene.is_valid()) << name;
+		EXPECT_EQ(engine_lines(scene->get_state()), python_lines(root + "/" + name)) << name;
+	}
 }
 
 } // namespace test_text_scene_format
