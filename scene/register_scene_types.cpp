@@ -2,6 +2,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
 #include "scene/main/node.h"
@@ -11,6 +12,7 @@
 #include "scene/resources/font.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
+#include "scene/resources/resource_format_text_saver.h"
 #include "scene/resources/server_resource.h"
 #include "scene/resources/style_box.h"
 #include "scene/resources/world_2d.h"
@@ -20,6 +22,7 @@
 #include "scene/theme/theme_db.h"
 
 // The scene level's resource formats, held for the engine's life.
+static Ref<ResourceFormatSaver> text_resource_saver;
 static Ref<ResourceFormatLoader> text_resource_loader;
 
 // The registrations run in a fixed order, phase by phase. Rows whose classes
@@ -39,7 +42,7 @@ static Ref<ResourceFormatLoader> text_resource_loader;
 //     geometry parser hooks;
 //   SceneTreeTimer after SceneTree; the compatibility class names; the
 //     layer-name settings; the colour picker and graph editor shaders; the
-//     compressed texture and shader loaders and savers, and the text saver.
+//     compressed texture and shader loaders and savers.
 void register_scene_types() {
 	OS *os = OS::get_singleton();
 	if (os) {
@@ -49,6 +52,8 @@ void register_scene_types() {
 	// Automatic child names are numbered from here on.
 	Node::node_hrcr_count.store(1, std::memory_order_release);
 
+	text_resource_saver = Ref<ResourceFormatSaver>(memnew(ResourceFormatSaverText));
+	ResourceSaver::add_resource_format_saver(text_resource_saver, true);
 	text_resource_loader = Ref<ResourceFormatLoader>(memnew(ResourceFormatLoaderText));
 	ResourceLoader::add_resource_format_loader(text_resource_loader, true);
 
@@ -93,6 +98,10 @@ void register_scene_types() {
 }
 
 void unregister_scene_types() {
+	if (text_resource_saver.is_valid()) {
+		ResourceSaver::remove_resource_format_saver(text_resource_saver);
+		text_resource_saver.unref();
+	}
 	if (text_resource_loader.is_valid()) {
 		ResourceLoader::remove_resource_format_loader(text_resource_loader);
 		text_resource_loader.unref();

@@ -171,8 +171,9 @@ def scn_summary(data):
     return {"format": b.version, "nodes": nodes, "connections": conns}
 
 
-TAG = re.compile(r'^\[(\w+)((?:\s+\w+=(?:"(?:[^"\\]|\\.)*"|\[[^\]]*\]|[^\s\]]+))*)\s*\]$')
-FIELD = re.compile(r'(\w+)=("(?:[^"\\]|\\.)*"|\[[^\]]*\]|[^\s\]]+)')
+# Anything below 33 separates tokens, so "binds= [true]" is one field.
+TAG = re.compile(r'^\[(\w+)((?:\s+\w+\s*=\s*(?:"(?:[^"\\]|\\.)*"|\[[^\]]*\]|[^\s\]]+))*)\s*\]$')
+FIELD = re.compile(r'(\w+)\s*=\s*("(?:[^"\\]|\\.)*"|\[[^\]]*\]|[^\s\]]+)')
 
 
 def field_value(text):

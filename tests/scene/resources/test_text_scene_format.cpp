@@ -2,6 +2,7 @@
 #include "scene/main/node.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
+#include "scene/resources/resource_format_text_saver.h"
 #include "tests/scene/resources/scene_project_fixture.h"
 
 namespace test_text_scene_format {
@@ -179,6 +180,37 @@ TEST_F(SceneProjectTest, IndependentReaderSeesTheScenesTheEngineSees) {
 		ASSERT_TRUE(scene.is_valid()) << name;
 		EXPECT_EQ(engine_lines(scene->get_state()), python_lines(root + "/" + name)) << name;
 	}
+}
+
+} // namespace test_text_scene_format
+
+namespace test_text_scene_format {
+
+// Loading, writing and loading again keeps the scene as both readers see it,
+// and a second write gives the same bytes.
+TEST_F(SceneProjectTest, WrittenTextSceneReadsBackTheSame) {
+	make_fixture_project();
+	const Ref<PackedScene> scene = load_scene("res://main.tscn");
+	ASSERT_TRUE(scene.is_valid());
+	ASSERT_EQ(ResourceSaver::save(Ref<Resource>(scene.ptr()), "res://copy.tscn"), OK);
+	const std::string first = python_lines(root + "/copy.tscn");
+	EXPECT_EQ(first, python_lines(root + "/main.tscn"));
+	const Ref<PackedScene> copy = load_scene("res://copy.tscn");
+	ASSERT_TRUE(copy.is_valid());
+	EXPECT_EQ(engine_lines(copy->get_state()), engine_lines(scene->get_state()));
+	const String text = ResourceFormatSaverText::write_text(Ref<Resource>(copy.ptr()), "res://copy.tscn");
+	EXPECT_TRUE(text.begins_with("[vn_scene format=3]\n\n[ext_resource type=\"PackedScene\" path=\"res://child.scn\" id=\"1\"]\n"));
+	EXPECT_TRUE(text.contains("[sub_resource type=\"Resource\" id=\"r1\"]\nresource_local_to_scene = true\nresource_name = \"shared\"\n"));
+	EXPECT_TRUE(text.contains("[connection signal=\"ready\" from=\"A\" to=\"T\" method=\"set_process\" binds= [true]]")) << u8(text);
+	EXPECT_FALSE(text.contains("\r"));
+	EXPECT_EQ(text, ResourceFormatSaverText::write_text(Ref<Resource>(copy.ptr()), "res://copy.tscn"));
+}
+
+TEST_F(SceneProjectTest, MinimalSceneWritesTheMinimalFile) {
+	Ref<PackedScene> scene = Ref<PackedScene>::instantiate();
+	Ref<SceneState> state = scene->get_state();
+	state->add_node(-1, -1, state->add_name("Node"), state->add_name("Main"), -1, -1);
+	EXPECT_EQ(u8(ResourceFormatSaverText::write_text(Ref<Resource>(scene.ptr()), "res://min.tscn")), "[vn_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n");
 }
 
 } // namespace test_text_scene_format
