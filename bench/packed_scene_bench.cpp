@@ -3,9 +3,9 @@
 // state as a text scene parsed through the text reader (the .tscn load).
 
 #include "bench/bench_variant_setup.h"
-#include "core/io/file_access_memory.h"
 #include "core/object/message_queue.h"
 #include "core/os/thread.h"
+#include "core/string/vformat.h"
 #include "scene/main/node.h"
 #include "scene/register_scene_types.h"
 #include "scene/resources/packed_scene.h"
