@@ -23,6 +23,7 @@
 #include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
+#include "modules/register_module_types.h"
 #include "servers/display/display_server.h"
 
 StartupOptions startup_options;
@@ -131,7 +132,9 @@ static Error setup_error_exit(Error p_err, const String &p_execpath) {
 	delete_startup_object(objects.globals);
 	delete_startup_object(objects.packed_data);
 	unregister_core_extensions();
+	unregister_core_drivers();
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+	unregister_module_types();
 	delete_startup_object(objects.engine);
 	unregister_core_types();
 	stop_value_services();
@@ -259,7 +262,9 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 		os->set_verbose_stdout(bool(setting("debug/settings/stdout/verbose_stdout")));
 	}
 
+	register_module_types();
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+	register_core_drivers();
 	register_core_extensions();
 
 	if (ResourceUID *uids = ResourceUID::get_singleton()) {

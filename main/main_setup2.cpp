@@ -17,9 +17,12 @@
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "core/string/vformat.h"
+#include "scene/register_scene_types.h"
+#include "scene/theme/theme_db.h"
 #include "servers/audio/audio_driver.h"
 #include "servers/audio/audio_server.h"
 #include "servers/display/display_server.h"
+#include "servers/rendering/rendering_server_headless.h"
 #include "platform/windows/api/api.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d.h"
@@ -121,6 +124,7 @@ Error create_display_server() {
 }
 
 AudioServer *created_audio = nullptr;
+RenderingServer *created_rendering = nullptr;
 
 Error create_audio_server() {
 	AudioDriverManager::initialize(startup_options.audio_driver_index);
@@ -253,6 +257,21 @@ Error start_script_languages() {
 	return OK;
 }
 
+ThemeDB *created_theme_db = nullptr;
+
+// Before the scene classes, whose registration binds theme items into it.
+Error create_theme_db() {
+	created_theme_db = memnew(ThemeDB);
+	ClassDB::register_class<ThemeDB>();
+	Engine::get_singleton()->add_singleton(Engine::Singleton("ThemeDB", created_theme_db));
+	return OK;
+}
+
+void delete_theme_db() {
+	Engine::get_singleton()->remove_singleton("ThemeDB");
+	delete_startup_object(created_theme_db);
+}
+
 // The stage in its fixed order. A row without a run function is a step whose
 // subsystem is not part of the engine yet; it is skipped until that lands
 // and is wired here, so this table is also the list of what is missing.
@@ -270,16 +289,20 @@ const Setup2Step setup2_steps[] = {
     {"display server", &create_display_server, [] { delete_startup_object(created_display); }},
     {"render choices", &report_render_choices, nullptr},
     {"tablet driver", nullptr, nullptr},    // needs the display server's tablet drivers
-    {"rendering server", nullptr, nullptr}, // RenderingServerDefault, RenderingServer::init
+    // The threaded server and its renderers replace the headless one when they land.
+    {"rendering server", [] {
+		 created_rendering = memnew(RenderingServerHeadless);
+		 return OK; },
+     [] { delete_startup_object(created_rendering); }},
     {"audio server", &create_audio_server, &delete_audio_server},
     {"XR server", nullptr, nullptr},
     {"window and boot", &setup_window_and_boot, nullptr},
     {"boot splash", nullptr, nullptr}, // setup_boot_logo needs the rendering server
     {"translations", &setup_translations, nullptr},
     {"text server choice", &choose_text_server, nullptr},
-    {"theme database", nullptr, nullptr},     // ThemeDB
+    {"theme database", &create_theme_db, &delete_theme_db},
     {"navigation servers", nullptr, nullptr},
-    {"scene types", nullptr, nullptr}, // register_scene_types, register_scene_singletons
+    {"scene types", [] { register_scene_types(); return OK; }, &unregister_scene_types}, // register_scene_singletons still to come
     {"scene-level modules and extensions", [] {
 		 raise_extensions(MODULE_INITIALIZATION_LEVEL_SCENE, VNExtension::INITIALIZATION_LEVEL_SCENE);
 		 return OK; },
@@ -302,7 +325,7 @@ const Setup2Step setup2_steps[] = {
 		 return OK; },
      nullptr},
     {"script languages", &start_script_languages, [] { ScriptServer::finish_languages(); }},
-    {"default theme", nullptr, nullptr}, // ThemeDB::initialize_theme
+    {"default theme", [] { ThemeDB::get_singleton()->initialize_theme(); return OK; }, nullptr},
     {"audio bus layout", [] {
 		 AudioServer::get_singleton()->load_default_bus_layout();
 		 return OK; },

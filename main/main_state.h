@@ -177,3 +177,8 @@ void setup_mobile_and_xr_settings();
 
 // One help line's option column, padded to 32 characters, then coloured.
 String format_help_option(const char *p_option);
+
+// The drivers start-up registers with the core level, each undone only when
+// it ran: clean-up may come before it did.
+void register_core_drivers();
+void unregister_core_drivers();

@@ -26,6 +26,8 @@
 namespace fuzz {
 
 void variant_text(const uint8_t *p_data, size_t p_size);
+void scene_text(const uint8_t *p_data, size_t p_size);
+void scene_bundle(const uint8_t *p_data, size_t p_size);
 void expression(const uint8_t *p_data, size_t p_size);
 void string_text(const uint8_t *p_data, size_t p_size);
 void json(const uint8_t *p_data, size_t p_size);
@@ -81,6 +83,8 @@ static const Target target_table[] = {
 	{ "variant_binary_objects", variant_binary_objects },
 	{ "packed_resources", packed_resources },
 	{ "input_codes", input_codes },
+	{ "scene_text", scene_text },
+	{ "scene_bundle", scene_bundle },
 };
 
 const Target *targets() {
