@@ -1,4 +1,5 @@
 #include "main/main.h"
+#include "main/main_boot_splash.h"
 #include "main/main_server_choice.h"
 #include "main/main_setup2_steps.h"
 #include "main/main_state.h"
@@ -81,7 +82,8 @@ Error create_display_server() {
 		position = Point2i(int(o.window_position_x), int(o.window_position_y));
 		requested_position = &position;
 	}
-	define_setting("application/boot_splash/bg_color", Color(0.14, 0.14, 0.14, 1.0), false, false, true);
+	// The new main window is cleared with the splash background from its first paint.
+	DisplayServer::set_window_clear_color_override(true, define_setting("application/boot_splash/bg_color", Color(0.14, 0.14, 0.14, 1.0), false, false, true));
 	int mode = o.requested_window_mode;
 	uint32_t flags = o.window_flags;
 	if (o.parent_window_id != 0) {
@@ -124,6 +126,7 @@ Error create_display_server() {
 }
 
 AudioServer *created_audio = nullptr;
+bool boot_splash_requested = false;
 RenderingServer *created_rendering = nullptr;
 
 Error create_audio_server() {
@@ -297,7 +300,13 @@ const Setup2Step setup2_steps[] = {
     {"audio server", &create_audio_server, &delete_audio_server},
     {"XR server", nullptr, nullptr},
     {"window and boot", &setup_window_and_boot, nullptr},
-    {"boot splash", nullptr, nullptr}, // setup_boot_logo needs the rendering server
+    {"boot splash", [] {
+		 if (boot_splash_requested) {
+			 setup_boot_logo();
+		 }
+		 DisplayServer::set_window_clear_color_override(false, Color(0, 0, 0, 0));
+		 return OK; },
+     nullptr},
     {"translations", &setup_translations, nullptr},
     {"text server choice", &choose_text_server, nullptr},
     {"theme database", &create_theme_db, &delete_theme_db},
@@ -382,7 +391,7 @@ void undo_setup2() {
 }
 
 Error Main::setup2(bool p_show_boot_splash) {
-	VN_UNUSED(p_show_boot_splash); // the boot splash needs the rendering server
+	boot_splash_requested = p_show_boot_splash;
 	const Error err = run_setup2_steps(setup2_steps, int(std::size(setup2_steps)), setup2_steps_done);
 	if (err != OK) {
 		return err;

@@ -561,7 +561,8 @@ TEST(Setup2StepsTest, AFailureAtAnyStepUndoesTheEarlierStepsInReverse) {
 
 TEST(Setup2StepsTest, TheStepsStillWaitingForTheirSubsystemAreListed) {
 	const Vector<String> missing = setup2_missing_steps();
-	EXPECT_TRUE(missing.has("boot splash"));
+	EXPECT_FALSE(missing.has("boot splash"));
+	EXPECT_TRUE(missing.has("camera server"));
 	EXPECT_FALSE(missing.has("rendering server"));
 	EXPECT_FALSE(missing.has("display server"));
 	EXPECT_FALSE(missing.has("input"));
