@@ -10,9 +10,6 @@
 #include <thread>
 
 WorkerThreadPool *WorkerThreadPool::singleton = nullptr;
-
-// How often a thread outside the pool looks at a task before it sleeps.
-static constexpr int OUTSIDE_WAIT_LOOKS = 256;
 thread_local WorkerThreadPool::ThreadData *WorkerThreadPool::caller_record = nullptr;
 
 // What a yielding thread waits for: never the address of a task or a group.
@@ -502,13 +499,6 @@ Error WorkerThreadPool::wait_for_task_completion(TaskID p_task_id) {
 			task->user_waiters++;
 			outside_callers++;
 			lock.unlock();
-			// Most tasks are short: looking again for a while (handing the
-			// processor on meanwhile) costs less than sleeping and being
-			// woken for each. Registered as a waiter, the record stays, and
-			// its completion posts for this thread either way.
-			for (int i = 0; i < OUTSIDE_WAIT_LOOKS && !task->completed.load(std::memory_order_acquire); i++) {
-				std::this_thread::yield();
-			}
 			task->done_semaphore.wait();
 			lock.lock();
 			task->user_waiters--;

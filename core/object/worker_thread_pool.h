@@ -121,9 +121,7 @@ private:
 		String description;
 		// Posted once for every thread outside the pool that waits.
 		Semaphore done_semaphore;
-		// Written under pool_mutex; read without it by an outside waiter
-		// that looks before it sleeps.
-		std::atomic<bool> completed{false};
+		bool completed : 1 = false;
 		// A yield-over notice came before the task started.
 		bool yield_over_pending : 1 = false;
 		bool pump_task : 1 = false;
@@ -137,10 +135,6 @@ private:
 		uint32_t user_waiters = 0;
 		BaseTemplateUserdata *template_userdata = nullptr;
 		int32_t running_thread = -1;
-
-		// User-provided, so making a record runs the initializers above
-		// without first zero-filling the whole record.
-		Task() {}
 	};
 
 	struct Group {
