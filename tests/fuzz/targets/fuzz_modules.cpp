@@ -3,6 +3,7 @@
 
 #include "tests/fuzz/fuzz_targets.h"
 
+#include "core/crypto/crypto_core.h"
 #include "modules/mbedtls/crypto_mbedtls.h"
 #include "modules/regex/regex.h"
 
@@ -44,7 +45,12 @@ void regex(const uint8_t *p_data, size_t p_size) {
 // file (PEM or DER), or certificates from text or raw bytes (DER or PEM).
 // What reads is written back out and read again.
 void crypto_keys(const uint8_t *p_data, size_t p_size) {
-	static const bool started = psa_crypto_init() == PSA_SUCCESS;
+	// As the module's start-up does: the library's locks are the engine's,
+	// and nothing reads a key before they are in place.
+	static const bool started = [] {
+		CryptoCore::install_library_threading();
+		return psa_crypto_init() == PSA_SUCCESS;
+	}();
 	if (!started || p_size == 0) {
 		return;
 	}
