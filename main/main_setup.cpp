@@ -88,24 +88,29 @@ void release_focus_to_editor() {
 } // namespace
 
 void start_value_services() {
-	if (StringName::is_configured()) {
-		return;
+	if (!StringName::is_configured()) {
+		StringName::setup();
+		startup_objects.owns_name_table = true;
 	}
-	StringName::setup();
-	Variant::register_services();
-	startup_objects.owns_value_services = true;
+	// A host may have started the names without the Variant services.
+	if (!Variant::has_utility_function("print")) {
+		Variant::register_services();
+		startup_objects.owns_value_services = true;
+	}
 }
 
 void stop_value_services() {
-	if (!startup_objects.owns_value_services) {
-		return;
-	}
-	startup_objects.owns_value_services = false;
 	// The tables and the class registry release their names before the
 	// name table goes.
-	Variant::unregister_services();
-	ClassDB::cleanup();
-	StringName::cleanup();
+	if (startup_objects.owns_value_services) {
+		startup_objects.owns_value_services = false;
+		Variant::unregister_services();
+	}
+	if (startup_objects.owns_name_table) {
+		startup_objects.owns_name_table = false;
+		ClassDB::cleanup();
+		StringName::cleanup();
+	}
 }
 
 Variant startup_setting(const char *p_key) {

@@ -54,6 +54,10 @@ void stream_readers(const uint8_t *p_data, size_t p_size);
 void variant_binary_objects(const uint8_t *p_data, size_t p_size);
 void packed_resources(const uint8_t *p_data, size_t p_size);
 void input_codes(const uint8_t *p_data, size_t p_size);
+void regex(const uint8_t *p_data, size_t p_size);
+void crypto_keys(const uint8_t *p_data, size_t p_size);
+void uid_cache(const uint8_t *p_data, size_t p_size);
+void extension_list(const uint8_t *p_data, size_t p_size);
 
 static const Target target_table[] = {
 	{ "variant_text", variant_text },
@@ -85,6 +89,10 @@ static const Target target_table[] = {
 	{ "input_codes", input_codes },
 	{ "scene_text", scene_text },
 	{ "scene_bundle", scene_bundle },
+	{ "regex", regex },
+	{ "crypto_keys", crypto_keys },
+	{ "uid_cache", uid_cache },
+	{ "extension_list", extension_list },
 };
 
 const Target *targets() {
