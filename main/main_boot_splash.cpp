@@ -14,8 +14,7 @@ Ref<Image> load_default_boot_splash() {
 	Vector<uint8_t> bytes;
 	bytes.resize(sizeof(boot_splash_png));
 	memcpy(bytes.ptrw(), boot_splash_png, sizeof(boot_splash_png));
-	Ref<Image> image;
-	image.instantiate();
+	Ref<Image> image = Ref<Image>::instantiate();
 	if (image->load_png_from_buffer(bytes) != OK) {
 		return Ref<Image>();
 	}
@@ -40,7 +39,7 @@ void setup_boot_logo() {
 		image = Image::create_empty(1, 1, false, Image::FORMAT_RGBA8);
 		image->set_pixel(0, 0, Color(0, 0, 0, 0));
 	} else if (!path.is_empty()) {
-		image.instantiate();
+		image = Ref<Image>::instantiate();
 		if (ImageLoader::load_image(path, image) != OK) {
 			ERR_PRINT("Non-existing or invalid boot splash at '" + path + "'. " + (path.ends_with(".png") ? "" : "The only supported format is PNG.") + " Loading default splash.");
 			image.unref();

@@ -66,6 +66,12 @@ void register_server_classes() {
 	ClassDB::register_abstract_class<TextServer>();
 	ClassDB::register_class<TextServerExtension>();
 	ClassDB::register_class<TextServerDummy>();
+	// The text servers draw their hex-code boxes through the rendering server.
+	TextServer::set_canvas_item_add_rect_hook([](const RID &p_canvas_item, const Rect2 &p_rect, const Color &p_color) {
+		if (RenderingServer *rendering = RenderingServer::get_singleton()) {
+			rendering->canvas_item_add_rect(p_canvas_item, p_rect, p_color);
+		}
+	});
 
 	ClassDB::register_native_struct("Glyph", "int start = -1;int end = -1;uint8_t count = 0;uint8_t repeat = 1;uint16_t flags = 0;float x_off = 0.f;float y_off = 0.f;float advance = 0.f;RID font_rid;int font_size = 0;int32_t index = 0", sizeof(Glyph));
 	ClassDB::register_native_struct("CaretInfo", "Rect2 leading_caret;Rect2 trailing_caret;TextServer::Direction leading_direction;TextServer::Direction trailing_direction", sizeof(TextServer::CaretInfo));
@@ -216,6 +222,7 @@ void unregister_server_classes() {
 	// delete the servers' debugger, the shader built-in catalogue and the
 	// PNG/WAV movie writer (taken out of the movie writer table first, so the
 	// table never lists a deleted writer); OS::measure_end.
+	TextServer::set_canvas_item_add_rect_hook(nullptr);
 }
 
 void add_server_singletons() {
@@ -237,9 +244,6 @@ void add_server_singletons() {
 	    // Still to come: "XRServer".
 	};
 	for (const Row &row : rows) {
-		if (row.server == nullptr) {
-			continue; // a server this run does without
-		}
 		Engine::get_singleton()->add_singleton(Engine::Singleton(row.name, row.server, row.name));
 	}
 }

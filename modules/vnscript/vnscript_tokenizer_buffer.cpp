@@ -218,10 +218,11 @@ VNScriptTokenizer::Token VNScriptTokenizerBuffer::scan() {
 						pending_indents++;
 						indent_stack.push_back(indent);
 					} else if (indent < previous) {
-						do {
+						// A column below 1 from a corrupt file finds the stack already empty.
+						while (!indent_stack.is_empty() && indent < indent_stack.back()->get()) {
 							pending_indents--;
 							indent_stack.erase(indent_stack.back());
-						} while (!indent_stack.is_empty() && indent < indent_stack.back()->get());
+						}
 					}
 					last_token_was_newline = true;
 					return make_layout_token(Token::NEWLINE);

@@ -84,7 +84,8 @@ protected:
 	}
 	// A project with a main scene, so the first stage can finish.
 	void write_project(const std::string &p_extra = std::string()) const {
-		write("project.vantor", "config_version=5\n[application]\nrun/main_scene=\"res://main.tscn\"\n" + p_extra);
+		// The physics servers the engine has: no fallback warning.
+		write("project.vantor", "config_version=5\n[physics]\n2d/physics_engine=\"Dummy\"\n3d/physics_engine=\"Dummy\"\n[application]\nrun/main_scene=\"res://main.tscn\"\n" + p_extra);
 	}
 
 	// The first stage over p_args, with or without the second.

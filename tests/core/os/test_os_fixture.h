@@ -19,6 +19,7 @@
 
 class TestOS : public OS {
 	const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+	const std::thread::id owner_thread = std::this_thread::get_id();
 	MainLoop *main_loop = nullptr;
 
 public:
@@ -129,6 +130,12 @@ public:
 	}
 
 	void delay_usec(uint32_t p_usec) const override {
+		if (std::this_thread::get_id() != owner_thread) {
+			// Driver threads (the dummy audio loop) sleep for real and leave
+			// the test's clock and record alone.
+			std::this_thread::sleep_for(std::chrono::microseconds(p_usec));
+			return;
+		}
 		delays.push_back(p_usec);
 		if (clock_controlled) {
 			controlled_ticks_usec += p_usec;

@@ -79,6 +79,8 @@ TEST(PhysicsDirectBodyStateTest, ScriptCallsTakeTheZeroForceDefault) {
 			last = p_force;
 		}
 	};
+	// The binds exist once the class is initialised, whichever test runs first.
+	PhysicsDirectBodyState2DDummy::initialize_class();
 	Forces body;
 	Callable::CallError ce;
 	body.callp("apply_central_force", nullptr, 0, ce);
