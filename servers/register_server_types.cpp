@@ -20,7 +20,11 @@
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "servers/audio/effects/audio_stream_generator.h"
 #include "servers/display/display_server.h"
+#include "servers/navigation_2d/navigation_path_query_parameters_2d.h"
+#include "servers/navigation_2d/navigation_path_query_result_2d.h"
 #include "servers/navigation_2d/navigation_server_2d.h"
+#include "servers/navigation_3d/navigation_path_query_parameters_3d.h"
+#include "servers/navigation_3d/navigation_path_query_result_3d.h"
 #include "servers/navigation_3d/navigation_server_3d.h"
 #include "servers/physics_2d/physics_query_parameters_2d.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
@@ -146,7 +150,8 @@ void register_server_classes() {
 	ClassDB::register_class<NavigationServer2DManager>();
 	_add_manager_singleton("NavigationServer2DManager", NavigationServer2DManager::get_singleton());
 	ClassDB::register_abstract_class<NavigationServer2D>();
-	// Still to come: NavigationPathQueryParameters2D, NavigationPathQueryResult2D.
+	ClassDB::register_class<NavigationPathQueryParameters2D>();
+	ClassDB::register_class<NavigationPathQueryResult2D>();
 	_define_engine_setting(NavigationServer2DManager::setting_property_name);
 	if (NavigationServer2DManager *manager = NavigationServer2DManager::get_singleton()) {
 		manager->register_server("Dummy", callable_mp_static(&make_dummy_navigation_server_2d));
@@ -177,7 +182,8 @@ void register_server_classes() {
 	ClassDB::register_class<NavigationServer3DManager>();
 	_add_manager_singleton("NavigationServer3DManager", NavigationServer3DManager::get_singleton());
 	ClassDB::register_abstract_class<NavigationServer3D>();
-	// Still to come: NavigationPathQueryParameters3D, NavigationPathQueryResult3D.
+	ClassDB::register_class<NavigationPathQueryParameters3D>();
+	ClassDB::register_class<NavigationPathQueryResult3D>();
 	_define_engine_setting(NavigationServer3DManager::setting_property_name);
 	if (NavigationServer3DManager *manager = NavigationServer3DManager::get_singleton()) {
 		manager->register_server("Dummy", callable_mp_static(&make_dummy_navigation_server_3d));
