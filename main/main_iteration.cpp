@@ -11,6 +11,8 @@
 #include "core/object/message_queue.h"
 #include "core/object/script_language.h"
 #include "servers/audio/audio_server.h"
+#include "servers/navigation_2d/navigation_server_2d.h"
+#include "servers/navigation_3d/navigation_server_3d.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d.h"
 #include "core/os/main_loop.h"
@@ -117,7 +119,14 @@ bool Main::iteration() {
 			exit = true;
 			break;
 		}
-		// Navigation steps here once its servers are part of the engine.
+		const uint64_t nav_begin = os->get_ticks_usec();
+		if (NavigationServer2D *navigation = NavigationServer2D::get_singleton()) {
+			navigation->physics_process(physics_time);
+		}
+		if (NavigationServer3D *navigation = NavigationServer3D::get_singleton()) {
+			navigation->physics_process(physics_time);
+		}
+		stats.max_navigation_usec = MAX(stats.max_navigation_usec, os->get_ticks_usec() - nav_begin);
 		flush_messages();
 		if (physics_3d) {
 			physics_3d->end_sync();
@@ -145,6 +154,12 @@ bool Main::iteration() {
 		exit = true;
 	}
 	flush_messages();
+	if (NavigationServer2D *navigation = NavigationServer2D::get_singleton()) {
+		navigation->process(process_step * time_scale);
+	}
+	if (NavigationServer3D *navigation = NavigationServer3D::get_singleton()) {
+		navigation->process(process_step * time_scale);
+	}
 
 	const uint64_t frame_end = os->get_ticks_usec();
 	const uint64_t process_usec = frame_end - process_begin;

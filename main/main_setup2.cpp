@@ -23,6 +23,8 @@
 #include "servers/audio/audio_driver.h"
 #include "servers/audio/audio_server.h"
 #include "servers/display/display_server.h"
+#include "servers/navigation_2d/navigation_server_2d.h"
+#include "servers/navigation_3d/navigation_server_3d.h"
 #include "servers/rendering/rendering_server_headless.h"
 #include "platform/windows/api/api.h"
 #include "servers/physics_2d/physics_server_2d.h"
@@ -282,7 +284,14 @@ const Setup2Step setup2_steps[] = {
     {"main thread and header", &begin_stage, nullptr},
     {"text server manager with the dummy interface", &create_text_server_manager, [] { delete_startup_object(created_text_servers); }},
     {"physics server managers", &create_physics_managers, [] { delete_startup_object(created_physics_2d); delete_startup_object(created_physics_3d); }},
-    {"navigation server managers", nullptr, nullptr}, // NavigationServer{2D,3D}Manager::initialize_server_manager
+    {"navigation server managers", [] {
+		 NavigationServer2DManager::initialize_server_manager();
+		 NavigationServer3DManager::initialize_server_manager();
+		 return OK; },
+     [] {
+		 NavigationServer3DManager::finalize_server_manager();
+		 NavigationServer2DManager::finalize_server_manager();
+	 }},
     {"server types", &register_servers, &unregister_server_classes},
     {"server-level modules and extensions", [] {
 		 raise_extensions(MODULE_INITIALIZATION_LEVEL_SERVERS, VNExtension::INITIALIZATION_LEVEL_SERVERS);
@@ -310,7 +319,14 @@ const Setup2Step setup2_steps[] = {
     {"translations", &setup_translations, nullptr},
     {"text server choice", &choose_text_server, nullptr},
     {"theme database", &create_theme_db, &delete_theme_db},
-    {"navigation servers", nullptr, nullptr},
+    {"navigation servers", [] {
+		 NavigationServer3DManager::initialize_server();
+		 NavigationServer2DManager::initialize_server();
+		 return OK; },
+     [] {
+		 NavigationServer2DManager::finalize_server();
+		 NavigationServer3DManager::finalize_server();
+	 }},
     {"scene types", [] { register_scene_types(); return OK; }, &unregister_scene_types}, // register_scene_singletons still to come
     {"scene-level modules and extensions", [] {
 		 raise_extensions(MODULE_INITIALIZATION_LEVEL_SCENE, VNExtension::INITIALIZATION_LEVEL_SCENE);
