@@ -7,6 +7,7 @@
 #include "core/os/os.h"
 #include "servers/audio/audio_bus_layout.h"
 #include "servers/audio/audio_server.h"
+#include "servers/audio/audio_stream_randomizer.h"
 #include "servers/audio/effects/audio_effect_amplify.h"
 #include "servers/audio/effects/audio_effect_chorus.h"
 #include "servers/audio/effects/audio_effect_compressor.h"
@@ -86,7 +87,7 @@ void register_server_classes() {
 	ClassDB::register_class<AudioStreamPlayback>();
 	ClassDB::register_class<AudioStreamPlaybackResampled>(true);
 	ClassDB::register_class<AudioStreamMicrophone>();
-	// Still to come: AudioStreamRandomizer.
+	ClassDB::register_class<AudioStreamRandomizer>();
 	ClassDB::register_class<AudioSample>();
 	ClassDB::register_class<AudioSamplePlayback>();
 	ClassDB::register_class<AudioEffect>(true);
