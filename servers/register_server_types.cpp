@@ -32,6 +32,9 @@
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/shader_include_db.h"
 #include "servers/text/text_server_dummy.h"
+#include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_server.h"
+#include "servers/xr/xr_tracker.h"
 
 // Rows below marked "still to come" name classes whose subsystems are not in
 // the tree yet; each is registered in place, in that order, when it arrives.
@@ -202,10 +205,12 @@ void register_server_classes() {
 		manager->register_server("Dummy", callable_mp_static(&make_dummy_physics_server_3d));
 	}
 
-	// Still to come, the XR classes: XRInterface (abstract), XRTracker
-	// (abstract), XRVRS, XRPositionalTracker, XRBodyTracker,
+	ClassDB::register_abstract_class<XRInterface>();
+	ClassDB::register_abstract_class<XRTracker>();
+	// Still to come: XRVRS, XRPositionalTracker, XRBodyTracker,
 	// XRControllerTracker, XRFaceTracker, XRHandTracker, XRInterfaceExtension,
-	// XRPose, XRServer.
+	// XRPose.
+	ClassDB::register_class<XRServer>();
 
 	// Still to come: the PNG/WAV movie writer (MovieWriterPNGWAV), made last
 	// and added to the movie writer table, then
@@ -235,7 +240,7 @@ void add_server_singletons() {
 	    {"NavigationServer3D", NavigationServer3D::get_singleton()},
 	    {"PhysicsServer2D", PhysicsServer2D::get_singleton()},
 	    {"PhysicsServer3D", PhysicsServer3D::get_singleton()},
-	    // Still to come: "XRServer".
+	    {"XRServer", XRServer::get_singleton()},
 	};
 	for (const Row &row : rows) {
 		Engine::get_singleton()->add_singleton(Engine::Singleton(row.name, row.server, row.name));
