@@ -33,6 +33,7 @@
 #include "servers/rendering/shader_include_db.h"
 #include "servers/text/text_server_dummy.h"
 #include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_positional_tracker.h"
 #include "servers/xr/xr_server.h"
 #include "servers/xr/xr_tracker.h"
 
@@ -207,9 +208,11 @@ void register_server_classes() {
 
 	ClassDB::register_abstract_class<XRInterface>();
 	ClassDB::register_abstract_class<XRTracker>();
-	// Still to come: XRVRS, XRPositionalTracker, XRBodyTracker,
-	// XRControllerTracker, XRFaceTracker, XRHandTracker, XRInterfaceExtension,
-	// XRPose.
+	// Still to come: XRVRS.
+	ClassDB::register_class<XRPositionalTracker>();
+	// Still to come: XRBodyTracker, XRControllerTracker, XRFaceTracker,
+	// XRHandTracker, XRInterfaceExtension.
+	ClassDB::register_class<XRPose>();
 	ClassDB::register_class<XRServer>();
 
 	// Still to come: the PNG/WAV movie writer (MovieWriterPNGWAV), made last

@@ -5,6 +5,7 @@
 #include "core/string/print_string.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_positional_tracker.h"
 #include "servers/xr/xr_tracker.h"
 
 XRServer *XRServer::singleton = nullptr;
@@ -219,6 +220,17 @@ Ref<XRTracker> XRServer::get_tracker(const StringName &p_name) const {
 	return Ref<XRTracker>(Object::cast_to<XRTracker>(trackers[p_name].operator Object *()));
 }
 
+Dictionary XRServer::get_trackers(int p_tracker_types) {
+	Dictionary result;
+	for (const KeyValue<Variant, Variant> &entry : trackers) {
+		XRPositionalTracker *tracker = Object::cast_to<XRPositionalTracker>(entry.value.operator Object *());
+		if (tracker && (tracker->get_tracker_type() & p_tracker_types) != 0) {
+			result[tracker->get_tracker_name()] = entry.value;
+		}
+	}
+	return result;
+}
+
 void XRServer::process_interfaces() {
 	// The length is read again each step: a hook may change the list.
 	for (int i = 0; i < interfaces.size(); i++) {
@@ -270,6 +282,7 @@ void XRServer::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("find_interface"), &XRServer::find_interface);
 	ClassDB::bind_method(D_METHOD("add_tracker"), &XRServer::add_tracker);
 	ClassDB::bind_method(D_METHOD("remove_tracker"), &XRServer::remove_tracker);
+	ClassDB::bind_method(D_METHOD("get_trackers"), &XRServer::get_trackers);
 	ClassDB::bind_method(D_METHOD("get_tracker"), &XRServer::get_tracker);
 	ClassDB::bind_method(D_METHOD("get_primary_interface"), &XRServer::get_primary_interface);
 	ClassDB::bind_method(D_METHOD("set_primary_interface"), &XRServer::set_primary_interface);

@@ -96,6 +96,8 @@ public:
 	void add_tracker(const Ref<XRTracker> &p_tracker);
 	void remove_tracker(const Ref<XRTracker> &p_tracker);
 	Ref<XRTracker> get_tracker(const StringName &p_name) const;
+	// Positional trackers whose type shares a bit with p_tracker_types.
+	Dictionary get_trackers(int p_tracker_types);
 
 	// Per-frame hooks: the main loop calls the first, the frame draw the others.
 	void process_interfaces();

@@ -161,6 +161,8 @@ TEST_F(ServerRegistrationTest, ClassesAndNativeStructuresAreRecorded) {
 	    {"AudioStreamRandomizer", "AudioStream", true},
 	    {"XRInterface", "RefCounted", false},
 	    {"XRTracker", "RefCounted", false},
+	    {"XRPositionalTracker", "XRTracker", true},
+	    {"XRPose", "RefCounted", true},
 	    {"XRServer", "Object", true},
 	};
 	for (const Case &c : cases) {

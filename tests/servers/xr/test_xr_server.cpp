@@ -2,6 +2,7 @@
 #include "core/object/class_db.h"
 #include "servers/rendering/rendering_server.h"
 #include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_positional_tracker.h"
 #include "servers/xr/xr_server.h"
 #include "servers/xr/xr_tracker.h"
 #include "tests/test_utils.h"
@@ -299,6 +300,107 @@ TEST(XRTrackerTest, DefaultsAndPlainStorage) {
 	fresh->set_tracker_desc("left wand");
 	EXPECT_EQ(fresh->get_tracker_type(), 3);
 	EXPECT_EQ(fresh->get_tracker_desc(), "left wand");
+}
+
+class PoseLog : public Object {
+	VNCLASS(PoseLog, Object);
+
+public:
+	std::vector<std::string> events;
+	std::vector<XRPose *> poses;
+	void on_pose(const Ref<XRPose> &p_pose, const String &p_what) {
+		events.push_back(u8(p_what) + " " + u8(String(p_pose->get_name())));
+		poses.push_back(p_pose.ptr());
+	}
+	void on_profile(const String &p_profile) { events.push_back("profile " + u8(p_profile)); }
+};
+
+TEST(XRPositionalTrackerTest, PosesAreSharedAndUpdatedInPlaceWithSignals) {
+	ClassDB::register_class<XRTracker>(true);
+	ClassDB::register_class<XRPositionalTracker>();
+	Ref<XRPositionalTracker> tracker = Ref<XRPositionalTracker>::instantiate();
+	PoseLog log;
+	tracker->connect("pose_changed", callable_mp(&log, &PoseLog::on_pose).bind(String("changed")));
+	tracker->connect("pose_lost_tracking", callable_mp(&log, &PoseLog::on_pose).bind(String("lost")));
+	tracker->connect("profile_changed", callable_mp(&log, &PoseLog::on_profile));
+
+	tracker->invalidate_pose("grip"); // unknown: nothing made, nothing sent
+	EXPECT_FALSE(tracker->has_pose("grip"));
+	const Transform3D first(Basis(), Vector3(1, 2, 3));
+	const Transform3D second(Basis::from_euler(Vector3(0, 1, 0)), Vector3(4, 5, 6));
+	tracker->set_pose("grip", first, Vector3(1, 0, 0), Vector3(0, 1, 0), XRPose::XR_TRACKING_CONFIDENCE_LOW);
+	const Ref<XRPose> held = tracker->get_pose("grip");
+	ASSERT_TRUE(held.is_valid());
+	tracker->set_pose("grip", second, Vector3(0, 0, 2), Vector3(), XRPose::XR_TRACKING_CONFIDENCE_HIGH);
+	EXPECT_EQ(tracker->get_pose("grip"), held);
+	EXPECT_EQ(held->get_transform(), second);
+	EXPECT_EQ(held->get_linear_velocity(), Vector3(0, 0, 2));
+	EXPECT_EQ(held->get_tracking_confidence(), XRPose::XR_TRACKING_CONFIDENCE_HIGH);
+	EXPECT_TRUE(held->get_has_tracking_data());
+	tracker->invalidate_pose("grip");
+	tracker->invalidate_pose("grip");
+	EXPECT_FALSE(held->get_has_tracking_data());
+	EXPECT_EQ(held->get_transform(), second); // last values stay
+	EXPECT_TRUE(tracker->get_pose("aim").is_null());
+
+	tracker->set_tracker_profile("/interaction_profiles/none");
+	tracker->set_tracker_profile("/interaction_profiles/none");
+	EXPECT_EQ(log.events, (std::vector<std::string>{"changed grip", "changed grip", "lost grip", "lost grip", "profile /interaction_profiles/none"}));
+	for (XRPose *pose : log.poses) {
+		EXPECT_EQ(pose, held.ptr());
+	}
+
+	struct HandCase {
+		int hand;
+		int stored;
+		bool refused;
+	};
+	const HandCase hands[] = {{1, 1, false}, {2, 2, false}, {0, 0, false}, {3, 0, true}, {-1, 0, true}};
+	for (const HandCase &h : hands) {
+		SCOPED_TRACE(h.hand);
+		ErrorCapture capture;
+		tracker->set_tracker_hand(XRPositionalTracker::TrackerHand(h.hand));
+		EXPECT_EQ(tracker->get_tracker_hand(), h.stored);
+		ASSERT_EQ(capture.count(), h.refused ? 1u : 0u);
+		if (h.refused) {
+			EXPECT_EQ(capture.reports[0].error, "Index p_hand = " + std::to_string(h.hand) + " is out of bounds (TRACKER_HAND_MAX = 3).");
+		}
+	}
+}
+
+TEST_F(XRServerTest, TrackerListsHoldOnlyPositionalTrackersOfTheMaskedTypes) {
+	ClassDB::register_class<XRPositionalTracker>();
+	auto positional = [](const char *p_name, int p_type) {
+		Ref<XRPositionalTracker> tracker = Ref<XRPositionalTracker>::instantiate();
+		tracker->set_tracker_name(p_name);
+		tracker->set_tracker_type(p_type);
+		return Ref<XRTracker>(tracker.ptr());
+	};
+	server->add_tracker(positional("head", XRServer::TRACKER_HEAD));
+	server->add_tracker(positional("left", XRServer::TRACKER_CONTROLLER));
+	server->add_tracker(positional("hand", XRServer::TRACKER_HAND));
+	server->add_tracker(make_tracker("face", XRServer::TRACKER_FACE)); // not positional
+	struct MaskCase {
+		int mask;
+		std::vector<std::string> names;
+	};
+	const MaskCase cases[] = {
+	    {0, {}},
+	    {XRServer::TRACKER_HEAD, {"head"}},
+	    {XRServer::TRACKER_CONTROLLER | XRServer::TRACKER_HAND, {"left", "hand"}},
+	    {XRServer::TRACKER_FACE, {}},
+	    {XRServer::TRACKER_ANY, {"head", "left", "hand"}},
+	};
+	for (const MaskCase &c : cases) {
+		SCOPED_TRACE(c.mask);
+		const Dictionary listed = server->get_trackers(c.mask);
+		std::vector<std::string> names;
+		for (const KeyValue<Variant, Variant> &entry : listed) {
+			names.push_back(u8(String(entry.key)));
+		}
+		EXPECT_EQ(names, c.names);
+	}
+	EXPECT_TRUE(server->get_tracker("face").is_valid());
 }
 
 } // namespace test_xr_server
