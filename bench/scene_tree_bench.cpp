@@ -327,6 +327,7 @@ void BM_GroupCall_Node(benchmark::State &state) {
 	scene_setup();
 	ClassDB::register_class<CountNode>();
 	SceneTree *tree = memnew(SceneTree);
+	tree->initialize();
 	for (int i = 0; i < GROUP; i++) {
 		Node *n = memnew(CountNode);
 		n->add_to_group("enemies");

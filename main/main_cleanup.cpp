@@ -18,6 +18,7 @@
 #include "core/os/os.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
+#include "modules/register_module_types.h"
 
 void Main::cleanup(bool p_force) {
 	if (!p_force) {
@@ -66,7 +67,9 @@ void Main::cleanup(bool p_force) {
 	}
 
 	unregister_core_extensions();
+	unregister_core_drivers();
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+	unregister_module_types();
 	delete_startup_object(objects.engine);
 	unregister_core_types();
 	ClassDB::set_current_api(ClassDB::API_CORE);

@@ -10,6 +10,9 @@
 #include "core/input/input.h"
 #include "core/object/message_queue.h"
 #include "core/object/script_language.h"
+#include "servers/audio/audio_server.h"
+#include "servers/physics_2d/physics_server_2d.h"
+#include "servers/physics_3d/physics_server_3d.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -90,16 +93,40 @@ bool Main::iteration() {
 		engine->in_physics_frame = true;
 		engine->physics_frames++;
 		const uint64_t step_begin = os->get_ticks_usec();
+		PhysicsServer3D *physics_3d = PhysicsServer3D::get_singleton();
+		PhysicsServer2D *physics_2d = PhysicsServer2D::get_singleton();
 		if (main_loop) {
 			main_loop->iteration_prepare();
-			if (main_loop->physics_process(physics_time)) {
-				engine->in_physics_frame = false;
-				exit = true;
-				break;
-			}
 		}
-		// The physics and navigation servers sync, step and flush around
-		// this once they are part of the engine.
+		if (physics_3d) {
+			physics_3d->sync();
+			physics_3d->flush_queries();
+		}
+		if (physics_2d) {
+			physics_2d->sync();
+			physics_2d->flush_queries();
+		}
+		if (main_loop && main_loop->physics_process(physics_time)) {
+			if (physics_3d) {
+				physics_3d->end_sync();
+			}
+			if (physics_2d) {
+				physics_2d->end_sync();
+			}
+			engine->in_physics_frame = false;
+			exit = true;
+			break;
+		}
+		// Navigation steps here once its servers are part of the engine.
+		flush_messages();
+		if (physics_3d) {
+			physics_3d->end_sync();
+			physics_3d->step(float(physics_time));
+		}
+		if (physics_2d) {
+			physics_2d->end_sync();
+			physics_2d->step(float(physics_time));
+		}
 		flush_messages();
 		if (main_loop) {
 			main_loop->iteration_end();
@@ -130,6 +157,9 @@ bool Main::iteration() {
 		if (ScriptLanguage *language = ScriptServer::get_language(i)) {
 			language->frame();
 		}
+	}
+	if (AudioServer *audio = AudioServer::get_singleton()) {
+		audio->update();
 	}
 	if (EngineDebugger::is_active()) {
 		EngineDebugger::get_singleton()->iteration(frame_end - ticks, process_usec, longest_physics_usec, physics_step);

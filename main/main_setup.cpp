@@ -23,6 +23,7 @@
 #include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
+#include "modules/register_module_types.h"
 #include "servers/display/display_server.h"
 
 StartupOptions startup_options;
@@ -87,24 +88,29 @@ void release_focus_to_editor() {
 } // namespace
 
 void start_value_services() {
-	if (StringName::is_configured()) {
-		return;
+	if (!StringName::is_configured()) {
+		StringName::setup();
+		startup_objects.owns_name_table = true;
 	}
-	StringName::setup();
-	Variant::register_services();
-	startup_objects.owns_value_services = true;
+	// A host may have started the names without the Variant services.
+	if (!Variant::has_utility_function("print")) {
+		Variant::register_services();
+		startup_objects.owns_value_services = true;
+	}
 }
 
 void stop_value_services() {
-	if (!startup_objects.owns_value_services) {
-		return;
-	}
-	startup_objects.owns_value_services = false;
 	// The tables and the class registry release their names before the
 	// name table goes.
-	Variant::unregister_services();
-	ClassDB::cleanup();
-	StringName::cleanup();
+	if (startup_objects.owns_value_services) {
+		startup_objects.owns_value_services = false;
+		Variant::unregister_services();
+	}
+	if (startup_objects.owns_name_table) {
+		startup_objects.owns_name_table = false;
+		ClassDB::cleanup();
+		StringName::cleanup();
+	}
 }
 
 Variant startup_setting(const char *p_key) {
@@ -131,7 +137,9 @@ static Error setup_error_exit(Error p_err, const String &p_execpath) {
 	delete_startup_object(objects.globals);
 	delete_startup_object(objects.packed_data);
 	unregister_core_extensions();
+	unregister_core_drivers();
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+	unregister_module_types();
 	delete_startup_object(objects.engine);
 	unregister_core_types();
 	stop_value_services();
@@ -259,7 +267,9 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 		os->set_verbose_stdout(bool(setting("debug/settings/stdout/verbose_stdout")));
 	}
 
+	register_module_types();
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_CORE);
+	register_core_drivers();
 	register_core_extensions();
 
 	if (ResourceUID *uids = ResourceUID::get_singleton()) {

@@ -1,4 +1,6 @@
 #include "main/main.h"
+#include "main/main_boot_splash.h"
+#include "main/main_server_choice.h"
 #include "main/main_setup2_steps.h"
 #include "main/main_state.h"
 
@@ -16,7 +18,12 @@
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "core/string/vformat.h"
+#include "scene/register_scene_types.h"
+#include "scene/theme/theme_db.h"
+#include "servers/audio/audio_driver.h"
+#include "servers/audio/audio_server.h"
 #include "servers/display/display_server.h"
+#include "servers/rendering/rendering_server_headless.h"
 #include "platform/windows/api/api.h"
 #include "servers/physics_2d/physics_server_2d.h"
 #include "servers/physics_3d/physics_server_3d.h"
@@ -75,7 +82,8 @@ Error create_display_server() {
 		position = Point2i(int(o.window_position_x), int(o.window_position_y));
 		requested_position = &position;
 	}
-	define_setting("application/boot_splash/bg_color", Color(0.14, 0.14, 0.14, 1.0), false, false, true);
+	// The new main window is cleared with the splash background from its first paint.
+	DisplayServer::set_window_clear_color_override(true, define_setting("application/boot_splash/bg_color", Color(0.14, 0.14, 0.14, 1.0), false, false, true));
 	int mode = o.requested_window_mode;
 	uint32_t flags = o.window_flags;
 	if (o.parent_window_id != 0) {
@@ -115,6 +123,25 @@ Error create_display_server() {
 		created_display->screen_set_orientation(DisplayServer::ScreenOrientation(o.window_orientation), DisplayServer::SCREEN_OF_MAIN_WINDOW);
 	}
 	return OK;
+}
+
+AudioServer *created_audio = nullptr;
+bool boot_splash_requested = false;
+RenderingServer *created_rendering = nullptr;
+
+Error create_audio_server() {
+	AudioDriverManager::initialize(startup_options.audio_driver_index);
+	created_audio = memnew(AudioServer);
+	created_audio->init();
+	return OK;
+}
+
+void delete_audio_server() {
+	if (created_audio) {
+		created_audio->finish();
+		memdelete(created_audio);
+		created_audio = nullptr;
+	}
 }
 
 Error begin_stage() {
@@ -233,6 +260,21 @@ Error start_script_languages() {
 	return OK;
 }
 
+ThemeDB *created_theme_db = nullptr;
+
+// Before the scene classes, whose registration binds theme items into it.
+Error create_theme_db() {
+	created_theme_db = memnew(ThemeDB);
+	ClassDB::register_class<ThemeDB>();
+	Engine::get_singleton()->add_singleton(Engine::Singleton("ThemeDB", created_theme_db));
+	return OK;
+}
+
+void delete_theme_db() {
+	Engine::get_singleton()->remove_singleton("ThemeDB");
+	delete_startup_object(created_theme_db);
+}
+
 // The stage in its fixed order. A row without a run function is a step whose
 // subsystem is not part of the engine yet; it is skipped until that lands
 // and is wired here, so this table is also the list of what is missing.
@@ -250,16 +292,26 @@ const Setup2Step setup2_steps[] = {
     {"display server", &create_display_server, [] { delete_startup_object(created_display); }},
     {"render choices", &report_render_choices, nullptr},
     {"tablet driver", nullptr, nullptr},    // needs the display server's tablet drivers
-    {"rendering server", nullptr, nullptr}, // RenderingServerDefault, RenderingServer::init
-    {"audio server", nullptr, nullptr},     // AudioDriverManager::initialize, AudioServer::init
+    // The threaded server and its renderers replace the headless one when they land.
+    {"rendering server", [] {
+		 created_rendering = memnew(RenderingServerHeadless);
+		 return OK; },
+     [] { delete_startup_object(created_rendering); }},
+    {"audio server", &create_audio_server, &delete_audio_server},
     {"XR server", nullptr, nullptr},
     {"window and boot", &setup_window_and_boot, nullptr},
-    {"boot splash", nullptr, nullptr}, // setup_boot_logo needs the rendering server
+    {"boot splash", [] {
+		 if (boot_splash_requested) {
+			 setup_boot_logo();
+		 }
+		 DisplayServer::set_window_clear_color_override(false, Color(0, 0, 0, 0));
+		 return OK; },
+     nullptr},
     {"translations", &setup_translations, nullptr},
-    {"text server choice", nullptr, nullptr}, // needs TextServerManager
-    {"theme database", nullptr, nullptr},     // ThemeDB
+    {"text server choice", &choose_text_server, nullptr},
+    {"theme database", &create_theme_db, &delete_theme_db},
     {"navigation servers", nullptr, nullptr},
-    {"scene types", nullptr, nullptr}, // register_scene_types, register_scene_singletons
+    {"scene types", [] { register_scene_types(); return OK; }, &unregister_scene_types}, // register_scene_singletons still to come
     {"scene-level modules and extensions", [] {
 		 raise_extensions(MODULE_INITIALIZATION_LEVEL_SCENE, VNExtension::INITIALIZATION_LEVEL_SCENE);
 		 return OK; },
@@ -276,11 +328,17 @@ const Setup2Step setup2_steps[] = {
 	 }},
     {"mouse cursor", &mouse_cursor_settings, nullptr},
     {"camera server", nullptr, nullptr},
-    {"physics servers", nullptr, nullptr},   // initialize_physics
-    {"server singletons", nullptr, nullptr}, // register_server_singletons
+    {"physics servers", &initialize_physics, &finalize_physics},
+    {"server singletons", [] {
+		 add_server_singletons();
+		 return OK; },
+     nullptr},
     {"script languages", &start_script_languages, [] { ScriptServer::finish_languages(); }},
-    {"default theme", nullptr, nullptr}, // ThemeDB::initialize_theme
-    {"audio bus layout", nullptr, nullptr},
+    {"default theme", [] { ThemeDB::get_singleton()->initialize_theme(); return OK; }, nullptr},
+    {"audio bus layout", [] {
+		 AudioServer::get_singleton()->load_default_bus_layout();
+		 return OK; },
+     nullptr},
     {"global shader parameters", nullptr, nullptr},
 };
 
@@ -333,7 +391,7 @@ void undo_setup2() {
 }
 
 Error Main::setup2(bool p_show_boot_splash) {
-	VN_UNUSED(p_show_boot_splash); // the boot splash needs the rendering server
+	boot_splash_requested = p_show_boot_splash;
 	const Error err = run_setup2_steps(setup2_steps, int(std::size(setup2_steps)), setup2_steps_done);
 	if (err != OK) {
 		return err;

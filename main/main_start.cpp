@@ -6,10 +6,14 @@
 #include "core/error/error_macros.h"
 #include "core/extension/vnextension_manager.h"
 #include "core/io/file_access.h"
+#include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
+#include "scene/main/scene_tree.h"
+#include "scene/main/window.h"
+#include "scene/resources/packed_scene.h"
 
 namespace {
 
@@ -93,9 +97,17 @@ int Main::start() {
 		ERR_FAIL_V_MSG(1, "Invalid MainLoop type.");
 	}
 	os->set_main_loop(main_loop);
-	// The scene tree's window, autoloads and main scene come with the scene
-	// tree itself.
-	VN_UNUSED(scene_path);
+	// Autoloads come with the scene tree's own start; the main scene goes
+	// under the root now, entering the tree when the main loop starts.
+	if (SceneTree *tree = Object::cast_to<SceneTree>(main_loop)) {
+		if (!scene_path.is_empty()) {
+			const Ref<Resource> loaded = ResourceLoader::load(scene_path);
+			const PackedScene *scene = Object::cast_to<PackedScene>(loaded.ptr());
+			Node *instance = scene ? scene->instantiate() : nullptr;
+			ERR_FAIL_NULL_V_MSG(instance, 1, "Failed loading scene: " + scene_path + ".");
+			tree->get_root()->add_child(instance);
+		}
+	}
 
 	if (VNExtensionManager *extensions = VNExtensionManager::get_singleton()) {
 		extensions->call_startup_callbacks();

@@ -96,12 +96,13 @@ struct StartupObjects {
 	Performance *performance = nullptr;
 	PackRegistry *packed_data = nullptr;
 	MessageQueue *message_queue = nullptr;
-	// The name table and the Variant services, when set-up had to start them.
+	// Each set when set-up had to start it.
+	bool owns_name_table = false;
 	bool owns_value_services = false;
 };
 
-// Starts the name table and the Variant services unless a host already did;
-// the stop undoes only what the start did.
+// Starts the name table and the Variant services, each unless a host already
+// did; the stop undoes only what the start did.
 void start_value_services();
 void stop_value_services();
 
@@ -177,3 +178,8 @@ void setup_mobile_and_xr_settings();
 
 // One help line's option column, padded to 32 characters, then coloured.
 String format_help_option(const char *p_option);
+
+// The drivers start-up registers with the core level, each undone only when
+// it ran: clean-up may come before it did.
+void register_core_drivers();
+void unregister_core_drivers();

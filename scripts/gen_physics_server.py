@@ -929,20 +929,20 @@ static constexpr PropertyHint HINT_LAYERS_3D_PHYSICS = PropertyHint(10);"""),
 	ClassDB::bind_method(D_METHOD("set_hit_back_faces"), &PhysicsRayQueryParameters3D::set_hit_back_faces);
 	ClassDB::bind_method(D_METHOD("is_hit_back_faces_enabled"), &PhysicsRayQueryParameters3D::is_hit_back_faces_enabled);
 """),
-        ("""	_add_property(self, Variant::BOOL, "hit_from_inside", "set_hit_from_inside", "is_hit_from_inside_enabled");
-""", """	_add_property(self, Variant::BOOL, "hit_from_inside", "set_hit_from_inside", "is_hit_from_inside_enabled");
-	_add_property(self, Variant::BOOL, "hit_back_faces", "set_hit_back_faces", "is_hit_back_faces_enabled");
+        ("""	psq::add_property(self, Variant::BOOL, "hit_from_inside", "set_hit_from_inside", "is_hit_from_inside_enabled");
+""", """	psq::add_property(self, Variant::BOOL, "hit_from_inside", "set_hit_from_inside", "is_hit_from_inside_enabled");
+	psq::add_property(self, Variant::BOOL, "hit_back_faces", "set_hit_back_faces", "is_hit_back_faces_enabled");
 """),
         ("""	ClassDB::bind_method(D_METHOD("set_canvas_instance_id"), &PhysicsPointQueryParameters3D::set_canvas_instance_id);
 	ClassDB::bind_method(D_METHOD("get_canvas_instance_id"), &PhysicsPointQueryParameters3D::get_canvas_instance_id);
 """, ""),
-        ("""	_add_property(self, Variant::INT, "canvas_instance_id", "set_canvas_instance_id", "get_canvas_instance_id", HINT_OBJECT_ID);
+        ("""	psq::add_property(self, Variant::INT, "canvas_instance_id", "set_canvas_instance_id", "get_canvas_instance_id", HINT_OBJECT_ID);
 """, ""),
         ("""	ClassDB::bind_method(D_METHOD("is_collide_separation_ray_enabled")""", """	ClassDB::bind_method(D_METHOD("get_max_collisions"), &PhysicsTestMotionParameters3D::get_max_collisions);
 	ClassDB::bind_method(D_METHOD("set_max_collisions"), &PhysicsTestMotionParameters3D::set_max_collisions);
 	ClassDB::bind_method(D_METHOD("is_collide_separation_ray_enabled")"""),
-        ("""	_add_property(self, Variant::BOOL, "collide_separation_ray",""", """	_add_property(self, Variant::INT, "max_collisions", "set_max_collisions", "get_max_collisions", PROPERTY_HINT_RANGE, "1,32,1");
-	_add_property(self, Variant::BOOL, "collide_separation_ray","""),
+        ("""	psq::add_property(self, Variant::BOOL, "collide_separation_ray",""", """	psq::add_property(self, Variant::INT, "max_collisions", "set_max_collisions", "get_max_collisions", PROPERTY_HINT_RANGE, "1,32,1");
+	psq::add_property(self, Variant::BOOL, "collide_separation_ray","""),
     ]
     for old, new in cpp_patches:
         assert old in c, old

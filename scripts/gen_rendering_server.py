@@ -84,6 +84,9 @@ ENUMS = [
     ("ViewportDebugDraw", "VIEWPORT_DEBUG_DRAW_DISABLED=0 VIEWPORT_DEBUG_DRAW_UNSHADED=1 VIEWPORT_DEBUG_DRAW_LIGHTING=2 VIEWPORT_DEBUG_DRAW_OVERDRAW=3 VIEWPORT_DEBUG_DRAW_WIREFRAME=4 VIEWPORT_DEBUG_DRAW_NORMAL_BUFFER=5 VIEWPORT_DEBUG_DRAW_VOXEL_GI_ALBEDO=6 VIEWPORT_DEBUG_DRAW_VOXEL_GI_LIGHTING=7 VIEWPORT_DEBUG_DRAW_VOXEL_GI_EMISSION=8 VIEWPORT_DEBUG_DRAW_SHADOW_ATLAS=9 VIEWPORT_DEBUG_DRAW_DIRECTIONAL_SHADOW_ATLAS=10 VIEWPORT_DEBUG_DRAW_SCENE_LUMINANCE=11 VIEWPORT_DEBUG_DRAW_SSAO=12 VIEWPORT_DEBUG_DRAW_SSIL=13 VIEWPORT_DEBUG_DRAW_PSSM_SPLITS=14 VIEWPORT_DEBUG_DRAW_DECAL_ATLAS=15 VIEWPORT_DEBUG_DRAW_SDFGI=16 VIEWPORT_DEBUG_DRAW_SDFGI_PROBES=17 VIEWPORT_DEBUG_DRAW_GI_BUFFER=18 VIEWPORT_DEBUG_DRAW_DISABLE_LOD=19 VIEWPORT_DEBUG_DRAW_CLUSTER_OMNI_LIGHTS=20 VIEWPORT_DEBUG_DRAW_CLUSTER_SPOT_LIGHTS=21 VIEWPORT_DEBUG_DRAW_CLUSTER_DECALS=22 VIEWPORT_DEBUG_DRAW_CLUSTER_REFLECTION_PROBES=23 VIEWPORT_DEBUG_DRAW_OCCLUDERS=24 VIEWPORT_DEBUG_DRAW_MOTION_VECTORS=25 VIEWPORT_DEBUG_DRAW_INTERNAL_BUFFER=26"),
     ("ViewportVRSMode", "VIEWPORT_VRS_DISABLED=0 VIEWPORT_VRS_TEXTURE=1 VIEWPORT_VRS_XR=2 VIEWPORT_VRS_MAX=3"),
     ("ViewportVRSUpdateMode", "VIEWPORT_VRS_UPDATE_DISABLED=0 VIEWPORT_VRS_UPDATE_ONCE=1 VIEWPORT_VRS_UPDATE_ALWAYS=2 VIEWPORT_VRS_UPDATE_MAX=3"),
+    ("SkyMode", "SKY_MODE_AUTOMATIC=0 SKY_MODE_QUALITY=1 SKY_MODE_INCREMENTAL=2 SKY_MODE_REALTIME=3"),
+    ("CompositorEffectFlags", "COMPOSITOR_EFFECT_FLAG_ACCESS_RESOLVED_COLOR=1 COMPOSITOR_EFFECT_FLAG_ACCESS_RESOLVED_DEPTH=2 COMPOSITOR_EFFECT_FLAG_NEEDS_MOTION_VECTORS=4 COMPOSITOR_EFFECT_FLAG_NEEDS_ROUGHNESS=8 COMPOSITOR_EFFECT_FLAG_NEEDS_SEPARATE_SPECULAR=16"),
+    ("CompositorEffectCallbackType", "COMPOSITOR_EFFECT_CALLBACK_TYPE_PRE_OPAQUE=0 COMPOSITOR_EFFECT_CALLBACK_TYPE_POST_OPAQUE=1 COMPOSITOR_EFFECT_CALLBACK_TYPE_POST_SKY=2 COMPOSITOR_EFFECT_CALLBACK_TYPE_PRE_TRANSPARENT=3 COMPOSITOR_EFFECT_CALLBACK_TYPE_POST_TRANSPARENT=4 COMPOSITOR_EFFECT_CALLBACK_TYPE_ANY=-1"),
     ("EnvironmentBG", "ENV_BG_CLEAR_COLOR=0 ENV_BG_COLOR=1 ENV_BG_SKY=2 ENV_BG_CANVAS=3 ENV_BG_KEEP=4 ENV_BG_CAMERA_FEED=5 ENV_BG_MAX=6"),
     ("EnvironmentAmbientSource", "ENV_AMBIENT_SOURCE_BG=0 ENV_AMBIENT_SOURCE_DISABLED=1 ENV_AMBIENT_SOURCE_COLOR=2 ENV_AMBIENT_SOURCE_SKY=3"),
     ("EnvironmentReflectionSource", "ENV_REFLECTION_SOURCE_BG=0 ENV_REFLECTION_SOURCE_DISABLED=1 ENV_REFLECTION_SOURCE_SKY=2"),
@@ -98,9 +101,6 @@ ENUMS = [
     ("EnvironmentSDFGIFramesToConverge", "ENV_SDFGI_CONVERGE_IN_5_FRAMES=0 ENV_SDFGI_CONVERGE_IN_10_FRAMES=1 ENV_SDFGI_CONVERGE_IN_15_FRAMES=2 ENV_SDFGI_CONVERGE_IN_20_FRAMES=3 ENV_SDFGI_CONVERGE_IN_25_FRAMES=4 ENV_SDFGI_CONVERGE_IN_30_FRAMES=5 ENV_SDFGI_CONVERGE_MAX=6"),
     ("EnvironmentSDFGIFramesToUpdateLight", "ENV_SDFGI_UPDATE_LIGHT_IN_1_FRAME=0 ENV_SDFGI_UPDATE_LIGHT_IN_2_FRAMES=1 ENV_SDFGI_UPDATE_LIGHT_IN_4_FRAMES=2 ENV_SDFGI_UPDATE_LIGHT_IN_8_FRAMES=3 ENV_SDFGI_UPDATE_LIGHT_IN_16_FRAMES=4 ENV_SDFGI_UPDATE_LIGHT_MAX=5"),
     ("SubSurfaceScatteringQuality", "SUB_SURFACE_SCATTERING_QUALITY_DISABLED=0 SUB_SURFACE_SCATTERING_QUALITY_LOW=1 SUB_SURFACE_SCATTERING_QUALITY_MEDIUM=2 SUB_SURFACE_SCATTERING_QUALITY_HIGH=3"),
-    ("SkyMode", "SKY_MODE_AUTOMATIC=0 SKY_MODE_QUALITY=1 SKY_MODE_INCREMENTAL=2 SKY_MODE_REALTIME=3"),
-    ("CompositorEffectFlags", "COMPOSITOR_EFFECT_FLAG_ACCESS_RESOLVED_COLOR=1 COMPOSITOR_EFFECT_FLAG_ACCESS_RESOLVED_DEPTH=2 COMPOSITOR_EFFECT_FLAG_NEEDS_MOTION_VECTORS=4 COMPOSITOR_EFFECT_FLAG_NEEDS_ROUGHNESS=8 COMPOSITOR_EFFECT_FLAG_NEEDS_SEPARATE_SPECULAR=16"),
-    ("CompositorEffectCallbackType", "COMPOSITOR_EFFECT_CALLBACK_TYPE_PRE_OPAQUE=0 COMPOSITOR_EFFECT_CALLBACK_TYPE_POST_OPAQUE=1 COMPOSITOR_EFFECT_CALLBACK_TYPE_POST_SKY=2 COMPOSITOR_EFFECT_CALLBACK_TYPE_PRE_TRANSPARENT=3 COMPOSITOR_EFFECT_CALLBACK_TYPE_POST_TRANSPARENT=4 COMPOSITOR_EFFECT_CALLBACK_TYPE_ANY=-1"),
     ("DOFBokehShape", "DOF_BOKEH_BOX=0 DOF_BOKEH_HEXAGON=1 DOF_BOKEH_CIRCLE=2"),
     ("DOFBlurQuality", "DOF_BLUR_QUALITY_VERY_LOW=0 DOF_BLUR_QUALITY_LOW=1 DOF_BLUR_QUALITY_MEDIUM=2 DOF_BLUR_QUALITY_HIGH=3"),
     ("InstanceType", "INSTANCE_NONE=0 INSTANCE_MESH=1 INSTANCE_MULTIMESH=2 INSTANCE_PARTICLES=3 INSTANCE_PARTICLES_COLLISION=4 INSTANCE_LIGHT=5 INSTANCE_REFLECTION_PROBE=6 INSTANCE_DECAL=7 INSTANCE_VOXEL_GI=8 INSTANCE_LIGHTMAP=9 INSTANCE_OCCLUDER=10 INSTANCE_VISIBLITY_NOTIFIER=11 INSTANCE_FOG_VOLUME=12 INSTANCE_MAX=13 INSTANCE_GEOMETRY_MASK=14"),
@@ -124,6 +124,42 @@ ENUMS = [
     ("Features", "FEATURE_SHADERS=0 FEATURE_MULTITHREADED=1"),
     ("ShadowmaskMode", "-SHADOWMASK_MODE_NONE=0 -SHADOWMASK_MODE_REPLACE=1 -SHADOWMASK_MODE_OVERLAY=2 -SHADOWMASK_MODE_ONLY=3"),
 ]
+
+# Where each run of constants is registered: right after the method named,
+# from the enumeration (or plain group, by its first member) named up to the
+# next run.
+CONSTANTS_AFTER = [
+    ("texture_get_native_handle", "TextureType"),
+    ("shader_get_default_texture_parameter", "ShaderMode"),
+    ("material_set_use_debanding", "MATERIAL_RENDER_PRIORITY_MIN"),
+    ("mesh_set_shadow_mesh", "ArrayType"),
+    ("multimesh_instances_reset_physics_interpolation", "MultimeshTransformFormat"),
+    ("lightmaps_set_bicubic_filter", "LightProjectorFilter"),
+    ("directional_shadow_atlas_set_size", "ShadowQuality"),
+    ("reflection_probe_set_mesh_lod_threshold", "ReflectionProbeUpdateMode"),
+    ("decals_set_filter", "DecalTexture"),
+    ("voxel_gi_set_quality", "VoxelGIQuality"),
+    ("particles_set_emission_transform", "ParticlesMode"),
+    ("particles_collision_set_height_field_mask", "ParticlesCollisionType"),
+    ("fog_volume_set_material", "FogVolumeShape"),
+    ("viewport_set_vrs_texture", "ViewportScaling3DMode"),
+    ("sky_bake_panorama", "SkyMode"),
+    ("compositor_effect_set_flag", "CompositorEffectFlags"),
+    ("sub_surface_scattering_set_scale", "EnvironmentBG"),
+    ("camera_attributes_set_auto_exposure", "DOFBokehShape"),
+    ("instances_cull_convex", "InstanceType"),
+    ("bake_render_uv2", "BakeChannels"),
+    ("canvas_texture_set_texture_repeat", "CanvasTextureChannel"),
+    ("debug_canvas_item_get_rect", "NinePatchAxisMode"),
+    ("canvas_light_transform_physics_interpolation", "CanvasLightMode"),
+    ("canvas_set_shadow_texture_size", "CanvasOccluderPolygonCullMode"),
+    ("global_shader_parameter_get_type", "GlobalShaderParameterType"),
+    ("get_frame_setup_time_cpu", "RenderingInfo"),
+    ("has_feature", "Features"),
+]
+
+# The only enumeration registered as a bit field.
+BITFIELDS = {"ArrayFormat"}
 
 # Underlying types other than int.
 ENUM_TYPES = {"ArrayFormat": "uint64_t"}
@@ -457,6 +493,17 @@ viewport_get_measured_render_time_gpu | double | RID p_viewport | c
 viewport_set_vrs_mode | void | RID p_viewport, ViewportVRSMode p_variable_rate_shading |
 viewport_set_vrs_update_mode | void | RID p_viewport, ViewportVRSUpdateMode p_when_the_shading |
 viewport_set_vrs_texture | void | RID p_viewport, RID p_shading_rate_texture |
+sky_create | RID |  |
+sky_set_radiance_size | void | RID p_sky, int p_edge_size_of |
+sky_set_mode | void | RID p_sky, SkyMode p_how_the_sky |
+sky_set_material | void | RID p_sky, RID p_sky_s_shader |
+sky_bake_panorama | Ref<Image> | RID p_sky, float p_energy_multiplier, bool p_bake_flag, const Vector2i &p_image_size |
+compositor_effect_create | RID |  |
+compositor_effect_set_enabled | void | RID p_effect, bool p_enables_or_disables |
+compositor_effect_set_callback | void | RID p_effect, CompositorEffectCallbackType p_stage_at_which, const Callable &p_callable_that_runs |
+compositor_effect_set_flag | void | RID p_effect, CompositorEffectFlags p_flags, bool p_enable |
+compositor_create | RID |  |
+compositor_set_compositor_effects | void | RID p_compositor, const TypedArray<RID> &p_replaces_the_compositor |
 environment_create | RID |  |
 environment_set_background | void | RID p_env, EnvironmentBG p_background_mode |
 environment_set_camera_id | void | RID p_env, int p_camera_feed_identifier |
@@ -491,17 +538,6 @@ environment_bake_panorama | Ref<Image> | RID p_env, bool p_bake_flag, const Vect
 screen_space_roughness_limiter_set_active | void | bool p_enabled, float p_amount, float p_limit |
 sub_surface_scattering_set_quality | void | SubSurfaceScatteringQuality p_quality |
 sub_surface_scattering_set_scale | void | float p_scale, float p_depth_scale |
-sky_create | RID |  |
-sky_set_radiance_size | void | RID p_sky, int p_edge_size_of |
-sky_set_mode | void | RID p_sky, SkyMode p_how_the_sky |
-sky_set_material | void | RID p_sky, RID p_sky_s_shader |
-sky_bake_panorama | Ref<Image> | RID p_sky, float p_energy_multiplier, bool p_bake_flag, const Vector2i &p_image_size |
-compositor_effect_create | RID |  |
-compositor_effect_set_enabled | void | RID p_effect, bool p_enables_or_disables |
-compositor_effect_set_callback | void | RID p_effect, CompositorEffectCallbackType p_stage_at_which, const Callable &p_callable_that_runs |
-compositor_effect_set_flag | void | RID p_effect, CompositorEffectFlags p_flags, bool p_enable |
-compositor_create | RID |  |
-compositor_set_compositor_effects | void | RID p_compositor, const TypedArray<RID> &p_replaces_the_compositor |
 camera_attributes_create | RID |  |
 camera_attributes_set_dof_blur_quality | void | DOFBlurQuality p_blur_quality, bool p_use_jitter |
 camera_attributes_set_dof_blur_bokeh_shape | void | DOFBokehShape p_dofbokehshape |
@@ -679,7 +715,7 @@ get_video_adapter_type | RenderingDevice::DeviceType |  | c
 get_video_adapter_api_version | String |  | c
 get_current_rendering_driver_name | String |  | cp
 get_current_rendering_method | String |  | cp
-make_sphere_mesh | RID | int p_lats, int p_lons, float p_radius |
+make_sphere_mesh | RID | int p_lats, int p_lons, float p_radius | x
 mesh_add_surface_from_convex_mesh | void | RID p_mesh, const Geometry3D::PolyhedronData &p_mesh_data | x i
 mesh_add_surface_from_convex_planes | void | RID p_mesh, const Vector<Plane> &p_planes | x i
 get_test_cube | RID |  |
@@ -846,6 +882,100 @@ def main():
         if o.virtual and not o.hand and o.ret == "RID" and o.name.endswith("_create"):
             out.append(f"\tRID {o.name}({o.decl_params(False, False)}){o.suffix()} override {{ return _make_rid(); }}\n")
     write("rendering_server_headless_ops.gen.inc", "".join(out))
+
+    write_binds(ops)
+
+
+def group_key(entry):
+    name, text = entry
+    return name if name else next(members(text))[0]
+
+
+def constant_lines(entries):
+    out = []
+    for name, text in entries:
+        enum = f"type_property_info<RenderingServer::{name}>().class_name" if name else "StringName()"
+        bit = ", true" if name in BITFIELDS else ""
+        for k, _, registered in members(text):
+            if registered:
+                out.append(f'\tClassDB::bind_integer_constant(RenderingServer::get_class_static(), {enum}, "{k}", RenderingServer::{k}{bit});\n')
+    return out
+
+
+def bind_default(expr):
+    # Enumeration members reach the default list as plain integers.
+    if re.match(r"^[A-Z][A-Z_0-9]*$", expr):
+        return f"int64_t(RenderingServer::{expr})"
+    return expr
+
+
+def bind_line(op):
+    defaults = "".join(", " + bind_default(d) for _, _, d in op.params if d is not None)
+    return f'\tClassDB::bind_method(D_METHOD("{op.bind_name}"), &RenderingServer::{op.name}{defaults});\n'
+
+
+SERVER_WIDE = """\tClassDB::add_property(RenderingServer::get_class_static(), PropertyInfo(Variant::BOOL, "render_loop_enabled"), "set_render_loop_enabled", "is_render_loop_enabled");
+"""
+SIGNALS = """\tClassDB::add_signal(RenderingServer::get_class_static(), MethodInfo("frame_pre_draw"));
+\tClassDB::add_signal(RenderingServer::get_class_static(), MethodInfo("frame_post_draw"));
+"""
+
+
+def write_binds(ops):
+    keys = [group_key(e) for e in ENUMS]
+    registered_enums = [e for e in ENUMS if any(r for _, _, r in members(e[1]))]
+    starts = {anchor: keys.index(first) for anchor, first in CONSTANTS_AFTER}
+    order = [keys.index(first) for _, first in CONSTANTS_AFTER]
+    assert order == sorted(order), "constant runs out of order"
+    ends = order[1:] + [len([e for e in ENUMS if e in registered_enums])]
+    runs = {anchor: ENUMS[start:end] for (anchor, _), start, end in zip(CONSTANTS_AFTER, order, ends)}
+    covered = sum(len(r) for r in runs.values())
+    assert covered == len(registered_enums), (covered, len(registered_enums))
+
+    bound = [o for o in ops if not o.internal]
+    by_bind = {o.bind_name: o for o in bound}
+    for anchor in runs:
+        assert anchor in by_bind, anchor
+
+    # One translation unit per few areas keeps each compile small.
+    files = []
+    current = []
+    for o in bound:
+        current.append(o)
+        if o.bind_name in runs and len(current) >= 25:
+            files.append(current)
+            current = []
+    if current:
+        files.append(current)
+
+    decls = [HEADER]
+    calls = []
+    for i, chunk in enumerate(files):
+        word = chunk[0].bind_name.split("_")[0]
+        fn = f"rendering_server_bind_{i + 1:02d}_{word}"
+        decls.append(f"void {fn}();\n")
+        calls.append(f"\t{fn}();\n")
+        out = [HEADER, '#include "servers/rendering/rendering_server_bind.h"\n\n#include "core/object/class_db.h"\n#include "core/variant/typed_array.h"\n\n']
+        out.append(f"void {fn}() {{\n")
+        for o in chunk:
+            if o.bind_name == "get_frame_setup_time_cpu":
+                out.append(bind_line(o))
+                out.append(SERVER_WIDE)
+                out.extend(constant_lines(runs[o.bind_name]))
+                out.append(SIGNALS)
+                continue
+            out.append(bind_line(o))
+            if o.bind_name in runs:
+                out.extend(constant_lines(runs[o.bind_name]))
+        out.append("}\n")
+        write(f"{fn}.gen.cpp", "".join(out))
+    write("rendering_server_bind_groups.gen.inc", "".join(decls))
+    out = [HEADER, '#include "servers/rendering/rendering_server_bind.h"\n\n#include "core/object/class_db.h"\n\n']
+    out.append("void RenderingServer::_bind_methods() {\n")
+    out.append("".join(f'\tClassDB::bind_integer_constant(RenderingServer::get_class_static(), StringName(), "{n}", RenderingServer::{n});\n' for n, _ in GLOBALS))
+    out.append("".join(calls))
+    out.append("\t_bind_compatibility_methods();\n}\n")
+    write("rendering_server_bind.gen.cpp", "".join(out))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,13 @@
 #include "servers/physics_space_queries.h"
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 
 namespace physics_space_queries {
+
+void add_property(const StringName &p_class, Variant::Type p_type, const char *p_name, const char *p_setter, const char *p_getter, PropertyHint p_hint, const char *p_hint_string) {
+	ClassDB::add_property(p_class, PropertyInfo(p_type, p_name, p_hint, p_hint_string), p_setter, p_getter);
+}
 
 TypedArray<RID> exclude_to_array(const PhysicsExcludeSet<RID> &p_set) {
 	TypedArray<RID> array;

@@ -6,12 +6,16 @@
 // sources only.
 
 #include "core/error/error_macros.h"
+#include "core/object/property_info.h"
 #include "core/templates/vector.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/typed_array.h"
 #include "servers/physics_common.h"
 
 namespace physics_space_queries {
+
+// A script property of a query holder, through its setter and getter.
+void add_property(const StringName &p_class, Variant::Type p_type, const char *p_name, const char *p_setter, const char *p_getter, PropertyHint p_hint = PROPERTY_HINT_NONE, const char *p_hint_string = "");
 
 // The exclusion list as a typed array, in insertion order.
 TypedArray<RID> exclude_to_array(const PhysicsExcludeSet<RID> &p_set);

@@ -246,6 +246,9 @@ void add_server_singletons() {
 	    {"XRServer", XRServer::get_singleton()},
 	};
 	for (const Row &row : rows) {
+		if (row.server == nullptr) {
+			continue; // a server this run does without
+		}
 		Engine::get_singleton()->add_singleton(Engine::Singleton(row.name, row.server, row.name));
 	}
 }

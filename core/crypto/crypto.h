@@ -151,7 +151,7 @@ public:
 	void get_recognized_extensions(List<String> *p_extensions) const override;
 	bool handles_type(const String &p_type) const override;
 	String get_resource_type(const String &p_path) const override;
-	int64_t get_resource_uid(const String &p_path) const;
+	int64_t get_resource_uid(const String &p_path) const override;
 	bool has_custom_uid_support() const { return true; }
 };
 

@@ -19,7 +19,6 @@ public:
 	typedef HashMap<StringName, bool> SourceSet;
 
 private:
-
 	bool skip_breakpoints = false;
 	bool ignore_error_breaks = false;
 	// Line -> sources with a breakpoint on it; no line maps to an empty set.
@@ -42,6 +41,7 @@ public:
 
 	// The language breaking on this thread, read by the debugger in a break.
 	ScriptLanguage *get_break_language() const { return break_lang; }
+	void set_break_language(ScriptLanguage *p_lang) { break_lang = p_lang; }
 
 	void set_skip_breakpoints(bool p_skip) { skip_breakpoints = p_skip; }
 	bool is_skipping_breakpoints() const { return skip_breakpoints; }

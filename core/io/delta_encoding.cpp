@@ -38,10 +38,6 @@ Error DeltaEncoding::decode_delta(const uint8_t *p_old_data, int64_t p_old_size,
 	const uint64_t content_size = uint64_t(zstd_result);
 	const uint64_t producible = (uint64_t(frame_size) / 3 + 1) * uint64_t(ZSTD_BLOCKSIZE_MAX);
 	ERR_FAIL_COND_V_MSG(content_size > producible || content_size > uint64_t(INT64_MAX), ERR_FILE_CORRUPT, vformat("Failed to decode delta. Its frame cannot hold the %d bytes it records.", int64_t(MIN(content_size, uint64_t(INT64_MAX)))));
-	// Unfilled: zstd writes every byte of a frame that decodes, and a bogus
-	// frame that claims a large size then costs no time filling the buffer.
-	ERR_FAIL_COND_V(r_new_data.resize_unfilled(int64_t(content_size)) != OK, ERR_OUT_OF_MEMORY);
-
 	// zstd's default limits: frames that need a window above 2^27 fail.
 	DeltaDecompressor decompressor;
 	ERR_FAIL_NULL_V(decompressor.context, ERR_OUT_OF_MEMORY);
@@ -49,13 +45,48 @@ Error DeltaEncoding::decode_delta(const uint8_t *p_old_data, int64_t p_old_size,
 		zstd_result = ZSTD_DCtx_refPrefix(decompressor.context, p_old_data, size_t(p_old_size));
 		ERR_FAIL_COND_V_MSG(ZSTD_isError(zstd_result), FAILED, DELTA_ZSTD_MSG("Failed to decode delta. Setting prefix dictionary failed."));
 	}
-	zstd_result = ZSTD_decompressDCtx(decompressor.context, r_new_data.ptrw(), size_t(r_new_data.size()), frame, frame_size);
-	if (ZSTD_isError(zstd_result) || zstd_result != size_t(r_new_data.size())) {
-		// Nothing half-written is handed back.
-		const bool failed = ZSTD_isError(zstd_result);
-		r_new_data.clear();
-		ERR_FAIL_COND_V_MSG(failed, FAILED, DELTA_ZSTD_MSG("Failed to decode delta. Decompression failed."));
-		ERR_FAIL_V(ERR_FILE_CORRUPT);
+	// The output grows as the frame yields bytes, up to the recorded size: a
+	// frame that records a large size but holds little costs only what it
+	// holds. Unfilled: zstd writes every byte it hands back.
+	Vector<uint8_t> output;
+	int64_t capacity = int64_t(MIN(content_size, uint64_t(1) << 16));
+	ERR_FAIL_COND_V(output.resize_unfilled(capacity) != OK, ERR_OUT_OF_MEMORY);
+	ZSTD_inBuffer in = { frame, frame_size, 0 };
+	ZSTD_outBuffer out = { output.ptrw(), size_t(capacity), 0 };
+	bool complete = false;
+	while (true) {
+		const size_t in_before = in.pos;
+		const size_t out_before = out.pos;
+		zstd_result = ZSTD_decompressStream(decompressor.context, &out, &in);
+		if (ZSTD_isError(zstd_result)) {
+			break;
+		}
+		if (zstd_result == 0 && in.pos == in.size) {
+			complete = true;
+			break;
+		}
+		if (out.pos < out.size) {
+			if (in.pos == in.size || (in.pos == in_before && out.pos == out_before)) {
+				// The patch ends inside its frame.
+				zstd_result = size_t(-ZSTD_error_srcSize_wrong);
+				break;
+			}
+			continue;
+		}
+		if (uint64_t(capacity) == content_size) {
+			// More bytes than the frame records.
+			zstd_result = size_t(-ZSTD_error_dstSize_tooSmall);
+			break;
+		}
+		capacity = int64_t(MIN(content_size, uint64_t(capacity) * 2));
+		ERR_FAIL_COND_V(output.resize_unfilled(capacity) != OK, ERR_OUT_OF_MEMORY);
+		out.dst = output.ptrw();
+		out.size = size_t(capacity);
 	}
+	// Nothing half-written is handed back.
+	r_new_data.clear();
+	ERR_FAIL_COND_V_MSG(!complete, FAILED, DELTA_ZSTD_MSG("Failed to decode delta. Decompression failed."));
+	ERR_FAIL_COND_V(uint64_t(out.pos) != content_size, ERR_FILE_CORRUPT);
+	r_new_data = output;
 	return OK;
 }

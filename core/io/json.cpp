@@ -344,10 +344,58 @@ Error read_hex_quad(const char32_t *p_str, int &r_index, char32_t &r_value, Stri
 	return OK;
 }
 
+// Short texts already read in the current parse, so a document's repeated
+// keys and values share one buffer instead of each allocating its own.
+struct RepeatedTexts {
+	static constexpr uint32_t SLOTS = 256;
+	static constexpr int MAX_LENGTH = 32;
+	String slots[SLOTS];
+};
+
+thread_local RepeatedTexts *repeated_texts = nullptr;
+
+// Lives for one top-level parse; nested parses keep their own.
+struct RepeatedTextsScope {
+	RepeatedTexts texts;
+	RepeatedTexts *previous;
+	RepeatedTextsScope() :
+			previous(repeated_texts) { repeated_texts = &texts; }
+	~RepeatedTextsScope() { repeated_texts = previous; }
+};
+
+// A short text without escapes, shared with an equal one read before.
+String repeated_text(const char32_t *p_chars, int p_length) {
+	uint32_t hash = uint32_t(p_length);
+	for (int i = 0; i < p_length; i++) {
+		hash = hash * 31 + uint32_t(p_chars[i]);
+	}
+	String &slot = repeated_texts->slots[(hash ^ (hash >> 8)) & (RepeatedTexts::SLOTS - 1)];
+	if (slot.length() != p_length || memcmp(slot.get_data(), p_chars, size_t(p_length) * sizeof(char32_t)) != 0) {
+		slot = String();
+		slot.append_utf32(p_chars, p_length);
+	}
+	return slot;
+}
+
 } // namespace
 
 Error JSON::_read_string(const char32_t *p_str, int &r_index, Token &r_token, int &r_line, String &r_err_str) {
 	r_index++; // past the opening quote
+	if (repeated_texts != nullptr) {
+		int end = r_index;
+		int lines = 0;
+		while (end - r_index <= RepeatedTexts::MAX_LENGTH && p_str[end] != 0 && p_str[end] != '"' && p_str[end] != '\\') {
+			lines += p_str[end] == '\n';
+			end++;
+		}
+		if (p_str[end] == '"' && end - r_index <= RepeatedTexts::MAX_LENGTH) {
+			r_token.type = TK_STRING;
+			r_token.value = repeated_text(p_str + r_index, end - r_index);
+			r_line += lines;
+			r_index = end + 1;
+			return OK;
+		}
+	}
 	String text;
 	while (true) {
 		// Plain characters go in one run; raw control characters are kept.
@@ -642,6 +690,7 @@ Error JSON::_read_value(Variant &r_value, Token &p_token, const char32_t *p_str,
 }
 
 Error JSON::_parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int &r_err_line) {
+	RepeatedTextsScope repeated;
 	const char32_t *str = p_json.get_data();
 	const int len = int(p_json.length());
 	int index = 0;

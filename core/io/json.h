@@ -121,6 +121,6 @@ public:
 	bool handles_type(const String &p_type) const override;
 	String get_resource_type(const String &p_path) const override;
 	// JSON files carry no UID of their own.
-	int64_t get_resource_uid(const String &p_path) const;
-	bool has_own_uid_support() const { return true; }
+	int64_t get_resource_uid(const String &p_path) const override;
+	bool has_own_uid_support() const override { return true; }
 };

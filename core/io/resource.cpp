@@ -169,16 +169,13 @@ Ref<Resource> ResourceCache::get_ref(const String &p_path) {
 	if (resource == nullptr) {
 		return Ref<Resource>();
 	}
+	// The Ref's adoption refuses an object whose count already reached 0.
 	Ref<Resource> ref;
-	if (!resource->reference()) {
-		// The count reached 0 between the test and the reference.
+	ref = resource;
+	if (ref.is_null()) {
 		resource->path = String();
 		resources.erase(p_path);
-		return ref;
 	}
-	ref = resource;
-	// The Ref took a reference of its own on top of the one just taken.
-	resource->unreference();
 	return ref;
 }
 

@@ -121,12 +121,12 @@ public:
 	}
 	String get_resource_type(const String &p_path) const override;
 
-	virtual void get_classes_used(const String &p_path, HashMap<StringName, bool> *r_classes);
-	virtual String get_resource_script_class(const String &p_path) const;
-	virtual int64_t get_resource_uid(const String &p_path) const;
-	virtual bool reports_own_uids() const { return true; }
-	virtual void get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types = false);
-	virtual Error rename_dependencies(const String &p_path, const HashMap<String, String> &p_map);
+	void get_classes_used(const String &p_path, HashMap<StringName, bool> *r_classes) override;
+	String get_resource_script_class(const String &p_path) const override;
+	int64_t get_resource_uid(const String &p_path) const override;
+	bool reports_own_uids() const override { return true; }
+	void get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types = false) override;
+	Error rename_dependencies(const String &p_path, const HashMap<String, String> &p_map) override;
 };
 
 // One save: the tables the two passes fill and the writer reads.

@@ -63,15 +63,15 @@ public:
 	}
 	String get_resource_type(const String &p_path) const override;
 
-	virtual bool exists(const String &p_path) const;
-	virtual void get_classes_used(const String &p_path, HashMap<StringName, bool> *r_classes);
-	virtual int64_t get_resource_uid(const String &p_path) const;
-	virtual bool reports_own_uids() const { return true; }
-	virtual void get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types = false);
-	virtual bool check_import_valid(const String &p_path) const;
-	virtual bool has_import_remap(const String &p_path) const { return recognize_path(p_path); }
-	virtual int get_import_sort_order(const String &p_path) const;
-	virtual String get_import_group(const String &p_path) const;
+	bool exists(const String &p_path) const override;
+	void get_classes_used(const String &p_path, HashMap<StringName, bool> *r_classes) override;
+	int64_t get_resource_uid(const String &p_path) const override;
+	bool reports_own_uids() const override { return true; }
+	void get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types = false) override;
+	bool check_import_valid(const String &p_path) const override;
+	bool has_import_remap(const String &p_path) const override { return recognize_path(p_path); }
+	int get_import_sort_order(const String &p_path) const override;
+	String get_import_group(const String &p_path) const override;
 	Variant get_import_metadata(const String &p_path) const;
 
 	String get_imported_file_path(const String &p_path) const;

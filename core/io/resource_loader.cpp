@@ -262,6 +262,10 @@ String ResourceLoader::validate_local_path(const String &p_path) {
 		ERR_FAIL_NULL_V(registry, String());
 		return registry->get_id_path(uid);
 	}
+	// Most paths already name a resource: skip the searches below.
+	if (p_path.begins_with("res://")) {
+		return p_path.simplify_path();
+	}
 	if (p_path.begins_with("/") || p_path.begins_with("\\") || p_path.contains(":/") || p_path.contains(":\\")) {
 		return localize_absolute_path(p_path);
 	}

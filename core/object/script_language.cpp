@@ -1,7 +1,11 @@
 #include "core/object/script_language.h"
 
 #include "core/config/project_settings.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 
 #include "core/os/thread.h"
 #include "core/string/vformat.h"
@@ -10,6 +14,23 @@
 
 Script::Script() {
 	_define_ancestry(SCRIPT);
+}
+
+void Script::_notification(int p_what) {
+	if (p_what != NOTIFICATION_POSTINITIALIZE || !EngineDebugger::is_active()) {
+		return;
+	}
+	// Deferred: the language is known only once the subclass is built.
+	CallQueue *queue = MessageQueue::get_current_queue();
+	if (queue != nullptr) {
+		queue->push_callable(callable_mp(this, &Script::_set_debugger_break_language));
+	}
+}
+
+void Script::_set_debugger_break_language() {
+	if (EngineDebugger::is_active()) {
+		EngineDebugger::get_script_debugger()->set_break_language(get_language());
+	}
 }
 
 void Script::_bind_methods() {

@@ -31,8 +31,12 @@ class Script : public Resource {
 	// A deep copy, so a script cannot change the configuration it reads.
 	Variant _get_rpc_config_bind() const;
 
+	// Run deferred after creation while a script debugger exists.
+	void _set_debugger_break_language();
+
 protected:
 	static void _bind_methods();
+	void _notification(int p_what);
 
 public:
 	// Scripts reload through their language, not as plain resources.

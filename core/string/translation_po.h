@@ -19,9 +19,9 @@ public:
 	void get_recognized_extensions(List<String> *p_extensions) const override;
 	bool handles_type(const String &p_type) const override { return p_type == "Translation"; }
 	String get_resource_type(const String &p_path) const override;
-	virtual int64_t get_resource_uid(const String &p_path) const {
+	int64_t get_resource_uid(const String &p_path) const override {
 		VN_UNUSED(p_path);
 		return -1;
 	}
-	virtual bool reports_own_uids() const { return true; }
+	bool reports_own_uids() const override { return true; }
 };

@@ -83,7 +83,9 @@ struct OpModuleIntVector {
 static _FORCE_INLINE_ bool _is_zero_divisor(int64_t p_divisor) {
 	return p_divisor == 0;
 }
-static _FORCE_INLINE_ bool _is_zero_divisor(double p_divisor) {
+// No operation divides by a float through this test today; kept so that one
+// never converts its divisor to an integer here.
+[[maybe_unused]] static _FORCE_INLINE_ bool _is_zero_divisor(double p_divisor) {
 	return p_divisor == 0.0;
 }
 static _FORCE_INLINE_ bool _is_zero_divisor(const Vector2i &p_divisor) {

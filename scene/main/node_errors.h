@@ -18,3 +18,10 @@
 		return m_retval;                                                                                 \
 	} else                                                                                               \
 		((void)0)
+
+#define ERR_FAIL_NULL_REQUIRED_V_MSG(m_param, m_text, m_retval, m_msg)                                   \
+	if (unlikely((m_param) == nullptr)) {                                                                \
+		_report_msg(FUNCTION_STR, __FILE__, __LINE__, "Required object \"" m_text "\" is null.", m_msg); \
+		return m_retval;                                                                                 \
+	} else                                                                                               \
+		((void)0)

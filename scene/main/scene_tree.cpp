@@ -1,223 +1,225 @@
 #include "scene/main/scene_tree.h"
 
-#include "core/input/input_event.h"
+#include "core/config/project_settings.h"
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
-#include "core/object/worker_thread_pool.h"
 #include "core/os/thread.h"
 #include "core/templates/singleton_slot.h"
-#include "core/templates/sort_array.h"
+#include "scene/main/multiplayer_api.h"
 #include "scene/main/node.h"
-#include "scene/main/viewport.h"
+#include "scene/main/node_errors.h"
 #include "scene/main/window.h"
 
 SceneTree *SceneTree::singleton = nullptr;
+bool SceneTree::physics_interpolation = false;
+bool SceneTree::physics_interpolation_in_project = false;
+
+namespace {
+// The settings the tree defines, in definition order.
+struct TreeSetting {
+	const char *name;
+	Variant::Type type;
+	PropertyHint hint;
+	const char *hint_string;
+	bool basic;
+};
+
+const char *const SHADOW_SUBDIV_HINT = "Disabled,1 Shadow,4 Shadows,16 Shadows,64 Shadows,256 Shadows,1024 Shadows";
+
+Variant tree_setting_default(int p_index) {
+	switch (p_index) {
+	case 0:
+		return Color(0.0, 0.6, 0.7, 0.42);
+	case 1:
+		return Color(1.0, 0.2, 0.1, 0.8);
+	case 2:
+		return Color(0.1, 1.0, 0.7, 0.4);
+	case 3:
+		return 2.0;
+	case 4:
+		return 10000;
+	case 5:
+		return true;
+	case 11:
+		return 1.0;
+	case 15:
+	case 24:
+		return String();
+	case 16:
+		return 4096;
+	case 17:
+		return 2048;
+	case 18:
+	case 19:
+		return 2;
+	case 20:
+		return 3;
+	case 21:
+		return 4;
+	case 22:
+	case 23:
+		return 1;
+	case 25:
+		return true;
+	case 8:
+	case 14:
+		return 0;
+	default:
+		return false;
+	}
+}
+
+const TreeSetting TREE_SETTINGS[] = {
+    {"debug/shapes/collision/shape_color", Variant::COLOR, PROPERTY_HINT_NONE, "", false},
+    {"debug/shapes/collision/contact_color", Variant::COLOR, PROPERTY_HINT_NONE, "", false},
+    {"debug/shapes/paths/geometry_color", Variant::COLOR, PROPERTY_HINT_NONE, "", false},
+    {"debug/shapes/paths/geometry_width", Variant::FLOAT, PROPERTY_HINT_RANGE, "0.01,10,0.001,or_greater", false},
+    {"debug/shapes/collision/max_contacts_displayed", Variant::INT, PROPERTY_HINT_RANGE, "0,20000,1", false},
+    {"debug/shapes/collision/draw_2d_outlines", Variant::BOOL, PROPERTY_HINT_NONE, "", false},
+    {"physics/common/physics_interpolation", Variant::BOOL, PROPERTY_HINT_NONE, "", false},
+    {"rendering/viewport/transparent_background", Variant::BOOL, PROPERTY_HINT_NONE, "", false},
+    {"rendering/anti_aliasing/quality/screen_space_aa", Variant::INT, PROPERTY_HINT_ENUM, "Disabled (Fastest),FXAA (Fast),SMAA (Average)", true},
+    {"rendering/anti_aliasing/quality/use_taa", Variant::BOOL, PROPERTY_HINT_NONE, "", true},
+    {"rendering/occlusion_culling/use_occlusion_culling", Variant::BOOL, PROPERTY_HINT_NONE, "", false},
+    {"rendering/mesh_lod/lod_change/threshold_pixels", Variant::FLOAT, PROPERTY_HINT_RANGE, "0,1024,0.1", false},
+    {"rendering/2d/snap/snap_2d_transforms_to_pixel", Variant::BOOL, PROPERTY_HINT_NONE, "", true},
+    {"rendering/2d/snap/snap_2d_vertices_to_pixel", Variant::BOOL, PROPERTY_HINT_NONE, "", false},
+    {"rendering/vrs/mode", Variant::INT, PROPERTY_HINT_ENUM, "Disabled,Texture,XR", false},
+    {"rendering/vrs/texture", Variant::STRING, PROPERTY_HINT_FILE, "*.bmp,*.png,*.tga,*.webp", false},
+    {"rendering/lights_and_shadows/positional_shadow/atlas_size", Variant::INT, PROPERTY_HINT_RANGE, "256,16384", false},
+    {"rendering/lights_and_shadows/positional_shadow/atlas_size.mobile", Variant::INT, PROPERTY_HINT_NONE, "", false},
+    {"rendering/lights_and_shadows/positional_shadow/atlas_quadrant_0_subdiv", Variant::INT, PROPERTY_HINT_ENUM, SHADOW_SUBDIV_HINT, false},
+    {"rendering/lights_and_shadows/positional_shadow/atlas_quadrant_1_subdiv", Variant::INT, PROPERTY_HINT_ENUM, SHADOW_SUBDIV_HINT, false},
+    {"rendering/lights_and_shadows/positional_shadow/atlas_quadrant_2_subdiv", Variant::INT, PROPERTY_HINT_ENUM, SHADOW_SUBDIV_HINT, false},
+    {"rendering/lights_and_shadows/positional_shadow/atlas_quadrant_3_subdiv", Variant::INT, PROPERTY_HINT_ENUM, SHADOW_SUBDIV_HINT, false},
+    {"rendering/2d/sdf/oversize", Variant::INT, PROPERTY_HINT_ENUM, "100%,120%,150%,200%", false},
+    {"rendering/2d/sdf/scale", Variant::INT, PROPERTY_HINT_ENUM, "100%,50%,25%", false},
+    {"rendering/environment/defaults/default_environment", Variant::STRING, PROPERTY_HINT_FILE, "", false},
+    {"physics/common/enable_object_picking", Variant::BOOL, PROPERTY_HINT_NONE, "", false},
+};
+constexpr int TREE_SETTING_COUNT = int(sizeof(TREE_SETTINGS) / sizeof(TREE_SETTINGS[0]));
+static_assert(TREE_SETTING_COUNT == 26);
+} // namespace
 
 SceneTree::SceneTree() {
 	if (singleton == nullptr) {
 		singleton = this;
 	}
+	Variant values[TREE_SETTING_COUNT];
+	if (ProjectSettings::get_singleton()) {
+		for (int i = 0; i < TREE_SETTING_COUNT; i++) {
+			const TreeSetting &s = TREE_SETTINGS[i];
+			PropertyInfo info(s.type, s.name, s.hint, s.hint_string);
+			values[i] = s.hint == PROPERTY_HINT_NONE ? define_setting(s.name, tree_setting_default(i), false, false, s.basic) : define_setting(info, tree_setting_default(i), false, false, s.basic);
+		}
+		accessibility_updates_per_second = uint64_t(int64_t(GLOBAL_GET("accessibility/general/updates_per_second")));
+	} else {
+		for (int i = 0; i < TREE_SETTING_COUNT; i++) {
+			values[i] = tree_setting_default(i);
+		}
+	}
+
 	root = memnew(Window);
 	root->set_name("root");
 	// The root cannot inherit its modes from anyone.
 	root->set_process_mode(Node::PROCESS_MODE_PAUSABLE);
-	root->set_auto_translate_mode(Node::AUTO_TRANSLATE_MODE_ALWAYS);
-	root->_set_tree(this);
+	bool auto_translate = true;
+	if (ProjectSettings::get_singleton() && ProjectSettings::get_singleton()->has_setting("internationalization/rendering/root_node_auto_translate")) {
+		auto_translate = GLOBAL_GET("internationalization/rendering/root_node_auto_translate");
+	}
+	root->set_auto_translate_mode(auto_translate ? Node::AUTO_TRANSLATE_MODE_ALWAYS : Node::AUTO_TRANSLATE_MODE_DISABLED);
+	root->set_physics_object_picking(values[25]);
+
+	set_physics_interpolation_enabled(values[6]);
+
+	set_multiplayer(MultiplayerAPI::create_default_interface());
+
+	root->connect(SNAME("close_requested"), callable_mp(this, &SceneTree::_on_root_close_requested));
+	root->connect(SNAME("go_back_requested"), callable_mp(this, &SceneTree::_on_root_go_back_requested));
+
+	process_group_list.push_back(&default_process_group);
 }
 
 SceneTree::~SceneTree() {
-	finalize();
-	for (SceneTreeProcessGroup *pg : process_groups) {
-		memdelete(pg);
+	if (previous_scene_id.is_valid()) {
+		if (Node *node = Object::cast_to<Node>(ObjectDB::get_instance(previous_scene_id))) {
+			memdelete(node);
+		}
+		previous_scene_id = ObjectID();
 	}
-	process_groups.clear();
+	if (pending_scene_id.is_valid()) {
+		if (Node *node = Object::cast_to<Node>(ObjectDB::get_instance(pending_scene_id))) {
+			memdelete(node);
+		}
+		pending_scene_id = ObjectID();
+	}
+	if (root) {
+		if (root->is_inside_tree()) {
+			root->_set_tree(nullptr);
+			emit_signal(SNAME("tree_changed"));
+		}
+		root->_propagate_after_exit_tree();
+		memdelete(root);
+		root = nullptr;
+	}
+	for (SceneTreeProcessGroup *pg : process_group_list) {
+		if (pg != &default_process_group) {
+			memdelete(pg);
+		}
+	}
+	process_group_list.clear();
+	custom_multiplayers.clear();
+	multiplayer.unref();
+	timers.clear();
 	singleton_clear(singleton, this);
 }
 
 void SceneTree::finalize() {
 	_flush_delete_queue();
+	_flush_ugc();
 	if (root) {
-		root->_set_tree(nullptr);
+		if (root->is_inside_tree()) {
+			root->_set_tree(nullptr);
+			emit_signal(SNAME("tree_changed"));
+		}
 		root->_propagate_after_exit_tree();
 		memdelete(root);
 		root = nullptr;
+		_flush_delete_queue();
+	}
+	MainLoop::finalize();
+	for (Ref<SceneTreeTimer> &timer : timers) {
+		timer->release_connections();
+	}
+	timers.clear();
+}
+
+void SceneTree::_on_root_close_requested() {
+	if (auto_accept_quit) {
+		quit_requested = true;
 	}
 }
 
-void SceneTree::set_root(Window *p_root) {
-	ERR_FAIL_NULL(p_root);
-	if (root) {
-		root->_set_tree(nullptr);
-		root->_propagate_after_exit_tree();
-		memdelete(root);
-	}
-	root = p_root;
-	root->_set_tree(this);
-}
-
-// --- Groups -------------------------------------------------------------------
-
-SceneTreeGroup *SceneTree::add_to_group(const StringName &p_group, Node *p_node) {
-	SceneTreeGroup &group = group_map[p_group];
-	group.nodes.push_back(p_node);
-	group.changed = true;
-	return &group;
-}
-
-void SceneTree::remove_from_group(const StringName &p_group, Node *p_node) {
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	ERR_FAIL_NULL(group);
-	group->nodes.erase(p_node);
-	if (group->nodes.is_empty()) {
-		group_map.erase(p_group);
+void SceneTree::_on_root_go_back_requested() {
+	if (quit_on_go_back) {
+		quit_requested = true;
 	}
 }
 
-namespace {
-struct TreeOrder {
-	bool operator()(const Node *p_a, const Node *p_b) const { return p_b->is_greater_than(p_a); }
-};
-} // namespace
+void SceneTree::_notification(int p_what) {
+	if (p_what >= MainLoop::NOTIFICATION_OS_MEMORY_WARNING && p_what <= MainLoop::NOTIFICATION_APPLICATION_FOCUS_OUT && root) {
+		root->propagate_notification(p_what);
+	}
+}
 
-void SceneTree::_update_group_order(SceneTreeGroup &p_group) {
-	if (!p_group.changed) {
+void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
+	physics_interpolation_in_project = p_enabled;
+	if (p_enabled == physics_interpolation) {
 		return;
 	}
-	if (p_group.nodes.size() > 1) {
-		SortArray<Node *, TreeOrder> sorter;
-		sorter.sort(p_group.nodes.ptrw(), p_group.nodes.size());
-	}
-	p_group.changed = false;
-}
-
-void SceneTree::get_nodes_in_group(const StringName &p_group, List<Node *> *p_list) {
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	if (!group) {
-		return;
-	}
-	_update_group_order(*group);
-	for (Node *node : group->nodes) {
-		p_list->push_back(node);
-	}
-}
-
-Node *SceneTree::get_first_node_in_group(const StringName &p_group) {
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	if (!group || group->nodes.is_empty()) {
-		return nullptr;
-	}
-	_update_group_order(*group);
-	return group->nodes[0];
-}
-
-int SceneTree::get_node_count_in_group(const StringName &p_group) const {
-	const SceneTreeGroup *group = group_map.getptr(p_group);
-	return group ? group->nodes.size() : 0;
-}
-
-void SceneTree::call_group_flagsp(uint32_t p_call_flags, const StringName &p_group, const StringName &p_function, const Variant **p_args, int p_argcount) {
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	if (!group || group->nodes.is_empty()) {
-		return;
-	}
-	_update_group_order(*group);
-	const Vector<Node *> nodes = group->nodes;
-	if (p_call_flags & GROUP_CALL_DEFERRED) {
-		for (Node *node : nodes) {
-			MessageQueue::get_main_queue()->push_callp(node, p_function, p_args, p_argcount);
-		}
-		return;
-	}
-	nodes_removed_on_group_call_lock++;
-	const int count = nodes.size();
-	for (int i = 0; i < count; i++) {
-		Node *node = nodes[(p_call_flags & GROUP_CALL_REVERSE) ? count - 1 - i : i];
-		if (call_skip.has(node)) {
-			continue;
-		}
-		Callable::CallError ce;
-		node->callp(p_function, p_args, p_argcount, ce);
-	}
-	if (--nodes_removed_on_group_call_lock == 0) {
-		call_skip.clear();
-	}
-}
-
-void SceneTree::notify_group_flags(uint32_t p_call_flags, const StringName &p_group, int p_notification) {
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	if (!group || group->nodes.is_empty()) {
-		return;
-	}
-	_update_group_order(*group);
-	const Vector<Node *> nodes = group->nodes;
-	nodes_removed_on_group_call_lock++;
-	const int count = nodes.size();
-	for (int i = 0; i < count; i++) {
-		Node *node = nodes[(p_call_flags & GROUP_CALL_REVERSE) ? count - 1 - i : i];
-		if (call_skip.has(node)) {
-			continue;
-		}
-		if (p_call_flags & GROUP_CALL_DEFERRED) {
-			MessageQueue::get_main_queue()->push_notification(node, p_notification);
-		} else {
-			node->notification(p_notification);
-		}
-	}
-	if (--nodes_removed_on_group_call_lock == 0) {
-		call_skip.clear();
-	}
-}
-
-void SceneTree::set_group_flags(uint32_t p_call_flags, const StringName &p_group, const String &p_name, const Variant &p_value) {
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	if (!group || group->nodes.is_empty()) {
-		return;
-	}
-	_update_group_order(*group);
-	const Vector<Node *> nodes = group->nodes;
-	const int count = nodes.size();
-	for (int i = 0; i < count; i++) {
-		Node *node = nodes[(p_call_flags & GROUP_CALL_REVERSE) ? count - 1 - i : i];
-		if (p_call_flags & GROUP_CALL_DEFERRED) {
-			MessageQueue::get_main_queue()->push_set(node, StringName(p_name), p_value);
-		} else {
-			node->set(StringName(p_name), p_value);
-		}
-	}
-}
-
-void SceneTree::_call_input_pause(const StringName &p_group, int p_call_type, const Ref<InputEvent> &p_input, Viewport *p_viewport) {
-	SceneTreeGroup *group = group_map.getptr(p_group);
-	if (!group || group->nodes.is_empty()) {
-		return;
-	}
-	_update_group_order(*group);
-	const Vector<Node *> nodes = group->nodes;
-	nodes_removed_on_group_call_lock++;
-	for (int i = nodes.size() - 1; i >= 0; i--) {
-		if (p_viewport->is_input_handled()) {
-			break;
-		}
-		Node *node = nodes[i];
-		if (call_skip.has(node) || !node->can_process()) {
-			continue;
-		}
-		switch (p_call_type) {
-		case 0:
-			node->_call_input(p_input);
-			break;
-		case 1:
-			node->_call_shortcut_input(p_input);
-			break;
-		case 2:
-			node->_call_unhandled_input(p_input);
-			break;
-		case 3:
-			node->_call_unhandled_key_input(p_input);
-			break;
-		}
-	}
-	if (--nodes_removed_on_group_call_lock == 0) {
-		call_skip.clear();
+	physics_interpolation = p_enabled;
+	if (root && p_enabled && root->is_inside_tree()) {
+		root->propagate_notification(Node::NOTIFICATION_RESET_PHYSICS_INTERPOLATION);
 	}
 }
 
@@ -228,9 +230,13 @@ void SceneTree::node_added(Node *p_node) {
 }
 
 void SceneTree::node_removed(Node *p_node) {
+	if (current_scene == p_node) {
+		current_scene = nullptr;
+	}
 	emit_signal(SNAME("node_removed"), p_node);
-	if (nodes_removed_on_group_call_lock) {
-		call_skip[p_node] = true;
+	MutexLock lock(tree_mutex);
+	if (group_call_lock) {
+		nodes_removed_during_group_call[p_node] = true;
 	}
 }
 
@@ -238,259 +244,147 @@ void SceneTree::node_renamed(Node *p_node) {
 	emit_signal(SNAME("node_renamed"), p_node);
 }
 
-void SceneTree::queue_delete(Object *p_object) {
-	ERR_FAIL_NULL(p_object);
-	MutexLock lock(group_mutex);
-	p_object->_set_queued_for_deletion(true);
-	delete_queue.push_back(p_object->get_instance_id());
+// --- Current scene ---------------------------------------------------------------------
+
+void SceneTree::set_current_scene(Node *p_scene) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Changing scene can only be done from the main thread.");
+	ERR_FAIL_COND(p_scene && p_scene->get_parent() != root);
+	current_scene = p_scene;
 }
 
-void SceneTree::_flush_delete_queue() {
-	MutexLock lock(group_mutex);
-	while (!delete_queue.is_empty()) {
-		const ObjectID id = delete_queue[0];
-		delete_queue.remove_at(0);
-		if (Object *obj = ObjectDB::get_instance(id)) {
-			memdelete(obj);
+void SceneTree::add_current_scene(Node *p_current) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Adding a current scene can only be done from the main thread.");
+	current_scene = p_current;
+	root->add_child(p_current);
+}
+
+Error SceneTree::change_scene_to_node(Node *p_node) {
+	// Two-phase: the old scene leaves now, the new one enters at the next
+	// scene-change point of a process step.
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Changing scene can only be done from the main thread.");
+	ERR_FAIL_NULL_REQUIRED_V_MSG(p_node, "rp_node", ERR_INVALID_PARAMETER, "Can't change to a null node. Use unload_current_scene() if you wish to unload it.");
+	ERR_FAIL_COND_V_MSG(p_node->is_inside_tree(), ERR_UNCONFIGURED, "The new scene node can't already be inside scene tree.");
+
+	if (pending_scene_id.is_valid()) {
+		if (Node *pending = Object::cast_to<Node>(ObjectDB::get_instance(pending_scene_id))) {
+			queue_delete(pending);
 		}
+		pending_scene_id = ObjectID();
+	}
+	if (current_scene) {
+		previous_scene_id = current_scene->get_instance_id();
+		root->remove_child(current_scene);
+	}
+	pending_scene_id = p_node->get_instance_id();
+	return OK;
+}
+
+Error SceneTree::reload_current_scene() {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), ERR_INVALID_PARAMETER, "Reloading scene can only be done from the main thread.");
+	ERR_FAIL_NULL_V(current_scene, ERR_UNCONFIGURED);
+	return change_scene_to_file(current_scene->get_scene_file_path());
+}
+
+void SceneTree::unload_current_scene() {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Unloading the current scene can only be done from the main thread.");
+	if (current_scene) {
+		memdelete(current_scene);
+		current_scene = nullptr;
 	}
 }
 
-// --- Process groups ---------------------------------------------------------------------
-
-void SceneTree::_add_process_group(Node *p_owner) {
-	ERR_FAIL_NULL(p_owner);
-	SceneTreeProcessGroup *pg = memnew(SceneTreeProcessGroup);
-	pg->owner = p_owner;
-	p_owner->data.process_group = pg;
-	MutexLock lock(group_mutex);
-	process_groups.push_back(pg);
-	process_groups_dirty = true;
-}
-
-void SceneTree::_remove_process_group(Node *p_owner) {
-	MutexLock lock(group_mutex);
-	SceneTreeProcessGroup *pg = p_owner->data.process_group;
-	ERR_FAIL_NULL(pg);
-	ERR_FAIL_COND(pg->removed);
-	pg->removed = true;
-	pg->owner = nullptr;
-	p_owner->data.process_group = nullptr;
-	process_groups_dirty = true;
-}
-
-void SceneTree::_add_node_to_process_group(Node *p_node, Node *p_owner) {
-	MutexLock lock(group_mutex);
-	SceneTreeProcessGroup *pg = p_owner ? p_owner->data.process_group : &default_process_group;
-	ERR_FAIL_NULL(pg);
-	if (p_node->data.processing || p_node->data.processing_internal) {
-		pg->nodes.push_back(p_node);
-		pg->node_order_dirty = true;
+void SceneTree::_flush_scene_change() {
+	if (previous_scene_id.is_valid()) {
+		if (Node *previous = Object::cast_to<Node>(ObjectDB::get_instance(previous_scene_id))) {
+			memdelete(previous);
+		}
+		previous_scene_id = ObjectID();
 	}
-	if (p_node->data.physics_processing || p_node->data.physics_processing_internal) {
-		pg->physics_nodes.push_back(p_node);
-		pg->physics_node_order_dirty = true;
+	Node *pending = Object::cast_to<Node>(ObjectDB::get_instance(pending_scene_id));
+	if (pending) {
+		current_scene = pending;
+		pending_scene_id = ObjectID();
+		root->add_child(pending);
+		emit_signal(SNAME("scene_changed"));
+	} else {
+		current_scene = nullptr;
+		pending_scene_id = ObjectID();
+		ERR_PRINT("Scene instance has been freed before becoming the current scene. No current scene is set.");
 	}
 }
 
-void SceneTree::_remove_node_from_process_group(Node *p_node, Node *p_owner) {
-	MutexLock lock(group_mutex);
-	SceneTreeProcessGroup *pg = p_owner ? p_owner->data.process_group : &default_process_group;
-	ERR_FAIL_NULL(pg);
-	if (p_node->data.processing || p_node->data.processing_internal) {
-		const int64_t index = pg->nodes.find(p_node);
-		const bool found = index >= 0;
-		ERR_FAIL_COND(!found);
-		pg->nodes.remove_at(index);
-	}
-	if (p_node->data.physics_processing || p_node->data.physics_processing_internal) {
-		const int64_t index = pg->physics_nodes.find(p_node);
-		const bool found = index >= 0;
-		ERR_FAIL_COND(!found);
-		pg->physics_nodes.remove_at(index);
-	}
-}
+// --- Multiplayer ---------------------------------------------------------------------------
 
-namespace {
-template <bool PHYSICS>
-struct ProcessOrder {
-	bool operator()(const Node *p_a, const Node *p_b) const {
-		const int pa = PHYSICS ? p_a->get_physics_process_priority() : p_a->get_process_priority();
-		const int pb = PHYSICS ? p_b->get_physics_process_priority() : p_b->get_process_priority();
-		return pa == pb ? p_b->is_greater_than(p_a) : pa < pb;
+void SceneTree::set_multiplayer(const Ref<MultiplayerAPI> &p_multiplayer, const NodePath &p_root_path) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Multiplayer can only be manipulated from the main thread.");
+	if (p_root_path.is_empty()) {
+		ERR_FAIL_COND(p_multiplayer.is_null());
+		const NodePath path = NodePath("/" + String(root->get_name()));
+		if (multiplayer.is_valid()) {
+			multiplayer->object_configuration_remove(nullptr, path);
+		}
+		multiplayer = p_multiplayer;
+		multiplayer->object_configuration_add(nullptr, path);
+		return;
 	}
-};
-struct GroupOrder {
-	bool operator()(const SceneTreeProcessGroup *p_a, const SceneTreeProcessGroup *p_b) const {
-		return p_a->owner->get_process_thread_group_order() < p_b->owner->get_process_thread_group_order();
-	}
-};
-} // namespace
-
-void SceneTree::_process_group(SceneTreeProcessGroup *p_group, bool p_physics) {
-	Vector<Node *> nodes;
-	{
-		MutexLock lock(group_mutex);
-		Vector<Node *> &list = p_physics ? p_group->physics_nodes : p_group->nodes;
-		bool &dirty = p_physics ? p_group->physics_node_order_dirty : p_group->node_order_dirty;
-		if (dirty && list.size() > 1) {
-			if (p_physics) {
-				SortArray<Node *, ProcessOrder<true>> sorter;
-				sorter.sort(list.ptrw(), list.size());
-			} else {
-				SortArray<Node *, ProcessOrder<false>> sorter;
-				sorter.sort(list.ptrw(), list.size());
+	if (Ref<MultiplayerAPI> *existing = custom_multiplayers.getptr(p_root_path)) {
+		(*existing)->object_configuration_remove(nullptr, p_root_path);
+	} else {
+		if (p_multiplayer.is_null()) {
+			return;
+		}
+		for (const KeyValue<NodePath, Ref<MultiplayerAPI>> &E : custom_multiplayers) {
+			const NodePath &configured = E.key;
+			bool valid = configured.get_name_count() <= p_root_path.get_name_count();
+			for (int i = 0; valid && i < configured.get_name_count(); i++) {
+				valid = configured.get_name(i) == p_root_path.get_name(i);
 			}
+			ERR_FAIL_COND_MSG(valid, "Multiplayer is already configured for a parent of this path: '" + String(p_root_path) + "' in '" + String(configured) + "'.");
 		}
-		dirty = false;
-		nodes = list;
 	}
-	p_group->call_queue.flush();
-	for (Node *node : nodes) {
-		if (!node->is_inside_tree() || !node->can_process()) {
+	if (p_multiplayer.is_valid()) {
+		custom_multiplayers[p_root_path] = p_multiplayer;
+		p_multiplayer->object_configuration_add(nullptr, p_root_path);
+	} else {
+		custom_multiplayers.erase(p_root_path);
+	}
+}
+
+Ref<MultiplayerAPI> SceneTree::get_multiplayer(const NodePath &p_for_path) const {
+	ERR_FAIL_COND_V_MSG(!Thread::is_main_thread(), Ref<MultiplayerAPI>(), "Multiplayer can only be manipulated from the main thread.");
+	if (p_for_path.is_empty()) {
+		return multiplayer;
+	}
+	const int names = p_for_path.get_name_count();
+	for (const KeyValue<NodePath, Ref<MultiplayerAPI>> &E : custom_multiplayers) {
+		const int count = E.key.get_name_count();
+		if (count > names) {
 			continue;
 		}
-		if (p_physics) {
-			if (node->is_physics_processing_internal()) {
-				node->notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
-			}
-			if (node->is_physics_processing()) {
-				node->notification(Node::NOTIFICATION_PHYSICS_PROCESS);
-			}
-		} else {
-			if (node->is_processing_internal()) {
-				node->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
-			}
-			if (node->is_processing()) {
-				node->notification(Node::NOTIFICATION_PROCESS);
-			}
+		bool covers = true;
+		for (int i = 0; covers && i < count; i++) {
+			covers = E.key.get_name(i) == p_for_path.get_name(i);
+		}
+		if (covers) {
+			return E.value;
 		}
 	}
-	p_group->call_queue.flush();
+	return multiplayer;
 }
 
-struct SceneTreeThreadBatch {
-	SceneTree *tree;
-	bool physics;
-};
-
-void SceneTree::_process_groups_thread(uint32_t p_index, bool p_physics) {
-	SceneTreeProcessGroup *pg = local_process_group_cache[p_index];
-	Node::set_current_group_owner(pg->owner);
-	_process_group(pg, p_physics);
-	Node::set_current_group_owner(nullptr);
+void SceneTree::set_multiplayer_poll_enabled(bool p_enabled) {
+	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Multiplayer can only be manipulated from the main thread.");
+	multiplayer_poll = p_enabled;
 }
 
-void SceneTree::_process(bool p_physics) {
-	if (process_groups_dirty) {
-		MutexLock lock(group_mutex);
-		for (int64_t i = int64_t(process_groups.size()) - 1; i >= 0; i--) {
-			if (process_groups[i]->removed) {
-				memdelete(process_groups[i]);
-				process_groups.remove_at(i);
-			}
-		}
-		if (process_groups.size() > 1) {
-			SortArray<SceneTreeProcessGroup *, GroupOrder> sorter;
-			sorter.sort(process_groups.ptrw(), process_groups.size());
-		}
-		process_groups_dirty = false;
-	}
-	_process_group(&default_process_group, p_physics);
-
-	const uint32_t flag = p_physics ? Node::FLAG_PROCESS_THREAD_MESSAGES_PHYSICS : Node::FLAG_PROCESS_THREAD_MESSAGES;
-	local_process_group_cache.clear();
-	for (SceneTreeProcessGroup *pg : process_groups) {
-		const bool has_work = !(p_physics ? pg->physics_nodes : pg->nodes).is_empty() ||
-		                      ((uint32_t(int64_t(pg->owner->get_process_thread_messages())) & flag) && pg->call_queue.has_pending_messages());
-		if (!has_work) {
-			continue;
-		}
-		if (pg->owner->get_process_thread_group() == Node::PROCESS_THREAD_GROUP_MAIN_THREAD) {
-			_process_group(pg, p_physics);
-		} else {
-			local_process_group_cache.push_back(pg);
-		}
-	}
-	if (local_process_group_cache.is_empty()) {
+void SceneTree::_poll_multiplayer() {
+	if (!multiplayer_poll) {
 		return;
 	}
-	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
-	if (pool == nullptr) {
-		for (uint32_t i = 0; i < local_process_group_cache.size(); i++) {
-			_process_groups_thread(i, p_physics);
-		}
-		return;
+	if (multiplayer.is_valid()) {
+		multiplayer->poll();
 	}
-	SceneTreeThreadBatch batch = {this, p_physics};
-	const WorkerThreadPool::GroupID id = pool->add_function_group_task(
-	    [](void *p_userdata, uint32_t p_index) {
-		    SceneTreeThreadBatch *b = static_cast<SceneTreeThreadBatch *>(p_userdata);
-		    b->tree->_process_groups_thread(p_index, b->physics);
-	    },
-	    &batch, int(local_process_group_cache.size()), -1, true, "Process scene tree groups");
-	pool->wait_for_group_task_completion(id);
-}
-
-bool SceneTree::physics_process(double p_time) {
-	physics_process_time = p_time;
-	physics_process_frames++;
-	emit_signal(SNAME("physics_frame"));
-	_process(true);
-	if (CallQueue *queue = MessageQueue::get_main_queue()) {
-		queue->flush();
+	for (KeyValue<NodePath, Ref<MultiplayerAPI>> &E : custom_multiplayers) {
+		E.value->poll();
 	}
-	return MainLoop::physics_process(p_time);
-}
-
-bool SceneTree::process(double p_time) {
-	process_time = p_time;
-	process_frames++;
-	emit_signal(SNAME("process_frame"));
-	if (CallQueue *queue = MessageQueue::get_main_queue()) {
-		queue->flush();
-	}
-	_process(false);
-	if (CallQueue *queue = MessageQueue::get_main_queue()) {
-		queue->flush();
-	}
-	_flush_delete_queue();
-	return MainLoop::process(p_time);
-}
-
-void SceneTree::set_pause(bool p_enabled) {
-	ERR_FAIL_COND_MSG(!Thread::is_main_thread(), "Pause can only be set from the main thread.");
-	ERR_FAIL_COND_MSG(suspended, "Pause state cannot be modified while suspended.");
-	if (p_enabled == paused) {
-		return;
-	}
-	paused = p_enabled;
-	if (root) {
-		root->_propagate_pause_notification(p_enabled);
-	}
-}
-
-void SceneTree::_bind_methods() {
-	ClassDB::bind_method(D_METHOD("get_root"), &SceneTree::get_root);
-	ClassDB::bind_method(D_METHOD("has_group", "name"), &SceneTree::has_group);
-	ClassDB::bind_method(D_METHOD("get_node_count"), &SceneTree::get_node_count);
-	ClassDB::bind_method(D_METHOD("get_frame"), &SceneTree::get_frame);
-	ClassDB::bind_method(D_METHOD("set_pause", "enable"), &SceneTree::set_pause);
-	ClassDB::bind_method(D_METHOD("is_paused"), &SceneTree::is_paused);
-	ClassDB::bind_method(D_METHOD("notify_group", "group", "notification"), &SceneTree::notify_group);
-	ClassDB::bind_method(D_METHOD("get_first_node_in_group", "group"), &SceneTree::get_first_node_in_group);
-	ClassDB::bind_method(D_METHOD("get_node_count_in_group", "group"), &SceneTree::get_node_count_in_group);
-	ClassDB::bind_method(D_METHOD("queue_delete", "obj"), &SceneTree::queue_delete);
-
-	ClassDB::add_signal(get_class_static(), MethodInfo("tree_changed"));
-	ClassDB::add_signal(get_class_static(), MethodInfo("node_added", PropertyInfo(Variant::OBJECT, "node", PROPERTY_HINT_RESOURCE_TYPE, "Node")));
-	ClassDB::add_signal(get_class_static(), MethodInfo("node_removed", PropertyInfo(Variant::OBJECT, "node", PROPERTY_HINT_RESOURCE_TYPE, "Node")));
-	ClassDB::add_signal(get_class_static(), MethodInfo("node_renamed", PropertyInfo(Variant::OBJECT, "node", PROPERTY_HINT_RESOURCE_TYPE, "Node")));
-	ClassDB::add_signal(get_class_static(), MethodInfo("process_frame"));
-	ClassDB::add_signal(get_class_static(), MethodInfo("physics_frame"));
-
-	ClassDB::bind_integer_constant(get_class_static(), StringName("GroupCallFlags"), StringName("GROUP_CALL_DEFAULT"), GROUP_CALL_DEFAULT);
-	ClassDB::bind_integer_constant(get_class_static(), StringName("GroupCallFlags"), StringName("GROUP_CALL_REVERSE"), GROUP_CALL_REVERSE);
-	ClassDB::bind_integer_constant(get_class_static(), StringName("GroupCallFlags"), StringName("GROUP_CALL_DEFERRED"), GROUP_CALL_DEFERRED);
-	ClassDB::bind_integer_constant(get_class_static(), StringName("GroupCallFlags"), StringName("GROUP_CALL_UNIQUE"), GROUP_CALL_UNIQUE);
 }

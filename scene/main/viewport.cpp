@@ -15,6 +15,13 @@ Viewport::Viewport() {
 	unhandled_key_input_group = StringName("_vp_unhandled_key_input" + id);
 }
 
+Ref<World2D> Viewport::find_world_2d() const {
+	if (world_2d.is_null()) {
+		world_2d = Ref<World2D>::instantiate();
+	}
+	return world_2d;
+}
+
 Viewport::~Viewport() {
 	picking_event_queue.clear();
 }

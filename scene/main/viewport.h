@@ -10,6 +10,7 @@
 #include "core/object/ref_counted.h"
 #include "core/templates/rid.h"
 #include "scene/main/node.h"
+#include "scene/resources/world_2d.h"
 
 class Control;
 class World3D;
@@ -112,6 +113,10 @@ private:
 	Transform2D global_canvas_transform;
 	Transform2D stretch_transform;
 	Size2i size = Size2i(512, 512);
+	// Made on first use: the canvas that root canvas items draw into.
+	mutable Ref<World2D> world_2d;
+	Size2 size_2d_override; // pixels; (0, 0) when the 2D contents use the render size
+	bool size_allocated = false;
 	LocalVector<Ref<InputEvent>> picking_event_queue;
 
 	StringName input_group;
@@ -172,6 +177,15 @@ public:
 	void _set_stretch_transform(const Transform2D &p_transform) { stretch_transform = p_transform; }
 	Size2i _get_size() const { return size; }
 	void _set_size(const Size2i &p_size) { size = p_size; }
+	void _set_size(const Size2i &p_size, const Size2 &p_size_2d_override, bool p_allocated) {
+		size = p_size;
+		size_2d_override = p_size_2d_override;
+		size_allocated = p_allocated;
+	}
+	Size2 get_size_2d_override() const { return size_2d_override; }
+	Ref<World2D> find_world_2d() const;
+	bool is_size_allocated() const { return size_allocated; }
+	Transform2D get_stretch_transform() const { return stretch_transform; }
 	Vector2 get_mouse_position() const { return gui.pointer_position; }
 
 	const StringName &get_input_group() const { return input_group; }

@@ -6,6 +6,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/string/vformat.h"
 #include "core/templates/singleton_slot.h"
 #include "scene/main/node.h"
 #include "scene/resources/font.h"
@@ -95,12 +96,17 @@ void ThemeDB::initialize_theme() {
 	const String theme_path = define_setting(PropertyInfo(Variant::STRING, "gui/theme/custom", PROPERTY_HINT_FILE, "*.tres,*.res,*.theme", restart_usage), String(), true, false, true);
 	const String font_path = define_setting(PropertyInfo(Variant::STRING, "gui/theme/custom_font", PROPERTY_HINT_FILE, "*.tres,*.res,*.otf,*.ttf,*.woff,*.woff2,*.fnt,*.font,*.pfb,*.pfm", restart_usage), String(), true, false, true);
 
+	// The text server defines these at its start; until it does, its
+	// defaults stand.
 	ProjectSettings *settings = ProjectSettings::get_singleton();
-	const int antialiasing = settings->get_setting_with_override("gui/theme/default_font_antialiasing");
-	const int hinting = settings->get_setting_with_override("gui/theme/default_font_hinting");
-	const int subpixel = settings->get_setting_with_override("gui/theme/default_font_subpixel_positioning");
-	const bool msdf = settings->get_setting_with_override("gui/theme/default_font_multichannel_signed_distance_field");
-	const bool mipmaps = settings->get_setting_with_override("gui/theme/default_font_generate_mipmaps");
+	auto font_setting = [settings](const char *p_name, const Variant &p_default) {
+		return settings->has_setting(p_name) ? settings->get_setting_with_override(p_name) : p_default;
+	};
+	const int antialiasing = font_setting("gui/theme/default_font_antialiasing", 1);
+	const int hinting = font_setting("gui/theme/default_font_hinting", 1);
+	const int subpixel = font_setting("gui/theme/default_font_subpixel_positioning", 1);
+	const bool msdf = font_setting("gui/theme/default_font_multichannel_signed_distance_field", false);
+	const bool mipmaps = font_setting("gui/theme/default_font_generate_mipmaps", false);
 
 	if (!theme_path.is_empty()) {
 		const Ref<Resource> loaded = ResourceLoader::load(theme_path);

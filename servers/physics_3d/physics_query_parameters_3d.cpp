@@ -10,10 +10,6 @@ namespace psq = physics_space_queries;
 // 3D physics layers have an editor hint of their own.
 static constexpr PropertyHint HINT_LAYERS_3D_PHYSICS = PropertyHint(10);
 
-static void _add_property(const StringName &p_class, Variant::Type p_type, const char *p_name, const char *p_setter, const char *p_getter, PropertyHint p_hint = PROPERTY_HINT_NONE, const char *p_hint_string = "") {
-	ClassDB::add_property(p_class, PropertyInfo(p_type, p_name, p_hint, p_hint_string), p_setter, p_getter);
-}
-
 // --- Ray ---
 
 Ref<PhysicsRayQueryParameters3D> PhysicsRayQueryParameters3D::create(Vector3 p_from, Vector3 p_to, uint32_t p_mask, const TypedArray<RID> &p_exclude) {
@@ -52,14 +48,14 @@ void PhysicsRayQueryParameters3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_hit_from_inside_enabled"), &PhysicsRayQueryParameters3D::is_hit_from_inside_enabled);
 	ClassDB::bind_method(D_METHOD("set_hit_back_faces"), &PhysicsRayQueryParameters3D::set_hit_back_faces);
 	ClassDB::bind_method(D_METHOD("is_hit_back_faces_enabled"), &PhysicsRayQueryParameters3D::is_hit_back_faces_enabled);
-	_add_property(self, Variant::VECTOR3, "from", "set_from", "get_from");
-	_add_property(self, Variant::VECTOR3, "to", "set_to", "get_to");
-	_add_property(self, Variant::INT, "collision_mask", "set_collision_mask", "get_collision_mask", HINT_LAYERS_3D_PHYSICS);
-	_add_property(self, Variant::ARRAY, "exclude", "set_exclude", "get_exclude", PROPERTY_HINT_ARRAY_TYPE, "RID");
-	_add_property(self, Variant::BOOL, "collide_with_bodies", "set_collide_with_bodies", "is_collide_with_bodies_enabled");
-	_add_property(self, Variant::BOOL, "collide_with_areas", "set_collide_with_areas", "is_collide_with_areas_enabled");
-	_add_property(self, Variant::BOOL, "hit_from_inside", "set_hit_from_inside", "is_hit_from_inside_enabled");
-	_add_property(self, Variant::BOOL, "hit_back_faces", "set_hit_back_faces", "is_hit_back_faces_enabled");
+	psq::add_property(self, Variant::VECTOR3, "from", "set_from", "get_from");
+	psq::add_property(self, Variant::VECTOR3, "to", "set_to", "get_to");
+	psq::add_property(self, Variant::INT, "collision_mask", "set_collision_mask", "get_collision_mask", HINT_LAYERS_3D_PHYSICS);
+	psq::add_property(self, Variant::ARRAY, "exclude", "set_exclude", "get_exclude", PROPERTY_HINT_ARRAY_TYPE, "RID");
+	psq::add_property(self, Variant::BOOL, "collide_with_bodies", "set_collide_with_bodies", "is_collide_with_bodies_enabled");
+	psq::add_property(self, Variant::BOOL, "collide_with_areas", "set_collide_with_areas", "is_collide_with_areas_enabled");
+	psq::add_property(self, Variant::BOOL, "hit_from_inside", "set_hit_from_inside", "is_hit_from_inside_enabled");
+	psq::add_property(self, Variant::BOOL, "hit_back_faces", "set_hit_back_faces", "is_hit_back_faces_enabled");
 }
 
 // --- Point ---
@@ -84,11 +80,11 @@ void PhysicsPointQueryParameters3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_collide_with_bodies_enabled"), &PhysicsPointQueryParameters3D::is_collide_with_bodies_enabled);
 	ClassDB::bind_method(D_METHOD("set_collide_with_areas"), &PhysicsPointQueryParameters3D::set_collide_with_areas);
 	ClassDB::bind_method(D_METHOD("is_collide_with_areas_enabled"), &PhysicsPointQueryParameters3D::is_collide_with_areas_enabled);
-	_add_property(self, Variant::VECTOR3, "position", "set_position", "get_position");
-	_add_property(self, Variant::INT, "collision_mask", "set_collision_mask", "get_collision_mask", HINT_LAYERS_3D_PHYSICS);
-	_add_property(self, Variant::ARRAY, "exclude", "set_exclude", "get_exclude", PROPERTY_HINT_ARRAY_TYPE, "RID");
-	_add_property(self, Variant::BOOL, "collide_with_bodies", "set_collide_with_bodies", "is_collide_with_bodies_enabled");
-	_add_property(self, Variant::BOOL, "collide_with_areas", "set_collide_with_areas", "is_collide_with_areas_enabled");
+	psq::add_property(self, Variant::VECTOR3, "position", "set_position", "get_position");
+	psq::add_property(self, Variant::INT, "collision_mask", "set_collision_mask", "get_collision_mask", HINT_LAYERS_3D_PHYSICS);
+	psq::add_property(self, Variant::ARRAY, "exclude", "set_exclude", "get_exclude", PROPERTY_HINT_ARRAY_TYPE, "RID");
+	psq::add_property(self, Variant::BOOL, "collide_with_bodies", "set_collide_with_bodies", "is_collide_with_bodies_enabled");
+	psq::add_property(self, Variant::BOOL, "collide_with_areas", "set_collide_with_areas", "is_collide_with_areas_enabled");
 }
 
 // --- Shape ---
@@ -141,15 +137,15 @@ void PhysicsShapeQueryParameters3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_collide_with_bodies_enabled"), &PhysicsShapeQueryParameters3D::is_collide_with_bodies_enabled);
 	ClassDB::bind_method(D_METHOD("set_collide_with_areas"), &PhysicsShapeQueryParameters3D::set_collide_with_areas);
 	ClassDB::bind_method(D_METHOD("is_collide_with_areas_enabled"), &PhysicsShapeQueryParameters3D::is_collide_with_areas_enabled);
-	_add_property(self, Variant::INT, "collision_mask", "set_collision_mask", "get_collision_mask", HINT_LAYERS_3D_PHYSICS);
-	_add_property(self, Variant::ARRAY, "exclude", "set_exclude", "get_exclude", PROPERTY_HINT_ARRAY_TYPE, "RID");
-	_add_property(self, Variant::FLOAT, "margin", "set_margin", "get_margin", PROPERTY_HINT_RANGE, "0,100,0.01");
-	_add_property(self, Variant::VECTOR3, "motion", "set_motion", "get_motion");
-	_add_property(self, Variant::OBJECT, "shape", "set_shape", "get_shape", PROPERTY_HINT_RESOURCE_TYPE, "Shape3D");
-	_add_property(self, Variant::RID, "shape_rid", "set_shape_rid", "get_shape_rid");
-	_add_property(self, Variant::TRANSFORM3D, "transform", "set_transform", "get_transform");
-	_add_property(self, Variant::BOOL, "collide_with_bodies", "set_collide_with_bodies", "is_collide_with_bodies_enabled");
-	_add_property(self, Variant::BOOL, "collide_with_areas", "set_collide_with_areas", "is_collide_with_areas_enabled");
+	psq::add_property(self, Variant::INT, "collision_mask", "set_collision_mask", "get_collision_mask", HINT_LAYERS_3D_PHYSICS);
+	psq::add_property(self, Variant::ARRAY, "exclude", "set_exclude", "get_exclude", PROPERTY_HINT_ARRAY_TYPE, "RID");
+	psq::add_property(self, Variant::FLOAT, "margin", "set_margin", "get_margin", PROPERTY_HINT_RANGE, "0,100,0.01");
+	psq::add_property(self, Variant::VECTOR3, "motion", "set_motion", "get_motion");
+	psq::add_property(self, Variant::OBJECT, "shape", "set_shape", "get_shape", PROPERTY_HINT_RESOURCE_TYPE, "Shape3D");
+	psq::add_property(self, Variant::RID, "shape_rid", "set_shape_rid", "get_shape_rid");
+	psq::add_property(self, Variant::TRANSFORM3D, "transform", "set_transform", "get_transform");
+	psq::add_property(self, Variant::BOOL, "collide_with_bodies", "set_collide_with_bodies", "is_collide_with_bodies_enabled");
+	psq::add_property(self, Variant::BOOL, "collide_with_areas", "set_collide_with_areas", "is_collide_with_areas_enabled");
 }
 
 // --- Motion test ---
@@ -188,14 +184,14 @@ void PhysicsTestMotionParameters3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_exclude_objects"), &PhysicsTestMotionParameters3D::set_exclude_objects);
 	ClassDB::bind_method(D_METHOD("is_recovery_as_collision_enabled"), &PhysicsTestMotionParameters3D::is_recovery_as_collision_enabled);
 	ClassDB::bind_method(D_METHOD("set_recovery_as_collision_enabled"), &PhysicsTestMotionParameters3D::set_recovery_as_collision_enabled);
-	_add_property(self, Variant::TRANSFORM3D, "from", "set_from", "get_from");
-	_add_property(self, Variant::VECTOR3, "motion", "set_motion", "get_motion");
-	_add_property(self, Variant::FLOAT, "margin", "set_margin", "get_margin");
-	_add_property(self, Variant::INT, "max_collisions", "set_max_collisions", "get_max_collisions", PROPERTY_HINT_RANGE, "1,32,1");
-	_add_property(self, Variant::BOOL, "collide_separation_ray", "set_collide_separation_ray_enabled", "is_collide_separation_ray_enabled");
-	_add_property(self, Variant::ARRAY, "exclude_bodies", "set_exclude_bodies", "get_exclude_bodies", PROPERTY_HINT_ARRAY_TYPE, "RID");
-	_add_property(self, Variant::ARRAY, "exclude_objects", "set_exclude_objects", "get_exclude_objects");
-	_add_property(self, Variant::BOOL, "recovery_as_collision", "set_recovery_as_collision_enabled", "is_recovery_as_collision_enabled");
+	psq::add_property(self, Variant::TRANSFORM3D, "from", "set_from", "get_from");
+	psq::add_property(self, Variant::VECTOR3, "motion", "set_motion", "get_motion");
+	psq::add_property(self, Variant::FLOAT, "margin", "set_margin", "get_margin");
+	psq::add_property(self, Variant::INT, "max_collisions", "set_max_collisions", "get_max_collisions", PROPERTY_HINT_RANGE, "1,32,1");
+	psq::add_property(self, Variant::BOOL, "collide_separation_ray", "set_collide_separation_ray_enabled", "is_collide_separation_ray_enabled");
+	psq::add_property(self, Variant::ARRAY, "exclude_bodies", "set_exclude_bodies", "get_exclude_bodies", PROPERTY_HINT_ARRAY_TYPE, "RID");
+	psq::add_property(self, Variant::ARRAY, "exclude_objects", "set_exclude_objects", "get_exclude_objects");
+	psq::add_property(self, Variant::BOOL, "recovery_as_collision", "set_recovery_as_collision_enabled", "is_recovery_as_collision_enabled");
 }
 
 const PhysicsServer3D::MotionCollision *PhysicsTestMotionResult3D::_collision(int p_index) const {

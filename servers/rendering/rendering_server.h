@@ -21,10 +21,21 @@ class RenderingServer : public Object {
 
 	bool render_loop_enabled = true;
 
+	Error _surface_set_data(const Array &p_arrays, uint64_t p_format, const uint32_t *p_offsets, uint32_t p_vertex_stride, uint32_t p_normal_stride, uint32_t p_attrib_stride, uint32_t p_skin_stride, Vector<uint8_t> &r_vertex_array, Vector<uint8_t> &r_attrib_array, Vector<uint8_t> &r_skin_array, int p_vertex_array_len, Vector<uint8_t> &r_index_array, int p_index_array_len, AABB &r_aabb, Vector<AABB> &r_bone_aabb, Vector4 &r_uv_scale) const;
+
+	Array _unpack_surface_arrays(uint64_t p_format, const Vector<uint8_t> &p_vertex_data, const Vector<uint8_t> &p_attrib_data, const Vector<uint8_t> &p_skin_data, uint32_t p_vertex_len, const Vector<uint8_t> &p_index_data, uint32_t p_index_len, const AABB &p_aabb, const Vector4 &p_uv_scale) const;
+	bool _surface_buffers_fit(uint64_t p_format, uint32_t p_vertex_len, int64_t p_vertex_size, int64_t p_attrib_size, int64_t p_skin_size, uint32_t p_index_len, int64_t p_index_size) const;
+
 protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
 	RID test_texture;
 	RID white_texture;
 	RID test_material;
+
+	// The test cube: 36 unshared vertices, the test material on its surface.
+	RID _build_test_cube();
 
 public:
 #include "servers/rendering/rendering_server_enums.gen.inc"
@@ -62,8 +73,23 @@ public:
 		return singleton;
 	}
 
+	// A surface from its script form; a dictionary missing a required key
+	// gives the default record, with a report.
+	SurfaceData _dict_to_surf(const Dictionary &p_dictionary);
+
 #include "servers/rendering/rendering_server_ops.gen.inc"
 
+protected:
+	// The older script signatures.
+	void _multimesh_allocate_data_bind_compat(RID p_multimesh, int p_instances, MultimeshTransformFormat p_transform_format, bool p_use_colors, bool p_use_custom_data);
+	void _environment_set_fog_bind_compat(RID p_env, bool p_enable, const Color &p_light_color, float p_light_energy, float p_sun_scatter, float p_density, float p_height, float p_height_density, float p_aerial_perspective, float p_sky_affect);
+	void _canvas_item_add_multiline_bind_compat(RID p_item, const Vector<Vector2> &p_points, const Vector<Color> &p_colors, float p_width);
+	void _canvas_item_add_rect_bind_compat(RID p_item, const Rect2 &p_rect, const Color &p_color);
+	void _canvas_item_add_circle_bind_compat(RID p_item, const Vector2 &p_pos, float p_radius, const Color &p_color);
+	void _instance_set_interpolated_bind_compat(RID p_instance, bool p_interpolated);
+	void _instance_reset_physics_interpolation_bind_compat(RID p_instance);
+
+public:
 	RenderingServer();
 	~RenderingServer() override;
 };

@@ -1002,6 +1002,43 @@ void RenderingServer::viewport_set_vrs_update_mode(RID, RenderingServer::Viewpor
 void RenderingServer::viewport_set_vrs_texture(RID, RID) {
 }
 
+RID RenderingServer::sky_create() {
+	return {};
+}
+
+void RenderingServer::sky_set_radiance_size(RID, int) {
+}
+
+void RenderingServer::sky_set_mode(RID, RenderingServer::SkyMode) {
+}
+
+void RenderingServer::sky_set_material(RID, RID) {
+}
+
+Ref<Image> RenderingServer::sky_bake_panorama(RID, float, bool, const Vector2i &) {
+	return {};
+}
+
+RID RenderingServer::compositor_effect_create() {
+	return {};
+}
+
+void RenderingServer::compositor_effect_set_enabled(RID, bool) {
+}
+
+void RenderingServer::compositor_effect_set_callback(RID, RenderingServer::CompositorEffectCallbackType, const Callable &) {
+}
+
+void RenderingServer::compositor_effect_set_flag(RID, RenderingServer::CompositorEffectFlags, bool) {
+}
+
+RID RenderingServer::compositor_create() {
+	return {};
+}
+
+void RenderingServer::compositor_set_compositor_effects(RID, const TypedArray<RID> &) {
+}
+
 RID RenderingServer::environment_create() {
 	return {};
 }
@@ -1104,43 +1141,6 @@ void RenderingServer::sub_surface_scattering_set_quality(RenderingServer::SubSur
 }
 
 void RenderingServer::sub_surface_scattering_set_scale(float, float) {
-}
-
-RID RenderingServer::sky_create() {
-	return {};
-}
-
-void RenderingServer::sky_set_radiance_size(RID, int) {
-}
-
-void RenderingServer::sky_set_mode(RID, RenderingServer::SkyMode) {
-}
-
-void RenderingServer::sky_set_material(RID, RID) {
-}
-
-Ref<Image> RenderingServer::sky_bake_panorama(RID, float, bool, const Vector2i &) {
-	return {};
-}
-
-RID RenderingServer::compositor_effect_create() {
-	return {};
-}
-
-void RenderingServer::compositor_effect_set_enabled(RID, bool) {
-}
-
-void RenderingServer::compositor_effect_set_callback(RID, RenderingServer::CompositorEffectCallbackType, const Callable &) {
-}
-
-void RenderingServer::compositor_effect_set_flag(RID, RenderingServer::CompositorEffectFlags, bool) {
-}
-
-RID RenderingServer::compositor_create() {
-	return {};
-}
-
-void RenderingServer::compositor_set_compositor_effects(RID, const TypedArray<RID> &) {
 }
 
 RID RenderingServer::camera_attributes_create() {
@@ -1666,10 +1666,6 @@ RenderingDevice::DeviceType RenderingServer::get_video_adapter_type() const {
 }
 
 String RenderingServer::get_video_adapter_api_version() const {
-	return {};
-}
-
-RID RenderingServer::make_sphere_mesh(int, int, float) {
 	return {};
 }
 

@@ -32,3 +32,10 @@ void RenderingServerHeadless::call_on_render_thread(const Callable &p_callback) 
 	// The calling thread stands in for the render thread.
 	p_callback.call();
 }
+
+RID RenderingServerHeadless::get_test_cube() {
+	if (test_cube.is_null()) {
+		test_cube = _build_test_cube();
+	}
+	return test_cube;
+}

@@ -12,12 +12,15 @@ class RenderingServerHeadless : public RenderingServer {
 	// Calls may come from any thread, as on the threaded server.
 	RID_Owner<uint8_t, true> objects;
 
+	RID test_cube;
+
 	RID _make_rid() { return objects.make_rid(uint8_t(0)); }
 
 public:
 #include "servers/rendering/rendering_server_headless_ops.gen.inc"
 
 	RID instance_create2(RID p_base, RID p_scenario) override;
+	RID get_test_cube() override;
 	void free_rid(RID p_object) override;
 	bool owns(RID p_object) const {
 		return objects.owns(p_object);

@@ -13,6 +13,9 @@
 
 namespace surface_codec {
 
+// The version field where it sits in the format word.
+constexpr uint64_t VERSION_IN_PLACE = uint64_t(255) << 35;
+
 // Multiply, clamp to [0, maximum], truncate; NaN stores 0. Colours and
 // 64-bit weights are computed in double precision, the rest in float.
 template <typename R, typename F>

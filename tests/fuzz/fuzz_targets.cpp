@@ -26,6 +26,8 @@
 namespace fuzz {
 
 void variant_text(const uint8_t *p_data, size_t p_size);
+void scene_text(const uint8_t *p_data, size_t p_size);
+void scene_bundle(const uint8_t *p_data, size_t p_size);
 void expression(const uint8_t *p_data, size_t p_size);
 void string_text(const uint8_t *p_data, size_t p_size);
 void json(const uint8_t *p_data, size_t p_size);
@@ -52,6 +54,10 @@ void stream_readers(const uint8_t *p_data, size_t p_size);
 void variant_binary_objects(const uint8_t *p_data, size_t p_size);
 void packed_resources(const uint8_t *p_data, size_t p_size);
 void input_codes(const uint8_t *p_data, size_t p_size);
+void regex(const uint8_t *p_data, size_t p_size);
+void crypto_keys(const uint8_t *p_data, size_t p_size);
+void uid_cache(const uint8_t *p_data, size_t p_size);
+void extension_list(const uint8_t *p_data, size_t p_size);
 
 static const Target target_table[] = {
 	{ "variant_text", variant_text },
@@ -81,6 +87,12 @@ static const Target target_table[] = {
 	{ "variant_binary_objects", variant_binary_objects },
 	{ "packed_resources", packed_resources },
 	{ "input_codes", input_codes },
+	{ "scene_text", scene_text },
+	{ "scene_bundle", scene_bundle },
+	{ "regex", regex },
+	{ "crypto_keys", crypto_keys },
+	{ "uid_cache", uid_cache },
+	{ "extension_list", extension_list },
 };
 
 const Target *targets() {

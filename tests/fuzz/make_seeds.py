@@ -179,9 +179,14 @@ def message(name, data):
     return struct.pack("<I", len(body)) + body
 
 
-put("debugger_message", "breakpoint", message("breakpoint", [var_string("res://a.vn"), var_int(3), struct.pack("<II", 1, 1)]))
-put("debugger_message", "profiler", message("profiler:scripts", [struct.pack("<II", 1, 1), var_array([])]) + message("core:reload_scripts", []))
-put("debugger_message", "short", message("get_stack_frame_vars", []) + message("evaluate", [var_string("1 + 2")]))
+# The first byte picks the transport: even hands the messages over whole,
+# odd sends them through the TCP reader in reads of 1 + (byte >> 1) bytes.
+put("debugger_message", "breakpoint", b"\x00" + message("breakpoint", [var_string("res://a.vn"), var_int(3), struct.pack("<II", 1, 1)]))
+put("debugger_message", "profiler", b"\x00" + message("profiler:scripts", [struct.pack("<II", 1, 1), var_array([])]) + message("core:reload_scripts", []))
+put("debugger_message", "short", b"\x00" + message("get_stack_frame_vars", []) + message("evaluate", [var_string("1 + 2")]))
+put("debugger_message", "tcp_bytewise", b"\x01" + message("breakpoint", [var_string("res://a.vn"), var_int(3), struct.pack("<II", 1, 1)]))
+put("debugger_message", "tcp_chunks", b"\x0b" + message("get_stack_frame_vars", []) + message("evaluate", [var_string("1 + 2")]))
+put("debugger_message", "tcp_too_large", b"\xff" + struct.pack("<I", 0x7fffffff) + b"\x00" * 8)
 
 # Joypad mapping lines: the input tests' database.
 put("joypad_mapping", "database", open(os.path.join(DATA, "input", "joypads.txt"), "rb").read())
@@ -221,3 +226,38 @@ put("packed_resources", "encrypted_config", b"\x02" + b"VNEC" + hashlib.md5(plai
 # Key names, then MIDI messages (status bytes with their data bytes).
 put("input_codes", "escape", b"Escape")
 put("input_codes", "midi", b"\x90\x40\x7f\x80\x40\x00\xb0\x07\x64")
+
+# Regular expressions: 0 UTF-8 text, 1 raw 32-bit code units.
+put("regex", "groups", b"\x00" + "(?<word>\\w+)\\s*=\\s*(\\d+)|é+$".encode())
+put("regex", "classes", b"\x00[[:alpha:]]{2,5}(?=x)(?!y)\\b.*?")
+put("regex", "units", b"\x01" + struct.pack("<4I", ord("a"), 0x1F600, ord("+"), ord("|")))
+
+# Keys and certificates, by the first byte: 0 private key text, 1 public key
+# text, 2 private key file, 3 public key file, 4 certificate text,
+# 5 certificate bytes.
+with tempfile.TemporaryDirectory() as tmp:
+    def ssl(*args, data=None):
+        return subprocess.run(["openssl", *args], input=data, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True).stdout
+    ec_key = ssl("ecparam", "-name", "prime256v1", "-genkey", "-noout")
+    ec_pkcs8 = ssl("pkey", data=ec_key)
+    rsa_key = ssl("genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024")
+    key_file = os.path.join(tmp, "k.pem")
+    with open(key_file, "wb") as f:
+        f.write(ec_pkcs8)
+    cert = ssl("req", "-x509", "-key", key_file, "-subj", "/CN=fuzz", "-days", "1")
+    put("crypto_keys", "ec_private_pem", b"\x00" + ec_pkcs8)
+    put("crypto_keys", "rsa_public_pem", b"\x01" + ssl("pkey", "-pubout", data=rsa_key))
+    put("crypto_keys", "ec_private_der", b"\x02" + ssl("pkey", "-outform", "DER", data=ec_key))
+    put("crypto_keys", "rsa_public_der", b"\x03" + ssl("pkey", "-pubout", "-outform", "DER", data=rsa_key))
+    put("crypto_keys", "cert_pem", b"\x04" + cert)
+    put("crypto_keys", "cert_der", b"\x05" + ssl("x509", "-outform", "DER", data=cert))
+
+# The UID cache: u32 count, then per entry s64 id, u32 length, UTF-8 path.
+# The first byte's low bit (also the count's) turns the reverse table on.
+def uid_entry(uid, path):
+    return struct.pack("<qI", uid, len(path)) + path
+put("uid_cache", "two", struct.pack("<I", 2) + uid_entry(1234567, b"res://a.txt") + uid_entry(-5, "res://é.png".encode()))
+put("uid_cache", "truncated", struct.pack("<I", 3) + uid_entry(7, b"res://x")[:-2])
+
+# The extension list: one extension file per line, none of them present.
+put("extension_list", "lines", b"res://a.vnextension\n\n  res://b/c.vnextension  \r\nres://missing\n")

@@ -91,6 +91,10 @@ TEST_F(ExecutableTest, VersionAndHelpPrintTheirTexts) {
 	EXPECT_EQ(path.substr(path.size() - 6), "vantor");
 	EXPECT_TRUE(path[path.size() - 7] == '/' || path[path.size() - 7] == '\\') << path;
 	expected.replace(expected.find("{EXEC}"), 6, path);
+	// The Windows OS object registers its audio driver before the dummy one.
+	const std::string dummy_only = "Audio driver [\"Dummy\"]";
+	ASSERT_NE(expected.find(dummy_only), std::string::npos);
+	expected.replace(expected.find(dummy_only), dummy_only.size(), "Audio driver [\"WASAPI\", \"Dummy\"]");
 	EXPECT_EQ(out, expected);
 }
 
@@ -159,6 +163,21 @@ TEST_F(ExecutableTest, AMinimalAppendedPackRunsThreeHeadlessFrames) {
 	EXPECT_EQ(r.exit_code, 0) << r.out;
 	EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
 	EXPECT_EQ(r.out.find("leak"), std::string::npos) << r.out;
+}
+
+// The demo pack, as `make run` builds it: project settings, main.tscn with
+// groups, a scene-local resource and a connection, and the binary child.scn
+// it instances.
+TEST_F(ExecutableTest, DemoPackBootsItsMainSceneHeadless) {
+	const std::string script = VANTOR_TEST_DATA_DIR "/../../scripts/make-demo-pack";
+	const ProcessRun made = run("python3 " + script + " " + VANTOR_EXECUTABLE + " " + exe);
+	ASSERT_EQ(made.exit_code, 0) << made.out;
+	const ProcessRun r = run("cd " + dir + " && ./vantor --headless --fixed-fps 60 --quit-after 3 --verbose");
+	EXPECT_EQ(r.exit_code, 0) << r.out;
+	EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+	EXPECT_EQ(r.out.find("leak"), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("Loading resource: res://main.tscn"), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("Loading resource: res://child.scn"), std::string::npos) << r.out;
 }
 
 } // namespace

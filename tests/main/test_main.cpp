@@ -525,6 +525,25 @@ TEST_F(MainStagesTest, AnEmbeddingHostDrivesTheEngineThroughAnInstance) {
 	Main::cleanup();
 }
 
+// Start-up fills the Variant service tables when nobody has, and clean-up
+// releases exactly those; tables a host filled stay with the host.
+TEST_F(MainStagesTest, CleanUpReleasesTheVariantTablesStartUpFilled) {
+	for (const bool host_filled : {false, true}) {
+		SCOPED_TRACE(host_filled ? "filled by the host" : "filled by start-up");
+		Variant::unregister_services();
+		if (host_filled) {
+			Variant::register_services();
+		}
+		setup_engine();
+		EXPECT_TRUE(Variant::has_utility_function("print"));
+		Main::cleanup();
+		EXPECT_EQ(Variant::has_utility_function("print"), host_filled);
+		// The name table belonged to the test's environment all along.
+		EXPECT_TRUE(StringName::is_configured());
+	}
+	Variant::register_services();
+}
+
 // A failing step undoes exactly the steps before it, newest first.
 std::vector<std::string> unwind_journal;
 TEST(Setup2StepsTest, AFailureAtAnyStepUndoesTheEarlierStepsInReverse) {
@@ -561,7 +580,9 @@ TEST(Setup2StepsTest, AFailureAtAnyStepUndoesTheEarlierStepsInReverse) {
 
 TEST(Setup2StepsTest, TheStepsStillWaitingForTheirSubsystemAreListed) {
 	const Vector<String> missing = setup2_missing_steps();
-	EXPECT_TRUE(missing.has("rendering server"));
+	EXPECT_FALSE(missing.has("boot splash"));
+	EXPECT_TRUE(missing.has("camera server"));
+	EXPECT_FALSE(missing.has("rendering server"));
 	EXPECT_FALSE(missing.has("display server"));
 	EXPECT_FALSE(missing.has("input"));
 	EXPECT_FALSE(missing.has("script languages"));

@@ -95,6 +95,7 @@ protected:
 	void SetUp() override {
 		ClassDB::register_class<LogNode>();
 		tree = memnew(SceneTree);
+		tree->initialize();
 	}
 	void TearDown() override {
 		memdelete(tree);

@@ -10,8 +10,9 @@
 #include "servers/rendering/dummy/storage/particles_storage.h"
 #include "servers/rendering/dummy/storage/texture_storage.h"
 #include "servers/rendering/dummy/storage/utilities.h"
+#include "servers/rendering/renderer_compositor.h"
 
-class RasterizerDummy {
+class RasterizerDummy : public RendererCompositor {
 	uint64_t frame = 1;
 	double delta = 0.0; // seconds, the last frame's step
 	double time = 0.0;  // seconds, the sum of all steps
@@ -26,7 +27,12 @@ class RasterizerDummy {
 	RendererDummy::TextureStorage texture_storage;
 	RasterizerSceneDummy scene;
 
+	static RendererCompositor *_create_current();
+
 public:
+	// Installs the dummy back end as the one the rendering server creates.
+	static void make_current() { _create_func = _create_current; }
+
 	RendererDummy::Utilities *get_utilities() { return &utilities; }
 	RendererDummy::LightStorage *get_light_storage() { return &light_storage; }
 	RendererDummy::MaterialStorage *get_material_storage() { return &material_storage; }

@@ -3,6 +3,7 @@
 // The renderer's storage of meshes and multimeshes. Each renderer back end
 // implements it; operations arrive with the renderers.
 
+#include "core/math/aabb.h"
 #include "core/templates/rid.h"
 #include "core/variant/variant.h"
 
@@ -13,6 +14,10 @@ public:
 	virtual RID mesh_allocate() = 0;
 	virtual void mesh_initialize(RID p_rid) = 0;
 	virtual void mesh_free(RID p_rid) = 0;
+	// Bounds as drawn with the skeleton (an empty RID for none).
+	virtual AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) = 0;
+	virtual void mesh_instance_free(RID p_rid) = 0;
+	virtual AABB multimesh_get_aabb(RID p_multimesh) = 0;
 
 	// The public multimesh operations reach the back end's own.
 	RID multimesh_allocate() { return _multimesh_allocate(); }

@@ -1,10 +1,13 @@
 #include "core/debugger/engine_debugger.h"
 #include "core/debugger/script_debugger.h"
+#include "core/object/message_queue.h"
+#include "tests/core/object/test_script_fixtures.h"
 
 #include "tests/test_utils.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,4 +158,51 @@ TEST(ScriptDebuggerTest, ForwardingWithoutADebuggerIsRefused) {
 	debugger.forward_error("f", "x", 1, "e", "", false, ERR_HANDLER_ERROR, Vector<ScriptLanguage::StackInfo>());
 	EXPECT_EQ(capture.count(), 2u);
 	EXPECT_EQ(debugger.get_break_language(), nullptr);
+}
+
+// A new script tells the script debugger its language through a deferred
+// call, and only while a debugger with a script debugger is active at both
+// ends; the thread's own queue takes the call.
+TEST(ScriptDebuggerTest, NewScriptsSetTheBreakLanguageOnceTheQueueRuns) {
+	struct Case {
+		const char *name;
+		bool active_at_creation;
+		bool active_at_flush;
+		bool expect_queued;
+		bool expect_set;
+	};
+	const Case cases[] = {
+	    {"active throughout", true, true, true, true},
+	    {"no debugger", false, false, false, false},
+	    {"debugger gone before the call runs", true, false, true, false},
+	    {"debugger started after creation", false, true, false, false},
+	};
+	script_test::TableScriptLanguage language;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		CallQueue queue;
+		MessageQueue::set_thread_override(&queue);
+		ScriptDebugger probe;
+		probe.set_break_language(nullptr);
+		Ref<script_test::TableScript> script;
+		{
+			std::unique_ptr<RecordingDebugger> debugger;
+			if (c.active_at_creation) {
+				debugger = std::make_unique<RecordingDebugger>();
+			}
+			script = Ref<script_test::TableScript>::instantiate();
+			script->language = &language;
+		}
+		EXPECT_EQ(queue.has_pending_messages(), c.expect_queued);
+		{
+			std::unique_ptr<RecordingDebugger> debugger;
+			if (c.active_at_flush) {
+				debugger = std::make_unique<RecordingDebugger>();
+			}
+			EXPECT_EQ(queue.flush(), OK);
+			EXPECT_EQ(probe.get_break_language(), c.expect_set ? &language : nullptr);
+		}
+		MessageQueue::set_thread_override(nullptr);
+		probe.set_break_language(nullptr);
+	}
 }

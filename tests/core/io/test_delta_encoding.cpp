@@ -37,6 +37,44 @@ TEST(DeltaEncodingTest, ToolMadePatchesDecodeAgainstTheirBase) {
 	EXPECT_EQ(out, fixture("new.txt"));
 }
 
+// Outputs far past the first buffer, and a patch that records a large size
+// but holds little: the tool's own patches decode whole, the other fails
+// with zstd's reason.
+TEST(DeltaEncodingTest, LargeOutputsGrowAsTheFrameYieldsThem) {
+	char pattern[] = "/tmp/vantor_delta_XXXXXX";
+	const std::string dir = mkdtemp(pattern);
+	Bytes old_data, new_data;
+	uint32_t state = 7;
+	for (int i = 0; i < 600000; i++) {
+		state = state * 1103515245u + 12345u;
+		old_data.push_back(uint8_t('a' + (state >> 16) % 7));
+	}
+	new_data = old_data;
+	for (size_t i = 0; i < new_data.size(); i += 9973) {
+		new_data[i] = '#';
+	}
+	new_data.insert(new_data.end(), 250000, 'z');
+	std::ofstream(dir + "/old", std::ios::binary).write(reinterpret_cast<const char *>(old_data.data()), std::streamsize(old_data.size()));
+	std::ofstream(dir + "/new", std::ios::binary).write(reinterpret_cast<const char *>(new_data.data()), std::streamsize(new_data.size()));
+	const std::string command = "zstd -q -f --patch-from=" + dir + "/old " + dir + "/new -o " + dir + "/patch";
+	ASSERT_EQ(std::system(command.c_str()), 0) << command;
+	std::ifstream in(dir + "/patch", std::ios::binary);
+	Bytes patch = { 'V', 'N', 'D', 'L', 1 };
+	patch.insert(patch.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+	Bytes out;
+	EXPECT_EQ(decode(old_data, patch, out), OK);
+	EXPECT_TRUE(out == new_data);
+	std::system(("rm -rf " + dir).c_str());
+
+	// Records 171,126,016 bytes; its blocks hold far fewer.
+	const Bytes claims_much = fixture("../../fuzz/corpus/delta/slow_large_claimed_size");
+	ErrorCapture capture;
+	EXPECT_EQ(decode(Bytes(), Bytes(claims_much.begin() + 2, claims_much.end()), out), FAILED);
+	EXPECT_TRUE(out.empty());
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports.back().message.substr(0, 46), "Failed to decode delta. Decompression failed. ");
+}
+
 TEST(DeltaEncodingTest, BadPatchesAreRefusedWithTheirReason) {
 	const Bytes good = fixture("old_to_new.vndl");
 	Bytes version_two = good;

@@ -312,3 +312,44 @@ TEST(JSONParseTest, WrittenTreesReadBackEqual) {
 		EXPECT_EQ(canon(result.value), canon(root));
 	}
 }
+
+// Short texts are shared between equal ones within a parse: texts that meet
+// in one place of that table, equal prefixes, lengths around the sharing
+// limit, raw line feeds and escapes must all still read as written.
+TEST(JSONParseTest, RepeatedShortTextsReadAsWritten) {
+	std::vector<std::string> texts;
+	for (int i = 0; i < 700; i++) {
+		texts.push_back("k" + std::to_string(i));
+	}
+	for (int length = 30; length <= 34; length++) {
+		texts.push_back(std::string(size_t(length), 'x'));
+		texts.push_back(std::string(size_t(length - 1), 'x') + "y");
+	}
+	texts.push_back("");
+	texts.push_back("a\nb");
+	std::string json = "[";
+	for (int round = 0; round < 3; round++) {
+		for (const std::string &text : texts) {
+			json += "{\"" + text + "\": \"" + text + "\", \"esc\\u0041\": \"" + text + "\\t\"},\n";
+		}
+	}
+	json += "\"end\"]";
+	Variant value;
+	String message;
+	int line = 0;
+	ASSERT_EQ(JSON::_parse_string(String::utf8(json.c_str()), value, message, line), OK) << u8(message);
+	const Array items = value;
+	ASSERT_EQ(items.size(), int64_t(texts.size() * 3 + 1));
+	for (int64_t i = 0; i + 1 < items.size(); i++) {
+		const std::string &text = texts[size_t(i) % texts.size()];
+		const Dictionary entry = items[i];
+		ASSERT_EQ(entry.size(), 2);
+		const String key = String::utf8(text.c_str());
+		EXPECT_EQ(u8(String(entry.keys()[0])), text);
+		EXPECT_EQ(u8(String(entry[key])), text);
+		EXPECT_EQ(u8(String(entry["escA"])), text + "\t");
+	}
+	// Raw line feeds inside texts still count toward the reported line.
+	ASSERT_NE(JSON::_parse_string("[\"a\nb\", \"c\nd\",\n x]", value, message, line), OK);
+	EXPECT_EQ(line, 3);
+}

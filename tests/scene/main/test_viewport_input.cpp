@@ -37,6 +37,9 @@ protected:
 	void SetUp() override {
 		SceneTreeFixture::SetUp();
 		ClassDB::register_class<StageNode>();
+		// The root picks physics objects by default, which would take mouse
+		// events after the unhandled stage.
+		root()->set_physics_object_picking(false);
 		first = add_stage_node("First");
 		second = add_stage_node("Second");
 	}

@@ -1,5 +1,6 @@
 #include "servers/text/text_server_extension.h"
 
+#include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"

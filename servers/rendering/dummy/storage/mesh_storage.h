@@ -31,6 +31,17 @@ public:
 	RID mesh_allocate() override;
 	void mesh_initialize(RID p_rid) override;
 	void mesh_free(RID p_rid) override;
+	// Nothing is drawn, so nothing has extent.
+	AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) override {
+		(void)p_mesh;
+		(void)p_skeleton;
+		return AABB();
+	}
+	void mesh_instance_free(RID p_rid) override { (void)p_rid; }
+	AABB multimesh_get_aabb(RID p_multimesh) override {
+		(void)p_multimesh;
+		return AABB();
+	}
 
 	RID _multimesh_allocate() override;
 	void _multimesh_initialize(RID p_rid) override;
