@@ -74,8 +74,8 @@ protected:
 
 	void SetUp() override {
 		ClassDB::register_class<XRServer>();
-		ClassDB::register_class<XRInterface>();
-		ClassDB::register_class<XRTracker>(true);
+		ClassDB::register_abstract_class<XRInterface>();
+		ClassDB::register_abstract_class<XRTracker>();
 		server = std::make_unique<XRServer>();
 		log.server = server.get();
 		server->connect("reference_frame_changed", callable_mp(&log, &SignalLog::on_frame));
@@ -316,7 +316,7 @@ public:
 };
 
 TEST(XRPositionalTrackerTest, PosesAreSharedAndUpdatedInPlaceWithSignals) {
-	ClassDB::register_class<XRTracker>(true);
+	ClassDB::register_abstract_class<XRTracker>();
 	ClassDB::register_class<XRPositionalTracker>();
 	Ref<XRPositionalTracker> tracker = Ref<XRPositionalTracker>::instantiate();
 	PoseLog log;
