@@ -7,6 +7,7 @@
 #include "core/os/os.h"
 #include "servers/audio/audio_bus_layout.h"
 #include "servers/audio/audio_server.h"
+#include "servers/audio/audio_stream_randomizer.h"
 #include "servers/audio/effects/audio_effect_amplify.h"
 #include "servers/audio/effects/audio_effect_chorus.h"
 #include "servers/audio/effects/audio_effect_compressor.h"
@@ -35,6 +36,10 @@
 #include "servers/rendering/rendering_server.h"
 #include "servers/rendering/shader_include_db.h"
 #include "servers/text/text_server_dummy.h"
+#include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_positional_tracker.h"
+#include "servers/xr/xr_server.h"
+#include "servers/xr/xr_tracker.h"
 
 // Rows below marked "still to come" name classes whose subsystems are not in
 // the tree yet; each is registered in place, in that order, when it arrives.
@@ -96,7 +101,7 @@ void register_server_classes() {
 	ClassDB::register_class<AudioStreamPlayback>();
 	ClassDB::register_class<AudioStreamPlaybackResampled>(true);
 	ClassDB::register_class<AudioStreamMicrophone>();
-	// Still to come: AudioStreamRandomizer.
+	ClassDB::register_class<AudioStreamRandomizer>();
 	ClassDB::register_class<AudioSample>();
 	ClassDB::register_class<AudioSamplePlayback>();
 	ClassDB::register_class<AudioEffect>(true);
@@ -213,10 +218,14 @@ void register_server_classes() {
 		manager->register_server("Dummy", callable_mp_static(&make_dummy_physics_server_3d));
 	}
 
-	// Still to come, the XR classes: XRInterface (abstract), XRTracker
-	// (abstract), XRVRS, XRPositionalTracker, XRBodyTracker,
-	// XRControllerTracker, XRFaceTracker, XRHandTracker, XRInterfaceExtension,
-	// XRPose, XRServer.
+	ClassDB::register_abstract_class<XRInterface>();
+	ClassDB::register_abstract_class<XRTracker>();
+	// Still to come: XRVRS.
+	ClassDB::register_class<XRPositionalTracker>();
+	// Still to come: XRBodyTracker, XRControllerTracker, XRFaceTracker,
+	// XRHandTracker, XRInterfaceExtension.
+	ClassDB::register_class<XRPose>();
+	ClassDB::register_class<XRServer>();
 
 	// Still to come: the PNG/WAV movie writer (MovieWriterPNGWAV), made last
 	// and added to the movie writer table, then
@@ -247,7 +256,7 @@ void add_server_singletons() {
 	    {"NavigationServer3D", NavigationServer3D::get_singleton()},
 	    {"PhysicsServer2D", PhysicsServer2D::get_singleton()},
 	    {"PhysicsServer3D", PhysicsServer3D::get_singleton()},
-	    // Still to come: "XRServer".
+	    {"XRServer", XRServer::get_singleton()},
 	};
 	for (const Row &row : rows) {
 		Engine::get_singleton()->add_singleton(Engine::Singleton(row.name, row.server, row.name));

@@ -158,6 +158,12 @@ TEST_F(ServerRegistrationTest, ClassesAndNativeStructuresAreRecorded) {
 	    {"PhysicsDirectSpaceState3D", "Object", false},
 	    {"NavigationServer2DManager", "Object", true},
 	    {"NavigationServer3D", "Object", false},
+	    {"AudioStreamRandomizer", "AudioStream", true},
+	    {"XRInterface", "RefCounted", false},
+	    {"XRTracker", "RefCounted", false},
+	    {"XRPositionalTracker", "XRTracker", true},
+	    {"XRPose", "RefCounted", true},
+	    {"XRServer", "Object", true},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -243,7 +249,7 @@ TEST_F(ServerRegistrationTest, ServerSingletonsNameTheLiveServersOnce) {
 	EXPECT_TRUE(engine.has_singleton("DisplayServer"));
 	ErrorCapture capture;
 	add_server_singletons();
-	const char *names[] = {"AudioServer", "DisplayServer", "RenderingServer", "NavigationServer2D", "NavigationServer3D", "PhysicsServer2D", "PhysicsServer3D"};
+	const char *names[] = {"AudioServer", "DisplayServer", "RenderingServer", "NavigationServer2D", "NavigationServer3D", "PhysicsServer2D", "PhysicsServer3D", "XRServer"};
 	ASSERT_EQ(capture.count(), std::size(names));
 	for (size_t i = 0; i < std::size(names); i++) {
 		EXPECT_EQ(capture.reports[i].message, std::string("Can't register singleton '") + names[i] + "' because it already exists.");
