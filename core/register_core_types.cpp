@@ -1,5 +1,7 @@
 #include "core/register_core_types.h"
 
+#include "core/object/indexed_property_helper.h"
+
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_bind.h"
@@ -436,6 +438,8 @@ void setup_core_types() {
 
 void teardown_core_types() {
 	delete_core_bind_singletons();
+	// The shared accessors of indexed properties die with the classes.
+	IndexedPropertyHelper::clear_base_helpers();
 	// Loads still running finish or are dropped before the pool they run on goes.
 	ResourceLoader::clear_load_tasks();
 	if (core_worker_thread_pool) {

@@ -11,6 +11,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/script_language.h"
 #include "servers/audio/audio_server.h"
+#include "servers/xr/xr_server.h"
 #include "servers/navigation_2d/navigation_server_2d.h"
 #include "servers/navigation_3d/navigation_server_3d.h"
 #include "servers/physics_2d/physics_server_2d.h"
@@ -172,6 +173,9 @@ bool Main::iteration() {
 		if (ScriptLanguage *language = ScriptServer::get_language(i)) {
 			language->frame();
 		}
+	}
+	if (XRServer *xr = XRServer::get_singleton()) {
+		xr->process_interfaces();
 	}
 	if (AudioServer *audio = AudioServer::get_singleton()) {
 		audio->update();

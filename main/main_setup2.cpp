@@ -23,6 +23,8 @@
 #include "servers/audio/audio_driver.h"
 #include "servers/audio/audio_server.h"
 #include "servers/display/display_server.h"
+#include "servers/xr/xr_interface.h"
+#include "servers/xr/xr_server.h"
 #include "servers/navigation_2d/navigation_server_2d.h"
 #include "servers/navigation_3d/navigation_server_3d.h"
 #include "servers/rendering/rendering_server_headless.h"
@@ -130,6 +132,7 @@ Error create_display_server() {
 AudioServer *created_audio = nullptr;
 bool boot_splash_requested = false;
 RenderingServer *created_rendering = nullptr;
+XRServer *created_xr = nullptr;
 
 Error create_audio_server() {
 	AudioDriverManager::initialize(startup_options.audio_driver_index);
@@ -307,7 +310,15 @@ const Setup2Step setup2_steps[] = {
 		 return OK; },
      [] { delete_startup_object(created_rendering); }},
     {"audio server", &create_audio_server, &delete_audio_server},
-    {"XR server", nullptr, nullptr},
+    {"XR server", [] {
+		 created_xr = memnew(XRServer);
+		 return OK; },
+     [] {
+		 if (created_xr) {
+			 created_xr->set_primary_interface(Ref<XRInterface>());
+		 }
+		 delete_startup_object(created_xr);
+	 }},
     {"window and boot", &setup_window_and_boot, nullptr},
     {"boot splash", [] {
 		 if (boot_splash_requested) {
