@@ -346,10 +346,10 @@ int64_t FileAccessWindows::_get_size(const String &p_file) {
 		}
 		CloseHandle(handle);
 	}
-	if (size >= 0) {
-		return size;
+	if (size < 0) {
+		ERR_FAIL_V_MSG(-1, "Failed to get size for: " + p_file);
 	}
-	ERR_FAIL_V_MSG(-1, "Failed to get size for: " + p_file);
+	return size;
 }
 
 uint32_t FileAccessWindows::_get_unix_permissions(const String &p_file) {
