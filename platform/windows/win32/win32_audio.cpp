@@ -61,7 +61,7 @@ struct StreamState {
 
 struct Endpoint {
 	std::u16string id;
-	win32_test::AudioEndpointSpec spec;
+	win32_test::AudioEndpointDesc desc;
 	bool present = true;
 	std::deque<uint8_t> rendered; // queued render bytes
 	std::deque<Packet> capture;
@@ -89,20 +89,20 @@ LPWSTR task_string(const std::u16string &p_text) {
 	return out;
 }
 
-WAVEFORMATEX *mix_format_of(const win32_test::AudioEndpointSpec &p_spec) {
-	const bool extensible = p_spec.format_tag == WAVE_FORMAT_EXTENSIBLE;
+WAVEFORMATEX *mix_format_of(const win32_test::AudioEndpointDesc &p_desc) {
+	const bool extensible = p_desc.format_tag == WAVE_FORMAT_EXTENSIBLE;
 	WAVEFORMATEXTENSIBLE *format = static_cast<WAVEFORMATEXTENSIBLE *>(CoTaskMemAlloc(sizeof(WAVEFORMATEXTENSIBLE)));
 	memset(format, 0, sizeof(WAVEFORMATEXTENSIBLE));
-	format->Format.wFormatTag = p_spec.format_tag;
-	format->Format.nChannels = p_spec.channels;
-	format->Format.nSamplesPerSec = p_spec.rate;
-	format->Format.wBitsPerSample = p_spec.bits;
-	format->Format.nBlockAlign = WORD(p_spec.channels * p_spec.bits / 8);
-	format->Format.nAvgBytesPerSec = p_spec.rate * format->Format.nBlockAlign;
+	format->Format.wFormatTag = p_desc.format_tag;
+	format->Format.nChannels = p_desc.channels;
+	format->Format.nSamplesPerSec = p_desc.rate;
+	format->Format.wBitsPerSample = p_desc.bits;
+	format->Format.nBlockAlign = WORD(p_desc.channels * p_desc.bits / 8);
+	format->Format.nAvgBytesPerSec = p_desc.rate * format->Format.nBlockAlign;
 	format->Format.cbSize = extensible ? 22 : 0;
 	if (extensible) {
-		format->Samples.wValidBitsPerSample = p_spec.bits;
-		format->SubFormat = p_spec.sub_format;
+		format->Samples.wValidBitsPerSample = p_desc.bits;
+		format->SubFormat = p_desc.sub_format;
 	}
 	return &format->Format;
 }
@@ -207,7 +207,7 @@ public:
 			return AUDCLNT_E_UNSUPPORTED_FORMAT;
 		}
 		// A requested duration sizes the buffer; 0 takes the endpoint's own.
-		UINT32 frames = endpoint->spec.buffer_frames;
+		UINT32 frames = endpoint->desc.buffer_frames;
 		if (p_format && p_buffer_duration > 0) {
 			frames = UINT32(p_buffer_duration * p_format->nSamplesPerSec / 10000000);
 		}
@@ -241,8 +241,8 @@ public:
 		if (!endpoint->present) {
 			return AUDCLNT_E_DEVICE_INVALIDATED;
 		}
-		if (endpoint->spec.format_closest && r_closest) {
-			win32_test::AudioEndpointSpec closest = endpoint->spec;
+		if (endpoint->desc.format_closest && r_closest) {
+			win32_test::AudioEndpointDesc closest = endpoint->desc;
 			closest.format_tag = WAVE_FORMAT_PCM;
 			closest.bits = 16;
 			*r_closest = mix_format_of(closest);
@@ -256,7 +256,7 @@ public:
 			*r_format = nullptr;
 			return AUDCLNT_E_DEVICE_INVALIDATED;
 		}
-		*r_format = mix_format_of(endpoint->spec);
+		*r_format = mix_format_of(endpoint->desc);
 		return S_OK;
 	}
 	HRESULT GetDevicePeriod(REFERENCE_TIME *r_default, REFERENCE_TIME *r_minimum) override {
@@ -300,11 +300,11 @@ public:
 				return hr;
 			}
 		}
-		if (IsEqualGUID(p_iid, IID_IAudioRenderClient) && endpoint->spec.flow == eRender) {
+		if (IsEqualGUID(p_iid, IID_IAudioRenderClient) && endpoint->desc.flow == eRender) {
 			*r_service = static_cast<IAudioRenderClient *>(new RenderClient(this));
 			return S_OK;
 		}
-		if (IsEqualGUID(p_iid, IID_IAudioCaptureClient) && endpoint->spec.flow == eCapture) {
+		if (IsEqualGUID(p_iid, IID_IAudioCaptureClient) && endpoint->desc.flow == eCapture) {
 			*r_service = static_cast<IAudioCaptureClient *>(new CaptureClient(this));
 			return S_OK;
 		}
@@ -322,10 +322,10 @@ public:
 	HRESULT GetBufferSizeLimits(const WAVEFORMATEX *, BOOL, REFERENCE_TIME *, REFERENCE_TIME *) override { return E_NOTIMPL; }
 	HRESULT GetSharedModeEnginePeriod(const WAVEFORMATEX *p_format, UINT32 *r_default, UINT32 *r_fundamental, UINT32 *r_min, UINT32 *r_max) override {
 		(void)p_format;
-		*r_default = endpoint->spec.periods[0];
-		*r_fundamental = endpoint->spec.periods[1];
-		*r_min = endpoint->spec.periods[2];
-		*r_max = endpoint->spec.periods[3];
+		*r_default = endpoint->desc.periods[0];
+		*r_fundamental = endpoint->desc.periods[1];
+		*r_min = endpoint->desc.periods[2];
+		*r_max = endpoint->desc.periods[3];
 		return endpoint->present ? S_OK : AUDCLNT_E_DEVICE_INVALIDATED;
 	}
 	HRESULT GetCurrentSharedModeEnginePeriod(WAVEFORMATEX **r_format, UINT32 *r_period) override {
@@ -335,13 +335,13 @@ public:
 			*r_format = nullptr;
 			return hr;
 		}
-		*r_format = mix_format_of(endpoint->spec);
+		*r_format = mix_format_of(endpoint->desc);
 		*r_period = buffer_frames;
 		return S_OK;
 	}
 	HRESULT InitializeSharedAudioStream(DWORD p_flags, UINT32 p_period, const WAVEFORMATEX *p_format, const GUID *p_session) override {
 		(void)p_session;
-		const UINT32 *periods = endpoint->spec.periods;
+		const UINT32 *periods = endpoint->desc.periods;
 		if (p_period < periods[2] || p_period > periods[3] || (periods[1] && p_period % periods[1] != 0 && p_period != periods[2] && p_period != periods[3])) {
 			return E_INVALIDARG;
 		}
@@ -464,7 +464,7 @@ public:
 		if (!endpoint->present) {
 			return AUDCLNT_E_DEVICE_INVALIDATED;
 		}
-		if (IsEqualGUID(p_iid, IID_IAudioClient) || (IsEqualGUID(p_iid, IID_IAudioClient3) && endpoint->spec.client3)) {
+		if (IsEqualGUID(p_iid, IID_IAudioClient) || (IsEqualGUID(p_iid, IID_IAudioClient3) && endpoint->desc.client3)) {
 			*r_interface = static_cast<IAudioClient3 *>(new AudioClient(endpoint));
 			return S_OK;
 		}
@@ -472,7 +472,7 @@ public:
 	}
 	HRESULT OpenPropertyStore(DWORD p_access, IPropertyStore **r_store) override {
 		(void)p_access;
-		std::u16string name(endpoint->spec.name.begin(), endpoint->spec.name.end());
+		std::u16string name(endpoint->desc.name.begin(), endpoint->desc.name.end());
 		*r_store = new PropertyStore(name);
 		return S_OK;
 	}
@@ -520,7 +520,7 @@ public:
 		std::vector<std::shared_ptr<Endpoint>> items;
 		std::lock_guard<std::mutex> lock(audio_mutex);
 		for (const std::shared_ptr<Endpoint> &endpoint : endpoints) {
-			if (endpoint->present && (p_state_mask & DEVICE_STATE_ACTIVE) && (p_flow == eAll || endpoint->spec.flow == p_flow)) {
+			if (endpoint->present && (p_state_mask & DEVICE_STATE_ACTIVE) && (p_flow == eAll || endpoint->desc.flow == p_flow)) {
 				items.push_back(endpoint);
 			}
 		}
@@ -588,15 +588,15 @@ HRESULT CoCreateInstance(REFCLSID p_clsid, IUnknown *p_outer, DWORD p_context, R
 
 namespace win32_test {
 
-std::u16string audio_add_endpoint(const AudioEndpointSpec &p_spec) {
+std::u16string audio_add_endpoint(const AudioEndpointDesc &p_desc) {
 	std::lock_guard<std::mutex> lock(audio_mutex);
 	std::shared_ptr<Endpoint> endpoint = std::make_shared<Endpoint>();
-	const std::string id = "{0.0." + std::to_string(int(p_spec.flow)) + ".00000000}.{endpoint-" + std::to_string(++endpoint_counter) + "}";
+	const std::string id = "{0.0." + std::to_string(int(p_desc.flow)) + ".00000000}.{endpoint-" + std::to_string(++endpoint_counter) + "}";
 	endpoint->id.assign(id.begin(), id.end());
-	endpoint->spec = p_spec;
+	endpoint->desc = p_desc;
 	endpoints.push_back(endpoint);
-	if (p_spec.flow <= eCapture && !find_endpoint(default_ids[p_spec.flow])) {
-		default_ids[p_spec.flow] = endpoint->id;
+	if (p_desc.flow <= eCapture && !find_endpoint(default_ids[p_desc.flow])) {
+		default_ids[p_desc.flow] = endpoint->id;
 	}
 	return endpoint->id;
 }

@@ -159,7 +159,7 @@ struct IAudioCaptureClient : public IUnknown {
 
 namespace win32_test {
 
-struct AudioEndpointSpec {
+struct AudioEndpointDesc {
 	EDataFlow flow = eRender;
 	std::string name;
 	WORD format_tag = WAVE_FORMAT_IEEE_FLOAT; // WAVE_FORMAT_EXTENSIBLE gives an extensible mix format
@@ -174,7 +174,7 @@ struct AudioEndpointSpec {
 };
 
 // Plugs in an endpoint and returns its id; the first of a flow becomes the default.
-std::u16string audio_add_endpoint(const AudioEndpointSpec &p_spec);
+std::u16string audio_add_endpoint(const AudioEndpointDesc &p_desc);
 // Makes an endpoint the flow's default and tells the registered
 // notification clients, for p_role.
 void audio_set_default(EDataFlow p_flow, const std::u16string &p_id, ERole p_role = eConsole);

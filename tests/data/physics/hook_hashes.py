@@ -10,9 +10,9 @@ import importlib.util
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("gen", os.path.join(HERE, "..", "..", "..", "scripts", "gen_physics_server.py"))
-gen = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(gen)
+module_found = importlib.util.spec_from_file_location("gen", os.path.join(HERE, "..", "..", "..", "scripts", "gen_physics_server.py"))
+gen = importlib.util.module_from_spec(module_found)
+module_found.loader.exec_module(gen)
 
 M = 0xFFFFFFFF
 SEED = 0x07F07C65

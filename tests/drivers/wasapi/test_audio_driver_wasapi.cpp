@@ -12,7 +12,7 @@
 
 namespace test_audio_driver_wasapi {
 
-using win32_test::AudioEndpointSpec;
+using win32_test::AudioEndpointDesc;
 
 // Waits (bounded) until p_done holds.
 bool eventually(const std::function<bool()> &p_done) {
@@ -31,11 +31,11 @@ std::vector<float> floats_of(const std::vector<uint8_t> &p_bytes) {
 	return out;
 }
 
-AudioEndpointSpec endpoint(const char *p_name, EDataFlow p_flow = eRender) {
-	AudioEndpointSpec spec;
-	spec.name = p_name;
-	spec.flow = p_flow;
-	return spec;
+AudioEndpointDesc endpoint(const char *p_name, EDataFlow p_flow = eRender) {
+	AudioEndpointDesc desc;
+	desc.name = p_name;
+	desc.flow = p_flow;
+	return desc;
 }
 
 // Endpoints plugged in for one test; the driver is finished before they go.
@@ -138,9 +138,9 @@ TEST(AudioDriverWASAPITest, NoEndpointFailsInitAndStartsNoThread) {
 
 TEST(AudioDriverWASAPITest, LowLatencyStreamPlaysSilenceUntilStarted) {
 	Scope scope;
-	AudioEndpointSpec spec = endpoint("Speakers");
-	spec.periods[1] = 480;
-	const std::u16string id = win32_test::audio_add_endpoint(spec);
+	AudioEndpointDesc desc = endpoint("Speakers");
+	desc.periods[1] = 480;
+	const std::u16string id = win32_test::audio_add_endpoint(desc);
 	ASSERT_EQ(scope.driver.init(), OK);
 	const win32_test::AudioStreamInfo info = win32_test::audio_stream_info(id);
 	EXPECT_TRUE(info.client3);
@@ -162,12 +162,12 @@ TEST(AudioDriverWASAPITest, LowLatencyStreamPlaysSilenceUntilStarted) {
 
 TEST(AudioDriverWASAPITest, PlainPathAdjustsTheRateAndWarnsAboutOddChannelCounts) {
 	Scope scope;
-	AudioEndpointSpec spec = endpoint("Old Card");
-	spec.client3 = false;
-	spec.rate = 48000; // the engine mixes at 44100
-	spec.channels = 10;
-	spec.buffer_frames = 1024;
-	const std::u16string id = win32_test::audio_add_endpoint(spec);
+	AudioEndpointDesc desc = endpoint("Old Card");
+	desc.client3 = false;
+	desc.rate = 48000; // the engine mixes at 44100
+	desc.channels = 10;
+	desc.buffer_frames = 1024;
+	const std::u16string id = win32_test::audio_add_endpoint(desc);
 	ErrorCapture capture;
 	ASSERT_EQ(scope.driver.init(), OK);
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{"WASAPI: Unsupported number of channels: 10"}));
@@ -184,10 +184,10 @@ TEST(AudioDriverWASAPITest, PlainPathAdjustsTheRateAndWarnsAboutOddChannelCounts
 TEST(AudioDriverWASAPITest, UnsupportedAndClosestFormats) {
 	{
 		Scope scope;
-		AudioEndpointSpec spec = endpoint("Odd");
-		spec.format_tag = WAVE_FORMAT_EXTENSIBLE;
-		spec.sub_format = {0x12345678, 0, 0, {0}};
-		win32_test::audio_add_endpoint(spec);
+		AudioEndpointDesc desc = endpoint("Odd");
+		desc.format_tag = WAVE_FORMAT_EXTENSIBLE;
+		desc.sub_format = {0x12345678, 0, 0, {0}};
+		win32_test::audio_add_endpoint(desc);
 		ErrorCapture capture;
 		EXPECT_EQ(scope.driver.init(), ERR_CANT_OPEN);
 		ASSERT_GE(capture.count(), 1u);
@@ -195,12 +195,12 @@ TEST(AudioDriverWASAPITest, UnsupportedAndClosestFormats) {
 	}
 	{
 		Scope scope;
-		AudioEndpointSpec spec = endpoint("Extensible");
-		spec.format_tag = WAVE_FORMAT_EXTENSIBLE;
-		spec.sub_format = KSDATAFORMAT_SUBTYPE_PCM;
-		spec.bits = 16;
-		spec.format_closest = true;
-		const std::u16string id = win32_test::audio_add_endpoint(spec);
+		AudioEndpointDesc desc = endpoint("Extensible");
+		desc.format_tag = WAVE_FORMAT_EXTENSIBLE;
+		desc.sub_format = KSDATAFORMAT_SUBTYPE_PCM;
+		desc.bits = 16;
+		desc.format_closest = true;
+		const std::u16string id = win32_test::audio_add_endpoint(desc);
 		ErrorCapture capture;
 		ASSERT_EQ(scope.driver.init(), OK);
 		EXPECT_EQ(capture.errors(), (std::vector<std::string>{"WASAPI: Mix format is not supported by the output_device", "WASAPI: Using closest match instead"}));
@@ -246,7 +246,7 @@ TEST(AudioDriverWASAPITest, DeviceRequestsDefaultChangesAndLostDevices) {
 TEST(AudioDriverWASAPITest, CaptureFillsTheInputBuffer) {
 	Scope scope;
 	win32_test::audio_add_endpoint(endpoint("Speakers"));
-	AudioEndpointSpec mic = endpoint("Mic", eCapture);
+	AudioEndpointDesc mic = endpoint("Mic", eCapture);
 	mic.format_tag = WAVE_FORMAT_PCM;
 	mic.channels = 1;
 	mic.bits = 16;
