@@ -5,6 +5,8 @@
 #include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "scene/audio/audio_stream_player.h"
+#include "scene/audio/audio_stream_player_internal.h"
 #include "scene/main/canvas_item.h"
 #include "scene/main/http_request.h"
 #include "scene/main/multiplayer_api.h"
@@ -16,6 +18,7 @@
 #include "scene/main/timer.h"
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
+#include "scene/resources/audio_stream_wav.h"
 #include "scene/resources/font.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
@@ -82,6 +85,10 @@ void register_scene_types() {
 	// Scene tree helpers and networked play.
 	ClassDB::register_class<SceneTreeTimer>();
 	ClassDB::register_class<Timer>();
+	ClassDB::register_class<AudioStreamPlayerInternal>();
+	ClassDB::register_class<AudioStreamPlayer>();
+	ClassDB::register_class<AudioStreamWAV>();
+	ClassDB::register_class<AudioStreamPlaybackWAV>();
 	ClassDB::register_class<ResourcePreloader>();
 	ClassDB::register_class<HTTPRequest>();
 	ClassDB::register_abstract_class<MultiplayerPeer>();

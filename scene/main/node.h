@@ -120,6 +120,7 @@ public:
 		NOTIFICATION_EDITOR_POST_SAVE = 9002,
 		// Pausing as seen by a subtree whose owner was suspended.
 		NOTIFICATION_SUSPENDED = 9003,
+		NOTIFICATION_UNSUSPENDED = 9004,
 	};
 
 	// Counter of automatic names; 0 until scene start-up enables them.
