@@ -76,3 +76,14 @@ static constexpr uint32_t next_power_of_2(uint32_t p_x) {
 	return ++p_x;
 }
 
+// 1 + the index of the highest set bit among bits 0..30 (0 for 0), so
+// 1 << nearest_shift(v) is the smallest power of two above v.
+static constexpr uint32_t nearest_shift(uint32_t p_number) {
+	for (int i = 30; i >= 0; i--) {
+		if (p_number & (1u << i)) {
+			return uint32_t(i) + 1;
+		}
+	}
+	return 0;
+}
+

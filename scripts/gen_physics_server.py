@@ -802,7 +802,11 @@ def cpp_default(d):
 
 def gen_bind(ops, cls, bind_order, extra_bind, include, method_map=None):
     by_name = {op.name: op for op in ops}
-    out = ['#include "%s"\n' % include, '#include "core/object/class_db.h"\n']
+    out = ['#include "%s"\n' % include, '#include "core/object/class_db.h"']
+    # The motion test binds take the query holders by reference.
+    if "physics_server_" in include and cls.startswith("PhysicsServer"):
+        out.append('#include "%s"' % include.replace("physics_server_", "physics_query_parameters_"))
+    out[-1] += "\n"
     out.append("// Binds by name only; defaults belong to the trailing arguments.")
     out.append("void %s::_bind_methods() {" % cls)
     for line in bind_order.strip().splitlines():

@@ -15,8 +15,11 @@
 #include "servers/audio/effects/audio_effect_distortion.h"
 #include "servers/audio/effects/audio_effect_eq.h"
 #include "servers/audio/effects/audio_effect_filter.h"
+#include "servers/audio/effects/audio_effect_capture.h"
 #include "servers/audio/effects/audio_effect_hard_limiter.h"
+#include "servers/audio/effects/audio_effect_limiter.h"
 #include "servers/audio/effects/audio_effect_panner.h"
+#include "servers/audio/effects/audio_effect_phaser.h"
 #include "servers/audio/effects/audio_effect_reverb.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "servers/audio/effects/audio_stream_generator.h"
@@ -130,10 +133,12 @@ void register_server_classes() {
 	ClassDB::register_class<AudioEffectDelay>();
 	ClassDB::register_class<AudioEffectCompressor>();
 	ClassDB::register_class<AudioEffectHardLimiter>();
+	ClassDB::register_class<AudioEffectLimiter>();
+	ClassDB::register_class<AudioEffectCapture>();
+	ClassDB::register_class<AudioEffectPhaser>();
 	// Still to come: AudioEffectPitchShift,
-	// AudioEffectPhaser, AudioEffectRecord, AudioEffectSpectrumAnalyzer,
-	// AudioEffectSpectrumAnalyzerInstance (abstract), AudioEffectCapture,
-	// AudioEffectLimiter.
+	// AudioEffectRecord, AudioEffectSpectrumAnalyzer,
+	// AudioEffectSpectrumAnalyzerInstance (abstract).
 
 	ClassDB::register_class<ShaderIncludeDB>();
 	// Still to come, the rendering-device records: RDTextureFormat, RDTextureView, RDAttachmentFormat, RDFramebufferPass,

@@ -2,6 +2,7 @@
 #include "servers/physics_2d/physics_server_2d.h"
 
 #include "core/object/class_db.h"
+#include "servers/physics_2d/physics_query_parameters_2d.h"
 
 // Binds by name only; defaults belong to the trailing arguments.
 void PhysicsServer2D::_bind_methods() {

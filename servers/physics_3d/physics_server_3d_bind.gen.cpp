@@ -2,6 +2,7 @@
 #include "servers/physics_3d/physics_server_3d.h"
 
 #include "core/object/class_db.h"
+#include "servers/physics_3d/physics_query_parameters_3d.h"
 
 // Binds by name only; defaults belong to the trailing arguments.
 void PhysicsServer3D::_bind_methods() {
