@@ -3,6 +3,7 @@
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "modules/vnscript/vnscript.h"
+#include "modules/vnscript/vnscript_analyzer.h"
 #include "modules/vnscript/vnscript_cache.h"
 #include "modules/vnscript/vnscript_language.h"
 #include "modules/vnscript/vnscript_native_class.h"
@@ -20,6 +21,7 @@ void initialize_vnscript_module(ModuleInitializationLevel p_level) {
 	script_language = memnew(VNScriptLanguage);
 	ScriptServer::register_language(script_language);
 	script_cache = memnew(VNScriptCache);
+	VNScriptAnalyzer::install();
 }
 
 void uninitialize_vnscript_module(ModuleInitializationLevel p_level) {
