@@ -97,6 +97,19 @@ VNScriptCodeGenContext::Address VNScriptCodeGenContext::add_constant(const Varia
 	return Address(Address::CONSTANT, generator->intern_constant(p_value), type);
 }
 
+void VNScriptCodeGenContext::write_empty_value(const Address &p_target, const VNScriptDataType &p_type) {
+	if (p_type.kind != VNScriptDataType::BUILTIN) {
+		return;
+	}
+	if (p_type.builtin_type == Variant::DICTIONARY && p_type.has_container_element_type(0)) {
+		generator->write_construct_typed_dictionary(p_target, p_type.container_element_types[0], p_type.get_container_element_type_or_variant(1), Vector<Address>());
+	} else if (p_type.builtin_type == Variant::ARRAY && p_type.has_container_element_type(0)) {
+		generator->write_construct_typed_array(p_target, p_type.container_element_types[0], Vector<Address>());
+	} else {
+		generator->write_construct(p_target, p_type.builtin_type, Vector<Address>());
+	}
+}
+
 // -- errors -------------------------------------------------------------------------
 
 void VNScriptCompiler::set_error(const String &p_error, const P::Node *p_node) {

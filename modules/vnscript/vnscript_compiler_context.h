@@ -38,6 +38,9 @@ struct VNScriptCodeGenContext {
 	}
 	// A constant of the function's pool, typed after its value.
 	Address add_constant(const Variant &p_value);
+	// Writes the empty value of a built-in type (typed containers with their
+	// element types) into p_target; object types write nothing.
+	void write_empty_value(const Address &p_target, const VNScriptDataType &p_type);
 	void start_block() {
 		locals_stack.push_back(locals);
 		generator->open_block();

@@ -91,16 +91,7 @@ VNScriptFunction *VNScriptCompiler::compile_function(Error &r_error, VNScript *p
 			}
 			generator->write_newline(variable->start_line);
 			const Address target(Address::MEMBER, p_script->member_indices[variable->identifier->name].index, type);
-			if (type.kind != VNScriptDataType::BUILTIN) {
-				continue;
-			}
-			if (type.builtin_type == Variant::DICTIONARY && type.has_container_element_type(0)) {
-				generator->write_construct_typed_dictionary(target, type.container_element_types[0], type.get_container_element_type_or_variant(1), Vector<Address>());
-			} else if (type.builtin_type == Variant::ARRAY && type.has_container_element_type(0)) {
-				generator->write_construct_typed_array(target, type.container_element_types[0], Vector<Address>());
-			} else {
-				generator->write_construct(target, type.builtin_type, Vector<Address>());
-			}
+			context.write_empty_value(target, type);
 		}
 	}
 

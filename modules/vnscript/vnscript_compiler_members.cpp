@@ -308,13 +308,7 @@ VNScriptFunction *VNScriptCompiler::make_static_initializer(VNScript *p_script, 
 			continue;
 		}
 		const Address temporary = context.add_temporary(type);
-		if (type.builtin_type == Variant::DICTIONARY && type.has_container_element_type(0)) {
-			generator->write_construct_typed_dictionary(temporary, type.container_element_types[0], type.get_container_element_type_or_variant(1), Vector<Address>());
-		} else if (type.builtin_type == Variant::ARRAY && type.has_container_element_type(0)) {
-			generator->write_construct_typed_array(temporary, type.container_element_types[0], Vector<Address>());
-		} else {
-			generator->write_construct(temporary, type.builtin_type, Vector<Address>());
-		}
+		context.write_empty_value(temporary, type);
 		generator->write_set_static(temporary, class_address, info.index);
 		generator->pop_temporary();
 	}

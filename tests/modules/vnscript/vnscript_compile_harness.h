@@ -5,6 +5,7 @@
 // instance.
 
 #include "modules/vnscript/vnscript.h"
+#include "modules/vnscript/vnscript_analyzer.h"
 #include "modules/vnscript/vnscript_compiler.h"
 #include "modules/vnscript/vnscript_function.h"
 #include "modules/vnscript/vnscript_instance.h"
@@ -38,6 +39,8 @@ inline void give_native_bases(VNScriptParser::ClassNode *p_class, const char *p_
 
 struct CompiledScript {
 	VNScriptParser parser;
+	std::unique_ptr<VNScriptAnalyzer> analyzer;
+	Error analyze_error = OK;
 	Ref<VNScript> script;
 	VNScriptCompiler compiler;
 	Error parse_error = OK;
@@ -73,6 +76,18 @@ struct CompiledScript {
 		return instance;
 	}
 
+	// Runs the static initializers of a class and its inner classes, as
+	// loading a script does.
+	void run_static_init(VNScript *p_script) {
+		if (p_script->get_static_initializer() != nullptr) {
+			Callable::CallError ce;
+			p_script->get_static_initializer()->call(nullptr, nullptr, 0, ce);
+		}
+		for (const KeyValue<StringName, Ref<VNScript>> &inner : p_script->get_subclasses()) {
+			run_static_init(inner.value.ptr());
+		}
+	}
+
 	Variant call(const char *p_name, const std::vector<Variant> &p_args = {}, Callable::CallError *r_error = nullptr) {
 		VNScriptFunction *f = function(p_name);
 		if (f == nullptr) {
@@ -99,16 +114,26 @@ struct CompiledScript {
 
 // p_analyze false leaves the tree as the parser made it (only the bases
 // typed), for the compiler's own checks.
-inline std::unique_ptr<CompiledScript> compile_text(const std::string &p_source, bool p_analyze = true, const char *p_path = "res://compiler_test.vn") {
+inline std::unique_ptr<CompiledScript> compile_text(const std::string &p_source, bool p_analyze = true, const char *p_path = "res://compiler_test.vn", bool p_run_static_init = true) {
 	std::unique_ptr<CompiledScript> compiled = std::make_unique<CompiledScript>();
 	compiled->parse_error = compiled->parser.parse(String::utf8(p_source.c_str()), p_path, false);
 	if (compiled->parse_error != OK) {
 		return compiled;
 	}
-	(void)p_analyze;
+	if (p_analyze) {
+		compiled->analyzer = std::make_unique<VNScriptAnalyzer>(&compiled->parser);
+		compiled->analyze_error = compiled->analyzer->analyze();
+		if (compiled->analyze_error != OK) {
+			compiled->parse_error = compiled->analyze_error;
+			return compiled;
+		}
+	}
 	give_native_bases(compiled->parser.get_tree(), "RefCounted");
 	compiled->script = Ref<VNScript>::instantiate();
 	compiled->error = compiled->compiler.compile(&compiled->parser, compiled->script.ptr(), false);
+	if (compiled->error == OK && p_run_static_init) {
+		compiled->run_static_init(compiled->script.ptr());
+	}
 	return compiled;
 }
 
