@@ -581,3 +581,77 @@ TEST_F(VNScriptCompilerTest, GoldenScriptsGiveTheirExpectedOutput) {
 		EXPECT_EQ(got, expected) << feature;
 	}
 }
+
+// The run-time type of each member follows its static type: hard types
+// only, enumerations as their integer, containers with element types.
+TEST_F(VNScriptCompilerTest, MemberTypesFollowHardStaticTypes) {
+	const char *source = R"(enum Mode { A, B }
+var weak = 5
+var inferred := 5
+var declared: float
+var mode: Mode
+var node: Object
+var ints: Array[int]
+var table: Dictionary[String, Object]
+var any
+)";
+	std::unique_ptr<CompiledScript> compiled = compile_text(source);
+	ASSERT_EQ(compiled->parse_error, OK) << compiled->parse_errors();
+	ASSERT_EQ(compiled->error, OK) << compiled->error_text();
+	struct Case {
+		const char *member;
+		VNScriptDataType::Kind kind;
+		Variant::Type builtin;
+		const char *native;
+		int element_types;
+		bool may_hold_object;
+	};
+	const Case cases[] = {
+		{ "weak", VNScriptDataType::VARIANT, Variant::NIL, "", 0, true },
+		{ "inferred", VNScriptDataType::BUILTIN, Variant::INT, "", 0, false },
+		{ "declared", VNScriptDataType::BUILTIN, Variant::FLOAT, "", 0, false },
+		{ "mode", VNScriptDataType::BUILTIN, Variant::INT, "", 0, false },
+		{ "node", VNScriptDataType::NATIVE, Variant::OBJECT, "Object", 0, true },
+		{ "ints", VNScriptDataType::BUILTIN, Variant::ARRAY, "", 1, false },
+		{ "table", VNScriptDataType::BUILTIN, Variant::DICTIONARY, "", 2, true },
+		{ "any", VNScriptDataType::VARIANT, Variant::NIL, "", 0, true },
+	};
+	const HashMap<StringName, VNScript::MemberInfo> &members = compiled->script->get_member_indices();
+	for (const Case &c : cases) {
+		ASSERT_TRUE(members.has(c.member)) << c.member;
+		const VNScriptDataType &type = members.get(c.member).data_type;
+		EXPECT_EQ(type.kind, c.kind) << c.member;
+		EXPECT_EQ(type.builtin_type, c.builtin) << c.member;
+		EXPECT_EQ(u8(String(type.native_type)), c.native) << c.member;
+		EXPECT_EQ(type.container_element_types.size(), c.element_types) << c.member;
+		EXPECT_EQ(VNScriptCompiler::type_may_hold_object(type), c.may_hold_object) << c.member;
+	}
+	// The typed members start empty, typed as declared.
+	VNScriptInstance *instance = compiled->instantiate();
+	const Array ints = instance->members[members.get("ints").index];
+	EXPECT_TRUE(ints.is_typed());
+	EXPECT_EQ(instance->members[members.get("declared").index].get_type(), Variant::FLOAT);
+	EXPECT_EQ(instance->members[members.get("node").index].get_type(), Variant::NIL);
+}
+
+// A class with static data stays loaded through the cache unless it asks
+// to be unloaded.
+TEST_F(VNScriptCompilerTest, StaticDataKeepsTheScriptLoaded) {
+	struct Case {
+		const char *source;
+		const char *path;
+		bool registered;
+	};
+	const Case cases[] = {
+		{ "static var count = 1\n", "res://static_kept.vn", true },
+		{ "class Inner:\n\tstatic var count = 1\n", "res://static_inner.vn", true },
+		{ "@static_unload\nstatic var count = 1\n", "res://static_unloaded.vn", false },
+		{ "var count = 1\n", "res://no_static.vn", false },
+	};
+	for (const Case &c : cases) {
+		std::unique_ptr<CompiledScript> compiled = compile_text(c.source, true, c.path);
+		ASSERT_EQ(compiled->parse_error, OK) << c.source << compiled->parse_errors();
+		ASSERT_EQ(compiled->error, OK) << c.source << compiled->error_text();
+		EXPECT_EQ(VNScriptCache::has_static_script(compiled->script->get_fully_qualified_name()), c.registered) << c.source;
+	}
+}
