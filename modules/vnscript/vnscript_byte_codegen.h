@@ -118,10 +118,20 @@ private:
 	int get_operator_func_pos(Variant::ValidatedOperatorFunc p_operation) { return operator_func_map.get_index(p_operation); }
 	Variant::Type temporary_pool_type(const Address &p_target) const;
 
-	void write_start_for_range(const Address &p_counter, const Address &p_from, const Address &p_to, const Address &p_step, const Address &p_target);
-	void write_call_builtin_type(const Address &p_target, const Address &p_base, Variant::Type p_type, const StringName &p_method, bool p_is_static, const Vector<Address> &p_arguments);
+	void append_typed_dictionary_operands(const VNScriptDataType &p_key, const VNScriptDataType &p_value);
+	void write_logic_end(const Address &p_target, bool p_is_and);
+	bool write_typed_container_assign(const Address &p_target, const Address &p_source);
+	void write_assign_to_builtin(const Address &p_target, const Address &p_source);
+	void patch_breaks();
+	// Writes opcode, condition and a placeholder whose position goes on the list.
+	void write_conditional_jump(int p_opcode, const Address &p_condition, List<int> &r_placeholders);
+
 	// Calls that write opcode, count, arguments, [base], target, then p_tail.
 	void write_call_block(int p_opcode, const Vector<Address> &p_arguments, const Address *p_base, const Address &p_target, std::initializer_list<int> p_tail);
+	void retype_call_target(const Address &p_target, Variant::Type p_type);
+	void write_named_call(int p_opcode, const Address &p_target, const Address &p_base, const StringName &p_method, const Vector<Address> &p_arguments);
+	void write_call_builtin_type(const Address &p_target, const Address &p_base, Variant::Type p_type, const StringName &p_method, bool p_is_static, const Vector<Address> &p_arguments);
+	void write_method_bind_validated(const Address &p_target, const Address *p_base, MethodBind *p_method, const Vector<Address> &p_arguments);
 
 public:
 	// The operand word of an address; a temporary's position is recorded
