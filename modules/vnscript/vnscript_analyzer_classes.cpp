@@ -526,7 +526,6 @@ Error VNScriptAnalyzer::resolve_class_inheritance(ClassNode *p_class, const P::N
 	for (P::AnnotationNode *annotation : p_class->annotations) {
 		resolve_annotation(annotation);
 		if (!annotation->is_applied) {
-			annotation->is_applied = true;
 			annotation->apply(parser, p_class, p_class->outer);
 		}
 	}
@@ -584,7 +583,6 @@ void VNScriptAnalyzer::apply_annotations(P::Node *p_target, ClassNode *p_class, 
 		}
 		resolve_annotation(annotation);
 		if (!annotation->is_applied) {
-			annotation->is_applied = true;
 			annotation->apply(parser, p_target, p_class);
 		}
 	}
@@ -873,7 +871,6 @@ void VNScriptAnalyzer::resolve_class_body(ClassNode *p_class, const P::Node *p_s
 			P::AnnotationNode *group = static_cast<P::AnnotationNode *>(member.node);
 			resolve_annotation(group);
 			if (!group->is_applied) {
-				group->is_applied = true;
 				group->apply(parser, nullptr, p_class);
 			}
 		} break;

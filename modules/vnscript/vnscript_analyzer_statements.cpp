@@ -126,7 +126,6 @@ void VNScriptAnalyzer::resolve_suite(P::SuiteNode *p_suite, bool p_is_root) {
 		for (P::AnnotationNode *annotation : statement->annotations) {
 			resolve_annotation(annotation);
 			if (!annotation->is_applied) {
-				annotation->is_applied = true;
 				annotation->apply(parser, statement, nullptr);
 			}
 		}
@@ -297,7 +296,6 @@ void VNScriptAnalyzer::resolve_match_branch(P::MatchBranchNode *p_branch, P::Exp
 	for (P::AnnotationNode *annotation : p_branch->annotations) {
 		resolve_annotation(annotation);
 		if (!annotation->is_applied) {
-			annotation->is_applied = true;
 			annotation->apply(parser, p_branch, nullptr);
 		}
 	}

@@ -59,7 +59,7 @@ protected:
 	static void test_utility_call(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 		if (p_name == StringName("len") && p_argcount == 1) {
 			Variant value = *p_args[0];
-			value.callp(StringName("size"), nullptr, 0, *r_ret, r_error);
+			value.callp(StringName(value.get_type() == Variant::STRING ? "length" : "size"), nullptr, 0, *r_ret, r_error);
 			return;
 		}
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
