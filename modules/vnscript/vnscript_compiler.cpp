@@ -4,10 +4,14 @@
 #include "core/object/class_db.h"
 #include "core/string/vformat.h"
 #include "modules/vnscript/vnscript.h"
+#include "modules/vnscript/vnscript_analyzer.h"
+#include "modules/vnscript/vnscript_byte_codegen.h"
 #include "modules/vnscript/vnscript_cache.h"
 #include "modules/vnscript/vnscript_compiler_context.h"
 #include "modules/vnscript/vnscript_language.h"
 #include "modules/vnscript/vnscript_native_class.h"
+#include "modules/vnscript/vnscript_utility_callable.h"
+#include "modules/vnscript/vnscript_utility_functions.h"
 
 // -- script helpers -----------------------------------------------------------------
 
@@ -425,6 +429,43 @@ Error VNScriptCompiler::compile(const VNScriptParser *p_parser, VNScript *p_scri
 		return err;
 	}
 	return OK;
+}
+
+// -- wiring -------------------------------------------------------------------------
+
+static bool utility_lookup(const StringName &p_name, MethodInfo *r_info, bool *r_is_constant) {
+	if (!VNScriptUtilityFunctions::function_exists(p_name)) {
+		return false;
+	}
+	*r_info = VNScriptUtilityFunctions::get_function_info(p_name);
+	*r_is_constant = VNScriptUtilityFunctions::is_function_constant(p_name);
+	return true;
+}
+
+static void utility_call(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	VNScriptUtilityFunctions::FunctionPtr function = VNScriptUtilityFunctions::get_function(p_name);
+	if (function == nullptr) {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+		return;
+	}
+	function(r_ret, p_args, p_argcount, r_error);
+}
+
+static Variant utility_callable(const StringName &p_name) {
+	return Callable(memnew(VNScriptUtilityCallable(p_name)));
+}
+
+static Error analyze_parser(VNScriptParser *p_parser) {
+	VNScriptAnalyzer analyzer(p_parser);
+	return analyzer.analyze();
+}
+
+void VNScriptCompiler::install() {
+	VNScriptAnalyzer::utility_lookup = &utility_lookup;
+	VNScriptAnalyzer::utility_call = &utility_call;
+	VNScriptAnalyzer::make_utility_callable = &utility_callable;
+	VNScriptByteCodeGenerator::set_script_utility_resolver(&VNScriptUtilityFunctions::get_function);
+	VNScript::analyze_function = &analyze_parser;
 }
 
 VNScriptCompiler::VNScriptCompiler() {}

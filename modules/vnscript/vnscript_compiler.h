@@ -116,10 +116,10 @@ public:
 	// Whether a slot of this type may keep an object alive.
 	static bool type_may_hold_object(const VNScriptDataType &p_type);
 
-	// Whether the script language has a utility function of a name; the
-	// utility-function table sets it when it starts.
-	typedef bool (*ScriptUtilityExists)(const StringName &p_name);
-	static inline ScriptUtilityExists script_utility_exists = nullptr;
+	// Joins the parse, analysis and code generation steps to the
+	// language's utility functions and to script reloading; the module
+	// calls it once its utility table is registered.
+	static void install();
 
 	VNScriptCompiler();
 	~VNScriptCompiler();

@@ -6,6 +6,7 @@
 #include "modules/vnscript/vnscript.h"
 #include "modules/vnscript/vnscript_compiler_context.h"
 #include "modules/vnscript/vnscript_native_class.h"
+#include "modules/vnscript/vnscript_utility_functions.h"
 
 typedef VNScriptCodeGenerator::Address Address;
 
@@ -87,7 +88,7 @@ Address VNScriptCompiler::compile_call(CodeGenContext &p_context, Error &r_error
 			generator->write_construct(result, builtin, arguments);
 		} else if (Variant::has_utility_function(name)) {
 			generator->write_call_utility(result, name, arguments);
-		} else if (script_utility_exists != nullptr && script_utility_exists(name)) {
+		} else if (VNScriptUtilityFunctions::function_exists(name)) {
 			generator->write_call_script_utility(result, name, arguments);
 		} else {
 			StringName native;

@@ -33,48 +33,9 @@ protected:
 		ClassDB::register_class<Object>();
 		ClassDB::register_class<RefCounted>();
 		VNScriptLanguage::get_singleton()->init();
-		if (VNScriptAnalyzer::utility_lookup == nullptr) {
-			VNScriptAnalyzer::utility_lookup = &test_utilities;
-			VNScriptCompiler::script_utility_exists = &test_utility_exists;
-			VNScriptByteCodeGenerator::set_script_utility_resolver(&test_utility_resolver);
-			installed_utilities = true;
-		}
 	}
-	static void test_len(Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-		if (p_argcount != 1) {
-			r_error.error = Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS;
-			return;
-		}
-		Variant value = *p_args[0];
-		value.callp(StringName("size"), nullptr, 0, *r_ret, r_error);
-	}
-	static bool test_utility_exists(const StringName &p_name) { return p_name == StringName("len"); }
-	static VNScriptUtilityFunction test_utility_resolver(const StringName &p_name) { return p_name == StringName("len") ? &test_len : nullptr; }
-	// Stands in for the language's own utility table while it is not
-	// joined to the analyzer: range and len.
-	static bool test_utilities(const StringName &p_name, MethodInfo *r_info, bool *r_is_constant) {
-		if (p_name == StringName("range")) {
-			*r_info = MethodInfo("range");
-			r_info->return_val.type = Variant::ARRAY;
-			r_info->flags |= METHOD_FLAG_VARARG;
-			*r_is_constant = false;
-			return true;
-		}
-		if (p_name == StringName("len")) {
-			*r_info = MethodInfo("len", PropertyInfo(Variant::NIL, "var"));
-			r_info->return_val.type = Variant::INT;
-			*r_is_constant = false;
-			return true;
-		}
-		return false;
-	}
-	bool installed_utilities = false;
+
 	void TearDown() override {
-		if (installed_utilities) {
-			VNScriptAnalyzer::utility_lookup = nullptr;
-			VNScriptCompiler::script_utility_exists = nullptr;
-			VNScriptByteCodeGenerator::set_script_utility_resolver(nullptr);
-		}
 		uninitialize_vnscript_module(MODULE_INITIALIZATION_LEVEL_SERVERS);
 	}
 };
@@ -607,14 +568,14 @@ var any
 		bool may_hold_object;
 	};
 	const Case cases[] = {
-		{ "weak", VNScriptDataType::VARIANT, Variant::NIL, "", 0, true },
-		{ "inferred", VNScriptDataType::BUILTIN, Variant::INT, "", 0, false },
-		{ "declared", VNScriptDataType::BUILTIN, Variant::FLOAT, "", 0, false },
-		{ "mode", VNScriptDataType::BUILTIN, Variant::INT, "", 0, false },
-		{ "node", VNScriptDataType::NATIVE, Variant::OBJECT, "Object", 0, true },
-		{ "ints", VNScriptDataType::BUILTIN, Variant::ARRAY, "", 1, false },
-		{ "table", VNScriptDataType::BUILTIN, Variant::DICTIONARY, "", 2, true },
-		{ "any", VNScriptDataType::VARIANT, Variant::NIL, "", 0, true },
+	    {"weak", VNScriptDataType::VARIANT, Variant::NIL, "", 0, true},
+	    {"inferred", VNScriptDataType::BUILTIN, Variant::INT, "", 0, false},
+	    {"declared", VNScriptDataType::BUILTIN, Variant::FLOAT, "", 0, false},
+	    {"mode", VNScriptDataType::BUILTIN, Variant::INT, "", 0, false},
+	    {"node", VNScriptDataType::NATIVE, Variant::OBJECT, "Object", 0, true},
+	    {"ints", VNScriptDataType::BUILTIN, Variant::ARRAY, "", 1, false},
+	    {"table", VNScriptDataType::BUILTIN, Variant::DICTIONARY, "", 2, true},
+	    {"any", VNScriptDataType::VARIANT, Variant::NIL, "", 0, true},
 	};
 	const HashMap<StringName, VNScript::MemberInfo> &members = compiled->script->get_member_indices();
 	for (const Case &c : cases) {
@@ -643,10 +604,10 @@ TEST_F(VNScriptCompilerTest, StaticDataKeepsTheScriptLoaded) {
 		bool registered;
 	};
 	const Case cases[] = {
-		{ "static var count = 1\n", "res://static_kept.vn", true },
-		{ "class Inner:\n\tstatic var count = 1\n", "res://static_inner.vn", true },
-		{ "@static_unload\nstatic var count = 1\n", "res://static_unloaded.vn", false },
-		{ "var count = 1\n", "res://no_static.vn", false },
+	    {"static var count = 1\n", "res://static_kept.vn", true},
+	    {"class Inner:\n\tstatic var count = 1\n", "res://static_inner.vn", true},
+	    {"@static_unload\nstatic var count = 1\n", "res://static_unloaded.vn", false},
+	    {"var count = 1\n", "res://no_static.vn", false},
 	};
 	for (const Case &c : cases) {
 		std::unique_ptr<CompiledScript> compiled = compile_text(c.source, true, c.path);
