@@ -341,6 +341,7 @@ class Inner:
 	EXPECT_EQ(u8(members.get("@group_1_Stats").property_info.name), "Stats");
 	EXPECT_FALSE(members.has("count"));
 	EXPECT_EQ(script->get_static_variables().size(), 2);
+	EXPECT_TRUE(script->has_script_signal("hit"));
 
 	const HashMap<StringName, Ref<VNScript>> &subclasses = script->get_subclasses();
 	ASSERT_TRUE(subclasses.has("Inner"));
@@ -502,10 +503,13 @@ TEST_F(VNScriptCompilerTest, RecompileRedirectsLambdaHandles) {
 
 // One script per language feature under data/vnscript/compiler: its run()
 // returns one value per line of the expected output, which python3 computes
-// where the fixture has a .py beside it.
+// where the fixture has a .py beside it; each runs from text and from its
+// binary token file.
 TEST_F(VNScriptCompilerTest, GoldenScriptsGiveTheirExpectedOutput) {
 	const char *features[] = {"operators", "loops", "calls", "match", "assignments"};
-	for (const char *feature : features) {
+	for (int run = 0; run < int(std::size(features)) * 2; run++) {
+		const char *feature = features[run / 2];
+		const bool from_tokens = run % 2 == 1;
 		const std::string base = std::string("data/vnscript/compiler/") + feature;
 		const std::string source = read_text_file(base + ".vn");
 		ASSERT_FALSE(source.empty()) << base;
@@ -522,7 +526,7 @@ TEST_F(VNScriptCompilerTest, GoldenScriptsGiveTheirExpectedOutput) {
 		} else {
 			expected = read_text_file(base + ".out");
 		}
-		std::unique_ptr<CompiledScript> compiled = compile_text(source, true, ("res://" + std::string(feature) + ".vn").c_str());
+		std::unique_ptr<CompiledScript> compiled = compile_text(source, true, ("res://" + std::string(feature) + ".vn").c_str(), true, from_tokens);
 		ASSERT_EQ(compiled->parse_error, OK) << feature << "\n"
 		                                     << compiled->parse_errors();
 		if (compiled->error != OK) {
@@ -539,7 +543,7 @@ TEST_F(VNScriptCompilerTest, GoldenScriptsGiveTheirExpectedOutput) {
 		for (int i = 0; i < lines.size(); i++) {
 			got += text_of(lines[i]) + "\n";
 		}
-		EXPECT_EQ(got, expected) << feature;
+		EXPECT_EQ(got, expected) << feature << (from_tokens ? " from tokens" : " from text");
 	}
 }
 

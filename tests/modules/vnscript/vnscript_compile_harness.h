@@ -10,6 +10,7 @@
 #include "modules/vnscript/vnscript_function.h"
 #include "modules/vnscript/vnscript_instance.h"
 #include "modules/vnscript/vnscript_parser.h"
+#include "modules/vnscript/vnscript_tokenizer_buffer.h"
 #include "tests/test_utils.h"
 
 #include <memory>
@@ -114,9 +115,19 @@ struct CompiledScript {
 
 // p_analyze false leaves the tree as the parser made it (only the bases
 // typed), for the compiler's own checks.
-inline std::unique_ptr<CompiledScript> compile_text(const std::string &p_source, bool p_analyze = true, const char *p_path = "res://compiler_test.vn", bool p_run_static_init = true) {
+// p_from_tokens parses the binary token file written from the text, as a
+// pack's .vnc scripts are read.
+inline std::unique_ptr<CompiledScript> compile_text(const std::string &p_source, bool p_analyze = true, const char *p_path = "res://compiler_test.vn", bool p_run_static_init = true, bool p_from_tokens = false) {
 	std::unique_ptr<CompiledScript> compiled = std::make_unique<CompiledScript>();
-	compiled->parse_error = compiled->parser.parse(String::utf8(p_source.c_str()), p_path, false);
+	if (p_from_tokens) {
+		Vector<uint8_t> tokens;
+		compiled->parse_error = VNScriptTokenizerBuffer::parse_code_string(String::utf8(p_source.c_str()), VNScriptTokenizerBuffer::COMPRESS_ZSTD, tokens);
+		if (compiled->parse_error == OK) {
+			compiled->parse_error = compiled->parser.parse_binary(tokens, p_path);
+		}
+	} else {
+		compiled->parse_error = compiled->parser.parse(String::utf8(p_source.c_str()), p_path, false);
+	}
 	if (compiled->parse_error != OK) {
 		return compiled;
 	}
