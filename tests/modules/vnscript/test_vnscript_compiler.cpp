@@ -620,3 +620,27 @@ TEST_F(VNScriptCompilerTest, StaticDataKeepsTheScriptLoaded) {
 		EXPECT_EQ(VNScriptCache::has_static_script(compiled->script->get_fully_qualified_name()), c.registered) << c.source;
 	}
 }
+
+// Locals that may hold objects are cleared when their block ends, so the
+// object is released there; a local without initializer in a loop starts
+// each iteration empty.
+TEST_F(VNScriptCompilerTest, BlockLocalsAreReleasedAndResetPerIteration) {
+	struct Case {
+		const char *body;
+		const char *expected;
+	};
+	const Case cases[] = {
+	    {"var w\n\tif true:\n\t\tvar o = RefCounted.new()\n\t\tw = weakref(o)\n\treturn w.get_ref() == null", "true"},
+	    {"var w\n\tvar o = RefCounted.new()\n\tw = weakref(o)\n\treturn w.get_ref() == null", "false"},
+	    {"var w\n\tfor i in 1:\n\t\tvar o = RefCounted.new()\n\t\tw = weakref(o)\n\treturn w.get_ref() == null", "true"},
+	    {"var s = []\n\tfor i in range(3):\n\t\tvar x\n\t\tif i == 0:\n\t\t\tx = 5\n\t\ts.append(x)\n\treturn s", "[5, <null>, <null>]"},
+	    {"var s = []\n\tvar i = 0\n\twhile i < 2:\n\t\tvar n: int\n\t\tif i == 0:\n\t\t\tn = 7\n\t\ts.append(n)\n\t\ti += 1\n\treturn s", "[7, 0]"},
+	};
+	for (const Case &c : cases) {
+		const std::string source = "static func f():\n\t" + std::string(c.body) + "\n";
+		std::unique_ptr<CompiledScript> compiled = compile_text(source);
+		ASSERT_EQ(compiled->parse_error, OK) << source << compiled->parse_errors();
+		ASSERT_EQ(compiled->error, OK) << source << compiled->error_text();
+		EXPECT_EQ(text_of(compiled->call("f")), c.expected) << source;
+	}
+}
