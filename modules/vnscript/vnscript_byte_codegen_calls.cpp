@@ -108,13 +108,17 @@ void VNScriptByteCodeGenerator::write_call_utility(const Address &p_target, cons
 }
 
 void VNScriptByteCodeGenerator::write_call_script_utility(const Address &p_target, const StringName &p_function, const Vector<Address> &p_arguments) {
-	VNScriptUtilityFunction entry = script_utility_resolver != nullptr ? script_utility_resolver(p_function) : nullptr;
-	if (entry == nullptr) {
-		ERR_PRINT("Compiler bug: unknown script utility function '" + String(p_function) + "'.");
-	}
+	const VNScriptUtilityFunction entry = script_utility_resolver != nullptr ? script_utility_resolver(p_function) : nullptr;
 	bool temporary = false;
 	const Address target = make_call_target(p_target, Variant::NIL, temporary);
-	write_call_block(F::OPCODE_CALL_SCRIPT_UTILITY, p_arguments, nullptr, target, {int(p_arguments.size()), script_utilities_map.get_index(entry)});
+	if (entry != nullptr) {
+		write_call_block(F::OPCODE_CALL_SCRIPT_UTILITY, p_arguments, nullptr, target, {int(p_arguments.size()), script_utilities_map.get_index(entry)});
+	} else {
+		// A null table entry would crash the call; the call by name fails
+		// with a script error instead.
+		ERR_PRINT("Compiler bug: unknown script utility function '" + String(p_function) + "'.");
+		write_call_block(F::OPCODE_CALL_UTILITY, p_arguments, nullptr, target, {int(p_arguments.size()), add_or_get_name(p_function)});
+	}
 	if (temporary) {
 		pop_temporary();
 	}

@@ -211,6 +211,12 @@ TEST_F(CodegenTest, ConstantsAndNamesAreInternedOnce) {
 	EXPECT_EQ(gen.g.intern_name(StringName("b")), 1u);
 	EXPECT_EQ(gen.g.intern_name(StringName("a")), 0u);
 	EXPECT_EQ(gen.g.declare_local_constant(StringName("k"), String("s")), 2u);
+	// Hash equality: NaN meets itself, containers compare by elements.
+	EXPECT_EQ(gen.g.intern_constant(NAN), 3u);
+	EXPECT_EQ(gen.g.intern_constant(NAN), 3u);
+	EXPECT_EQ(gen.g.intern_constant(Array({1, 2})), 4u);
+	EXPECT_EQ(gen.g.intern_constant(Array({1, 2})), 4u);
+	EXPECT_EQ(gen.g.intern_constant(Array({1, 3})), 5u);
 
 	struct Case {
 		A address;
@@ -228,7 +234,7 @@ TEST_F(CodegenTest, ConstantsAndNamesAreInternedOnce) {
 		EXPECT_EQ(gen.g.encode_address(c.address), c.word) << int(c.address.mode);
 	}
 	FunctionPtr f = gen.finish();
-	ASSERT_EQ(f->constants.size(), 3);
+	ASSERT_EQ(f->constants.size(), 6);
 	EXPECT_EQ(f->constants[0].get_type(), Variant::INT);
 	EXPECT_EQ(f->constants[1].get_type(), Variant::FLOAT);
 	EXPECT_EQ(f->constants[2], Variant(String("s")));

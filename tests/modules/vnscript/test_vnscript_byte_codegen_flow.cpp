@@ -64,6 +64,15 @@ TEST_F(CodegenTest, SelfSuperAsyncAndScriptUtilityCallLayouts) {
 	ASSERT_EQ(f->script_utilities.size(), 1);
 	EXPECT_EQ(f->script_utilities[0], &script_utility_len);
 	EXPECT_EQ(f->max_instruction_args, 3);
+
+	ErrorCapture capture;
+	Gen unknown;
+	unknown.g.write_call_script_utility(A(A::LOCAL_VARIABLE, 3), StringName("argc"), {});
+	EXPECT_EQ(unknown.code(), std::vector<int>({42, 1, 3, 0, 0}));
+	ASSERT_EQ(capture.reports.size(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Compiler bug: unknown script utility function 'argc'.");
+	FunctionPtr g = unknown.finish();
+	EXPECT_TRUE(g->script_utilities.is_empty());
 }
 
 TEST_F(CodegenTest, UtilityCallsAreValidatedOnlyForExactTypes) {
