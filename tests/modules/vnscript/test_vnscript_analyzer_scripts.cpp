@@ -200,4 +200,21 @@ func h():
 	EXPECT_FALSE(ref->get_parser()->depended_parsers.has(path));
 }
 
+TEST_F(VNScriptAnalyzerScriptsTest, PreloadPathsAreRelativeToTheScript) {
+	write("data.unknownext", "bytes");
+	const String path = write("preloading.vn", "const A = preload(\"data.unknownext\")\nconst B = preload(\"sub/../none.png\")\n");
+	Error err = ERR_BUG;
+	Ref<VNScriptParserRef> ref = raise(path, VNScriptParserRef::FULLY_RESOLVED, err);
+	ASSERT_TRUE(ref.is_valid());
+	EXPECT_NE(err, OK);
+	EXPECT_EQ(errors_of(ref->get_parser()), (std::vector<std::string>{
+	                                            "Preload file \"" + directory + "/data.unknownext\" has no resource loaders (unrecognized file extension).",
+	                                            "Preload file \"" + directory + "/none.png\" does not exist.",
+	                                        }));
+	// A failed preload is still a constant: a null object, typed Variant.
+	const P::ConstantNode *a = static_cast<const P::ConstantNode *>(ref->get_parser()->get_tree()->get_member(StringName("A")).node);
+	EXPECT_TRUE(a->initializer->is_constant);
+	EXPECT_EQ(a->initializer->get_datatype().kind, DataType::VARIANT);
+}
+
 } // namespace
