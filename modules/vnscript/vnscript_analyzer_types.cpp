@@ -439,7 +439,11 @@ VNScriptAnalyzer::DataType VNScriptAnalyzer::type_from_property(const PropertyIn
 }
 
 Ref<VNScript> VNScriptAnalyzer::load_dependency_shallow_script(const String &p_path, Error &r_error) {
-	parser->get_depended_parser_for(p_path);
+	// A script naming its own classes must not depend on itself: the
+	// parser would hold its own reference and never be freed.
+	if (p_path != parser->script_path) {
+		parser->get_depended_parser_for(p_path);
+	}
 	return VNScriptCache::get_shallow_script(p_path, r_error, parser->script_path);
 }
 

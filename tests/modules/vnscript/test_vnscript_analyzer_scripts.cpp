@@ -155,4 +155,66 @@ func get_step():
 	EXPECT_TRUE(other->is_resolved);
 }
 
+TEST_F(VNScriptAnalyzerScriptsTest, InnerClassesAreReachedByNameAndTheirStaticMembersByAttribute) {
+	const String path = write("main.vn", R"(class A:
+	static var s := 1
+	var inst := 2
+	static func make() -> A:
+		return A.new()
+func f():
+	return A.s
+func g():
+	return A.make()
+func h():
+	return A.inst
+)");
+	Error err = ERR_BUG;
+	Ref<VNScriptParserRef> ref = raise(path, VNScriptParserRef::FULLY_RESOLVED, err);
+	ASSERT_TRUE(ref.is_valid());
+	EXPECT_NE(err, OK);
+	// An instance variable read from the class name is not found.
+	EXPECT_EQ(errors_of(ref->get_parser()), (std::vector<std::string>{"Cannot find member \"inst\" in base \"A\"."}));
+	VNScriptParserClassNode *head = ref->get_parser()->get_tree();
+	auto type_of = [&](const char *p_name) {
+		return u8(head->get_member(StringName(p_name)).node->get_datatype().to_string());
+	};
+	EXPECT_EQ(type_of("f"), "int");
+	EXPECT_EQ(type_of("g"), "A");
+	std::vector<std::string> attributes;
+	for (const P::Node *node = ref->get_parser()->list; node != nullptr; node = node->next) {
+		if (node->type == P::Node::SUBSCRIPT) {
+			const P::SubscriptNode *subscript = static_cast<const P::SubscriptNode *>(node);
+			if (subscript->is_attribute && subscript->attribute != nullptr && subscript->attribute->name == StringName("s")) {
+				attributes.push_back(describe(subscript->attribute));
+			}
+			if (subscript->base != nullptr && subscript->base->type == P::Node::IDENTIFIER) {
+				const P::IdentifierNode *base = static_cast<const P::IdentifierNode *>(subscript->base);
+				EXPECT_EQ(base->source, P::IdentifierNode::MEMBER_CLASS);
+				EXPECT_TRUE(base->is_constant);
+			}
+		}
+	}
+	EXPECT_EQ(attributes, (std::vector<std::string>{"s@7 static_variable int"}));
+	// Naming its own classes does not make the script depend on itself (the
+	// parser would keep its own reference alive).
+	EXPECT_FALSE(ref->get_parser()->depended_parsers.has(path));
+}
+
+TEST_F(VNScriptAnalyzerScriptsTest, PreloadPathsAreRelativeToTheScript) {
+	write("data.unknownext", "bytes");
+	const String path = write("preloading.vn", "const A = preload(\"data.unknownext\")\nconst B = preload(\"sub/../none.png\")\n");
+	Error err = ERR_BUG;
+	Ref<VNScriptParserRef> ref = raise(path, VNScriptParserRef::FULLY_RESOLVED, err);
+	ASSERT_TRUE(ref.is_valid());
+	EXPECT_NE(err, OK);
+	EXPECT_EQ(errors_of(ref->get_parser()), (std::vector<std::string>{
+	                                            "Preload file \"" + directory + "/data.unknownext\" has no resource loaders (unrecognized file extension).",
+	                                            "Preload file \"" + directory + "/none.png\" does not exist.",
+	                                        }));
+	// A failed preload is still a constant: a null object, typed Variant.
+	const P::ConstantNode *a = static_cast<const P::ConstantNode *>(ref->get_parser()->get_tree()->get_member(StringName("A")).node);
+	EXPECT_TRUE(a->initializer->is_constant);
+	EXPECT_EQ(a->initializer->get_datatype().kind, DataType::VARIANT);
+}
+
 } // namespace
