@@ -66,6 +66,11 @@ Variant ScriptInstance::property_get_fallback(const StringName &p_name, bool *r_
 	return Variant();
 }
 
+Variant ScriptInstance::get_rpc_config() const {
+	const Ref<Script> script = get_script();
+	return script.is_valid() ? script->get_rpc_config() : Variant();
+}
+
 // --- PlaceHolderScriptInstance -----------------------------------------------------
 
 // The hint that marks a property holding a node.

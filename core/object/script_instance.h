@@ -61,7 +61,8 @@ public:
 	// default nothing is stored and r_valid is false.
 	virtual void property_set_fallback(const StringName &p_name, const Variant &p_value, bool *r_valid);
 	virtual Variant property_get_fallback(const StringName &p_name, bool *r_valid);
-	virtual Variant get_rpc_config() const { return Variant(); }
+	// The remote-call configuration of the instance's script.
+	virtual Variant get_rpc_config() const;
 	virtual ScriptLanguage *get_language() { return nullptr; }
 
 	virtual ~ScriptInstance() {}

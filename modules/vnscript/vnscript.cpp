@@ -8,6 +8,7 @@
 #include "core/string/print_string.h"
 #include "core/string/vformat.h"
 #include "modules/vnscript/vnscript_cache.h"
+#include "modules/vnscript/vnscript_instance.h"
 #include "modules/vnscript/vnscript_language.h"
 #include "modules/vnscript/vnscript_native_class.h"
 
@@ -136,15 +137,13 @@ void VNScript::clear() {
 }
 
 void VNScript::cancel_pending_functions() {
-	// Suspended states come with the virtual machine; until then none can
-	// be pending.
 	VNScriptLanguage *language = VNScriptLanguage::get_singleton();
 	if (language == nullptr) {
-		pending_function_states.clear();
+		VNScriptInstance::cancel_function_states(pending_function_states, false);
 		return;
 	}
 	std::lock_guard<std::recursive_mutex> guard(language->mutex);
-	pending_function_states.clear();
+	VNScriptInstance::cancel_function_states(pending_function_states, false);
 }
 
 VNScript::~VNScript() {
@@ -281,61 +280,10 @@ void VNScript::set_path_cache(const String &p_path) {
 	}
 }
 
-Error VNScript::reload(bool p_keep_state) {
-	if (reloading) {
-		return OK;
-	}
-	reloading = true;
-	bool has_instances = false;
-	{
-		std::lock_guard<std::recursive_mutex> guard(VNScriptLanguage::get_singleton()->mutex);
-		has_instances = !instances.is_empty();
-	}
-	if (!p_keep_state && has_instances) {
-		reloading = false;
-		ERR_FAIL_V_MSG(ERR_ALREADY_IN_USE, "Cannot reload script while instances exist.");
-	}
-
-	const String source_path = path.is_empty() ? get_path() : path;
-	if (!source_path.is_empty() && VNScriptCache::get_singleton() != nullptr) {
-		VNScriptCache::claim_shallow_script(source_path, this);
-		if (VNScriptCache::has_parser(source_path)) {
-			Error err = OK;
-			Ref<VNScriptParserRef> parser_ref = VNScriptCache::get_parser(source_path, VNScriptParserRef::EMPTY, err);
-			if (parser_ref.is_valid()) {
-				const uint32_t hash = !binary_tokens.is_empty() ? VNScriptParserRef::hash_bytes(binary_tokens) : VNScriptParserRef::hash_text(source);
-				if (hash != parser_ref->get_source_hash()) {
-					VNScriptCache::remove_parser(source_path);
-				}
-			}
-		}
-	}
-
-	valid = false;
-	// Parsing, analysis, compilation and static initialisation are the
-	// compiler's; without it no script can become valid.
-	const Error err = reload_hook != nullptr ? reload_hook(this, p_keep_state) : ERR_UNAVAILABLE;
-	reloading = false;
-	return err;
-}
-
 // -- script interface ------------------------------------------------------------------
 
 Ref<Script> VNScript::get_base_script() const {
 	return Ref<Script>(base.ptr());
-}
-
-bool VNScript::inherits_script(const Ref<Script> &p_script) const {
-	const VNScript *target = Object::cast_to<VNScript>(p_script.ptr());
-	if (target == nullptr) {
-		return false;
-	}
-	for (const VNScript *script = this; script != nullptr; script = script->base.ptr()) {
-		if (script == target) {
-			return true;
-		}
-	}
-	return false;
 }
 
 bool VNScript::instance_has(const Object *p_this) const {
@@ -361,29 +309,6 @@ bool VNScript::get_property_default_value(const StringName &p_property, Variant 
 int VNScript::get_member_line(const StringName &p_member) const {
 	VN_UNUSED(p_member);
 	return -1;
-}
-
-Variant VNScript::_new(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	if (!valid) {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
-	r_error.error = Callable::CallError::CALL_OK;
-	const VNScript *root = this;
-	while (root->base.is_valid()) {
-		root = root->base.ptr();
-	}
-	ERR_FAIL_COND_V(root->native.is_null(), Variant());
-	Variant created = root->native->_new();
-	Object *owner = created.get_validated_object();
-	ERR_FAIL_NULL_V_MSG(owner, Variant(), "Can't inherit from a virtual class.");
-	if (create_instance_hook == nullptr || create_instance_hook(this, p_args, p_argcount, owner, r_error) == nullptr) {
-		if (!owner->is_ref_counted()) {
-			memdelete(owner);
-		}
-		return Variant();
-	}
-	return created;
 }
 
 void VNScript::_bind_methods() {

@@ -10,10 +10,14 @@
 #include "core/variant/dictionary.h"
 #include "modules/vnscript/vnscript_function.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 class VNScriptNativeClass;
 class VNScriptFunctionState;
+class VNScriptInstance;
+class VNScriptParser;
 
 class VNScript : public Script {
 	VNCLASS(VNScript, Script);
@@ -51,15 +55,17 @@ public:
 		UpdatableFuncPtr &operator=(const UpdatableFuncPtr &) = delete;
 	};
 
-	// Creates the instance of a valid script on a new object of its engine
-	// class; set by the instance runtime when it is built into the engine.
-	typedef ScriptInstance *(*CreateInstanceHook)(VNScript *p_script, const Variant **p_args, int p_argcount, Object *p_owner, Callable::CallError &r_error);
-	static inline CreateInstanceHook create_instance_hook = nullptr;
-
 private:
 	bool tool = false;
 	bool valid = false;
 	bool reloading = false;
+	// One reload at a time: a nested reload on the reloading thread does
+	// nothing, a reload from another thread waits for the running one and
+	// answers with its result.
+	std::mutex reload_mutex;
+	std::condition_variable reload_finished;
+	std::thread::id reload_thread;
+	Error last_reload_result = OK;
 	bool abstract = false;
 
 	Ref<VNScriptNativeClass> native;
@@ -104,15 +110,54 @@ private:
 
 	friend class VNScriptLanguage;
 	friend struct VNScriptVM;
+	friend class VNScriptCompiler;
+	friend class VNScriptInstance;
+	friend class VNScriptFunctionState;
 
 	void _replace_function_pointers(const HashMap<VNScriptFunction *, VNScriptFunction *> &p_replacements);
+	Error _reload(bool p_keep_state);
+	void _report_reload_error(int p_line, const String &p_message) const;
+	const VNScript *_root_most() const;
 
 protected:
 	static void _bind_methods();
+	bool _set(const StringName &p_name, const Variant &p_value) override;
+	bool _get(const StringName &p_name, Variant &r_ret) const override;
+	void _get_property_list(List<PropertyInfo> *p_properties) const override;
 
 public:
 	// Nil and a call error when the script cannot make instances.
 	Variant _new(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Attaches a new instance to p_owner and runs the implicit initialisers
+	// and, unless p_argcount is negative, the nearest _init.
+	VNScriptInstance *_create_instance(const Variant **p_args, int p_argcount, Object *p_owner, Callable::CallError &r_error);
+	static void _super_implicit_constructor(VNScript *p_script, VNScriptInstance *p_instance, Callable::CallError &r_error);
+	VNScript *find_inner_class(const String &p_qualified_name);
+	bool has_inner_class(VNScript *p_script);
+
+	Error run_static_init();
+	void init_static_defaults();
+	String debug_path() const;
+	// The source path that belongs to a token file path.
+	static String canonical_script_path(const String &p_path);
+	const String &get_path_field() const { return path; }
+
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override;
+	bool has_method(const StringName &p_method) const override;
+	bool has_static_method(const StringName &p_method) const override;
+	int get_script_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const override;
+	MethodInfo get_method_info(const StringName &p_method) const override;
+	void get_script_method_list(List<MethodInfo> *p_list) const override;
+	void get_script_property_list(List<PropertyInfo> *p_list) const override;
+	bool has_script_signal(const StringName &p_signal) const override;
+	void get_script_signal_list(List<MethodInfo> *r_signals) const override;
+	void get_constants(HashMap<StringName, Variant> *p_constants) override;
+	void get_members(HashMap<StringName, bool> *p_members) override;
+	StringName get_instance_base_type() const override;
+	ScriptInstance *instance_create(Object *p_this) override;
+	void add_signal(const StringName &p_name, const MethodInfo &p_info) { signals[p_name] = p_info; }
+	void set_static_initializer(VNScriptFunction *p_function) { static_initializer = p_function; }
+	Dictionary &get_rpc_config_dictionary() { return rpc_config; }
 
 	void clear();
 	void replace_function_pointers(const HashMap<VNScriptFunction *, VNScriptFunction *> &p_replacements);
@@ -133,6 +178,7 @@ public:
 	const HashMap<StringName, VNScriptFunction *> &get_member_functions() const { return functions; }
 	void set_implicit_functions(VNScriptFunction *p_initializer, VNScriptFunction *p_implicit_ready, VNScriptFunction *p_static_initializer);
 	VNScriptFunction *get_implicit_initializer() const { return implicit_initializer; }
+	VNScriptFunction *get_static_initializer() const { return static_initializer; }
 	void add_member(const StringName &p_name, const MemberInfo &p_info, bool p_own);
 	const HashMap<StringName, MemberInfo> &get_member_indices() const { return member_indices; }
 	void add_static_variable(const StringName &p_name, const MemberInfo &p_info, const Variant &p_value);
@@ -142,6 +188,7 @@ public:
 	void set_fully_qualified_name(const String &p_name) { fully_qualified_name = p_name; }
 	const String &get_fully_qualified_name() const { return fully_qualified_name; }
 	void set_local_name(const StringName &p_name) { local_name = p_name; }
+	const StringName &get_local_name() const { return local_name; }
 	void set_global_name(const StringName &p_name) { global_name = p_name; }
 	void set_icon_path(const String &p_path) { icon_path = p_path; }
 	bool is_clearing() const { return clearing; }
@@ -176,10 +223,10 @@ public:
 	int get_member_line(const StringName &p_member) const override;
 	Variant get_rpc_config() const override { return rpc_config; }
 
-	// Parses, analyses and compiles the current source; set by the
-	// compiler when it is built into the engine.
-	typedef Error (*ReloadHook)(VNScript *p_script, bool p_keep_state);
-	static inline ReloadHook reload_hook = nullptr;
+	// Runs the static analysis of a parse; set by the analyzer's module
+	// start-up. Without it no script can be compiled.
+	typedef Error (*AnalyzeFunction)(VNScriptParser *p_parser);
+	static inline AnalyzeFunction analyze_function = nullptr;
 
 	VNScript();
 	~VNScript() override;

@@ -128,6 +128,10 @@ public:
 
 	// The saved call a suspended function resumes from.
 	struct CallState {
+		// Emitted with the final return value when a resumed call ends
+		// without suspending again.
+		Signal completed;
+		VNScript *script = nullptr;
 		VNScriptInstance *instance = nullptr;
 		Vector<uint8_t> stack;
 		int stack_size = 0;
@@ -258,6 +262,8 @@ public:
 	static size_t get_thread_stack_used();
 	// Run-time errors reported since start, on every thread.
 	static uint64_t get_script_error_count();
+	// Run-time errors reported on the calling thread.
+	static uint64_t get_thread_script_error_count();
 
 	VNScriptFunction(VNScript *p_script, const StringName &p_name);
 	~VNScriptFunction();
@@ -266,6 +272,7 @@ public:
 
 private:
 	static inline std::atomic<uint64_t> script_error_count{0};
+	static inline thread_local uint64_t thread_script_error_count = 0;
 	friend struct VNScriptVM;
 };
 

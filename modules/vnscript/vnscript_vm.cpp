@@ -16,7 +16,9 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant_internal.h"
 #include "modules/vnscript/vnscript.h"
+#include "modules/vnscript/vnscript_function_state.h"
 #include "modules/vnscript/vnscript_instance.h"
+#include "modules/vnscript/vnscript_lambda_callable.h"
 #include "modules/vnscript/vnscript_language.h"
 #include "modules/vnscript/vnscript_native_class.h"
 
@@ -136,6 +138,7 @@ struct VNScriptVM {
 
 	VN_COLD static void report(const VNScriptFunction *p_function, int p_line, const String &p_text) {
 		VNScriptFunction::script_error_count.fetch_add(1, std::memory_order_relaxed);
+		VNScriptFunction::thread_script_error_count++;
 		const CharString function = String(p_function->name).utf8();
 		const CharString source = String(p_function->source).utf8();
 		report_error_strings(function.get_data(), source.get_data(), p_line, "SCRIPT ERROR: " + p_text, String());
@@ -348,6 +351,10 @@ uint64_t VNScriptFunction::get_script_error_count() {
 	return script_error_count.load(std::memory_order_relaxed);
 }
 
+uint64_t VNScriptFunction::get_thread_script_error_count() {
+	return thread_script_error_count;
+}
+
 Variant VNScriptFunction::call(VNScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state) {
 	if (_code_ptr == nullptr) {
 		return _get_default_variant_for_data_type(return_type);
@@ -466,6 +473,7 @@ Variant VNScriptFunction::call(VNScriptInstance *p_instance, const Variant **p_a
 
 	Variant retvalue;
 	String err_text;
+	bool suspended = false;
 	const int *_code = _code_ptr;
 
 	// Resolves the operand at code offset m_ofs; a missing space ends the
@@ -1118,11 +1126,17 @@ dispatch_next:
 					goto error_exit;
 				}
 			}
+			Signal awaited_signal;
 			if (value.get_type() == Variant::SIGNAL) {
-				// Suspension needs the function-state runtime, which this
-				// build does not carry yet; the call stops instead.
-				err_text = "Awaiting a signal needs function states, which are not available.";
-				goto error_exit;
+				awaited_signal = value;
+			} else if (VNScriptFunctionState *awaited_state = Object::cast_to<VNScriptFunctionState>(value.get_validated_object())) {
+				// Awaiting a suspended call waits for its end.
+				awaited_signal = Signal(awaited_state, SNAME("completed"));
+			}
+			if (!awaited_signal.is_null()) {
+				retvalue = VNScriptFunctionState::suspend(this, instance, stack, frame_bytes, ip + 2, line, defarg, p_state, awaited_signal);
+				suspended = true;
+				goto exit;
 			}
 			GET_VARIANT_PTR(target, 3);
 			*target = value;
@@ -1144,9 +1158,36 @@ dispatch_next:
 		OPCODE(OPCODE_MAKE_LAMBDA)
 		OPCODE(OPCODE_MAKE_SELF_LAMBDA) {
 			LOAD_INSTRUCTION_ARGS
-			err_text = "Lambda callables are not available.";
-			goto error_exit;
+			const int captures_count = _code[ip + 2 + instr_arg_count];
+			const int lambda_index = _code[ip + 3 + instr_arg_count];
+			if (unlikely(lambda_index < 0 || lambda_index >= _lambdas_count || captures_count != instr_arg_count - 1)) {
+				err_text = "Invalid lambda instruction.";
+				goto error_exit;
+			}
+			Vector<Variant> captures;
+			captures.resize(captures_count);
+			for (int i = 0; i < captures_count; i++) {
+				captures.write[i] = *instruction_args[i];
+			}
+			Variant *target = const_cast<Variant *>(instruction_args[captures_count]);
+			VNScriptFunction *lambda = _lambdas_ptr[lambda_index];
+			if (_code[ip] == OPCODE_MAKE_LAMBDA) {
+				*target = Callable(memnew(VNScriptLambdaCallable(Ref<VNScript>(_script), lambda, captures)));
+			} else {
+				Object *self = instance != nullptr ? instance->get_owner() : nullptr;
+				if (unlikely(self == nullptr)) {
+					err_text = "Cannot make a lambda that uses self without an instance.";
+					goto error_exit;
+				}
+				if (self->is_ref_counted()) {
+					*target = Callable(memnew(VNScriptLambdaSelfCallable(Ref<RefCounted>(static_cast<RefCounted *>(self)), lambda, captures)));
+				} else {
+					*target = Callable(memnew(VNScriptLambdaSelfCallable(self, lambda, captures)));
+				}
+			}
+			ip += instr_arg_count + 4;
 		}
+		DISPATCH;
 
 		OPCODE(OPCODE_JUMP) {
 			ip = _code[ip + 1];
@@ -1693,5 +1734,13 @@ exit:
 		stack[i].~Variant();
 	}
 	call_depth--;
+	if (p_state != nullptr) {
+		// Released above: the state must not release them again.
+		p_state->stack_size = 0;
+		if (!suspended) {
+			const Variant *completed_args[1] = {&retvalue};
+			p_state->completed.emit(completed_args, 1);
+		}
+	}
 	return retvalue;
 }

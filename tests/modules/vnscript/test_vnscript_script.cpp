@@ -81,8 +81,18 @@ TEST_F(VNScriptResourceTest, NewScriptHasItsOwnPathAndFixedAnswers) {
 
 		script->set_source_code("var a = 1\n");
 		EXPECT_TRUE(script->has_source_code());
-		// No compiler: reload reports it cannot, and the script stays invalid.
-		EXPECT_EQ(script->reload(true), ERR_UNAVAILABLE);
+		// Without an analyzer the parse cannot go on: one report, and the
+		// script stays invalid.
+		{
+			const VNScript::AnalyzeFunction installed = VNScript::analyze_function;
+			VNScript::analyze_function = nullptr;
+			ErrorCapture capture;
+			EXPECT_EQ(script->reload(true), ERR_PARSE_ERROR);
+			VNScript::analyze_function = installed;
+			ASSERT_EQ(capture.reports.size(), 1u);
+			EXPECT_EQ(capture.reports[0].function, "VNScript::reload");
+			EXPECT_EQ(capture.reports[0].type, int(ERR_HANDLER_SCRIPT));
+		}
 		EXPECT_FALSE(script->is_valid());
 		// While it reloads the script stands in for its path in the cache,
 		// so scripts naming it back would get this object.
@@ -291,9 +301,9 @@ TEST_F(VNScriptResourceTest, CacheHandsOutShallowThenFullScripts) {
 	EXPECT_EQ(VNScriptCache::get_shallow_script(a_path, err), shallow);
 
 	// B names A; finishing B loads A fully, and that load's failure (no
-	// compiler) is B's result. A stays the same object.
+	// analyzer) is B's result. A stays the same object.
 	VNScriptCache::get_shallow_script(b_path, err);
-	EXPECT_EQ(VNScriptCache::finish_compiling(b_path), ERR_UNAVAILABLE);
+	EXPECT_EQ(VNScriptCache::finish_compiling(b_path), ERR_PARSE_ERROR);
 	Ref<VNScript> full = VNScriptCache::get_full_script(a_path, err);
 	EXPECT_EQ(err, OK);
 	EXPECT_EQ(full, shallow);
