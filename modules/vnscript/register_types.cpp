@@ -5,7 +5,9 @@
 #include "core/object/class_db.h"
 #include "core/object/script_language.h"
 #include "modules/vnscript/vnscript.h"
+#include "modules/vnscript/vnscript_analyzer.h"
 #include "modules/vnscript/vnscript_cache.h"
+#include "modules/vnscript/vnscript_compiler.h"
 #include "modules/vnscript/vnscript_function_state.h"
 #include "modules/vnscript/vnscript_language.h"
 #include "modules/vnscript/vnscript_native_class.h"
@@ -36,7 +38,9 @@ void initialize_vnscript_module(ModuleInitializationLevel p_level) {
 	ResourceSaver::add_resource_format_saver(Ref<ResourceFormatSaver>(resource_saver_vn.ptr()));
 
 	script_cache_vn = memnew(VNScriptCache);
+	VNScriptAnalyzer::install();
 	VNScriptUtilityFunctions::register_functions();
+	VNScriptCompiler::install();
 }
 
 void uninitialize_vnscript_module(ModuleInitializationLevel p_level) {

@@ -110,6 +110,7 @@ private:
 
 	friend class VNScriptLanguage;
 	friend struct VNScriptVM;
+	friend class VNScriptCompiler;
 	friend class VNScriptInstance;
 	friend class VNScriptFunctionState;
 
@@ -177,6 +178,7 @@ public:
 	const HashMap<StringName, VNScriptFunction *> &get_member_functions() const { return functions; }
 	void set_implicit_functions(VNScriptFunction *p_initializer, VNScriptFunction *p_implicit_ready, VNScriptFunction *p_static_initializer);
 	VNScriptFunction *get_implicit_initializer() const { return implicit_initializer; }
+	VNScriptFunction *get_static_initializer() const { return static_initializer; }
 	void add_member(const StringName &p_name, const MemberInfo &p_info, bool p_own);
 	const HashMap<StringName, MemberInfo> &get_member_indices() const { return member_indices; }
 	void add_static_variable(const StringName &p_name, const MemberInfo &p_info, const Variant &p_value);

@@ -4,6 +4,7 @@
 #include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
 #include "modules/vnscript/vnscript.h"
+#include "modules/vnscript/vnscript_analyzer.h"
 #include "modules/vnscript/vnscript_parser.h"
 
 // -- parser references ----------------------------------------------------------
@@ -32,6 +33,20 @@ VNScriptParser *VNScriptParserRef::get_parser() {
 	return parser;
 }
 
+VNScriptAnalyzer *VNScriptParserRef::get_analyzer() {
+	if (analyzer == nullptr) {
+		analyzer = memnew(VNScriptAnalyzer(get_parser()));
+	}
+	return analyzer;
+}
+
+void VNScriptParserRef::drop_analyzer() {
+	if (analyzer != nullptr) {
+		memdelete(analyzer);
+		analyzer = nullptr;
+	}
+}
+
 Error VNScriptParserRef::raise_status(Status p_new_status) {
 	ERR_FAIL_COND_V(parser == nullptr && status != EMPTY, ERR_BUG);
 
@@ -41,6 +56,7 @@ Error VNScriptParserRef::raise_status(Status p_new_status) {
 			// The previous parse goes only once the parser holds a fresh one.
 			VNScriptParser *fresh = memnew(VNScriptParser);
 			VNScriptParser *old = parser;
+			drop_analyzer();
 			parser = fresh;
 			if (old != nullptr) {
 				memdelete(old);
@@ -74,6 +90,7 @@ Error VNScriptParserRef::raise_status(Status p_new_status) {
 }
 
 void VNScriptParserRef::clear() {
+	drop_analyzer();
 	VNScriptParser *old = parser;
 	parser = nullptr;
 	status = EMPTY;

@@ -13,6 +13,7 @@
 #include <mutex>
 
 class VNScript;
+class VNScriptAnalyzer;
 class VNScriptParser;
 class VNScriptParserClassNode;
 
@@ -35,6 +36,7 @@ public:
 
 private:
 	VNScriptParser *parser = nullptr;
+	VNScriptAnalyzer *analyzer = nullptr;
 	Status status = EMPTY;
 	Error result = OK;
 	String path;
@@ -42,6 +44,7 @@ private:
 	bool abandoned = false;
 
 	friend class VNScriptCache;
+	void drop_analyzer();
 
 public:
 	Status get_status() const { return status; }
@@ -49,6 +52,8 @@ public:
 	const String &get_path() const { return path; }
 	bool is_abandoned() const { return abandoned; }
 	VNScriptParser *get_parser();
+	// The analyzer of the current parse, made on first request.
+	VNScriptAnalyzer *get_analyzer();
 	Error raise_status(Status p_new_status);
 	void clear();
 

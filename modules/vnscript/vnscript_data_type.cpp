@@ -195,3 +195,94 @@ bool VNScriptParserDataType::can_reference(const VNScriptParserDataType &p_other
 	}
 	return script == other_script || other_script->inherits_script(script);
 }
+
+// The name a container element type is published under.
+static String element_type_name(const VNScriptParserDataType &p_type) {
+	switch (p_type.kind) {
+	case VNScriptParserDataType::BUILTIN:
+		return Variant::get_type_name(p_type.builtin_type);
+	case VNScriptParserDataType::NATIVE:
+		return p_type.native_type;
+	case VNScriptParserDataType::SCRIPT:
+		if (p_type.get_script_type().is_valid() && !String(p_type.get_script_type()->get_global_name()).is_empty()) {
+			return p_type.get_script_type()->get_global_name();
+		}
+		return p_type.native_type;
+	case VNScriptParserDataType::CLASS:
+		if (p_type.class_type != nullptr && p_type.class_type->outer == nullptr && p_type.class_type->identifier != nullptr && !String(p_type.class_type->identifier->name).is_empty()) {
+			return p_type.class_type->identifier->name;
+		}
+		return p_type.native_type;
+	case VNScriptParserDataType::ENUM:
+		return String(p_type.native_type).replace("::", ".");
+	default:
+		return "Variant";
+	}
+}
+
+PropertyInfo VNScriptParserDataType::to_property_info(const String &p_name) const {
+	PropertyInfo result;
+	result.name = p_name;
+	result.usage = 0;
+	if (!is_hard_type()) {
+		result.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+		return result;
+	}
+	switch (kind) {
+	case BUILTIN:
+		result.type = builtin_type;
+		if (builtin_type == Variant::ARRAY && has_container_element_types()) {
+			const VNScriptParserDataType element = get_container_element_types()[0];
+			if (!element.is_variant()) {
+				result.hint = PROPERTY_HINT_ARRAY_TYPE;
+				result.hint_string = element_type_name(element);
+			}
+		} else if (builtin_type == Variant::DICTIONARY && has_container_element_types()) {
+			const VNScriptParserDataType key = get_container_element_types()[0];
+			const VNScriptParserDataType value = get_container_element_types().size() > 1 ? get_container_element_types()[1] : make_variant();
+			const bool unresolved = key.kind == RESOLVING || key.kind == UNRESOLVED || value.kind == RESOLVING || value.kind == UNRESOLVED;
+			if (!unresolved && !(key.kind == VARIANT && value.kind == VARIANT)) {
+				result.hint = PropertyHint(38); // the typed-dictionary hint
+				result.hint_string = element_type_name(key) + ";" + element_type_name(value);
+			}
+		}
+		break;
+	case NATIVE:
+		result.type = Variant::OBJECT;
+		result.class_name = is_meta_type ? StringName("VNScriptNativeClass") : native_type;
+		break;
+	case SCRIPT:
+		result.type = Variant::OBJECT;
+		if (is_meta_type) {
+			result.class_name = get_script_type().is_valid() ? get_script_type()->get_class_name() : StringName("Script");
+		} else if (get_script_type().is_valid() && !String(get_script_type()->get_global_name()).is_empty()) {
+			result.class_name = get_script_type()->get_global_name();
+		} else {
+			result.class_name = native_type;
+		}
+		break;
+	case CLASS:
+		result.type = Variant::OBJECT;
+		if (is_meta_type) {
+			result.class_name = StringName("VNScript");
+		} else if (class_type != nullptr && class_type->outer == nullptr && class_type->identifier != nullptr && !String(class_type->identifier->name).is_empty()) {
+			result.class_name = class_type->identifier->name;
+		} else {
+			result.class_name = native_type;
+		}
+		break;
+	case ENUM:
+		if (is_meta_type) {
+			result.type = Variant::DICTIONARY;
+		} else {
+			result.type = Variant::INT;
+			result.usage |= PROPERTY_USAGE_CLASS_IS_ENUM;
+			result.class_name = String(native_type).replace("::", ".");
+		}
+		break;
+	default:
+		result.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+		break;
+	}
+	return result;
+}

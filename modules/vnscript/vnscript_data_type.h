@@ -79,6 +79,9 @@ public:
 	bool is_variant() const { return kind == VARIANT || kind == RESOLVING || kind == UNRESOLVED; }
 
 	String to_string() const;
+	// The property description under which the object system sees a member,
+	// parameter or return value of this type.
+	PropertyInfo to_property_info(const String &p_name) const;
 	// Whether a value typed p_other may be referenced where this type is
 	// expected.
 	bool can_reference(const VNScriptParserDataType &p_other) const;

@@ -279,6 +279,11 @@ VNScriptFunction::VNScriptFunction(VNScript *p_script, const StringName &p_name)
 }
 
 VNScriptFunction::~VNScriptFunction() {
+	// Lambdas written in this function die with it, depth first.
+	for (VNScriptFunction *lambda : lambdas) {
+		memdelete(lambda);
+	}
+	lambdas.clear();
 	VNScriptLanguage *language = VNScriptLanguage::get_singleton();
 	if (language != nullptr) {
 		language->_unlink_function(this);

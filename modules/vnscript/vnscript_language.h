@@ -100,6 +100,7 @@ public:
 	uint32_t get_max_call_stack() const { return _debug_max_call_stack; }
 	// For tests and tools that run without project settings.
 	void set_track_call_stack(bool p_track) { track_call_stack = p_track; }
+	void set_track_locals(bool p_track) { track_locals = p_track; }
 	void set_max_call_stack(uint32_t p_max) { _debug_max_call_stack = p_max; }
 
 	String debug_get_error() const override;

@@ -597,6 +597,9 @@ public:
 	// The Variant type of a built-in type name; Variant::VARIANT_MAX for any
 	// other name.
 	static Variant::Type get_builtin_type(const StringName &p_type);
+	// The narrowest engine class or global script class a type denotes;
+	// exported object variables are described with it.
+	static StringName _find_narrowest_native_or_global_class(const DataType &p_type);
 
 	// -- entry points ---------------------------------------------------------
 

@@ -4,7 +4,9 @@
 #include "modules/vnscript/vnscript_parser.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 #include "core/string/vformat.h"
 
 #include <mutex>
@@ -234,6 +236,58 @@ bool VNScriptParser::onready_annotation(AnnotationNode *p_annotation, Node *p_ta
 	return true;
 }
 
+StringName VNScriptParser::_find_narrowest_native_or_global_class(const DataType &p_type) {
+	switch (p_type.kind) {
+	case DataType::CLASS: {
+		if (p_type.is_meta_type) {
+			return StringName("VNScript");
+		}
+		const ClassNode *class_node = p_type.class_type;
+		if (class_node == nullptr) {
+			return p_type.native_type;
+		}
+		if (class_node->outer != nullptr || class_node->identifier == nullptr || String(class_node->identifier->name).is_empty()) {
+			// The base is recorded as its class's meta type; its instances
+			// are what the variable holds.
+			DataType base = class_node->base_type;
+			base.is_meta_type = false;
+			return _find_narrowest_native_or_global_class(base);
+		}
+		return class_node->identifier->name;
+	}
+	case DataType::SCRIPT: {
+		Ref<Script> script = p_type.get_script_type();
+		if (script.is_null() && !p_type.get_script_path().is_empty()) {
+			script = Ref<Script>(Object::cast_to<Script>(ResourceLoader::load(p_type.get_script_path(), "Script", ResourceFormatLoader::CACHE_MODE_REUSE).ptr()));
+		}
+		if (p_type.is_meta_type) {
+			return script.is_valid() ? script->get_class_name() : StringName("Script");
+		}
+		if (script.is_null()) {
+			return p_type.native_type;
+		}
+		if (script->get_global_name() != StringName()) {
+			return script->get_global_name();
+		}
+		Ref<Script> base = script->get_base_script();
+		if (base.is_valid()) {
+			DataType base_type;
+			base_type.kind = DataType::SCRIPT;
+			base_type.builtin_type = Variant::OBJECT;
+			base_type.native_type = base->get_instance_base_type();
+			base_type.set_script_type(base);
+			base_type.set_script_path(base->get_path());
+			return _find_narrowest_native_or_global_class(base_type);
+		}
+		return script->get_instance_base_type();
+	}
+	case DataType::NATIVE:
+		return p_type.is_meta_type ? StringName("Object") : p_type.native_type;
+	default:
+		ERR_FAIL_V(StringName());
+	}
+}
+
 static String types_text(const Vector<Variant::Type> &p_types) {
 	Vector<String> names;
 	for (Variant::Type type : p_types) {
@@ -428,11 +482,11 @@ bool VNScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 			if (ClassDB::is_parent_class(native, StringName("Resource"))) {
 				variable->export_info.type = Variant::OBJECT;
 				variable->export_info.hint = PROPERTY_HINT_RESOURCE_TYPE;
-				variable->export_info.hint_string = native;
+				variable->export_info.hint_string = _find_narrowest_native_or_global_class(export_type);
 			} else if (ClassDB::is_parent_class(native, StringName("Node"))) {
 				variable->export_info.type = Variant::OBJECT;
 				variable->export_info.hint = HINT(HINT_NODE_TYPE);
-				variable->export_info.hint_string = native;
+				variable->export_info.hint_string = _find_narrowest_native_or_global_class(export_type);
 			} else {
 				push_error(R"(Export type can only be built-in, a resource, a node, or an enum.)", p_annotation);
 				return false;

@@ -138,9 +138,9 @@ TEST_F(VNScriptModuleTest, CacheSharesOneParsePerPathAndReadsTokenFiles) {
 	EXPECT_EQ(first.ptr(), second.ptr());
 	EXPECT_TRUE(VNScriptCache::has_parser(String::utf8(source_path.c_str())));
 
-	// Nothing past the parse without an analyzer; the failure sticks.
-	EXPECT_EQ(first->raise_status(VNScriptParserRef::FULLY_RESOLVED), ERR_UNAVAILABLE);
-	EXPECT_EQ(first->get_status(), VNScriptParserRef::INHERITANCE_RESOLVED);
+	// The analyzer takes a clean script through every step past the parse.
+	EXPECT_EQ(first->raise_status(VNScriptParserRef::FULLY_RESOLVED), OK);
+	EXPECT_EQ(first->get_status(), VNScriptParserRef::FULLY_RESOLVED);
 
 	// A dependent's reference is dropped with the one it asked for.
 	VNScriptCache::remove_parser(String::utf8(source_path.c_str()));

@@ -84,8 +84,11 @@ TEST_F(VNScriptResourceTest, NewScriptHasItsOwnPathAndFixedAnswers) {
 		// Without an analyzer the parse cannot go on: one report, and the
 		// script stays invalid.
 		{
+			const VNScript::AnalyzeFunction installed = VNScript::analyze_function;
+			VNScript::analyze_function = nullptr;
 			ErrorCapture capture;
 			EXPECT_EQ(script->reload(true), ERR_PARSE_ERROR);
+			VNScript::analyze_function = installed;
 			ASSERT_EQ(capture.reports.size(), 1u);
 			EXPECT_EQ(capture.reports[0].function, "VNScript::reload");
 			EXPECT_EQ(capture.reports[0].type, int(ERR_HANDLER_SCRIPT));
