@@ -398,11 +398,12 @@ TEST(RenderingServerDefaultThreadModelTest, APumpThatYieldsLeavesOtherTasksToOth
 	std::vector<WorkerThreadPool::TaskID> busy;
 	for (int i = 0; i < workers - 1; i++) {
 		busy.push_back(pool.add_task(make_callable([&] {
-			busy_started++;
-			while (!release) {
-				std::this_thread::sleep_for(std::chrono::milliseconds(1));
-			}
-		})));
+			                             busy_started++;
+			                             while (!release) {
+				                             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			                             }
+		                             }),
+		                             true));
 	}
 	while (busy_started < workers - 1) {
 		std::this_thread::yield();
@@ -410,10 +411,11 @@ TEST(RenderingServerDefaultThreadModelTest, APumpThatYieldsLeavesOtherTasksToOth
 	std::atomic<bool> on_pump{true};
 	std::atomic<int> mode{-1};
 	const WorkerThreadPool::TaskID task = pool.add_task(make_callable([&] {
-		on_pump = server->is_on_render_thread();
-		// A waited call: it needs the pump to run its record.
-		mode = server->viewport_get_update_mode(viewport);
-	}));
+		                                                    on_pump = server->is_on_render_thread();
+		                                                    // A waited call: it needs the pump to run its record.
+		                                                    mode = server->viewport_get_update_mode(viewport);
+	                                                    }),
+	                                                    true);
 	server->force_sync(); // wakes the pump, which then yields again
 	std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	release = true;
