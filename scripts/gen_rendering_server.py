@@ -251,6 +251,7 @@ mesh_surface_update_attribute_region | void | RID p_mesh, int p_surface, int p_o
 mesh_surface_update_skin_region | void | RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data |
 mesh_surface_update_index_region | void | RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data |
 mesh_set_shadow_mesh | void | RID p_mesh, RID p_shadow_mesh |
+mesh_list_usage | void | List<MeshInfo> *r_info | i
 multimesh_create | RID |  |
 multimesh_allocate_data | void | RID p_multimesh, int p_instance_count, MultimeshTransformFormat p_transform_format, bool p_colors = false, bool p_custom_data = false, bool p_indirect = false |
 multimesh_get_instance_count | int | RID p_multimesh | c
@@ -799,7 +800,7 @@ def parse_ops():
     return [Op(line) for line in OPS.strip().splitlines() if line.strip()]
 
 
-NESTED = {e[0] for e in ENUMS if e[0]} | {"SurfaceData"}
+NESTED = {e[0] for e in ENUMS if e[0]} | {"SurfaceData", "MeshInfo"}
 
 
 def qualified(t):
@@ -1029,6 +1030,10 @@ HAND_WRITTEN = {
 # Rows that run on the calling thread with no queue.
 DIRECT = {"texture_create_from_native_handle"}
 
+# Queries that fill a list of the caller: they wait, so the caller may read
+# (and free) the list as soon as the call returns, and they count as a change.
+LIST_QUERIES = {"texture_list_usage", "mesh_list_usage"}
+
 # Creations that may initialise on the calling thread when the back end
 # allows it.
 ASYNC_CREATIONS_PREFIX = "texture_"
@@ -1077,6 +1082,8 @@ def forward_mode(op, methods):
         return None
     if op.name not in methods:
         return None
+    if op.name in LIST_QUERIES:
+        return ("list", op.name, None)
     if op.ret == "void":
         return ("queued", op.name, None)
     return ("waited", op.name, None)
@@ -1110,6 +1117,11 @@ def write_forwarding(ops):
             body = (f"\tconst RID rid = {ptr}->{alloc}();\n"
                     f"\tif ({local}) {{\n\t\t{ptr}->{target}(rid{lead});\n\t}} else {{\n"
                     f"\t\tcommand_queue.push_command({ptr}, &{cls}::{target}, rid{lead});\n\t}}\n\treturn rid;\n")
+        elif kind == "list":
+            body = ("\tchanges.fetch_add(1, std::memory_order_relaxed);\n"
+                    f"\tif (_on_server_thread()) {{\n\t\tcommand_queue.flush_command_queue_if_pending();\n"
+                    f"\t\t{ptr}->{target}({args});\n\t\treturn;\n\t}}\n"
+                    f"\tcommand_queue.push_command_and_wait({ptr}, &{cls}::{target}{lead});\n")
         elif kind == "queued":
             body = ("\tchanges.fetch_add(1, std::memory_order_relaxed);\n"
                     f"\tif (_on_server_thread()) {{\n\t\tcommand_queue.flush_command_queue_if_pending();\n"

@@ -14,7 +14,7 @@
 class RendererUtilities {
 public:
 	// Set by the server; a renderer records timestamps only while it is on.
-	bool capturing_timestamps = false;
+	bool timestamp_capture = false;
 
 	virtual bool free(RID p_rid) = 0;
 
@@ -22,6 +22,7 @@ public:
 	// (the dummy) keeps these answers.
 	virtual void update_dirty_resources() {}
 	virtual void update_memory_info() {}
+	virtual bool capturing_timestamps() const { return timestamp_capture; }
 	virtual void capture_timestamps_begin() {}
 	virtual void capture_timestamp(const String &p_name) { (void)p_name; }
 	virtual uint32_t get_captured_timestamps_count() const { return 0; }

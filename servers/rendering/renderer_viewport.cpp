@@ -283,7 +283,7 @@ void RendererViewport::draw_all_viewports(bool p_swap_buffers) {
 		_sort_active_viewports();
 	}
 	RendererUtilities *utilities = RSG::utilities;
-	const bool capturing = utilities && utilities->capturing_timestamps;
+	const bool capturing = utilities && utilities->capturing_timestamps();
 	if (capturing) {
 		utilities->capture_timestamp("> Render Viewports");
 	}

@@ -21,17 +21,6 @@ static uint64_t _ticks_usec() {
 	return os ? os->get_ticks_usec() : 0;
 }
 
-bool RSG::threaded = false;
-RendererCompositor *RSG::rasterizer = nullptr;
-RendererUtilities *RSG::utilities = nullptr;
-RendererLightStorage *RSG::light_storage = nullptr;
-RendererMaterialStorage *RSG::material_storage = nullptr;
-RendererTextureStorage *RSG::texture_storage = nullptr;
-RendererCanvasRender *RSG::canvas_render = nullptr;
-RendererCanvasCull *RSG::canvas = nullptr;
-RendererViewport *RSG::viewport = nullptr;
-RenderingMethod *RSG::scene = nullptr;
-
 RenderingServerDefault::RenderingServerDefault(bool p_separate_render_thread) {
 	command_queue.reserve(65536);
 	// Every rendering setting exists before anything asks the server.
@@ -145,7 +134,7 @@ void RenderingServerDefault::force_draw(bool p_swap_buffers, double p_frame_step
 void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_step) {
 	ERR_FAIL_NULL(RSG::rasterizer);
 	RSG::rasterizer->begin_frame(p_frame_step);
-	const bool capturing = RSG::utilities->capturing_timestamps;
+	const bool capturing = RSG::utilities->capturing_timestamps();
 	if (capturing) {
 		RSG::utilities->capture_timestamps_begin();
 	}
@@ -291,7 +280,7 @@ uint64_t RenderingServerDefault::get_frame_profile_frame() {
 
 void RenderingServerDefault::set_timestamp_capture_enabled(bool p_enable) {
 	if (RSG::utilities) {
-		RSG::utilities->capturing_timestamps = p_enable;
+		RSG::utilities->timestamp_capture = p_enable;
 	}
 }
 

@@ -40,7 +40,8 @@ private:
 	uint64_t gpu_profile_period_start = 0;          // microseconds, 0 = not started
 	uint32_t gpu_profile_frame_count = 0;
 
-	Thread::ID server_thread_id = Thread::MAIN_ID;
+	// Read by every wrapper on any thread; the pump writes it once it runs.
+	std::atomic<Thread::ID> server_thread_id{Thread::MAIN_ID};
 	int64_t render_task_id = -1;
 	std::atomic<bool> stop_requested{false};
 	bool separate_render_thread = false;
@@ -67,7 +68,7 @@ public:
 
 	mutable CommandQueueMT command_queue;
 
-	bool _on_server_thread() const { return Thread::get_caller_id() == server_thread_id; }
+	bool _on_server_thread() const { return Thread::get_caller_id() == server_thread_id.load(std::memory_order_acquire); }
 
 #include "servers/rendering/rendering_server_default_ops.gen.inc"
 

@@ -14,6 +14,16 @@ RID RenderingServerDefault::mesh_create() {
 	return rid;
 }
 
+void RenderingServerDefault::mesh_list_usage(List<MeshInfo> *r_info) {
+	changes.fetch_add(1, std::memory_order_relaxed);
+	if (_on_server_thread()) {
+		command_queue.flush_command_queue_if_pending();
+		RSG::mesh_storage->mesh_list_usage(r_info);
+		return;
+	}
+	command_queue.push_command_and_wait(RSG::mesh_storage, &RendererMeshStorage::mesh_list_usage, r_info);
+}
+
 RID RenderingServerDefault::multimesh_create() {
 	const RID rid = RSG::mesh_storage->multimesh_allocate();
 	if (_on_server_thread()) {

@@ -36,7 +36,7 @@ struct Target {
 		log.push_back("nested flush returned");
 	}
 	int twice(int p_value) const { return p_value * 2; }
-	String tag(int p_value) { return itos(p_value); }
+	String tag(int p_value) { return String::itos(p_value); }
 	void slow() {
 		slow_started = 1;
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));

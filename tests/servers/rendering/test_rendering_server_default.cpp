@@ -272,6 +272,33 @@ TEST_F(RenderingServerDefaultTest, FrameDrawnCallbacksRequestedFromOtherThreadsD
 	EXPECT_EQ(calls.load(), 3 * per_thread);
 }
 
+TEST_F(RenderingServerDefaultTest, MeshUsageListIsFilledWhenTheCallReturns) {
+	std::vector<RID> meshes;
+	for (int i = 0; i < 3; i++) {
+		meshes.push_back(server->mesh_create());
+	}
+	std::atomic<bool> done{false};
+	size_t listed = 0;
+	std::thread other([&] {
+		// The caller's list lives on its stack and goes at the end of the
+		// scope: the server must have filled it before the call returns.
+		List<RenderingServer::MeshInfo> list;
+		server->mesh_list_usage(&list);
+		listed = list.size();
+		done = true;
+	});
+	while (!done) {
+		server->force_sync();
+		std::this_thread::yield();
+	}
+	other.join();
+	EXPECT_EQ(listed, meshes.size());
+	EXPECT_TRUE(server->has_changed());
+	for (const RID &mesh : meshes) {
+		server->free_rid(mesh);
+	}
+}
+
 class RenderingServerDefaultProfileTest : public ::testing::Test {
 protected:
 	RenderingServerDefault *server = nullptr;
