@@ -7,20 +7,23 @@
 
 #include "core/templates/rid.h"
 
+class String;
+
 // The active renderer's utilities: the objects of the renderer's storages
 // (textures, materials, meshes, lights, particles) and visibility notifiers.
 class RendererUtilities {
 public:
 	virtual bool free(RID p_rid) = 0;
+	// Brings every resource marked dirty up to date.
+	virtual void update_dirty_resources() {}
+	// Named timestamps are recorded only while a capture runs.
+	virtual bool capturing_timestamps() const { return false; }
+	virtual void capture_timestamp(const String &p_name) { (void)p_name; }
 	virtual ~RendererUtilities() = default;
 };
 
 // Canvases, canvas items, canvas lights, light occluders, occluder polygons.
-class RendererCanvasCull {
-public:
-	virtual bool free(RID p_rid) = 0;
-	virtual ~RendererCanvasCull() = default;
-};
+#include "servers/rendering/renderer_canvas_cull.h"
 
 // Viewports.
 class RendererViewport {

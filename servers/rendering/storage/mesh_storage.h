@@ -17,6 +17,16 @@ public:
 	// Bounds as drawn with the skeleton (an empty RID for none).
 	virtual AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) = 0;
 	virtual void mesh_instance_free(RID p_rid) = 0;
+	// A per-use instance that a skeleton can deform; back ends without
+	// deformation hand out none.
+	virtual RID mesh_instance_create(RID p_mesh) {
+		(void)p_mesh;
+		return RID();
+	}
+	virtual void mesh_instance_set_skeleton(RID p_mesh_instance, RID p_skeleton) {
+		(void)p_mesh_instance;
+		(void)p_skeleton;
+	}
 	virtual AABB multimesh_get_aabb(RID p_multimesh) = 0;
 
 	// The public multimesh operations reach the back end's own.
