@@ -581,7 +581,7 @@ void RendererCanvasCull::_release_visibility_notifier(Item *p_item) {
 			notifier->visible_next->visible_prev = notifier->visible_prev;
 		}
 	}
-	visibility_notifier_allocator.free(notifier);
+	visibility_notifier_allocator.delete_allocation(notifier);
 	p_item->visibility_notifier = nullptr;
 }
 

@@ -18,6 +18,9 @@ class List;
 
 class RendererCanvasCull {
 public:
+	typedef RendererCanvasRender::Light Light;
+	typedef RendererCanvasRender::LightOccluderInstance LightOccluderInstance;
+
 	struct Item : public RendererCanvasRender::Item {
 		// A visibility notifier: tells the scene when its item starts or
 		// stops being drawn.
@@ -172,10 +175,6 @@ private:
 	bool _free_light(RID p_rid);
 	bool _free_occluder(RID p_rid);
 	bool _free_occluder_polygon(RID p_rid);
-
-	// Stroke fringes and geometry.
-	void _add_quad(Item *p_item, const char *p_name, const Vector2 *p_points, const Color &p_color, uint8_t p_solid_mask);
-	void _add_rect_command(Item *p_item, const Rect2 &p_rect, RID p_texture, const Color &p_modulate, uint16_t p_flags, const Rect2 &p_source, bool p_region, bool p_transpose);
 
 public:
 	static RendererCanvasCull *get_singleton() { return singleton; }

@@ -7,7 +7,7 @@
 #include "servers/rendering/storage/mesh_storage.h"
 #include "servers/rendering/storage/particles_storage.h"
 
-namespace {
+namespace canvas_commands {
 
 // The flips and transpose of a rectangle command, in the order they apply.
 void apply_rect_flips(RendererCanvasRender::Item::CommandRect *r_rect, bool p_region, bool p_transpose) {
@@ -34,7 +34,9 @@ void apply_rect_flips(RendererCanvasRender::Item::CommandRect *r_rect, bool p_re
 	}
 }
 
-} // namespace
+} // namespace canvas_commands
+
+using namespace canvas_commands;
 
 void RendererCanvasCull::canvas_item_add_texture_rect(RID p_item, const Rect2 &p_rect, RID p_texture, bool p_tile, const Color &p_modulate, bool p_transpose) {
 	Item *canvas_item = canvas_item_owner.get_or_null(p_item);

@@ -127,7 +127,7 @@ void RendererCanvasCull::canvas_item_set_visibility_notifier(RID p_item, bool p_
 
 	if (p_enable) {
 		if (!canvas_item->visibility_notifier) {
-			canvas_item->visibility_notifier = visibility_notifier_allocator.alloc();
+			canvas_item->visibility_notifier = visibility_notifier_allocator.new_allocation();
 		}
 		canvas_item->visibility_notifier->area = p_area;
 		canvas_item->visibility_notifier->enter_callable = p_enter_callable;

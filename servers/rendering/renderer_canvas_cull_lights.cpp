@@ -3,9 +3,6 @@
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/rendering_server_globals.h"
 
-using Light = RendererCanvasRender::Light;
-using LightOccluderInstance = RendererCanvasRender::LightOccluderInstance;
-
 // --- Lights --------------------------------------------------------------------
 
 RID RendererCanvasCull::canvas_light_allocate() {

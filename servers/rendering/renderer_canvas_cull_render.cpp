@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-namespace {
+namespace canvas_cull_pass {
 
 struct ItemIndexSort {
 	_FORCE_INLINE_ bool operator()(const RendererCanvasCull::Item *p_left, const RendererCanvasCull::Item *p_right) const {
@@ -48,7 +48,7 @@ Vector2 snap_origin(const Vector2 &p_origin) {
 	return Vector2(Math::floor(p_origin.x + 0.5f), Math::floor(p_origin.y + 0.5f));
 }
 
-Color multiply(const Color &p_a, const Color &p_b) {
+Color canvas_modulate_mul(const Color &p_a, const Color &p_b) {
 	return Color(p_a.r * p_b.r, p_a.g * p_b.g, p_a.b * p_b.b, p_a.a * p_b.a);
 }
 
@@ -64,7 +64,9 @@ constexpr int Z_MAX = RenderingServer::CANVAS_ITEM_Z_MAX;
 // Y-sort lists up to this many entries live on the stack; longer ones on the heap.
 constexpr int YSORT_STACK_ITEMS = 1024;
 
-} // namespace
+} // namespace canvas_cull_pass
+
+using namespace canvas_cull_pass;
 
 void RendererCanvasCull::render_canvas(RID p_render_target, Canvas *p_canvas, const Transform2D &p_transform, RendererCanvasRender::Light *p_lights, RendererCanvasRender::Light *p_directional_lights, const Rect2 &p_clip_rect, RenderingServer::CanvasItemTextureFilter p_default_filter, RenderingServer::CanvasItemTextureRepeat p_default_repeat, bool p_snap_2d_transforms_to_pixel, bool p_snap_2d_vertices_to_pixel, uint32_t p_canvas_cull_mask, void *p_render_info) {
 	ERR_FAIL_NULL(p_canvas);
@@ -187,7 +189,7 @@ void RendererCanvasCull::_collect_ysort_children(Item *p_canvas_item, Item *p_ma
 
 		if (child->sort_children_by_y) {
 			const int child_z = child->z_as_relative_to_parent ? CLAMP(p_z + child->z_index, Z_MIN, Z_MAX) : child->z_index;
-			_collect_ysort_children(child, child->use_parent_material ? p_material_owner : child, multiply(p_modulate, child->modulate), r_items, r_index, r_count, child_z, p_canvas_cull_mask);
+			_collect_ysort_children(child, child->use_parent_material ? p_material_owner : child, canvas_modulate_mul(p_modulate, child->modulate), r_items, r_index, r_count, child_z, p_canvas_cull_mask);
 		}
 	}
 }
@@ -207,7 +209,7 @@ void RendererCanvasCull::_cull_canvas_item(Item *p_canvas_item, const Transform2
 	ci->material_owner = ci->use_parent_material ? p_material_owner : nullptr;
 	Item *material_owner = (p_material_owner && ci->use_parent_material) ? p_material_owner : ci;
 
-	const Color modulate = multiply(p_modulate, ci->modulate);
+	const Color modulate = canvas_modulate_mul(p_modulate, ci->modulate);
 	if (modulate.a < 0.007f) {
 		return;
 	}
@@ -306,7 +308,7 @@ void RendererCanvasCull::_cull_canvas_item(Item *p_canvas_item, const Transform2
 
 		for (int j = 0; j < i; j++) {
 			Item *entry = child_items[j];
-			_cull_canvas_item(entry, final_xform * entry->ysort_transform, p_clip_rect, multiply(modulate, entry->ysort_modulate), entry->ysort_parent_z, static_cast<Item *>(ci->final_clip_owner), static_cast<Item *>(entry->material_owner), true, p_canvas_cull_mask, entry->repeat_size, entry->repeat_times, static_cast<Item *>(entry->repeat_source_item));
+			_cull_canvas_item(entry, final_xform * entry->ysort_transform, p_clip_rect, canvas_modulate_mul(modulate, entry->ysort_modulate), entry->ysort_parent_z, static_cast<Item *>(ci->final_clip_owner), static_cast<Item *>(entry->material_owner), true, p_canvas_cull_mask, entry->repeat_size, entry->repeat_times, static_cast<Item *>(entry->repeat_source_item));
 		}
 		return;
 	}
@@ -365,7 +367,7 @@ void RendererCanvasCull::_cull_canvas_item(Item *p_canvas_item, const Transform2
 		if (ci->commands || ci->copy_back_buffer) {
 			ci->final_transform = ci->use_identity_transform ? canvas_transform_current : final_xform;
 			transform_set = true;
-			ci->final_modulate = multiply(modulate, ci->self_modulate);
+			ci->final_modulate = canvas_modulate_mul(modulate, ci->self_modulate);
 			ci->global_rect_cache = global_rect;
 			ci->global_rect_cache.position -= p_clip_rect.position;
 			// A group that owned this item last frame may be gone by now.

@@ -5,7 +5,7 @@
 #include "core/math/math_funcs.h"
 #include "servers/rendering/renderer_canvas_cull.h"
 
-namespace {
+namespace canvas_strokes {
 
 using ItemBase = RendererCanvasRender::Item;
 
@@ -14,25 +14,25 @@ float stroke_fringe(float p_width) {
 	return (p_width >= 0.0f && p_width < 1.0f) ? 1.25f * p_width : 1.25f;
 }
 
-Vector2 perp(const Vector2 &p_direction) {
+Vector2 stroke_perp(const Vector2 &p_direction) {
 	return Vector2(p_direction.y, -p_direction.x);
 }
 
 // Zero-length vectors stay zero.
-Vector2 normalized_or_zero(const Vector2 &p_vector) {
+Vector2 stroke_normalized(const Vector2 &p_vector) {
 	const real_t length = p_vector.length();
 	return length == 0 ? Vector2() : p_vector / length;
 }
 
-bool is_degenerate(const Vector2 &p_direction) {
+bool stroke_is_degenerate(const Vector2 &p_direction) {
 	return Math::abs(p_direction.x) < 0.00001f && Math::abs(p_direction.y) < 0.00001f;
 }
 
-bool approx_equal(const Vector2 &p_a, const Vector2 &p_b) {
+bool stroke_approx_equal(const Vector2 &p_a, const Vector2 &p_b) {
 	return Math::is_equal_approx(p_a.x, p_b.x) && Math::is_equal_approx(p_a.y, p_b.y);
 }
 
-Color transparent(const Color &p_color) {
+Color stroke_faded(const Color &p_color) {
 	return Color(p_color.r, p_color.g, p_color.b, 0.0f);
 }
 
@@ -43,7 +43,7 @@ void fill_quad(ItemBase::CommandPrimitive *r_quad, const Vector2 p_a, const Vect
 	r_quad->point_count = 4;
 	for (int i = 0; i < 4; i++) {
 		r_quad->points[i] = points[i];
-		r_quad->colors[i] = (p_solid & (1u << i)) ? p_color : transparent(p_color);
+		r_quad->colors[i] = (p_solid & (1u << i)) ? p_color : stroke_faded(p_color);
 	}
 }
 
@@ -51,18 +51,20 @@ void fill_quad(ItemBase::CommandPrimitive *r_quad, const Vector2 p_a, const Vect
 // incoming p_b, scaled so the stroke keeps its width around the corner; a
 // sharp corner's miter stops at 3 half-widths.
 Vector2 join_normal(const Vector2 &p_a, const Vector2 &p_b) {
-	Vector2 u = normalized_or_zero(p_b * p_a.length() - p_a * p_b.length());
+	Vector2 u = stroke_normalized(p_b * p_a.length() - p_a * p_b.length());
 	const real_t s = Math::sin(Math::atan2(p_b.y * u.x - p_b.x * u.y, p_b.y * u.y + p_b.x * u.x));
-	if (Math::abs(s) < 0.00001f || approx_equal(p_a, p_b)) {
-		return perp(p_a);
+	if (Math::abs(s) < 0.00001f || stroke_approx_equal(p_a, p_b)) {
+		return stroke_perp(p_a);
 	}
-	if (is_degenerate(u)) {
-		u = perp(p_a);
+	if (stroke_is_degenerate(u)) {
+		u = stroke_perp(p_a);
 	}
 	return u * CLAMP(1.0f / s, -3.0f, 3.0f);
 }
 
-} // namespace
+} // namespace canvas_strokes
+
+using namespace canvas_strokes;
 
 void RendererCanvasCull::canvas_item_add_line(RID p_item, const Point2 &p_from, const Point2 &p_to, const Color &p_color, float p_width, bool p_antialiased) {
 	Item *canvas_item = canvas_item_owner.get_or_null(p_item);
@@ -71,8 +73,8 @@ void RendererCanvasCull::canvas_item_add_line(RID p_item, const Point2 &p_from, 
 	Item::CommandPrimitive *line = canvas_item->alloc_command<Item::CommandPrimitive>();
 	ERR_FAIL_NULL(line);
 
-	const Vector2 dir = normalized_or_zero(p_from - p_to);
-	const Vector2 t = perp(dir);
+	const Vector2 dir = stroke_normalized(p_from - p_to);
+	const Vector2 t = stroke_perp(dir);
 	const float h = p_width / 2.0f;
 	Vector2 fl, fr, tl, tr;
 	if (p_width >= 0) {
@@ -203,20 +205,20 @@ void RendererCanvasCull::canvas_item_add_polyline(RID p_item, const Vector<Point
 		return;
 	}
 
-	const bool closed = approx_equal(p[0], p[n - 1]);
+	const bool closed = stroke_approx_equal(p[0], p[n - 1]);
 	const float h = p_width / 2.0f;
 
 	Vector2 first_dir, last_dir;
 	for (int i = 0; i < n - 1; i++) {
-		const Vector2 d = normalized_or_zero(p[i + 1] - p[i]);
-		if (!is_degenerate(d)) {
+		const Vector2 d = stroke_normalized(p[i + 1] - p[i]);
+		if (!stroke_is_degenerate(d)) {
 			first_dir = d;
 			break;
 		}
 	}
 	for (int i = n - 2; i >= 0; i--) {
-		const Vector2 d = normalized_or_zero(p[i + 1] - p[i]);
-		if (!is_degenerate(d)) {
+		const Vector2 d = stroke_normalized(p[i + 1] - p[i]);
+		if (!stroke_is_degenerate(d)) {
 			last_dir = d;
 			break;
 		}
@@ -226,8 +228,8 @@ void RendererCanvasCull::canvas_item_add_polyline(RID p_item, const Vector<Point
 	dirs.resize(n);
 	Vector2 *d = dirs.ptrw();
 	for (int i = 0; i < n; i++) {
-		Vector2 dir = i < n - 1 ? normalized_or_zero(p[i + 1] - p[i]) : Vector2();
-		if (i < n - 1 && !is_degenerate(dir)) {
+		Vector2 dir = i < n - 1 ? stroke_normalized(p[i + 1] - p[i]) : Vector2();
+		if (i < n - 1 && !stroke_is_degenerate(dir)) {
 			d[i] = dir;
 		} else {
 			d[i] = i == 0 ? Vector2() : d[i - 1];
@@ -239,9 +241,9 @@ void RendererCanvasCull::canvas_item_add_polyline(RID p_item, const Vector<Point
 	Vector2 *N = normals.ptrw();
 	for (int i = 0; i < n; i++) {
 		if (i == 0) {
-			N[i] = closed ? join_normal(d[0], last_dir) : perp(first_dir);
+			N[i] = closed ? join_normal(d[0], last_dir) : stroke_perp(first_dir);
 		} else if (i == n - 1) {
-			N[i] = closed ? join_normal(d[n - 1], first_dir) : perp(last_dir);
+			N[i] = closed ? join_normal(d[n - 1], first_dir) : stroke_perp(last_dir);
 		} else {
 			N[i] = join_normal(d[i], d[i - 1]);
 		}
@@ -303,18 +305,18 @@ void RendererCanvasCull::canvas_item_add_polyline(RID p_item, const Vector<Point
 		lp[o + 2 * i] = up;
 		lp[o + 2 * i + 1] = p[i] + N[i] * (h + f);
 		lc[o + 2 * i] = k[i];
-		lc[o + 2 * i + 1] = transparent(k[i]);
+		lc[o + 2 * i + 1] = stroke_faded(k[i]);
 		rp[o + 2 * i] = down;
 		rp[o + 2 * i + 1] = p[i] - N[i] * (h + f);
 		rc[o + 2 * i] = k[i];
-		rc[o + 2 * i + 1] = transparent(k[i]);
+		rc[o + 2 * i + 1] = stroke_faded(k[i]);
 	}
 
 	if (!closed) {
 		const Vector2 S = d[0] * f;
 		const Vector2 E = d[n - 1] * f;
-		const Color start = transparent(k[0]);
-		const Color end = transparent(k[n - 1]);
+		const Color start = stroke_faded(k[0]);
+		const Color end = stroke_faded(k[n - 1]);
 		const Vector2 p0 = p[0];
 		const Vector2 pn = p[n - 1];
 		const Vector2 &n0 = N[0];
@@ -440,7 +442,7 @@ void RendererCanvasCull::canvas_item_add_ellipse(RID p_item, const Point2 &p_pos
 		fp[i * 2] = p_pos + Vector2(p_major * unit.x, p_minor * unit.y);
 		fp[i * 2 + 1] = p_pos + Vector2((p_major + f) * unit.x, (p_minor + f) * unit.y);
 		fc[i * 2] = p_color;
-		fc[i * 2 + 1] = transparent(p_color);
+		fc[i * 2 + 1] = stroke_faded(p_color);
 	}
 	feather->polygon.create(Vector<int>(), feather_points, feather_colors);
 }
