@@ -998,7 +998,7 @@ COMPONENTS = {
     "light": ("RSG::light_storage", "RendererLightStorage", "servers/rendering/storage/light_storage.h"),
     "particles": ("RSG::particles_storage", "RendererParticlesStorage", "servers/rendering/storage/particles_storage.h"),
     "viewport": ("RSG::viewport", "RendererViewport", "servers/rendering/renderer_viewport.h"),
-    "canvas": ("RSG::canvas", "RendererCanvasCull", "servers/rendering/renderer_owners.h"),
+    "canvas": ("RSG::canvas", "RendererCanvasCull", "servers/rendering/renderer_canvas_cull.h"),
     "scene": ("RSG::scene", "RenderingMethod", "servers/rendering/renderer_owners.h"),
     "utilities": ("RSG::utilities", "RendererUtilities", "servers/rendering/renderer_owners.h"),
 }

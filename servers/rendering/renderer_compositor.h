@@ -12,6 +12,7 @@ class RendererMaterialStorage;
 class RendererMeshStorage;
 class RendererParticlesStorage;
 class RendererTextureStorage;
+class RendererCanvasRender;
 
 class RendererCompositor {
 public:
@@ -26,6 +27,7 @@ public:
 	virtual RendererMeshStorage *get_mesh_storage() = 0;
 	virtual RendererParticlesStorage *get_particles_storage() = 0;
 	virtual RendererTextureStorage *get_texture_storage() = 0;
+	virtual RendererCanvasRender *get_canvas() = 0;
 
 	virtual void initialize() = 0;
 	virtual void finalize() = 0;

@@ -58,11 +58,7 @@ public:
 };
 
 // Canvases, canvas items, canvas lights, light occluders, occluder polygons.
-class RendererCanvasCull {
-public:
-	virtual bool free(RID p_rid) = 0;
-	virtual ~RendererCanvasCull() = default;
-};
+#include "servers/rendering/renderer_canvas_cull.h"
 
 // Viewports: RendererViewport (renderer_viewport.h).
 

@@ -6,6 +6,7 @@
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "servers/display/display_server.h"
+#include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_owners.h"
 #include "servers/rendering/renderer_viewport.h"
@@ -78,6 +79,7 @@ void RenderingServerDefault::_adopt_render_thread(int64_t p_task_id) {
 
 void RenderingServerDefault::_create_components() {
 	RSG::threaded = separate_render_thread;
+	RSG::canvas = memnew(RendererCanvasCull);
 	RSG::viewport = memnew(RendererViewport);
 	RSG::rasterizer = RendererCompositor::create();
 	ERR_FAIL_NULL(RSG::rasterizer);
@@ -88,12 +90,19 @@ void RenderingServerDefault::_create_components() {
 	RSG::mesh_storage = RSG::rasterizer->get_mesh_storage();
 	RSG::particles_storage = RSG::rasterizer->get_particles_storage();
 	RSG::texture_storage = RSG::rasterizer->get_texture_storage();
+	RSG::canvas_render = RSG::rasterizer->get_canvas();
 }
 
 void RenderingServerDefault::_destroy_components() {
 	if (test_cube_rid.is_valid()) {
 		free_rid(test_cube_rid);
 		test_cube_rid = RID();
+	}
+	if (RSG::canvas) {
+		// Reports what the scene left alive, by kind.
+		RSG::canvas->finalize();
+		memdelete(RSG::canvas);
+		RSG::canvas = nullptr;
 	}
 	if (RSG::rasterizer) {
 		RSG::rasterizer->finalize();
@@ -108,6 +117,7 @@ void RenderingServerDefault::_destroy_components() {
 	RSG::mesh_storage = nullptr;
 	RSG::particles_storage = nullptr;
 	RSG::texture_storage = nullptr;
+	RSG::canvas_render = nullptr;
 }
 
 // --- Frames -------------------------------------------------------------------
@@ -147,6 +157,9 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	if (XRServer::get_singleton()) {
 		XRServer::get_singleton()->pre_render_interfaces();
 	}
+	if (RSG::canvas) {
+		RSG::canvas->update_dirty_items();
+	}
 	RSG::utilities->update_dirty_resources();
 	const uint64_t t1 = _ticks_usec();
 	frame_setup_time_ms = double(t1 - t0) / 1000.0;
@@ -155,6 +168,9 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	RSG::rasterizer->end_frame(p_swap_buffers);
 	if (XRServer::get_singleton()) {
 		XRServer::get_singleton()->end_frame_interfaces();
+	}
+	if (RSG::canvas) {
+		RSG::canvas->update_visibility_notifiers();
 	}
 
 	if (separate_render_thread) {

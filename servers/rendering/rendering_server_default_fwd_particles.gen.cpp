@@ -34,6 +34,16 @@ bool RenderingServerDefault::particles_is_inactive(RID p_particles) {
 	return static_cast<bool>(ret);
 }
 
+void RenderingServerDefault::particles_request_process(RID p_particles) {
+	changes.fetch_add(1, std::memory_order_relaxed);
+	if (_on_server_thread()) {
+		command_queue.flush_command_queue_if_pending();
+		RSG::particles_storage->particles_request_process(p_particles);
+		return;
+	}
+	command_queue.push_command(RSG::particles_storage, &RendererParticlesStorage::particles_request_process, p_particles);
+}
+
 AABB RenderingServerDefault::particles_get_current_aabb(RID p_particles) {
 	if (_on_server_thread()) {
 		command_queue.flush_command_queue_if_pending();

@@ -3,6 +3,7 @@
 // The renderer that draws nothing: it owns the dummy storages and the scene
 // renderer, and counts frames so frame-based logic keeps working headless.
 
+#include "servers/rendering/dummy/rasterizer_canvas_dummy.h"
 #include "servers/rendering/dummy/rasterizer_scene_dummy.h"
 #include "servers/rendering/dummy/storage/light_storage.h"
 #include "servers/rendering/dummy/storage/material_storage.h"
@@ -26,6 +27,7 @@ class RasterizerDummy : public RendererCompositor {
 	RendererDummy::ParticlesStorage particles_storage;
 	RendererDummy::TextureStorage texture_storage;
 	RasterizerSceneDummy scene;
+	RasterizerCanvasDummy canvas;
 
 	static RendererCompositor *_create_current();
 
@@ -40,6 +42,7 @@ public:
 	RendererDummy::ParticlesStorage *get_particles_storage() override { return &particles_storage; }
 	RendererDummy::TextureStorage *get_texture_storage() override { return &texture_storage; }
 	RasterizerSceneDummy *get_scene() { return &scene; }
+	RasterizerCanvasDummy *get_canvas() override { return &canvas; }
 
 	void initialize() override {}
 	void finalize() override {}
