@@ -6,6 +6,8 @@ Writes, under servers/rendering/:
   rendering_server_ops.gen.inc       operation declarations (inside the class)
   rendering_server_defaults.gen.cpp  neutral bodies of the virtual operations
   rendering_server_headless_ops.gen.inc  the headless server's creators (inside its class)
+  rendering_server_default_ops.gen.inc   the threaded server's forwarding declarations
+  rendering_server_default_fwd_*.gen.cpp the forwarding wrappers, one file per component
 
 Run from the checkout root: python3 scripts/gen_rendering_server.py
 
@@ -249,6 +251,7 @@ mesh_surface_update_attribute_region | void | RID p_mesh, int p_surface, int p_o
 mesh_surface_update_skin_region | void | RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data |
 mesh_surface_update_index_region | void | RID p_mesh, int p_surface, int p_offset, const Vector<uint8_t> &p_data |
 mesh_set_shadow_mesh | void | RID p_mesh, RID p_shadow_mesh |
+mesh_list_usage | void | List<MeshInfo> *r_info | i
 multimesh_create | RID |  |
 multimesh_allocate_data | void | RID p_multimesh, int p_instance_count, MultimeshTransformFormat p_transform_format, bool p_colors = false, bool p_custom_data = false, bool p_indirect = false |
 multimesh_get_instance_count | int | RID p_multimesh | c
@@ -797,7 +800,7 @@ def parse_ops():
     return [Op(line) for line in OPS.strip().splitlines() if line.strip()]
 
 
-NESTED = {e[0] for e in ENUMS if e[0]} | {"SurfaceData"}
+NESTED = {e[0] for e in ENUMS if e[0]} | {"SurfaceData", "MeshInfo"}
 
 
 def qualified(t):
@@ -884,6 +887,7 @@ def main():
     write("rendering_server_headless_ops.gen.inc", "".join(out))
 
     write_binds(ops)
+    write_forwarding(ops)
 
 
 def group_key(entry):
@@ -976,6 +980,171 @@ def write_binds(ops):
     out.append("".join(calls))
     out.append("\t_bind_compatibility_methods();\n}\n")
     write("rendering_server_bind.gen.cpp", "".join(out))
+
+
+# --- Forwarding of the threaded server ------------------------------------------
+#
+# Each virtual row is forwarded to the component that owns its object, by
+# name prefix (the longest prefix wins). The component's interface header is
+# read for the operations it offers: a row whose target is not there yet
+# keeps the base class's neutral answer, and the wrapper appears when the
+# component gains the operation and this script runs again.
+
+COMPONENTS = {
+    # key: (component pointer, interface class, interface header)
+    "texture": ("RSG::texture_storage", "RendererTextureStorage", "servers/rendering/storage/texture_storage.h"),
+    "material": ("RSG::material_storage", "RendererMaterialStorage", "servers/rendering/storage/material_storage.h"),
+    "mesh": ("RSG::mesh_storage", "RendererMeshStorage", "servers/rendering/storage/mesh_storage.h"),
+    "light": ("RSG::light_storage", "RendererLightStorage", "servers/rendering/storage/light_storage.h"),
+    "particles": ("RSG::particles_storage", "RendererParticlesStorage", "servers/rendering/storage/particles_storage.h"),
+    "viewport": ("RSG::viewport", "RendererViewport", "servers/rendering/renderer_viewport.h"),
+    "canvas": ("RSG::canvas", "RendererCanvasCull", "servers/rendering/renderer_canvas_cull.h"),
+    "scene": ("RSG::scene", "RenderingMethod", "servers/rendering/renderer_owners.h"),
+    "utilities": ("RSG::utilities", "RendererUtilities", "servers/rendering/renderer_owners.h"),
+}
+
+ROUTES = [
+    ("texture_", "texture"), ("decal", "texture"),
+    ("shader_", "material"), ("material_", "material"), ("global_shader_parameter", "material"),
+    ("mesh_", "mesh"), ("multimesh_", "mesh"), ("skeleton_", "mesh"),
+    ("light_", "light"), ("directional_light", "light"), ("omni_light", "light"), ("spot_light", "light"),
+    ("reflection_probe", "light"), ("lightmap", "light"), ("shadow_atlas", "light"),
+    ("particles_", "particles"),
+    ("viewport_", "viewport"),
+    ("canvas_", "canvas"),
+    ("visibility_notifier", "utilities"),
+    ("camera_", "scene"), ("camera_attributes", "scene"), ("environment_", "scene"), ("sky_", "scene"),
+    ("compositor_", "scene"), ("scenario_", "scene"), ("instance", "scene"), ("occluder_", "scene"),
+    ("voxel_gi", "scene"), ("fog_volume", "scene"),
+]
+
+# Rows the server writes by hand (server-wide calls and composites).
+HAND_WRITTEN = {
+    "free_rid", "request_frame_drawn_callback", "has_changed", "init", "get_rendering_info",
+    "get_video_adapter_name", "get_video_adapter_vendor", "get_video_adapter_api_version",
+    "get_test_cube", "set_boot_image_with_stretch", "get_default_clear_color", "set_default_clear_color",
+    "has_os_feature", "set_debug_generate_wireframes", "get_frame_setup_time_cpu", "force_sync",
+    "force_draw", "is_on_render_thread", "call_on_render_thread", "has_feature",
+}
+
+# Rows that run on the calling thread with no queue.
+DIRECT = {"texture_create_from_native_handle"}
+
+# Queries that fill a list of the caller: they wait, so the caller may read
+# (and free) the list as soon as the call returns, and they count as a change.
+LIST_QUERIES = {"texture_list_usage", "mesh_list_usage"}
+
+# Creations that may initialise on the calling thread when the back end
+# allows it.
+ASYNC_CREATIONS_PREFIX = "texture_"
+
+
+def route(name):
+    best = None
+    for prefix, comp in ROUTES:
+        if name.startswith(prefix) and (best is None or len(prefix) > len(best[0])):
+            best = (prefix, comp)
+    return best[1] if best else None
+
+
+def class_methods(header, cls):
+    path = header
+    if not os.path.exists(path):
+        return set()
+    text = open(path).read()
+    m = re.search(r"\bclass\s+" + cls + r"\b[^;{]*\{", text)
+    if not m:
+        return set()
+    # The class body: braces counted from its opening one.
+    depth, i = 1, m.end()
+    while depth and i < len(text):
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
+        i += 1
+    body = text[m.end():i]
+    body = re.sub(r"//[^\n]*", "", body)
+    names = re.findall(r"\b([a-z_][a-z0-9_]*)\s*\(", body)
+    counts = {}
+    for n in names:
+        counts[n] = counts.get(n, 0) + 1
+    return {n for n in counts}
+
+
+def forward_mode(op, methods):
+    """Returns (mode, target, extra) or None when the component lacks it."""
+    if op.name in DIRECT:
+        return ("direct", op.name, None) if op.name in methods else None
+    if op.ret == "RID" and op.name.endswith("_create"):
+        kind = op.name[: -len("_create")]
+        first = kind.split("_")[0]
+        for alloc in (kind + "_allocate", first + "_allocate"):
+            if alloc in methods and kind + "_initialize" in methods:
+                return ("creation", kind + "_initialize", alloc)
+        return None
+    if op.name not in methods:
+        return None
+    if op.name in LIST_QUERIES:
+        return ("list", op.name, None)
+    if op.ret == "void":
+        return ("queued", op.name, None)
+    return ("waited", op.name, None)
+
+
+def write_forwarding(ops):
+    available = {k: class_methods(h, c) for k, (_, c, h) in COMPONENTS.items()}
+    decls = [HEADER]
+    files = {}
+    for o in ops:
+        if o.plain or o.hand or o.name in HAND_WRITTEN:
+            continue
+        comp = route(o.name)
+        if comp is None:
+            continue
+        mode = forward_mode(o, available[comp])
+        if mode is None:
+            continue
+        kind, target, alloc = mode
+        ptr, cls, _ = COMPONENTS[comp]
+        decls.append(f"\t{o.ret} {o.name}({o.decl_params(True)}){o.suffix()} override;\n")
+        args = ", ".join(n for _, n, _ in o.params)
+        lead = ", " + args if args else ""
+        head = f"{qualified(o.ret)} RenderingServerDefault::{o.name}({o.decl_params(False)}){o.suffix()} {{\n"
+        if kind == "direct":
+            body = f"\treturn {ptr}->{target}({args});\n"
+        elif kind == "creation":
+            local = "_on_server_thread()"
+            if o.name.startswith(ASYNC_CREATIONS_PREFIX):
+                local += " || RSG::rasterizer->supports_async_resource_creation()"
+            body = (f"\tconst RID rid = {ptr}->{alloc}();\n"
+                    f"\tif ({local}) {{\n\t\t{ptr}->{target}(rid{lead});\n\t}} else {{\n"
+                    f"\t\tcommand_queue.push_command({ptr}, &{cls}::{target}, rid{lead});\n\t}}\n\treturn rid;\n")
+        elif kind == "list":
+            body = ("\tchanges.fetch_add(1, std::memory_order_relaxed);\n"
+                    f"\tif (_on_server_thread()) {{\n\t\tcommand_queue.flush_command_queue_if_pending();\n"
+                    f"\t\t{ptr}->{target}({args});\n\t\treturn;\n\t}}\n"
+                    f"\tcommand_queue.push_command_and_wait({ptr}, &{cls}::{target}{lead});\n")
+        elif kind == "queued":
+            body = ("\tchanges.fetch_add(1, std::memory_order_relaxed);\n"
+                    f"\tif (_on_server_thread()) {{\n\t\tcommand_queue.flush_command_queue_if_pending();\n"
+                    f"\t\t{ptr}->{target}({args});\n\t\treturn;\n\t}}\n"
+                    f"\tcommand_queue.push_command({ptr}, &{cls}::{target}{lead});\n")
+        else:
+            ret = qualified(o.ret)
+            body = (f"\tif (_on_server_thread()) {{\n\t\tcommand_queue.flush_command_queue_if_pending();\n"
+                    f"\t\treturn static_cast<{ret}>({ptr}->{target}({args}));\n\t}}\n"
+                    f"\tdecltype({ptr}->{target}({args})) ret{{}};\n"
+                    f"\tcommand_queue.push_command_with_result({ptr}, &{cls}::{target}, &ret{lead});\n"
+                    f"\treturn static_cast<{ret}>(ret);\n")
+        files.setdefault(comp, []).append(head + body + "}\n\n")
+    write("rendering_server_default_ops.gen.inc", "".join(decls))
+    for old in os.listdir(OUT):
+        if old.startswith("rendering_server_default_fwd_") and old.endswith(".gen.cpp"):
+            os.remove(os.path.join(OUT, old))
+    for comp, bodies in sorted(files.items()):
+        _, cls, header = COMPONENTS[comp]
+        includes = sorted({'"servers/rendering/rendering_server_default.h"', '"servers/rendering/rendering_server_globals.h"',
+                           '"servers/rendering/renderer_compositor.h"', f'"{header}"'})
+        out = [HEADER] + [f"#include {i}\n" for i in includes] + ["\n"] + bodies
+        write(f"rendering_server_default_fwd_{comp}.gen.cpp", "".join(out))
 
 
 if __name__ == "__main__":

@@ -440,8 +440,11 @@ bool WorkerThreadPool::_wait_while_working(ThreadData *p_record, const void *p_a
 		}
 
 		Task *task = task_queue.first;
-		// A pump task is never buried under another long-lived task.
-		if (task && task->pump_task && (p_awaited == YIELD_MARKER || p_record->runs_pump_task)) {
+		// A pump task's wait only sleeps: a task it ran here could wait for
+		// the pump itself (a call that needs the pump to drain its queue),
+		// and the pump could never come back to drain it. Other workers
+		// take the task. Nor is a pump buried under another long-lived task.
+		if (task && (p_record->runs_pump_task || (task->pump_task && p_awaited == YIELD_MARKER))) {
 			_wake_threads(p_record, 1, 0);
 			task = nullptr;
 		}

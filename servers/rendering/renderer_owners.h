@@ -5,29 +5,62 @@
 // free returns true when it held the RID and freed the object, false (with
 // no change and no report) for an RID that is not its own.
 
+#include "core/math/vector2i.h"
+#include "core/string/ustring.h"
 #include "core/templates/rid.h"
 
 // The active renderer's utilities: the objects of the renderer's storages
 // (textures, materials, meshes, lights, particles) and visibility notifiers.
 class RendererUtilities {
 public:
+	// Set by the server; a renderer records timestamps only while it is on.
+	bool timestamp_capture = false;
+
 	virtual bool free(RID p_rid) = 0;
+
+	// Frame hooks and queries. A renderer that measures or tracks nothing
+	// (the dummy) keeps these answers.
+	virtual void update_dirty_resources() {}
+	virtual void update_memory_info() {}
+	virtual bool capturing_timestamps() const { return timestamp_capture; }
+	virtual void capture_timestamps_begin() {}
+	virtual void capture_timestamp(const String &p_name) { (void)p_name; }
+	virtual uint32_t get_captured_timestamps_count() const { return 0; }
+	virtual uint64_t get_captured_timestamps_frame() const { return 0; }
+	// Microseconds.
+	virtual uint64_t get_captured_timestamp_gpu_time(uint32_t p_index) const {
+		(void)p_index;
+		return 0;
+	}
+	virtual uint64_t get_captured_timestamp_cpu_time(uint32_t p_index) const {
+		(void)p_index;
+		return 0;
+	}
+	virtual String get_captured_timestamp_name(uint32_t p_index) const {
+		(void)p_index;
+		return String();
+	}
+	virtual bool has_os_feature(const String &p_feature) const {
+		(void)p_feature;
+		return false;
+	}
+	virtual Size2i get_maximum_viewport_size() const { return Size2i(); }
+	virtual uint64_t get_rendering_info(int p_info) {
+		(void)p_info;
+		return 0;
+	}
+	virtual String get_video_adapter_name() const { return String(); }
+	virtual String get_video_adapter_vendor() const { return String(); }
+	virtual String get_video_adapter_api_version() const { return String(); }
+	virtual void set_debug_generate_wireframes(bool p_generate) { (void)p_generate; }
+
 	virtual ~RendererUtilities() = default;
 };
 
 // Canvases, canvas items, canvas lights, light occluders, occluder polygons.
-class RendererCanvasCull {
-public:
-	virtual bool free(RID p_rid) = 0;
-	virtual ~RendererCanvasCull() = default;
-};
+#include "servers/rendering/renderer_canvas_cull.h"
 
-// Viewports.
-class RendererViewport {
-public:
-	virtual bool free(RID p_rid) = 0;
-	virtual ~RendererViewport() = default;
-};
+// Viewports: RendererViewport (renderer_viewport.h).
 
 // The scene culler: the scene renderer's objects, cameras, scenarios,
 // occluders and instances.

@@ -65,6 +65,19 @@ public:
 		RID material;
 	};
 
+	// One live mesh, as the usage lists of the debugger report it.
+	struct MeshInfo {
+		RID mesh;
+		String path;
+		uint32_t vertex_buffer_size = 0; // bytes
+		uint32_t attribute_buffer_size = 0;
+		uint32_t skin_buffer_size = 0;
+		uint32_t index_buffer_size = 0;
+		uint32_t blend_shape_buffer_size = 0;
+		uint32_t lod_index_buffers_size = 0;
+		uint64_t vertex_count = 0;
+	};
+
 	// Keep bounds from having zero size (single precision 0.00001).
 	const Vector2 min_extent_2d = Vector2(0.00001f, 0.00001f);
 	const Vector3 min_extent_3d = Vector3(0.00001f, 0.00001f, 0.00001f);

@@ -220,6 +220,9 @@ void RenderingServer::mesh_surface_update_index_region(RID, int, int, const Vect
 void RenderingServer::mesh_set_shadow_mesh(RID, RID) {
 }
 
+void RenderingServer::mesh_list_usage(List<RenderingServer::MeshInfo> *) {
+}
+
 RID RenderingServer::multimesh_create() {
 	return {};
 }

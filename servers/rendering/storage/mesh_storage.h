@@ -4,8 +4,10 @@
 // implements it; operations arrive with the renderers.
 
 #include "core/math/aabb.h"
+#include "core/templates/list.h"
 #include "core/templates/rid.h"
 #include "core/variant/variant.h"
+#include "servers/rendering/rendering_server.h"
 
 class RendererMeshStorage {
 public:
@@ -17,6 +19,18 @@ public:
 	// Bounds as drawn with the skeleton (an empty RID for none).
 	virtual AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) = 0;
 	virtual void mesh_instance_free(RID p_rid) = 0;
+	// Appends one record per live mesh; a storage that tracks none lists none.
+	virtual void mesh_list_usage(List<RenderingServer::MeshInfo> *r_info) { (void)r_info; }
+	// A per-use instance that a skeleton can deform; back ends without
+	// deformation hand out none.
+	virtual RID mesh_instance_create(RID p_mesh) {
+		(void)p_mesh;
+		return RID();
+	}
+	virtual void mesh_instance_set_skeleton(RID p_mesh_instance, RID p_skeleton) {
+		(void)p_mesh_instance;
+		(void)p_skeleton;
+	}
 	virtual AABB multimesh_get_aabb(RID p_multimesh) = 0;
 
 	// The public multimesh operations reach the back end's own.

@@ -18,6 +18,8 @@ public:
 	virtual bool particles_is_inactive(RID p_particles) const = 0;
 	virtual AABB particles_get_current_aabb(RID p_particles) = 0;
 	virtual AABB particles_get_aabb(RID p_particles) const = 0;
+	// Asks for the system to be processed in the coming frame.
+	virtual void particles_request_process(RID p_particles) { (void)p_particles; }
 	virtual int particles_get_draw_passes(RID p_particles) const = 0;
 	virtual RID particles_get_draw_pass_mesh(RID p_particles, int p_pass) const = 0;
 

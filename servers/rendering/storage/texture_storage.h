@@ -17,6 +17,26 @@ public:
 	virtual ~RendererTextureStorage() {}
 
 	virtual RID canvas_texture_allocate() = 0;
+	// Canvas texture settings; back ends that draw nothing keep none.
+	virtual void canvas_texture_initialize(RID p_rid) { (void)p_rid; }
+	virtual void canvas_texture_set_channel(RID p_canvas_texture, int p_channel, RID p_texture) {
+		(void)p_canvas_texture;
+		(void)p_channel;
+		(void)p_texture;
+	}
+	virtual void canvas_texture_set_shading_parameters(RID p_canvas_texture, const Color &p_base_color, float p_shininess) {
+		(void)p_canvas_texture;
+		(void)p_base_color;
+		(void)p_shininess;
+	}
+	virtual void canvas_texture_set_texture_filter(RID p_item, int p_filter) {
+		(void)p_item;
+		(void)p_filter;
+	}
+	virtual void canvas_texture_set_texture_repeat(RID p_item, int p_repeat) {
+		(void)p_item;
+		(void)p_repeat;
+	}
 
 	virtual RID texture_allocate() = 0;
 	virtual void texture_free(RID p_rid) = 0;

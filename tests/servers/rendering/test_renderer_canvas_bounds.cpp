@@ -15,47 +15,40 @@ namespace test_renderer_canvas_bounds {
 
 using Item = RendererCanvasRender::Item;
 
-Item::Command *rect(const Rect2 &p_rect) {
-	auto *c = memnew(Item::CommandRect);
-	c->rect = p_rect;
-	return c;
+void rect(Item &r_item, const Rect2 &p_rect) {
+	r_item.alloc_command<Item::CommandRect>()->rect = p_rect;
 }
 
-Item::Command *move(const Vector2 &p_by) {
-	auto *c = memnew(Item::CommandTransform);
-	c->xform = Transform2D(0, p_by);
-	return c;
+void move(Item &r_item, const Vector2 &p_by) {
+	r_item.alloc_command<Item::CommandTransform>()->xform = Transform2D(0, p_by);
 }
 
-Item::Command *primitive(std::initializer_list<Vector2> p_points) {
-	auto *c = memnew(Item::CommandPrimitive);
+void primitive(Item &r_item, std::initializer_list<Vector2> p_points) {
+	auto *c = r_item.alloc_command<Item::CommandPrimitive>();
 	for (const Vector2 &p : p_points) {
-		c->points.push_back(p);
+		c->points[c->point_count++] = p;
 	}
-	return c;
 }
 
 struct BoundsCase {
 	const char *name;
-	std::function<std::vector<Item::Command *>()> commands;
+	std::function<void(Item &)> commands;
 	Rect2 expected;
 };
 
 TEST(CanvasItemBoundsTest, CommandsYieldTheirMergedRectangles) {
 	const BoundsCase cases[] = {
-	    {"nothing", [] { return std::vector<Item::Command *>{}; }, Rect2()},
-	    {"moved rect", [] { return std::vector<Item::Command *>{move(Vector2(5, 5)), rect(Rect2(0, 0, 10, 10))}; }, Rect2(5, 5, 10, 10)},
-	    {"empty primitive pulls in the origin", [] { return std::vector<Item::Command *>{primitive({}), rect(Rect2(10, 10, 5, 5))}; }, Rect2(0, 0, 15, 15)},
-	    {"transforms replace each other", [] { return std::vector<Item::Command *>{move(Vector2(5, 0)), move(Vector2(0, 7)), rect(Rect2(1, 1, 2, 2))}; }, Rect2(1, 8, 2, 2)},
-	    {"primitive points", [] { return std::vector<Item::Command *>{primitive({Vector2(3, 4), Vector2(-1, 6), Vector2(2, 9)})}; }, Rect2(-1, 4, 4, 5)},
-	    {"only a transform", [] { return std::vector<Item::Command *>{move(Vector2(5, 5))}; }, Rect2()},
+	    {"nothing", [](Item &) {}, Rect2()},
+	    {"moved rect", [](Item &i) { move(i, Vector2(5, 5)); rect(i, Rect2(0, 0, 10, 10)); }, Rect2(5, 5, 10, 10)},
+	    {"empty primitive pulls in the origin", [](Item &i) { primitive(i, {}); rect(i, Rect2(10, 10, 5, 5)); }, Rect2(0, 0, 15, 15)},
+	    {"transforms replace each other", [](Item &i) { move(i, Vector2(5, 0)); move(i, Vector2(0, 7)); rect(i, Rect2(1, 1, 2, 2)); }, Rect2(1, 8, 2, 2)},
+	    {"primitive points", [](Item &i) { primitive(i, {Vector2(3, 4), Vector2(-1, 6), Vector2(2, 9)}); }, Rect2(-1, 4, 4, 5)},
+	    {"only a transform", [](Item &i) { move(i, Vector2(5, 5)); }, Rect2()},
 	};
 	for (const BoundsCase &c : cases) {
 		SCOPED_TRACE(c.name);
 		Item item;
-		for (Item::Command *command : c.commands()) {
-			item.push_command(command);
-		}
+		c.commands(item);
 		EXPECT_EQ(item.get_rect(), c.expected);
 		EXPECT_FALSE(item.rect_dirty);
 	}
@@ -63,22 +56,22 @@ TEST(CanvasItemBoundsTest, CommandsYieldTheirMergedRectangles) {
 
 TEST(CanvasItemBoundsTest, TheRectIsCachedAndACustomRectWins) {
 	Item item;
-	item.push_command(rect(Rect2(0, 0, 4, 4)));
+	rect(item, Rect2(0, 0, 4, 4));
 	EXPECT_EQ(item.get_rect(), Rect2(0, 0, 4, 4));
 	// A cached rectangle stays until the commands change.
 	item.rect = Rect2(1, 1, 1, 1);
 	EXPECT_EQ(item.get_rect(), Rect2(1, 1, 1, 1));
-	item.push_command(rect(Rect2(-2, 0, 1, 1)));
+	rect(item, Rect2(-2, 0, 1, 1));
 	EXPECT_EQ(item.get_rect(), Rect2(-2, 0, 6, 4));
 
 	// Commands that stop yielding a rectangle leave no stale one behind.
-	item.clear_commands();
-	item.push_command(move(Vector2(3, 3)));
+	item.clear();
+	move(item, Vector2(3, 3));
 	EXPECT_EQ(item.get_rect(), Rect2());
 
 	item.custom_rect = true;
 	item.rect = Rect2(7, 7, 1, 1);
-	item.push_command(rect(Rect2(0, 0, 100, 100)));
+	rect(item, Rect2(0, 0, 100, 100));
 	EXPECT_EQ(item.get_rect(), Rect2(7, 7, 1, 1));
 }
 
@@ -103,9 +96,8 @@ TEST(CanvasItemBoundsTest, MeshCommandsAskTheStorageAndReleaseTheirInstance) {
 	RSG::mesh_storage = &storage;
 	{
 		Item item;
-		auto *mesh = memnew(Item::CommandMesh);
+		auto *mesh = item.alloc_command<Item::CommandMesh>();
 		mesh->mesh_instance = RID::from_uint64(77);
-		item.push_command(mesh);
 		EXPECT_EQ(item.get_rect(), Rect2(-1, -2, 2, 4));
 		// A skeleton makes the rectangle follow the pose every time.
 		item.skeleton = RID::from_uint64(5);

@@ -53,3 +53,13 @@ Vector<float> MeshStorage::_multimesh_get_buffer(RID p_multimesh) const {
 	ERR_FAIL_NULL_V(multimesh, Vector<float>());
 	return multimesh->buffer;
 }
+
+void MeshStorage::mesh_list_usage(List<RenderingServer::MeshInfo> *r_info) {
+	ERR_FAIL_NULL(r_info);
+	// The dummy keeps no buffers: every size is zero.
+	for (const RID &rid : mesh_owner.get_owned_list()) {
+		RenderingServer::MeshInfo info;
+		info.mesh = rid;
+		r_info->push_back(info);
+	}
+}

@@ -38,6 +38,7 @@ public:
 		return AABB();
 	}
 	void mesh_instance_free(RID p_rid) override { (void)p_rid; }
+	void mesh_list_usage(List<RenderingServer::MeshInfo> *r_info) override;
 	AABB multimesh_get_aabb(RID p_multimesh) override {
 		(void)p_multimesh;
 		return AABB();

@@ -22,10 +22,10 @@ public:
 	bool free(RID p_rid) override;
 
 	// The texture compression formats the headless engine may import for.
-	bool has_os_feature(const String &p_feature) const;
+	bool has_os_feature(const String &p_feature) const override;
 	uint32_t get_maximum_shader_varyings() const { return 31; }
 	uint64_t get_maximum_uniform_buffer_size() const { return 65536; }
-	Vector2i get_maximum_viewport_size() const { return Vector2i(); }
+	Vector2i get_maximum_viewport_size() const override { return Vector2i(); }
 
 	Utilities();
 	~Utilities() override;
