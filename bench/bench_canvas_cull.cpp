@@ -57,7 +57,8 @@ struct Scene {
 			parent_xforms.push_back(Transform2D(0.0f, Vector2(pos(rng), pos(rng) * 0.5f)));
 		}
 		for (int i = 0; i < ITEMS; i++) {
-			parent_of.push_back(i % PARENTS);
+			// Children are made together, as scenes instance them.
+			parent_of.push_back(i / (ITEMS / PARENTS));
 			xforms.push_back(Transform2D(0.0f, Vector2(local(rng), local(rng))));
 			rects.push_back(Rect2(0, 0, 16, 16));
 			z.push_back(int(rng() % 21) - 10);

@@ -506,10 +506,7 @@ void RendererCanvasCull::_interpolation_tick(InterpolationLists &r_lists, RID_Ow
 	r_lists.swap();
 }
 
-void RendererCanvasCull::update_interpolation_tick(bool p_process) {
-	if (!p_process) {
-		return;
-	}
+void RendererCanvasCull::update_interpolation_tick() {
 	_interpolation_tick(item_interpolation, canvas_item_owner);
 	_interpolation_tick(light_interpolation, canvas_light_owner);
 	_interpolation_tick(occluder_interpolation, canvas_light_occluder_owner);

@@ -323,7 +323,8 @@ public:
 	// --- Physics interpolation ---
 	void set_physics_interpolation_enabled(bool p_enabled) { physics_interpolation_enabled = p_enabled; }
 	bool is_physics_interpolation_enabled() const { return physics_interpolation_enabled; }
-	void update_interpolation_tick(bool p_process = true);
+	// Once per physics tick while interpolation is on.
+	void update_interpolation_tick();
 
 	// --- Freeing ---
 	// True when the RID was one of the canvas server's records.

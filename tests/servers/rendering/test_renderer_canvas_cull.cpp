@@ -1,9 +1,14 @@
 #include "tests/servers/rendering/test_renderer_canvas_fixture.h"
 
+#include "core/config/engine.h"
+#include "core/object/message_queue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
+#include <thread>
 
 namespace test_renderer_canvas_cull {
 
@@ -295,6 +300,95 @@ TEST_F(CanvasCullTest, ANotifierWithoutCommandsIsMarkedButNotDrawn) {
 	EXPECT_FALSE(notifier->visible_linked);
 	cull->free(item);
 	EXPECT_EQ(exits, 1);
+}
+
+TEST_F(CanvasCullTest, ThreadedNotifierCallsWaitForTheMessageQueue) {
+	MessageQueue queue;
+	cull->deferred_notifier_calls = true;
+	RID canvas = cull->canvas_create();
+	RID item = make_item(canvas);
+	int enters = 0;
+	cull->canvas_item_set_visibility_notifier(item, true, Rect2(), Callable(memnew(CountingCallable(&enters))), Callable());
+	draw(canvas);
+	cull->update_visibility_notifiers();
+	EXPECT_EQ(enters, 0);
+	queue.flush();
+	EXPECT_EQ(enters, 1);
+	cull->canvas_item_set_visibility_notifier(item, false, Rect2(), Callable(), Callable());
+	EXPECT_EQ(item_of(item)->visibility_notifier, nullptr);
+}
+
+TEST_F(CanvasCullTest, IdentityTransformItemsIgnoreTheirParents) {
+	RID canvas = cull->canvas_create();
+	RID parent = make_item(canvas, Rect2(0, 0, 10, 10), Transform2D(0, Vector2(100, 100)));
+	RID child = make_item(parent, Rect2(0, 0, 10, 10), Transform2D(0, Vector2(5, 5)));
+	cull->canvas_item_set_use_identity_transform(child, true);
+	const Transform2D canvas_xform(0, Vector2(3, 4));
+	draw(canvas, Rect2(0, 0, 800, 600), canvas_xform);
+	EXPECT_EQ(item_of(child)->final_transform, canvas_xform);
+	EXPECT_EQ(item_of(child)->global_rect_cache, Rect2(3, 4, 10, 10));
+	EXPECT_EQ(item_of(parent)->final_transform.origin, Vector2(103, 104));
+}
+
+TEST_F(CanvasCullTest, ACopyBackBufferIsDrawnWithItsScreenRectangle) {
+	RID canvas = cull->canvas_create();
+	RID item = make_item(canvas, Rect2(), Transform2D(0, Vector2(700, 0)));
+	cull->canvas_item_set_copy_to_backbuffer(item, true, Rect2(0, 0, 200, 50));
+	EXPECT_EQ(draw(canvas), std::vector<RendererCanvasRender::Item *>{item_of(item)});
+	EXPECT_EQ(item_of(item)->copy_back_buffer->screen_rect, Rect2(700, 0, 100, 50));
+}
+
+TEST_F(CanvasCullTest, YSortedEntriesBlendTheirInterpolatedPositions) {
+	cull->set_physics_interpolation_enabled(true);
+	RID canvas = cull->canvas_create();
+	RID root = make_item(canvas, Rect2());
+	cull->canvas_item_set_sort_children_by_y(root, true);
+	RID a = make_item(root, Rect2(0, 0, 10, 10), Transform2D(0, Vector2(0, 50)));
+	RID b = make_item(root, Rect2(0, 0, 10, 10), Transform2D(0, Vector2(0, 20)));
+	cull->update_interpolation_tick();
+	cull->canvas_item_set_transform(a, Transform2D(0, Vector2(0, 60)));
+	cull->canvas_item_set_transform(b, Transform2D(0, Vector2(0, 10)));
+	// Without an engine the blend lands on the current transforms.
+	const float f = Engine::get_singleton() ? float(Engine::get_singleton()->get_physics_interpolation_fraction()) : 1.0f;
+	EXPECT_EQ(draw(canvas), (std::vector<RendererCanvasRender::Item *>{item_of(b), item_of(a)}));
+	EXPECT_NEAR(item_of(a)->final_transform.origin.y, 50.0f + 10.0f * f, 1e-4);
+	cull->set_physics_interpolation_enabled(false);
+}
+
+TEST_F(CanvasCullTest, RecordsAreReservedFromAnyThread) {
+	constexpr int THREADS = 4;
+	constexpr int PER_THREAD = 500;
+	std::vector<RID> reserved[THREADS];
+	std::vector<std::thread> threads;
+	for (int t = 0; t < THREADS; t++) {
+		threads.emplace_back([this, t, &reserved] {
+			for (int i = 0; i < PER_THREAD; i++) {
+				reserved[t].push_back(i % 2 ? cull->canvas_item_allocate() : cull->canvas_light_allocate());
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	std::set<uint64_t> unique;
+	for (int t = 0; t < THREADS; t++) {
+		for (int i = 0; i < PER_THREAD; i++) {
+			const RID rid = reserved[t][i];
+			unique.insert(rid.get_id());
+			if (i % 2) {
+				cull->canvas_item_initialize(rid);
+				EXPECT_EQ(item_of(rid)->self, rid);
+			} else {
+				cull->canvas_light_initialize(rid);
+			}
+		}
+	}
+	EXPECT_EQ(unique.size(), size_t(THREADS * PER_THREAD));
+	for (int t = 0; t < THREADS; t++) {
+		for (const RID &rid : reserved[t]) {
+			EXPECT_TRUE(cull->free(rid));
+		}
+	}
 }
 
 TEST_F(CanvasCullTest, AFitEmptyGroupGetsOneFitRectanglePerPass) {
