@@ -102,6 +102,8 @@ public:
 	void _process_key_events();
 	static uint32_t get_modifier_state();
 	void send_window_event(const WindowData &p_wd, WindowEvent p_event);
+	void handle_touch(WindowID p_window, bool p_pressed, float p_x, float p_y, int p_index);
+	void handle_touch_drag(WindowID p_window, int p_index, float p_x, float p_y);
 	Point2i screens_origin() const;
 	Vector2i screen_expand_offset(int p_screen) const;
 	void _update_window_style(WindowID p_window, bool p_repaint = true);

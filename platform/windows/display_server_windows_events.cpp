@@ -135,31 +135,80 @@ void DisplayServerWindows::_dispatch_input_events(const Ref<InputEvent> &p_event
 
 void DisplayServerWindows::_dispatch_input_event(const Ref<InputEvent> &p_event) {
 	if (dispatching_input) {
-		return;
+		return; // an event parsed while one is being dispatched is dropped
 	}
 	dispatching_input = true;
-	Callable callable;
-	{
-		MutexLock lock(window_lock);
-		const InputEventFromWindow *event_from_window = Object::cast_to<InputEventFromWindow>(p_event.ptr());
-		if (event_from_window && event_from_window->get_window_id() != INVALID_WINDOW_ID) {
-			auto it = windows.find(int(event_from_window->get_window_id()));
-			if (it != windows.end()) {
-				callable = it->second.input_event_callback;
-			}
-		} else {
-			// Events without a window go to every window.
-			for (const auto &entry : windows) {
-				if (entry.second.input_event_callback.is_valid()) {
-					entry.second.input_event_callback.call(p_event);
-				}
+	if (popup_list && !popup_list->is_empty() && Object::cast_to<InputEventKey>(p_event.ptr())) {
+		// Keyboard input goes to the newest popup only.
+		WindowID popup = popup_list->back()->get();
+		if (windows.has(popup)) {
+			Callable callback = windows[popup].input_event_callback;
+			if (callback.is_valid()) {
+				callback.call(p_event);
 			}
 		}
+		dispatching_input = false;
+		return;
 	}
-	if (callable.is_valid()) {
-		callable.call(p_event);
+	const InputEventFromWindow *event_from_window = Object::cast_to<InputEventFromWindow>(p_event.ptr());
+	if (event_from_window && event_from_window->get_window_id() != INVALID_WINDOW_ID) {
+		WindowID id = WindowID(event_from_window->get_window_id());
+		if (windows.has(id)) {
+			Callable callback = windows[id].input_event_callback;
+			if (callback.is_valid()) {
+				callback.call(p_event);
+			}
+		}
+	} else {
+		// Collected first: a callback may change the window list.
+		Vector<Callable> callbacks;
+		for (const auto &entry : windows) {
+			if (entry.second.input_event_callback.is_valid()) {
+				callbacks.push_back(entry.second.input_event_callback);
+			}
+		}
+		for (const Callable &callback : callbacks) {
+			callback.call(p_event);
+		}
 	}
 	dispatching_input = false;
+}
+
+void DisplayServerWindows::handle_touch(WindowID p_window, bool p_pressed, float p_x, float p_y, int p_index) {
+	bool down = touch_points.count(p_index) > 0;
+	if (down == p_pressed) {
+		return; // a repeated report
+	}
+	if (p_pressed) {
+		touch_points[p_index] = Vector2(p_x, p_y);
+	} else {
+		touch_points.erase(p_index);
+	}
+	Ref<InputEventScreenTouch> event = Ref<InputEventScreenTouch>::instantiate();
+	event->set_index(p_index);
+	event->set_window_id(p_window);
+	event->set_pressed(p_pressed);
+	event->set_position(Vector2(p_x, p_y));
+	if (Input::get_singleton()) {
+		Input::get_singleton()->parse_input_event(Ref<InputEvent>(event.ptr()));
+	}
+}
+
+void DisplayServerWindows::handle_touch_drag(WindowID p_window, int p_index, float p_x, float p_y) {
+	auto it = touch_points.find(p_index);
+	if (it == touch_points.end() || it->second == Vector2(p_x, p_y)) {
+		return;
+	}
+	Ref<InputEventScreenDrag> event = Ref<InputEventScreenDrag>::instantiate();
+	event->set_window_id(p_window);
+	event->set_index(p_index);
+	event->set_position(Vector2(p_x, p_y));
+	event->set_relative(Vector2(p_x, p_y) - it->second);
+	event->set_screen_relative(Vector2(p_x, p_y) - it->second);
+	it->second = Vector2(p_x, p_y);
+	if (Input::get_singleton()) {
+		Input::get_singleton()->parse_input_event(Ref<InputEvent>(event.ptr()));
+	}
 }
 
 void DisplayServerWindows::send_window_event(const WindowData &p_wd, WindowEvent p_event) {
@@ -620,6 +669,26 @@ int64_t DisplayServerWindows::WndProc(void *p_hwnd, uint32_t p_message, uint64_t
 	}
 	case WM_IME_NOTIFY:
 		return 0;
+	case WM_TOUCH: {
+		UINT count = LOWORD(wparam);
+		Vector<TOUCHINPUT> inputs;
+		inputs.resize(count);
+		HTOUCHINPUT handle = reinterpret_cast<HTOUCHINPUT>(lparam);
+		if (count && GetTouchInputInfo(handle, count, inputs.ptrw(), sizeof(TOUCHINPUT))) {
+			for (const TOUCHINPUT &ti : inputs) {
+				POINT p{ti.x / 100, ti.y / 100};
+				ScreenToClient(hwnd, &p);
+				if (ti.dwFlags & TOUCHEVENTF_MOVE) {
+					handle_touch_drag(window_id, int(ti.dwID), float(p.x), float(p.y));
+				} else if (ti.dwFlags & (TOUCHEVENTF_DOWN | TOUCHEVENTF_UP)) {
+					handle_touch(window_id, (ti.dwFlags & TOUCHEVENTF_DOWN) != 0, float(p.x), float(p.y), int(ti.dwID));
+				}
+			}
+			CloseTouchInputHandle(handle);
+			return 0;
+		}
+		break;
+	}
 	case WM_MOUSEMOVE:
 	case WM_LBUTTONDOWN:
 	case WM_LBUTTONUP:

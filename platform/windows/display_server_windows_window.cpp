@@ -182,6 +182,7 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 		windows[p_transient_parent].transient_children.insert(p_window_id, true);
 	}
 	wd.sharp_corners = p_flags & (1u << WINDOW_FLAG_SHARP_CORNERS);
+	RegisterTouchWindow(hwnd, 0);
 	if (p_mode == WINDOW_MODE_MINIMIZED || p_mode == WINDOW_MODE_MAXIMIZED) {
 		wd.maximized = p_mode == WINDOW_MODE_MAXIMIZED;
 		wd.minimized = p_mode == WINDOW_MODE_MINIMIZED;

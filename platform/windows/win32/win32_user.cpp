@@ -1590,6 +1590,29 @@ int ShowCursor(BOOL p_show) {
 	return desktop().cursor_count += p_show ? 1 : -1;
 }
 
+// Touch.
+
+BOOL RegisterTouchWindow(HWND p_hwnd, ULONG) {
+	return IsWindow(p_hwnd);
+}
+
+BOOL GetTouchInputInfo(HTOUCHINPUT p_input, UINT p_count, TOUCHINPUT *r_inputs, int p_size) {
+	Lock lock(desktop().mutex);
+	auto it = desktop().touch_inputs.find(uintptr_t(p_input));
+	if (it == desktop().touch_inputs.end() || !r_inputs || p_size != int(sizeof(TOUCHINPUT))) {
+		SetLastError(ERROR_INVALID_PARAMETER);
+		return FALSE;
+	}
+	UINT n = std::min<UINT>(p_count, UINT(it->second.size()));
+	std::copy(it->second.begin(), it->second.begin() + n, r_inputs);
+	return TRUE;
+}
+
+BOOL CloseTouchInputHandle(HTOUCHINPUT p_input) {
+	Lock lock(desktop().mutex);
+	return desktop().touch_inputs.erase(uintptr_t(p_input)) ? TRUE : FALSE;
+}
+
 // The test API.
 
 namespace wm_test {
@@ -1629,6 +1652,7 @@ void reset() {
 	d.last_click_message = 0;
 	d.logging = false;
 	d.log.clear();
+	d.touch_inputs.clear();
 	reset_keyboard();
 	reset_clipboard();
 }
@@ -1665,6 +1689,16 @@ std::vector<WindowInfo> windows() {
 
 void click_close_box(HWND p_hwnd) {
 	PostMessageW(p_hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void inject_touch(HWND p_hwnd, const std::vector<TOUCHINPUT> &p_points) {
+	uintptr_t handle;
+	{
+		Lock lock(desktop().mutex);
+		handle = desktop().next_touch_handle++;
+		desktop().touch_inputs[handle] = p_points;
+	}
+	post_input(p_hwnd, WM_TOUCH, WPARAM(p_points.size()), LPARAM(handle), 0);
 }
 
 void activate_other_application() {

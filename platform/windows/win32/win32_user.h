@@ -515,6 +515,28 @@ HANDLE SetClipboardData(UINT p_format, HANDLE p_data);
 HANDLE GetClipboardData(UINT p_format);
 BOOL IsClipboardFormatAvailable(UINT p_format);
 
+// Touch input (WM_TOUCH): positions in hundredths of a screen pixel.
+#define WM_TOUCH 0x0240u
+#define TOUCHEVENTF_MOVE 0x0001u
+#define TOUCHEVENTF_DOWN 0x0002u
+#define TOUCHEVENTF_UP 0x0004u
+typedef HANDLE HTOUCHINPUT;
+struct TOUCHINPUT {
+	LONG x;
+	LONG y;
+	HANDLE hSource;
+	DWORD dwID;
+	DWORD dwFlags;
+	DWORD dwMask;
+	DWORD dwTime;
+	ULONG_PTR dwExtraInfo;
+	DWORD cxContact;
+	DWORD cyContact;
+};
+BOOL RegisterTouchWindow(HWND p_hwnd, ULONG p_flags);
+BOOL GetTouchInputInfo(HTOUCHINPUT p_input, UINT p_count, TOUCHINPUT *r_inputs, int p_size);
+BOOL CloseTouchInputHandle(HTOUCHINPUT p_input);
+
 // Drag and drop targets of windows.
 struct IDropTarget;
 HRESULT RegisterDragDrop(HWND p_hwnd, IDropTarget *p_target);

@@ -109,6 +109,9 @@ struct Desktop {
 	std::map<UINT, HGLOBAL> clipboard; // owned by the clipboard
 	bool clipboard_open = false;
 	std::thread::id clipboard_thread;
+	// Touch reports waiting for GetTouchInputInfo, by handle value.
+	std::map<uintptr_t, std::vector<TOUCHINPUT>> touch_inputs;
+	uintptr_t next_touch_handle = 0x5000;
 	// The message log.
 	bool logging = false;
 	std::vector<wm_test::LoggedMessage> log;

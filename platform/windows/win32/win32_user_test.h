@@ -51,6 +51,8 @@ void click_close_box(HWND p_hwnd);
 void activate_other_application();
 // Another process puts data on the clipboard in one format.
 void set_foreign_clipboard(UINT p_format, const std::vector<uint8_t> &p_data);
+// A touch screen reports points on a window (WM_TOUCH is posted).
+void inject_touch(HWND p_hwnd, const std::vector<TOUCHINPUT> &p_points);
 // Layout 0x0409 (US) or 0x0407 (German) for the next key input.
 void set_keyboard_layout(WORD p_language);
 

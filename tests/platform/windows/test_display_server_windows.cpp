@@ -518,6 +518,64 @@ TEST_F(DisplayServerWindowsTest, MouseMotionAndButtonsReachTheWindow) {
 	EXPECT_EQ(ds->mouse_get_position(), Point2i(660, 290));
 }
 
+TEST_F(DisplayServerWindowsTest, TouchReportsBecomeTouchAndDragEvents) {
+	show_and_activate();
+	// The client area starts at (640, 280); positions are in hundredths.
+	auto point = [](LONG x, LONG y, DWORD id, DWORD flags) {
+		TOUCHINPUT t = {};
+		t.x = (640 + x) * 100;
+		t.y = (280 + y) * 100;
+		t.dwID = id;
+		t.dwFlags = flags;
+		return t;
+	};
+	wm_test::inject_touch(hwnd(), {point(10, 10, 3, TOUCHEVENTF_DOWN), point(10, 10, 3, TOUCHEVENTF_DOWN)});
+	wm_test::inject_touch(hwnd(), {point(10, 10, 3, TOUCHEVENTF_MOVE), point(15, 12, 3, TOUCHEVENTF_MOVE), point(1, 1, 9, TOUCHEVENTF_MOVE)});
+	wm_test::inject_touch(hwnd(), {point(15, 12, 3, TOUCHEVENTF_UP), point(15, 12, 3, TOUCHEVENTF_UP)});
+	ds->process_events();
+	std::vector<String> classes;
+	for (const Ref<InputEvent> &e : events) {
+		classes.push_back(e->get_class());
+	}
+	// Repeated downs and ups, a move to the same place and a move of an
+	// unknown point give nothing.
+	EXPECT_EQ(classes, std::vector<String>({"InputEventScreenTouch", "InputEventScreenDrag", "InputEventScreenTouch"}));
+	ASSERT_EQ(events.size(), 3u);
+	const InputEventScreenDrag *drag = Object::cast_to<InputEventScreenDrag>(events[1].ptr());
+	ASSERT_NE(drag, nullptr);
+	EXPECT_EQ(drag->get_index(), 3);
+	EXPECT_EQ(drag->get_position(), Vector2(15, 12));
+	EXPECT_EQ(drag->get_relative(), Vector2(5, 2));
+}
+
+TEST_F(DisplayServerWindowsTest, KeysGoToTheNewestPopupAndWindowlessEventsToAll) {
+	show_and_activate();
+	DisplayServer::WindowID popup = ds->create_sub_window(DisplayServer::WINDOW_MODE_WINDOWED, DisplayServer::VSYNC_ENABLED, 1u << DisplayServer::WINDOW_FLAG_POPUP, Rect2i(700, 300, 100, 100), false, DisplayServer::MAIN_WINDOW_ID);
+	std::vector<String> popup_events;
+	ds->window_set_input_event_callback(Callable(memnew(RecordingCallable([&](const Variant &p_event) {
+		                                    Ref<InputEvent> e = p_event;
+		                                    popup_events.push_back(e->get_class());
+	                                    }))),
+	                                    popup);
+	ds->show_window(popup);
+	EXPECT_EQ(ds->window_get_active_popup(), popup);
+	Ref<InputEventKey> k = Ref<InputEventKey>::instantiate();
+	k->set_window_id(DisplayServer::MAIN_WINDOW_ID);
+	Input::get_singleton()->parse_input_event(Ref<InputEvent>(k.ptr()));
+	Ref<InputEventMouseButton> mb = Ref<InputEventMouseButton>::instantiate();
+	mb->set_window_id(DisplayServer::MAIN_WINDOW_ID);
+	Input::get_singleton()->parse_input_event(Ref<InputEvent>(mb.ptr()));
+	Ref<InputEventAction> action = Ref<InputEventAction>::instantiate();
+	Input::get_singleton()->parse_input_event(Ref<InputEvent>(action.ptr()));
+	Input::get_singleton()->flush_buffered_events();
+	EXPECT_EQ(popup_events, std::vector<String>({"InputEventKey", "InputEventAction"}));
+	std::vector<String> main_events;
+	for (const Ref<InputEvent> &e : events) {
+		main_events.push_back(e->get_class());
+	}
+	EXPECT_EQ(main_events, std::vector<String>({"InputEventMouseButton", "InputEventAction"}));
+}
+
 TEST_F(DisplayServerWindowsTest, MouseModesAndOverride) {
 	show_and_activate();
 	ErrorCapture capture;
