@@ -92,6 +92,7 @@ private:
 	int64_t _handle_early_window_message(void *p_hwnd, uint32_t p_message, uint64_t p_wparam, int64_t p_lparam);
 	void _window_pos_changed(WindowID p_window, uint32_t p_flags);
 	void _update_effective_mouse_mode();
+	const WindowData *_ime_target() const;
 
 public:
 	// The class window procedure: routes to the display server, or to the
@@ -194,6 +195,8 @@ public:
 	bool can_any_window_draw() const override;
 	void window_set_ime_active(const bool p_active, WindowID p_window = MAIN_WINDOW_ID) override;
 	void window_set_ime_position(const Point2i &p_pos, WindowID p_window = MAIN_WINDOW_ID) override;
+	String ime_get_text() const override;
+	Point2i ime_get_selection() const override;
 
 	int keyboard_get_layout_count() const override;
 	int keyboard_get_current_layout() const override;

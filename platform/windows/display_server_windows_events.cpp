@@ -512,7 +512,7 @@ int64_t DisplayServerWindows::WndProc(void *p_hwnd, uint32_t p_message, uint64_t
 			application_focused = focused;
 			MainLoop *main_loop = OS::get_singleton() ? OS::get_singleton()->get_main_loop() : nullptr;
 			if (main_loop) {
-				main_loop->notification(focused ? 2016 : 2017);
+				main_loop->notification(focused ? MainLoop::NOTIFICATION_APPLICATION_FOCUS_IN : MainLoop::NOTIFICATION_APPLICATION_FOCUS_OUT);
 			}
 		}
 		break;
@@ -669,6 +669,26 @@ int64_t DisplayServerWindows::WndProc(void *p_hwnd, uint32_t p_message, uint64_t
 	}
 	case WM_IME_NOTIFY:
 		return 0;
+	case WM_IME_COMPOSITION: {
+		WindowData &wd = windows[window_id];
+		POINT at{LONG(wd.ime_position.x), LONG(wd.ime_position.y)};
+		CANDIDATEFORM form = {};
+		form.dwIndex = 0;
+		form.dwStyle = CFS_CANDIDATEPOS;
+		form.ptCurrentPos = at;
+		ImmSetCandidateWindow(static_cast<HIMC>(wd.ime_context), &form);
+		form.dwStyle = CFS_EXCLUDE;
+		form.rcArea = RECT{at.x, at.y, at.x, at.y};
+		ImmSetCandidateWindow(static_cast<HIMC>(wd.ime_context), &form);
+		if (wd.ime_active) {
+			SetCaretPos(at.x, at.y);
+			MainLoop *main_loop = OS::get_singleton() ? OS::get_singleton()->get_main_loop() : nullptr;
+			if (main_loop) {
+				main_loop->notification(MainLoop::NOTIFICATION_OS_IME_UPDATE);
+			}
+		}
+		break;
+	}
 	case WM_TOUCH: {
 		UINT count = LOWORD(wparam);
 		Vector<TOUCHINPUT> inputs;

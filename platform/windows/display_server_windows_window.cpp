@@ -183,6 +183,9 @@ Error DisplayServerWindows::_create_window(WindowID p_window_id, WindowMode p_mo
 	}
 	wd.sharp_corners = p_flags & (1u << WINDOW_FLAG_SHARP_CORNERS);
 	RegisterTouchWindow(hwnd, 0);
+	// IME starts off: the context is kept and detached from the window.
+	wd.ime_context = ImmGetContext(hwnd);
+	ImmAssociateContext(hwnd, nullptr);
 	if (p_mode == WINDOW_MODE_MINIMIZED || p_mode == WINDOW_MODE_MAXIMIZED) {
 		wd.maximized = p_mode == WINDOW_MODE_MAXIMIZED;
 		wd.minimized = p_mode == WINDOW_MODE_MINIMIZED;
@@ -1111,15 +1114,83 @@ void DisplayServerWindows::window_set_ime_active(const bool p_active, WindowID p
 	MutexLock lock(window_lock);
 	ERR_FAIL_COND(!windows.has(p_window));
 	WindowData &wd = windows[p_window];
-	wd.ime_active = p_active;
-	if (!p_active) {
-		wd.ime_in_progress = false;
-		wd.ime_suppress_next_keyup = false;
+	if (p_active) {
+		wd.ime_active = true;
+		ImmAssociateContext(hwnd_of(wd), static_cast<HIMC>(wd.ime_context));
+		CreateCaret(hwnd_of(wd), nullptr, 1, 1);
+		window_set_ime_position(Point2i(wd.ime_position), p_window);
+	} else {
+		ImmAssociateContext(hwnd_of(wd), nullptr);
+		DestroyCaret();
+		wd.ime_active = false;
 	}
 }
 
 void DisplayServerWindows::window_set_ime_position(const Point2i &p_pos, WindowID p_window) {
 	MutexLock lock(window_lock);
 	ERR_FAIL_COND(!windows.has(p_window));
-	windows[p_window].ime_position = p_pos;
+	WindowData &wd = windows[p_window];
+	wd.ime_position = p_pos;
+	HIMC himc = ImmGetContext(hwnd_of(wd));
+	if (himc == nullptr) {
+		return;
+	}
+	COMPOSITIONFORM form = {};
+	form.dwStyle = CFS_POINT;
+	form.ptCurrentPos = POINT{p_pos.x, p_pos.y};
+	ImmSetCompositionWindow(himc, &form);
+	ImmReleaseContext(hwnd_of(wd), himc);
+}
+
+const WindowData *DisplayServerWindows::_ime_target() const {
+	WindowID target = (popup_list && !popup_list->is_empty()) ? popup_list->back()->get() : last_focused_window;
+	auto it = windows.find(target);
+	return (it == windows.end() || !it->second.ime_active) ? nullptr : &it->second;
+}
+
+String DisplayServerWindows::ime_get_text() const {
+	MutexLock lock(window_lock);
+	const WindowData *wd = _ime_target();
+	if (!wd) {
+		return String();
+	}
+	HIMC himc = static_cast<HIMC>(wd->ime_context);
+	LONG size = ImmGetCompositionStringW(himc, GCS_COMPSTR, nullptr, 0);
+	if (size <= 0) {
+		return String();
+	}
+	Vector<char16_t> units;
+	units.resize(size / 2);
+	ImmGetCompositionStringW(himc, GCS_COMPSTR, units.ptrw(), DWORD(units.size() * 2));
+	return String::utf16(units.ptr(), int(units.size()));
+}
+
+Point2i DisplayServerWindows::ime_get_selection() const {
+	MutexLock lock(window_lock);
+	const WindowData *wd = _ime_target();
+	if (!wd) {
+		return Point2i();
+	}
+	HIMC himc = static_cast<HIMC>(wd->ime_context);
+	LONG cursor = ImmGetCompositionStringW(himc, GCS_CURSORPOS, nullptr, 0);
+	LONG size = ImmGetCompositionStringW(himc, GCS_COMPSTR, nullptr, 0);
+	if (size < 2) {
+		return Point2i();
+	}
+	Vector<char16_t> units;
+	units.resize(size / 2);
+	ImmGetCompositionStringW(himc, GCS_COMPSTR, units.ptrw(), DWORD(units.size() * 2));
+	int n = 0;
+	// The cursor counts UTF-16 units; a surrogate pair is one code point.
+	for (int i = 0; i < units.size();) {
+		if ((units[i] & 0xFC00) == 0xD800) {
+			i++;
+		}
+		if (i >= cursor) {
+			break;
+		}
+		i++;
+		n++;
+	}
+	return Point2i(n, 0);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace win32_wm {
 
@@ -516,6 +517,10 @@ BOOL DestroyWindow(HWND p_hwnd) {
 		}
 	}
 	IDropTarget *leftover = w->drop_target;
+	delete w->own_context;
+	if (d.caret_owner == p_hwnd) {
+		d.caret_owner = nullptr;
+	}
 	delete w;
 	lock.unlock();
 	if (leftover) {
@@ -1590,6 +1595,127 @@ int ShowCursor(BOOL p_show) {
 	return desktop().cursor_count += p_show ? 1 : -1;
 }
 
+// Input method contexts. A window starts with its own context associated.
+
+namespace {
+
+InputContext *associated_context(Window *p_window) {
+	if (!p_window->context_initialized) {
+		p_window->context_initialized = true;
+		p_window->own_context = new InputContext;
+		p_window->associated_context = p_window->own_context;
+	}
+	return p_window->associated_context;
+}
+
+InputContext *context_of(HIMC p_context) {
+	for (auto &entry : desktop().windows) {
+		if (entry.second->own_context && entry.second->own_context == p_context) {
+			return entry.second->own_context;
+		}
+	}
+	return nullptr;
+}
+
+} // namespace
+
+HIMC ImmGetContext(HWND p_hwnd) {
+	Lock lock(desktop().mutex);
+	Window *w = find_window(p_hwnd);
+	return w ? HIMC(associated_context(w)) : nullptr;
+}
+
+BOOL ImmReleaseContext(HWND p_hwnd, HIMC) {
+	return IsWindow(p_hwnd);
+}
+
+HIMC ImmAssociateContext(HWND p_hwnd, HIMC p_context) {
+	Lock lock(desktop().mutex);
+	Window *w = find_window(p_hwnd);
+	if (!w) {
+		return nullptr;
+	}
+	HIMC old = HIMC(associated_context(w));
+	w->associated_context = context_of(p_context);
+	return old;
+}
+
+BOOL ImmSetCompositionWindow(HIMC p_context, const COMPOSITIONFORM *p_form) {
+	Lock lock(desktop().mutex);
+	InputContext *c = context_of(p_context);
+	if (!c || !p_form) {
+		return FALSE;
+	}
+	c->composition_position = p_form->ptCurrentPos;
+	return TRUE;
+}
+
+BOOL ImmSetCandidateWindow(HIMC p_context, const CANDIDATEFORM *p_form) {
+	Lock lock(desktop().mutex);
+	InputContext *c = context_of(p_context);
+	if (!c || !p_form) {
+		return FALSE;
+	}
+	c->candidate_position = p_form->ptCurrentPos;
+	return TRUE;
+}
+
+LONG ImmGetCompositionStringW(HIMC p_context, DWORD p_index, LPVOID r_buffer, DWORD p_bytes) {
+	Lock lock(desktop().mutex);
+	InputContext *c = context_of(p_context);
+	if (!c) {
+		return -1; // IMM_ERROR_GENERAL
+	}
+	if (p_index == GCS_CURSORPOS) {
+		return c->cursor;
+	}
+	if (p_index != GCS_COMPSTR) {
+		return 0;
+	}
+	LONG bytes = LONG(c->composition.size() * sizeof(char16_t));
+	if (p_bytes == 0 || !r_buffer) {
+		return bytes;
+	}
+	LONG n = std::min<LONG>(bytes, LONG(p_bytes));
+	memcpy(r_buffer, c->composition.data(), size_t(n));
+	return n;
+}
+
+BOOL CreateCaret(HWND p_hwnd, HANDLE, int, int) {
+	Lock lock(desktop().mutex);
+	if (!find_window(p_hwnd)) {
+		return FALSE;
+	}
+	desktop().caret_owner = p_hwnd;
+	desktop().caret = POINT{0, 0};
+	return TRUE;
+}
+
+BOOL DestroyCaret() {
+	Lock lock(desktop().mutex);
+	bool had = desktop().caret_owner != nullptr;
+	desktop().caret_owner = nullptr;
+	return had;
+}
+
+BOOL SetCaretPos(int p_x, int p_y) {
+	Lock lock(desktop().mutex);
+	if (!desktop().caret_owner) {
+		return FALSE;
+	}
+	desktop().caret = POINT{p_x, p_y};
+	return TRUE;
+}
+
+BOOL GetCaretPos(POINT *r_point) {
+	Lock lock(desktop().mutex);
+	if (!r_point) {
+		return FALSE;
+	}
+	*r_point = desktop().caret;
+	return TRUE;
+}
+
 // Touch.
 
 BOOL RegisterTouchWindow(HWND p_hwnd, ULONG) {
@@ -1699,6 +1825,60 @@ void inject_touch(HWND p_hwnd, const std::vector<TOUCHINPUT> &p_points) {
 		desktop().touch_inputs[handle] = p_points;
 	}
 	post_input(p_hwnd, WM_TOUCH, WPARAM(p_points.size()), LPARAM(handle), 0);
+}
+
+bool ime_compose(HWND p_hwnd, const std::u16string &p_text, int p_cursor) {
+	bool start;
+	{
+		Lock lock(desktop().mutex);
+		Window *w = find_window(p_hwnd);
+		InputContext *c = w ? w->associated_context : nullptr;
+		if (!c) {
+			return false;
+		}
+		start = !c->composing;
+		c->composing = true;
+		c->composition = p_text;
+		c->cursor = p_cursor;
+	}
+	if (start) {
+		SendMessageW(p_hwnd, WM_IME_STARTCOMPOSITION, 0, 0);
+	}
+	SendMessageW(p_hwnd, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
+	return true;
+}
+
+bool ime_commit(HWND p_hwnd) {
+	std::u16string text;
+	{
+		Lock lock(desktop().mutex);
+		Window *w = find_window(p_hwnd);
+		InputContext *c = w ? w->associated_context : nullptr;
+		if (!c || !c->composing) {
+			return false;
+		}
+		text = c->composition;
+		c->composition.clear();
+		c->cursor = 0;
+		c->composing = false;
+	}
+	SendMessageW(p_hwnd, WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+	SendMessageW(p_hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
+	for (char16_t unit : text) {
+		PostMessageW(p_hwnd, WM_CHAR, unit, 1);
+	}
+	return true;
+}
+
+POINT ime_composition_position(HWND p_hwnd) {
+	Lock lock(desktop().mutex);
+	Window *w = find_window(p_hwnd);
+	return (w && w->own_context) ? w->own_context->composition_position : POINT{0, 0};
+}
+
+POINT caret_position() {
+	Lock lock(desktop().mutex);
+	return desktop().caret;
 }
 
 void activate_other_application() {

@@ -537,6 +537,36 @@ BOOL RegisterTouchWindow(HWND p_hwnd, ULONG p_flags);
 BOOL GetTouchInputInfo(HTOUCHINPUT p_input, UINT p_count, TOUCHINPUT *r_inputs, int p_size);
 BOOL CloseTouchInputHandle(HTOUCHINPUT p_input);
 
+// Input method contexts and the caret.
+#define GCS_COMPSTR 0x0008
+#define GCS_CURSORPOS 0x0080
+#define GCS_RESULTSTR 0x0800
+#define CFS_POINT 0x0002
+#define CFS_CANDIDATEPOS 0x0040
+#define CFS_EXCLUDE 0x0080
+struct COMPOSITIONFORM {
+	DWORD dwStyle;
+	POINT ptCurrentPos;
+	RECT rcArea;
+};
+struct CANDIDATEFORM {
+	DWORD dwIndex;
+	DWORD dwStyle;
+	POINT ptCurrentPos;
+	RECT rcArea;
+};
+static_assert(sizeof(CANDIDATEFORM) == 32, "CANDIDATEFORM is 32 bytes");
+HIMC ImmGetContext(HWND p_hwnd);
+BOOL ImmReleaseContext(HWND p_hwnd, HIMC p_context);
+HIMC ImmAssociateContext(HWND p_hwnd, HIMC p_context);
+BOOL ImmSetCompositionWindow(HIMC p_context, const COMPOSITIONFORM *p_form);
+BOOL ImmSetCandidateWindow(HIMC p_context, const CANDIDATEFORM *p_form);
+LONG ImmGetCompositionStringW(HIMC p_context, DWORD p_index, LPVOID r_buffer, DWORD p_bytes);
+BOOL CreateCaret(HWND p_hwnd, HANDLE p_bitmap, int p_width, int p_height);
+BOOL DestroyCaret();
+BOOL SetCaretPos(int p_x, int p_y);
+BOOL GetCaretPos(POINT *r_point);
+
 // Drag and drop targets of windows.
 struct IDropTarget;
 HRESULT RegisterDragDrop(HWND p_hwnd, IDropTarget *p_target);

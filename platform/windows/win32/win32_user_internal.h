@@ -31,6 +31,14 @@ enum ShowState {
 	SHOW_MAXIMIZED,
 };
 
+struct InputContext {
+	std::u16string composition;
+	int cursor = 0;
+	bool composing = false;
+	POINT composition_position = {};
+	POINT candidate_position = {};
+};
+
 struct Window {
 	HWND hwnd = nullptr;
 	const WindowClass *window_class = nullptr;
@@ -45,6 +53,9 @@ struct Window {
 	LONG_PTR user_data = 0;
 	bool needs_paint = false;
 	IDropTarget *drop_target = nullptr;
+	InputContext *own_context = nullptr; // made on first ImmGetContext-like use
+	InputContext *associated_context = nullptr;
+	bool context_initialized = false;
 	bool destroying = false;
 };
 
@@ -112,6 +123,8 @@ struct Desktop {
 	// Touch reports waiting for GetTouchInputInfo, by handle value.
 	std::map<uintptr_t, std::vector<TOUCHINPUT>> touch_inputs;
 	uintptr_t next_touch_handle = 0x5000;
+	POINT caret = {};
+	HWND caret_owner = nullptr;
 	// The message log.
 	bool logging = false;
 	std::vector<wm_test::LoggedMessage> log;

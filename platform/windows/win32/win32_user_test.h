@@ -53,6 +53,15 @@ void activate_other_application();
 void set_foreign_clipboard(UINT p_format, const std::vector<uint8_t> &p_data);
 // A touch screen reports points on a window (WM_TOUCH is posted).
 void inject_touch(HWND p_hwnd, const std::vector<TOUCHINPUT> &p_points);
+// The IME of a window whose input context is associated: composing shows
+// text with a cursor (in UTF-16 units); committing ends the composition and
+// types the text as WM_CHAR messages. False when the window has no
+// associated context.
+bool ime_compose(HWND p_hwnd, const std::u16string &p_text, int p_cursor);
+bool ime_commit(HWND p_hwnd);
+// Where the window last placed its composition window and caret.
+POINT ime_composition_position(HWND p_hwnd);
+POINT caret_position();
 // Layout 0x0409 (US) or 0x0407 (German) for the next key input.
 void set_keyboard_layout(WORD p_language);
 

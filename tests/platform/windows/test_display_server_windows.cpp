@@ -453,27 +453,39 @@ TEST_F(DisplayServerWindowsTest, KeyBufferKeepsTheFirst512Messages) {
 	EXPECT_EQ(capture.reports[0].error, "Condition \"key_event_pos >= KEY_EVENT_BUFFER_SIZE\" is true. Breaking.");
 }
 
-TEST_F(DisplayServerWindowsTest, ImeCompositionDropsTheStartingKeyAndItsRelease) {
+TEST_F(DisplayServerWindowsTest, ImeCompositionIsReadAndCommittedAsCharacters) {
 	show_and_activate();
+	// IME is off for a new window: no composition reaches it.
+	EXPECT_FALSE(wm_test::ime_compose(hwnd(), u"x", 1));
+	ds->window_set_ime_position(Point2i(30, 40));
 	ds->window_set_ime_active(true);
-	key('N', false);
+	POINT placed = wm_test::ime_composition_position(hwnd());
+	EXPECT_EQ(placed.x, 30);
+	EXPECT_EQ(placed.y, 40);
+	// A key that starts a composition loses its record; its release after
+	// the composition is dropped too.
+	SendMessageW(hwnd(), WM_KEYDOWN, 'K', 1 | (0x25 << 16));
+	EXPECT_EQ(ds->get_key_event_count(), 1);
+	ASSERT_TRUE(wm_test::ime_compose(hwnd(), u"ab\U0001F600", 4));
+	EXPECT_EQ(ds->ime_get_text(), String::utf8("ab\U0001F600"));
+	EXPECT_EQ(ds->ime_get_selection(), Point2i(3, 0));
+	EXPECT_EQ(ds->get_key_event_count(), 0);
+	ASSERT_TRUE(wm_test::ime_compose(hwnd(), u"!.", 0));
+	EXPECT_EQ(ds->ime_get_selection(), Point2i(0, 0));
+	EXPECT_EQ(wm_test::caret_position().x, 30);
+	ASSERT_TRUE(wm_test::ime_commit(hwnd()));
+	key('K', true);
 	ds->process_events();
-	keys.clear();
-	key('N', false);
-	SendMessageW(hwnd(), WM_IME_STARTCOMPOSITION, 0, 0);
-	SendMessageW(hwnd(), WM_IME_ENDCOMPOSITION, 0, 0);
-	key('N', true);
-	key('N', true);
-	ds->process_events();
-	// The second press arrived after composition start: dropped by the start
-	// only when already buffered; the first key-up is suppressed, the second kept.
-	ASSERT_FALSE(keys.empty());
-	EXPECT_FALSE(keys.back().pressed);
-	size_t releases = 0;
+	std::vector<char32_t> typed;
 	for (const KeySeen &k : keys) {
-		releases += k.pressed ? 0 : 1;
+		typed.push_back(k.unicode);
 	}
-	EXPECT_EQ(releases, 1u);
+	// The record of the key press went with the composition start; the
+	// committed '!' and '.' arrive on their own and are delivered.
+	EXPECT_EQ(typed, std::vector<char32_t>({U'!', U'.'}));
+	EXPECT_EQ(ds->ime_get_text(), "");
+	ds->window_set_ime_active(false);
+	EXPECT_EQ(ds->ime_get_selection(), Point2i());
 }
 
 TEST_F(DisplayServerWindowsTest, DroppingEventsProducesNoKeyEvents) {
