@@ -20,6 +20,7 @@
 #include "servers/audio/effects/audio_effect_limiter.h"
 #include "servers/audio/effects/audio_effect_panner.h"
 #include "servers/audio/effects/audio_effect_phaser.h"
+#include "servers/audio/effects/audio_effect_pitch_shift.h"
 #include "servers/audio/effects/audio_effect_reverb.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "servers/audio/effects/audio_stream_generator.h"
@@ -136,8 +137,8 @@ void register_server_classes() {
 	ClassDB::register_class<AudioEffectLimiter>();
 	ClassDB::register_class<AudioEffectCapture>();
 	ClassDB::register_class<AudioEffectPhaser>();
-	// Still to come: AudioEffectPitchShift,
-	// AudioEffectRecord, AudioEffectSpectrumAnalyzer,
+	ClassDB::register_class<AudioEffectPitchShift>();
+	// Still to come: AudioEffectRecord, AudioEffectSpectrumAnalyzer,
 	// AudioEffectSpectrumAnalyzerInstance (abstract).
 
 	ClassDB::register_class<ShaderIncludeDB>();
