@@ -22,6 +22,7 @@
 #include "servers/audio/effects/audio_effect_phaser.h"
 #include "servers/audio/effects/audio_effect_pitch_shift.h"
 #include "servers/audio/effects/audio_effect_reverb.h"
+#include "servers/audio/effects/audio_effect_spectrum_analyzer.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "servers/audio/effects/audio_stream_generator.h"
 #include "servers/display/display_server.h"
@@ -138,8 +139,9 @@ void register_server_classes() {
 	ClassDB::register_class<AudioEffectCapture>();
 	ClassDB::register_class<AudioEffectPhaser>();
 	ClassDB::register_class<AudioEffectPitchShift>();
-	// Still to come: AudioEffectRecord, AudioEffectSpectrumAnalyzer,
-	// AudioEffectSpectrumAnalyzerInstance (abstract).
+	ClassDB::register_class<AudioEffectSpectrumAnalyzer>();
+	ClassDB::register_class<AudioEffectSpectrumAnalyzerInstance>(true);
+	// Still to come: AudioEffectRecord.
 
 	ClassDB::register_class<ShaderIncludeDB>();
 	// Still to come, the rendering-device records: RDTextureFormat, RDTextureView, RDAttachmentFormat, RDFramebufferPass,

@@ -139,3 +139,71 @@ TEST(AudioEffectPitchShiftTest, SettersRefuseValuesOutsideTheirDomain) {
 }
 
 } // namespace test_audio_effect_pitch_shift
+
+#include "servers/audio/effects/audio_effect_spectrum_analyzer.h"
+
+namespace test_audio_effect_pitch_shift {
+
+TEST(AudioEffectSpectrumAnalyzerTest, BandsOfAToneAndQueriesThatLookBack) {
+	audio_test::Harness audio;
+	Ref<AudioEffectSpectrumAnalyzer> effect = Ref<AudioEffectSpectrumAnalyzer>::instantiate();
+	Ref<AudioEffectInstance> keep = effect->instantiate();
+	AudioEffectSpectrumAnalyzerInstance *analyzer = Object::cast_to<AudioEffectSpectrumAnalyzerInstance>(keep.ptr());
+	EXPECT_EQ(analyzer->get_history_count(), 87); // 2 s of 1024-point blocks at 44100 Hz
+	EXPECT_EQ(analyzer->get_magnitude_at(1000, 0, 20000, AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_MAX), Vector2());
+
+	const std::vector<AudioFrame> in = sine(2048, 1000.0, 44100.0);
+	std::vector<AudioFrame> out(in.size());
+	const uint64_t now = 5000000;
+	analyzer->process_at(now, in.data(), out.data(), int(in.size()));
+	EXPECT_EQ(out[100].left, in[100].left); // transparent
+	EXPECT_EQ(analyzer->get_history_pos(), 1);
+	EXPECT_EQ(analyzer->get_last_spectrum_usec(), now);
+
+	effect->set_tap_back_pos(0.0f);
+	const Vector2 tone = analyzer->get_magnitude_at(now, 900, 1100, AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_MAX);
+	const Vector2 reversed = analyzer->get_magnitude_at(now, 1100, 900, AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_MAX);
+	const Vector2 far = analyzer->get_magnitude_at(now, 5000, 8000, AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_MAX);
+	EXPECT_EQ(tone, reversed);
+	EXPECT_GT(tone.x, 0.1f);
+	EXPECT_GT(tone.x, 50.0f * far.x);
+	const Vector2 average = analyzer->get_magnitude_at(now, 900, 1100, AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_AVERAGE);
+	EXPECT_LT(average.x, tone.x);
+
+	// Looking back past the newest block reads the older, silent entry; a
+	// delay far past the history ends at once.
+	effect->set_tap_back_pos(0.03f);
+	EXPECT_EQ(analyzer->get_magnitude_at(now, 900, 1100, AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_MAX), Vector2());
+	effect->set_tap_back_pos(1e30f);
+	const Vector2 wrapped = analyzer->get_magnitude_at(now, 900, 1100, AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_MAX);
+	EXPECT_TRUE(wrapped == tone || wrapped == Vector2()); // one of the ring's entries
+
+	// A zero-frame call still refreshes the time from the current fill.
+	analyzer->process_at(now + 10, in.data(), out.data(), 441);
+	analyzer->process_at(now + 20, in.data(), out.data(), 0);
+	EXPECT_NEAR(double(analyzer->get_last_spectrum_usec()), double(now + 20 - 10000), 1.0);
+}
+
+TEST(AudioEffectSpectrumAnalyzerTest, ResourceLengthsAndSizesAreBounded) {
+	audio_test::Harness audio;
+	Ref<AudioEffectSpectrumAnalyzer> effect = Ref<AudioEffectSpectrumAnalyzer>::instantiate();
+	ErrorCapture errors;
+	effect->set_fft_size(AudioEffectSpectrumAnalyzer::FFTSize(5));
+	EXPECT_EQ(effect->get_fft_size(), AudioEffectSpectrumAnalyzer::FFT_SIZE_1024);
+	EXPECT_EQ(errors.count(), 1u);
+
+	effect->set_buffer_length(-5.0f); // no history left: one entry
+	Ref<AudioEffectInstance> small = effect->instantiate();
+	AudioEffectSpectrumAnalyzerInstance *analyzer = Object::cast_to<AudioEffectSpectrumAnalyzerInstance>(small.ptr());
+	EXPECT_EQ(analyzer->get_history_count(), 1);
+	const std::vector<AudioFrame> in = sine(4096, 440.0, 44100.0);
+	std::vector<AudioFrame> out(in.size());
+	analyzer->process_at(1000000, in.data(), out.data(), int(in.size()));
+	EXPECT_GT(analyzer->get_magnitude_at(1000000, 0, 30000, AudioEffectSpectrumAnalyzerInstance::MAGNITUDE_MAX).x, 0.0f);
+
+	effect->set_buffer_length(1e9f); // from a file: capped
+	Ref<AudioEffectInstance> big = effect->instantiate();
+	EXPECT_LE(int64_t(Object::cast_to<AudioEffectSpectrumAnalyzerInstance>(big.ptr())->get_history_count()) * 1024, AudioEffectSpectrumAnalyzerInstance::MAX_HISTORY_FRAMES);
+}
+
+} // namespace test_audio_effect_pitch_shift
