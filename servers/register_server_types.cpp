@@ -20,7 +20,9 @@
 #include "servers/audio/effects/audio_effect_limiter.h"
 #include "servers/audio/effects/audio_effect_panner.h"
 #include "servers/audio/effects/audio_effect_phaser.h"
+#include "servers/audio/effects/audio_effect_pitch_shift.h"
 #include "servers/audio/effects/audio_effect_reverb.h"
+#include "servers/audio/effects/audio_effect_spectrum_analyzer.h"
 #include "servers/audio/effects/audio_effect_stereo_enhance.h"
 #include "servers/audio/effects/audio_stream_generator.h"
 #include "servers/display/display_server.h"
@@ -136,9 +138,10 @@ void register_server_classes() {
 	ClassDB::register_class<AudioEffectLimiter>();
 	ClassDB::register_class<AudioEffectCapture>();
 	ClassDB::register_class<AudioEffectPhaser>();
-	// Still to come: AudioEffectPitchShift,
-	// AudioEffectRecord, AudioEffectSpectrumAnalyzer,
-	// AudioEffectSpectrumAnalyzerInstance (abstract).
+	ClassDB::register_class<AudioEffectPitchShift>();
+	ClassDB::register_class<AudioEffectSpectrumAnalyzer>();
+	ClassDB::register_class<AudioEffectSpectrumAnalyzerInstance>(true);
+	// Still to come: AudioEffectRecord.
 
 	ClassDB::register_class<ShaderIncludeDB>();
 	// Still to come, the rendering-device records: RDTextureFormat, RDTextureView, RDAttachmentFormat, RDFramebufferPass,
