@@ -34,6 +34,7 @@ private:
 	void resolve_member_work(ClassNode *p_class, ClassNode::Member &r_member, const P::Node *p_source);
 	void resolve_enum_value_member(ClassNode *p_class, ClassNode::Member &r_member, const P::Node *p_source);
 	void reduce_enum_value(P::EnumNode::Value &r_value, P::EnumNode *p_enum);
+	void run_external_class_step(const Ref<VNScriptParserRef> &p_ref, ClassNode *p_class, const P::Node *p_source, bool p_body);
 	void resolve_class_interface(ClassNode *p_class, const P::Node *p_source, bool p_recursive);
 	void resolve_class_body(ClassNode *p_class, const P::Node *p_source, bool p_recursive);
 	void check_class_accessors(ClassNode *p_class);

@@ -785,6 +785,29 @@ void VNScriptAnalyzer::resolve_member_work(ClassNode *p_class, ClassNode::Member
 
 // -- interface and body -------------------------------------------------------------
 
+// A class of another script is resolved by that script's analyzer; its new
+// errors are reported here once.
+void VNScriptAnalyzer::run_external_class_step(const Ref<VNScriptParserRef> &p_ref, ClassNode *p_class, const P::Node *p_source, bool p_body) {
+	if (p_ref.is_null()) {
+		return;
+	}
+	const Error err = p_ref->raise_status(VNScriptParserRef::PARSED);
+	if (err != OK) {
+		push_error(vformat(R"*(Could not parse script "%s": %s.)*", p_class->get_datatype().get_script_path(), error_names[err]), p_source);
+		return;
+	}
+	VNScriptParser *other_parser = p_ref->get_parser();
+	const int before = other_parser->errors.size();
+	if (p_body) {
+		p_ref->get_analyzer()->resolve_class_body(p_class, nullptr, false);
+	} else {
+		p_ref->get_analyzer()->resolve_class_interface(p_class, nullptr, false);
+	}
+	if (other_parser->errors.size() > before) {
+		push_error(vformat(R"*(Could not resolve class "%s".)*", p_class->fully_qualified_name), p_source);
+	}
+}
+
 void VNScriptAnalyzer::resolve_class_interface(ClassNode *p_class, const P::Node *p_source, bool p_recursive) {
 	if (p_source == nullptr && parser->has_class(p_class)) {
 		p_source = p_class;
@@ -805,20 +828,7 @@ void VNScriptAnalyzer::resolve_class_interface(ClassNode *p_class, const P::Node
 			resolve_class_member(p_class, i);
 		}
 	} else {
-		if (ref.is_null()) {
-			return;
-		}
-		const Error err = ref->raise_status(VNScriptParserRef::PARSED);
-		if (err != OK) {
-			push_error(vformat(R"*(Could not parse script "%s": %s.)*", p_class->get_datatype().get_script_path(), error_names[err]), p_source);
-			return;
-		}
-		VNScriptParser *other_parser = ref->get_parser();
-		const int before = other_parser->errors.size();
-		ref->get_analyzer()->resolve_class_interface(p_class, nullptr, false);
-		if (other_parser->errors.size() > before) {
-			push_error(vformat(R"*(Could not resolve class "%s".)*", p_class->fully_qualified_name), p_source);
-		}
+		run_external_class_step(ref, p_class, p_source, false);
 		return;
 	}
 	if (p_recursive) {
@@ -839,20 +849,7 @@ void VNScriptAnalyzer::resolve_class_body(ClassNode *p_class, const P::Node *p_s
 		return;
 	}
 	if (!parser->has_class(p_class)) {
-		if (ref.is_null()) {
-			return;
-		}
-		const Error err = ref->raise_status(VNScriptParserRef::PARSED);
-		if (err != OK) {
-			push_error(vformat(R"*(Could not parse script "%s": %s.)*", p_class->get_datatype().get_script_path(), error_names[err]), p_source);
-			return;
-		}
-		VNScriptParser *other_parser = ref->get_parser();
-		const int before = other_parser->errors.size();
-		ref->get_analyzer()->resolve_class_body(p_class, nullptr, false);
-		if (other_parser->errors.size() > before) {
-			push_error(vformat(R"*(Could not resolve class "%s".)*", p_class->fully_qualified_name), p_source);
-		}
+		run_external_class_step(ref, p_class, p_source, true);
 		return;
 	}
 

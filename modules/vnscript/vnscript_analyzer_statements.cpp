@@ -160,30 +160,6 @@ void VNScriptAnalyzer::update_suite_type(P::Node *p_suite, P::Node *p_statement)
 
 // -- for ----------------------------------------------------------------------------
 
-static Variant::Type packed_element_type(Variant::Type p_type) {
-	switch (p_type) {
-	case Variant::PACKED_BYTE_ARRAY:
-	case Variant::PACKED_INT32_ARRAY:
-	case Variant::PACKED_INT64_ARRAY:
-		return Variant::INT;
-	case Variant::PACKED_FLOAT32_ARRAY:
-	case Variant::PACKED_FLOAT64_ARRAY:
-		return Variant::FLOAT;
-	case Variant::PACKED_STRING_ARRAY:
-		return Variant::STRING;
-	case Variant::PACKED_VECTOR2_ARRAY:
-		return Variant::VECTOR2;
-	case Variant::PACKED_VECTOR3_ARRAY:
-		return Variant::VECTOR3;
-	case Variant::PACKED_COLOR_ARRAY:
-		return Variant::COLOR;
-	case Variant::PACKED_VECTOR4_ARRAY:
-		return Variant::VECTOR4;
-	default:
-		return Variant::VARIANT_MAX;
-	}
-}
-
 void VNScriptAnalyzer::resolve_for(P::ForNode *p_for) {
 	DataType variable_type;
 	DataType list_type;
@@ -210,8 +186,8 @@ void VNScriptAnalyzer::resolve_for(P::ForNode *p_for) {
 			} else if (list_type.has_container_element_types()) {
 				variable_type = list_type.get_container_element_types()[0];
 				variable_type.type_source = list_type.type_source;
-			} else if (list_type.kind == DataType::BUILTIN && packed_element_type(list_type.builtin_type) != Variant::VARIANT_MAX) {
-				variable_type = DataType::make_builtin(packed_element_type(list_type.builtin_type), list_type.type_source);
+			} else if (list_type.kind == DataType::BUILTIN && VNScriptParser::packed_element_type(list_type.builtin_type) != Variant::NIL) {
+				variable_type = DataType::make_builtin(VNScriptParser::packed_element_type(list_type.builtin_type), list_type.type_source);
 			} else {
 				switch (list_type.builtin_type) {
 				case Variant::INT:

@@ -600,6 +600,8 @@ public:
 	// The narrowest engine class or global script class a type denotes;
 	// exported object variables are described with it.
 	static StringName _find_narrowest_native_or_global_class(const DataType &p_type);
+	// The element type of a packed array type; Nil for any other type.
+	static Variant::Type packed_element_type(Variant::Type p_packed);
 
 	// -- entry points ---------------------------------------------------------
 

@@ -333,7 +333,7 @@ static String types_text(const Vector<Variant::Type> &p_types) {
 	return text;
 }
 
-static Variant::Type packed_element_type(Variant::Type p_packed) {
+Variant::Type VNScriptParser::packed_element_type(Variant::Type p_packed) {
 	switch (p_packed) {
 	case Variant::PACKED_BYTE_ARRAY:
 	case Variant::PACKED_INT32_ARRAY:

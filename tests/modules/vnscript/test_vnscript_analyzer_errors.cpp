@@ -98,6 +98,9 @@ const ErrorCase error_cases[] = {
     {"abstract function with a body", "@abstract\nclass A:\n\t@abstract func g():\n\t\tpass\n", {"An abstract function cannot have a body."}},
     {"concrete class missing an abstract method", "@abstract\nclass A:\n\t@abstract func g()\nclass B extends A:\n\tpass\n", {"Class \"B\" must implement \"A.g()\" and other inherited abstract methods or be marked as \"@abstract\"."}},
     {"match pattern", "func f(x, a):\n\tmatch x:\n\t\ta[0]:\n\t\t\tpass\n", {"Expression in match pattern must be a constant expression, an identifier, or an attribute access (\"A.B\")."}},
+    {"setter argument type", "var p: int:\n\tset = s\nfunc s(v: String):\n\tpass\n", {"Function with argument type \"String\" cannot be used as setter for a property of type \"int\"."}},
+    {"getter return type", "var p: int:\n\tget = g\nfunc g() -> String:\n\treturn \"\"\n", {"Function with return type \"String\" cannot be used as getter for a property of type \"int\"."}},
+    {"inline accessors", "var p: int:\n\tget:\n\t\treturn 1\n\tset(value):\n\t\tpass\n", {}},
     // Calls.
     {"Object constructor", "func f():\n\treturn Object()\n", {"Invalid constructor \"Object()\", use \"Object.new()\" instead."}},
     {"constructor signature", "func f():\n\treturn Vector2(1, 2, 3)\n", {"No constructor of \"Vector2\" matches the signature \"Vector2(int, int, int)\"."}},

@@ -129,6 +129,15 @@ func _init():
 	EXPECT_EQ(member_type("_init"), "res://analyzed.vn");
 }
 
+TEST_F(VNScriptAnalyzerInferenceTest, InlineAccessorsTakeThePropertyType) {
+	ASSERT_EQ(analyze("var p: int:\n\tget:\n\t\treturn 1\n\tset(value):\n\t\tprint(value)\n"), OK) << first_error();
+	const P::VariableNode *p = static_cast<const P::VariableNode *>(member("p"));
+	ASSERT_EQ(p->property, P::VariableNode::PROP_INLINE);
+	EXPECT_EQ(u8(p->getter->get_datatype().to_string()), "int");
+	EXPECT_EQ(u8(p->setter->parameters[0]->get_datatype().to_string()), "int");
+	EXPECT_TRUE(p->setter->resolved_body);
+}
+
 TEST_F(VNScriptAnalyzerInferenceTest, LambdasCaptureLocalsAndMarkSelf) {
 	const char *source = R"(var hp = 1
 
