@@ -15,6 +15,7 @@
 #include "modules/vnscript/vnscript_opcodes.h"
 
 #include <atomic>
+#include <utility>
 
 class MethodBind;
 class VNScript;
@@ -245,6 +246,10 @@ public:
 	int get_default_argument_count() const {
 		return _default_arg_count;
 	}
+
+	// The locals alive at the start of p_line, each at the slot of its
+	// innermost live declaration, in the order they were first declared.
+	void debug_get_stack_member_state(int p_line, List<std::pair<StringName, int>> *r_stackvars) const;
 
 	// Runs the function; a fresh call when p_state is null. Run-time errors
 	// end the call with the return value it holds and are reported as

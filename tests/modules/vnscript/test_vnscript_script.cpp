@@ -79,10 +79,10 @@ TEST_F(VNScriptResourceTest, NewScriptHasItsOwnPathAndFixedAnswers) {
 		EXPECT_TRUE(script->is_class("Script"));
 		EXPECT_TRUE(ClassDB::is_parent_class("VNScript", "Script"));
 
-		script->set_source_code("var a = 1\n");
+		script->set_source_code("var a = \n");
 		EXPECT_TRUE(script->has_source_code());
-		// Without an analyzer the parse cannot go on: one report, and the
-		// script stays invalid.
+		// A source that does not parse: one report, and the script stays
+		// invalid.
 		{
 			const VNScript::AnalyzeFunction installed = VNScript::analyze_function;
 			VNScript::analyze_function = nullptr;
@@ -287,7 +287,7 @@ TEST_F(VNScriptResourceTest, ValuesAgainstDeclaredTypes) {
 TEST_F(VNScriptResourceTest, CacheHandsOutShallowThenFullScripts) {
 	const String a_path = String::utf8(scratch_path("cache_a.vn").c_str());
 	const String b_path = String::utf8(scratch_path("cache_b.vn").c_str());
-	write_file(u8(a_path), std::string("extends RefCounted\nvar x = 1\n"));
+	write_file(u8(a_path), std::string("extends NoSuchBase\nvar x = 1\n"));
 	write_file(u8(b_path), std::string("var y = 2\n"));
 	// Full loads run without an analyzer here.
 	const VNScript::AnalyzeFunction installed = VNScript::analyze_function;
@@ -297,14 +297,14 @@ TEST_F(VNScriptResourceTest, CacheHandsOutShallowThenFullScripts) {
 	Ref<VNScript> shallow = VNScriptCache::get_shallow_script(a_path, err, b_path);
 	ASSERT_TRUE(shallow.is_valid());
 	EXPECT_EQ(err, OK);
-	EXPECT_EQ(u8(shallow->get_source_code()), "extends RefCounted\nvar x = 1\n");
+	EXPECT_EQ(u8(shallow->get_source_code()), "extends NoSuchBase\nvar x = 1\n");
 	EXPECT_TRUE(shallow->is_path_valid());
 	EXPECT_EQ(shallow->get_script_path_field(), a_path);
 	EXPECT_EQ(VNScriptCache::get_cached_script(a_path), shallow);
 	EXPECT_EQ(VNScriptCache::get_shallow_script(a_path, err), shallow);
 
-	// B names A; finishing B loads A fully, and that load's failure (no
-	// analyzer) is B's result. A stays the same object.
+	// B names A; finishing B loads A fully, and that load's failure (an
+	// unknown base class) is B's result. A stays the same object.
 	VNScriptCache::get_shallow_script(b_path, err);
 	EXPECT_EQ(VNScriptCache::finish_compiling(b_path), ERR_PARSE_ERROR);
 	Ref<VNScript> full = VNScriptCache::get_full_script(a_path, err);

@@ -173,7 +173,7 @@ TEST_F(VNScriptFormatTest, LoaderAnswersForScriptFilesOnly) {
 
 TEST_F(VNScriptFormatTest, LoadGoesThroughTheCacheAndKeepsBrokenScripts) {
 	const std::string path = scratch_path("loaded.vn");
-	write_file(path, std::string("var a = 1\n"));
+	write_file(path, std::string("var a = \n"));
 	const String requested = String::utf8(path.c_str());
 	Error err = ERR_BUG;
 	// Loading runs without an analyzer here.
@@ -183,7 +183,7 @@ TEST_F(VNScriptFormatTest, LoadGoesThroughTheCacheAndKeepsBrokenScripts) {
 		ErrorCapture capture;
 		Ref<Resource> first = loader.load(requested, requested, &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_REUSE);
 		ASSERT_TRUE(first.is_valid());
-		// It does not compile here (no analyzer), yet it loads.
+		// It does not parse, yet it loads.
 		EXPECT_EQ(err, OK);
 		EXPECT_FALSE(Object::cast_to<VNScript>(first.ptr())->is_valid());
 		ASSERT_FALSE(capture.reports.empty());
@@ -193,7 +193,7 @@ TEST_F(VNScriptFormatTest, LoadGoesThroughTheCacheAndKeepsBrokenScripts) {
 		write_file(path, std::string("var a = 2\n"));
 		Ref<Resource> again = loader.load(requested, requested, &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_REUSE);
 		EXPECT_EQ(again, first);
-		EXPECT_EQ(u8(Object::cast_to<VNScript>(again.ptr())->get_source_code()), "var a = 1\n");
+		EXPECT_EQ(u8(Object::cast_to<VNScript>(again.ptr())->get_source_code()), "var a = \n");
 		// Ignore reads it again into the same object.
 		Ref<Resource> fresh = loader.load(requested, requested, &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
 		EXPECT_EQ(fresh, first);
