@@ -252,14 +252,14 @@ bool VNScriptCompiler::_is_class_member_property(CodeGenContext &p_context, cons
 	if (p_context.is_local_or_parameter(p_name)) {
 		return false;
 	}
-	StringName native;
+	const VNScriptNativeClass *nc = nullptr;
 	for (VNScript *script = p_context.script; script != nullptr; script = script->base.ptr()) {
 		if (script->native.is_valid()) {
-			native = script->native->get_name();
+			nc = script->native.ptr();
 		}
 	}
-	ERR_FAIL_COND_V_MSG(native == StringName(), false, "Parameter \"nc\" is null.");
-	return ClassDB::has_property(native, p_name);
+	ERR_FAIL_NULL_V(nc, false);
+	return ClassDB::has_property(nc->get_name(), p_name);
 }
 
 Vector<VNScriptCompiler::Address> VNScriptCompiler::add_locals_in_block(CodeGenContext &p_context, const P::SuiteNode *p_block) {

@@ -217,4 +217,17 @@ TEST_F(VNScriptAnalyzerScriptsTest, PreloadPathsAreRelativeToTheScript) {
 	EXPECT_EQ(a->initializer->get_datatype().kind, DataType::VARIANT);
 }
 
+TEST_F(VNScriptAnalyzerScriptsTest, UnknownAnnotationsAreAnEngineErrorAndStayUnresolved) {
+	analyzer = new VNScriptAnalyzer(&parser);
+	P::AnnotationNode annotation;
+	annotation.name = StringName("@nope");
+	ErrorCapture capture;
+	analyzer->resolve_annotation(&annotation);
+	analyzer->resolve_annotation(&annotation);
+	ASSERT_EQ(capture.reports.size(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "Annotation \"@nope\" not found to validate.");
+	EXPECT_FALSE(annotation.is_resolved);
+	EXPECT_TRUE(parser.get_errors().is_empty());
+}
+
 } // namespace

@@ -289,6 +289,9 @@ TEST_F(VNScriptResourceTest, CacheHandsOutShallowThenFullScripts) {
 	const String b_path = String::utf8(scratch_path("cache_b.vn").c_str());
 	write_file(u8(a_path), std::string("extends NoSuchBase\nvar x = 1\n"));
 	write_file(u8(b_path), std::string("var y = 2\n"));
+	// Full loads run without an analyzer here.
+	const VNScript::AnalyzeFunction installed = VNScript::analyze_function;
+	VNScript::analyze_function = nullptr;
 
 	Error err = OK;
 	Ref<VNScript> shallow = VNScriptCache::get_shallow_script(a_path, err, b_path);
@@ -329,6 +332,7 @@ TEST_F(VNScriptResourceTest, CacheHandsOutShallowThenFullScripts) {
 	VNScriptCache::clear();
 	EXPECT_TRUE(VNScriptCache::get_cached_script(moved).is_null());
 	EXPECT_EQ(full->get_reference_count(), 2);
+	VNScript::analyze_function = installed;
 }
 
 TEST_F(VNScriptResourceTest, StaticScriptsNeedACompiledScript) {

@@ -176,6 +176,9 @@ TEST_F(VNScriptFormatTest, LoadGoesThroughTheCacheAndKeepsBrokenScripts) {
 	write_file(path, std::string("var a = \n"));
 	const String requested = String::utf8(path.c_str());
 	Error err = ERR_BUG;
+	// Loading runs without an analyzer here.
+	const VNScript::AnalyzeFunction installed = VNScript::analyze_function;
+	VNScript::analyze_function = nullptr;
 	{
 		ErrorCapture capture;
 		Ref<Resource> first = loader.load(requested, requested, &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_REUSE);
@@ -201,6 +204,7 @@ TEST_F(VNScriptFormatTest, LoadGoesThroughTheCacheAndKeepsBrokenScripts) {
 	ErrorCapture capture;
 	EXPECT_TRUE(loader.load(String::utf8(missing.c_str()), String::utf8(missing.c_str()), &err).is_null());
 	EXPECT_EQ(err, ERR_FILE_NOT_FOUND);
+	VNScript::analyze_function = installed;
 	std::remove(path.c_str());
 }
 
