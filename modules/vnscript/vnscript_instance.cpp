@@ -16,9 +16,13 @@ VNScriptInstance::VNScriptInstance(Object *p_owner, const Ref<VNScript> &p_scrip
 
 VNScriptInstance::~VNScriptInstance() {
 	VNScriptLanguage *language = VNScriptLanguage::get_singleton();
-	if (language != nullptr) {
-		std::lock_guard<std::recursive_mutex> guard(language->mutex);
+	{
+		std::unique_lock<std::recursive_mutex> guard;
+		if (language != nullptr) {
+			guard = std::unique_lock<std::recursive_mutex>(language->mutex);
+		}
 		cancel_function_states(pending_function_states, true);
+		// The script must not keep a pointer to an owner that is going.
 		if (script.is_valid() && owner != nullptr) {
 			script->instances.erase(owner);
 		}

@@ -67,9 +67,10 @@ ScriptInstance *VNScript::instance_create(Object *p_this) {
 }
 
 VNScriptInstance *VNScript::_create_instance(const Variant **p_args, int p_argcount, Object *p_owner, Callable::CallError &r_error) {
+	VNScriptLanguage *language = VNScriptLanguage::get_singleton();
+	ERR_FAIL_NULL_V(language, nullptr);
 	VNScriptInstance *instance = memnew(VNScriptInstance(p_owner, Ref<VNScript>(this)));
 	p_owner->set_script_instance(instance);
-	VNScriptLanguage *language = VNScriptLanguage::get_singleton();
 	{
 		std::lock_guard<std::recursive_mutex> guard(language->mutex);
 		instances[p_owner] = true;
