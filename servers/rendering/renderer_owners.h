@@ -6,12 +6,18 @@
 // no change and no report) for an RID that is not its own.
 
 #include "core/templates/rid.h"
+#include "servers/rendering/rendering_method.h"
 
 // The active renderer's utilities: the objects of the renderer's storages
 // (textures, materials, meshes, lights, particles) and visibility notifiers.
 class RendererUtilities {
 public:
 	virtual bool free(RID p_rid) = 0;
+	// The kind of scene object a base RID names.
+	virtual RenderingServer::InstanceType get_base_type(RID p_rid) const {
+		(void)p_rid;
+		return RenderingServer::INSTANCE_NONE;
+	}
 	virtual ~RendererUtilities() = default;
 };
 
@@ -27,12 +33,4 @@ class RendererViewport {
 public:
 	virtual bool free(RID p_rid) = 0;
 	virtual ~RendererViewport() = default;
-};
-
-// The scene culler: the scene renderer's objects, cameras, scenarios,
-// occluders and instances.
-class RenderingMethod {
-public:
-	virtual bool free(RID p_rid) = 0;
-	virtual ~RenderingMethod() = default;
 };

@@ -18,6 +18,10 @@ public:
 	virtual AABB mesh_get_aabb(RID p_mesh, RID p_skeleton = RID()) = 0;
 	virtual void mesh_instance_free(RID p_rid) = 0;
 	virtual AABB multimesh_get_aabb(RID p_multimesh) = 0;
+	// Physics interpolation of multimeshes: a back end without interpolated
+	// multimeshes has nothing to step.
+	virtual void update_interpolation_tick(bool p_process = true) { (void)p_process; }
+	virtual void update_interpolation_frame(bool p_process = true) { (void)p_process; }
 
 	// The public multimesh operations reach the back end's own.
 	RID multimesh_allocate() { return _multimesh_allocate(); }

@@ -1,4 +1,5 @@
 #include "servers/rendering/renderer_owners.h"
+#include "servers/rendering/renderer_scene_cull.h"
 #include "servers/rendering/rendering_server_default.h"
 
 #include "tests/test_utils.h"
@@ -55,7 +56,7 @@ protected:
 	FakeOwner<RendererUtilities> utilities{log, "utilities"};
 	FakeOwner<RendererCanvasCull> canvas{log, "canvas"};
 	FakeOwner<RendererViewport> viewport{log, "viewport"};
-	FakeOwner<RenderingMethod> scene{log, "scene"};
+	FakeOwner<RendererSceneCull> scene{log, "scene"};
 	RenderingServerDefault server{{&utilities, &canvas, &viewport, &scene}};
 
 	void SetUp() override {
