@@ -24,6 +24,12 @@ void BM_CommandQueueMT_PushFlush(benchmark::State &p_state) {
 	CommandQueueMT queue;
 	queue.reserve(65536);
 	Target target;
+	// The buffer keeps its capacity between flushes: a server's queue is
+	// warm after its first frames. Warm it once, outside the timing.
+	for (int i = 0; i < CALLS; i++) {
+		queue.push_command(&target, &Target::add, uint64_t(i), 1.0f);
+	}
+	queue.flush_command_queue();
 	for (auto _ : p_state) {
 		for (int i = 0; i < CALLS; i++) {
 			queue.push_command(&target, &Target::add, uint64_t(i), 1.0f);

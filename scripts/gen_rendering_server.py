@@ -999,7 +999,7 @@ COMPONENTS = {
     "particles": ("RSG::particles_storage", "RendererParticlesStorage", "servers/rendering/storage/particles_storage.h"),
     "viewport": ("RSG::viewport", "RendererViewport", "servers/rendering/renderer_viewport.h"),
     "canvas": ("RSG::canvas", "RendererCanvasCull", "servers/rendering/renderer_canvas_cull.h"),
-    "scene": ("RSG::scene", "RenderingMethod", "servers/rendering/renderer_owners.h"),
+    "scene": ("RSG::scene", "RenderingMethod", "servers/rendering/rendering_method.h"),
     "utilities": ("RSG::utilities", "RendererUtilities", "servers/rendering/renderer_owners.h"),
 }
 

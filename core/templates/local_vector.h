@@ -57,6 +57,21 @@ public:
 		new (&data[count++]) T(p_elem);
 	}
 
+	// New elements are value-initialised; elements past p_size are destroyed.
+	void resize(uint32_t p_size) {
+		if (p_size < count) {
+			for (uint32_t i = p_size; i < count; i++) {
+				data[i].~T();
+			}
+		} else if (p_size > count) {
+			reserve(p_size);
+			for (uint32_t i = count; i < p_size; i++) {
+				new (&data[i]) T();
+			}
+		}
+		count = p_size;
+	}
+
 	// Destroys the elements and keeps the storage.
 	void clear() {
 		for (uint32_t i = 0; i < count; i++) {
@@ -93,8 +108,8 @@ public:
 	constexpr LocalVector() {}
 	LocalVector(const LocalVector &) = delete;
 	LocalVector &operator=(const LocalVector &) = delete;
-	LocalVector(LocalVector &&p_from) :
-			count(p_from.count), capacity(p_from.capacity), data(p_from.data) {
+	LocalVector(LocalVector &&p_from)
+	    : count(p_from.count), capacity(p_from.capacity), data(p_from.data) {
 		p_from.count = 0;
 		p_from.capacity = 0;
 		p_from.data = nullptr;

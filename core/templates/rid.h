@@ -26,6 +26,8 @@ public:
 		return rid;
 	}
 	_FORCE_INLINE_ uint64_t get_id() const { return _id; }
+	// For hash containers keyed by RID: the high bits of a Fibonacci mix.
+	_FORCE_INLINE_ uint32_t hash() const { return uint32_t((_id * 0x9E3779B97F4A7C15ull) >> 32); }
 
 	_FORCE_INLINE_ RID() {}
 };

@@ -13,6 +13,7 @@ class RendererMeshStorage;
 class RendererParticlesStorage;
 class RendererTextureStorage;
 class RendererCanvasRender;
+class RendererSceneRender;
 
 class RendererCompositor {
 public:
@@ -28,6 +29,7 @@ public:
 	virtual RendererParticlesStorage *get_particles_storage() = 0;
 	virtual RendererTextureStorage *get_texture_storage() = 0;
 	virtual RendererCanvasRender *get_canvas() = 0;
+	virtual RendererSceneRender *get_scene() = 0;
 
 	virtual void initialize() = 0;
 	virtual void finalize() = 0;

@@ -8,6 +8,7 @@
 #include "core/math/vector2i.h"
 #include "core/string/ustring.h"
 #include "core/templates/rid.h"
+#include "servers/rendering/rendering_method.h"
 
 // The active renderer's utilities: the objects of the renderer's storages
 // (textures, materials, meshes, lights, particles) and visibility notifiers.
@@ -54,18 +55,16 @@ public:
 	virtual String get_video_adapter_api_version() const { return String(); }
 	virtual void set_debug_generate_wireframes(bool p_generate) { (void)p_generate; }
 
+	// The kind of scene object a base RID names.
+	virtual RenderingServer::InstanceType get_base_type(RID p_rid) const {
+		(void)p_rid;
+		return RenderingServer::INSTANCE_NONE;
+	}
 	virtual ~RendererUtilities() = default;
 };
 
 // Canvases, canvas items, canvas lights, light occluders, occluder polygons.
 #include "servers/rendering/renderer_canvas_cull.h"
 
-// Viewports: RendererViewport (renderer_viewport.h).
-
-// The scene culler: the scene renderer's objects, cameras, scenarios,
-// occluders and instances.
-class RenderingMethod {
-public:
-	virtual bool free(RID p_rid) = 0;
-	virtual ~RenderingMethod() = default;
-};
+// Viewports: RendererViewport (renderer_viewport.h). The scene culler:
+// RenderingMethod (rendering_method.h).

@@ -9,6 +9,7 @@
 #include "servers/rendering/renderer_canvas_cull.h"
 #include "servers/rendering/renderer_compositor.h"
 #include "servers/rendering/renderer_owners.h"
+#include "servers/rendering/renderer_scene_cull.h"
 #include "servers/rendering/renderer_viewport.h"
 #include "servers/rendering/rendering_server_globals.h"
 #include "servers/xr/xr_interface.h"
@@ -81,6 +82,8 @@ void RenderingServerDefault::_create_components() {
 	RSG::threaded = separate_render_thread;
 	RSG::canvas = memnew(RendererCanvasCull);
 	RSG::viewport = memnew(RendererViewport);
+	RendererSceneCull *scene = memnew(RendererSceneCull);
+	RSG::scene = scene;
 	RSG::rasterizer = RendererCompositor::create();
 	ERR_FAIL_NULL(RSG::rasterizer);
 	RSG::utilities = RSG::rasterizer->get_utilities();
@@ -91,6 +94,7 @@ void RenderingServerDefault::_create_components() {
 	RSG::particles_storage = RSG::rasterizer->get_particles_storage();
 	RSG::texture_storage = RSG::rasterizer->get_texture_storage();
 	RSG::canvas_render = RSG::rasterizer->get_canvas();
+	scene->set_scene_render(RSG::rasterizer->get_scene());
 }
 
 void RenderingServerDefault::_destroy_components() {
@@ -109,6 +113,10 @@ void RenderingServerDefault::_destroy_components() {
 	}
 	memdelete_notnull(RSG::viewport);
 	RSG::viewport = nullptr;
+	// The culler hands its geometry instances back to the back end's scene
+	// renderer, so it goes while that renderer still exists.
+	memdelete_notnull(RSG::scene);
+	RSG::scene = nullptr;
 	memdelete_notnull(RSG::rasterizer);
 	RSG::rasterizer = nullptr;
 	RSG::utilities = nullptr;
@@ -157,6 +165,9 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	if (XRServer::get_singleton()) {
 		XRServer::get_singleton()->pre_render_interfaces();
 	}
+	if (RSG::scene) {
+		RSG::scene->update();
+	}
 	if (RSG::canvas) {
 		RSG::canvas->update_dirty_items();
 	}
@@ -164,6 +175,9 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	const uint64_t t1 = _ticks_usec();
 	frame_setup_time_ms = double(t1 - t0) / 1000.0;
 
+	if (RSG::scene) {
+		RSG::scene->render_probes();
+	}
 	RSG::viewport->draw_all_viewports(p_swap_buffers);
 	RSG::rasterizer->end_frame(p_swap_buffers);
 	if (XRServer::get_singleton()) {
@@ -171,6 +185,9 @@ void RenderingServerDefault::_draw_frame(bool p_swap_buffers, double p_frame_ste
 	}
 	if (RSG::canvas) {
 		RSG::canvas->update_visibility_notifiers();
+	}
+	if (RSG::scene) {
+		RSG::scene->update_visibility_notifiers();
 	}
 
 	if (separate_render_thread) {

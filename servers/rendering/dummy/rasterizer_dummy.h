@@ -41,7 +41,7 @@ public:
 	RendererDummy::MeshStorage *get_mesh_storage() override { return &mesh_storage; }
 	RendererDummy::ParticlesStorage *get_particles_storage() override { return &particles_storage; }
 	RendererDummy::TextureStorage *get_texture_storage() override { return &texture_storage; }
-	RasterizerSceneDummy *get_scene() { return &scene; }
+	RasterizerSceneDummy *get_scene() override { return &scene; }
 	RasterizerCanvasDummy *get_canvas() override { return &canvas; }
 
 	void initialize() override {}

@@ -24,3 +24,30 @@ RasterizerSceneDummy::~RasterizerSceneDummy() {
 	// Records still live are left to the pool's own leak report.
 	live_instances.clear();
 }
+
+void RasterizerSceneDummy::GeometryInstanceDummy::set_transform(const Transform3D &p_transform, const AABB &p_aabb, const AABB &p_transformed_aabb) {
+	(void)p_aabb;
+	transform = p_transform;
+	transformed_aabb = p_transformed_aabb;
+}
+
+void RasterizerSceneDummy::GeometryInstanceDummy::pair_light_instance(RID p_light_instance, uint32_t p_type, uint32_t p_slot) {
+	(void)p_light_instance;
+	(void)p_type;
+	paired_light_count = MAX(paired_light_count, p_slot + 1);
+}
+
+void RasterizerSceneDummy::render_scene(const RenderSceneData &p_data) {
+	render_scene_count++;
+	last_instance_count = p_data.instances ? p_data.instances->size() : 0;
+	if (p_data.render_info) {
+		p_data.render_info->info[RenderingServer::VIEWPORT_RENDER_INFO_TYPE_VISIBLE][RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME] += int(last_instance_count);
+	}
+}
+
+void RasterizerSceneDummy::render_empty_scene(RenderSceneBuffers *p_render_buffers, RID p_environment, RID p_shadow_atlas) {
+	(void)p_render_buffers;
+	(void)p_environment;
+	(void)p_shadow_atlas;
+	last_instance_count = 0;
+}

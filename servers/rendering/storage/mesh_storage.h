@@ -32,6 +32,10 @@ public:
 		(void)p_skeleton;
 	}
 	virtual AABB multimesh_get_aabb(RID p_multimesh) = 0;
+	// Physics interpolation of multimeshes: a back end without interpolated
+	// multimeshes has nothing to step.
+	virtual void update_interpolation_tick(bool p_process = true) { (void)p_process; }
+	virtual void update_interpolation_frame(bool p_process = true) { (void)p_process; }
 
 	// The public multimesh operations reach the back end's own.
 	RID multimesh_allocate() { return _multimesh_allocate(); }

@@ -1,4 +1,5 @@
 #include "servers/rendering/renderer_owners.h"
+#include "servers/rendering/renderer_scene_cull.h"
 #include "servers/rendering/renderer_viewport.h"
 #include "servers/rendering/rendering_server_default.h"
 #include "servers/rendering/rendering_server_globals.h"
@@ -49,7 +50,7 @@ protected:
 	FakeOwner<RendererUtilities> utilities{log, "utilities"};
 	FakeOwner<RendererCanvasCull> canvas{log, "canvas"};
 	RendererViewport viewport;
-	FakeOwner<RenderingMethod> scene{log, "scene"};
+	FakeOwner<RendererSceneCull> scene{log, "scene"};
 	// The test runner's thread plays the engine's main thread.
 	bool main_thread = (Thread::make_main_thread(), true);
 	RenderingServerDefault server;

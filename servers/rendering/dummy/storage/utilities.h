@@ -16,7 +16,7 @@ class Utilities : public RendererUtilities {
 public:
 	static Utilities *get_singleton() { return singleton; }
 
-	RenderingServer::InstanceType get_base_type(RID p_rid) const;
+	RenderingServer::InstanceType get_base_type(RID p_rid) const override;
 	// Offers the RID to the storages in a fixed order; false, silently, when
 	// none owns it.
 	bool free(RID p_rid) override;
