@@ -83,8 +83,10 @@ public:
 		for (uint32_t i = 0; i < pages_allocated; i++) {
 			Memory::free_static(page_pool[i]);
 		}
-		Memory::free_static(page_pool);
-		Memory::free_static(available_page_pool);
+		if (page_pool) {
+			Memory::free_static(page_pool);
+			Memory::free_static(available_page_pool);
+		}
 		page_pool = nullptr;
 		available_page_pool = nullptr;
 		pages_allocated = 0;

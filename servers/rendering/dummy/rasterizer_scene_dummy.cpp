@@ -40,6 +40,8 @@ void RasterizerSceneDummy::GeometryInstanceDummy::pair_light_instance(RID p_ligh
 void RasterizerSceneDummy::render_scene(const RenderSceneData &p_data) {
 	render_scene_count++;
 	last_instance_count = p_data.instances ? p_data.instances->size() : 0;
+	last_environment = p_data.environment;
+	last_compositor = p_data.compositor;
 	if (p_data.render_info) {
 		p_data.render_info->info[RenderingServer::VIEWPORT_RENDER_INFO_TYPE_VISIBLE][RenderingServer::VIEWPORT_RENDER_INFO_OBJECTS_IN_FRAME] += int(last_instance_count);
 	}
@@ -47,7 +49,7 @@ void RasterizerSceneDummy::render_scene(const RenderSceneData &p_data) {
 
 void RasterizerSceneDummy::render_empty_scene(RenderSceneBuffers *p_render_buffers, RID p_environment, RID p_shadow_atlas) {
 	(void)p_render_buffers;
-	(void)p_environment;
 	(void)p_shadow_atlas;
+	last_environment = p_environment;
 	last_instance_count = 0;
 }

@@ -42,6 +42,8 @@ private:
 	uint64_t frame_number = 0;
 	uint64_t render_scene_count = 0;
 	uint64_t last_instance_count = 0;
+	RID last_environment;
+	RID last_compositor;
 
 public:
 	// Null, with a report, for a base that is not geometry.
@@ -56,6 +58,8 @@ public:
 	void set_frame_number(uint64_t p_frame) { frame_number = p_frame; }
 	uint64_t get_render_scene_count() const { return render_scene_count; }
 	uint64_t get_last_instance_count() const { return last_instance_count; }
+	RID get_last_environment() const { return last_environment; }
+	RID get_last_compositor() const { return last_compositor; }
 
 	~RasterizerSceneDummy() override;
 };
