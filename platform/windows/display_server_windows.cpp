@@ -191,6 +191,13 @@ DisplayServerWindows::~DisplayServerWindows() {
 		joypad = nullptr;
 	}
 	touch_points.clear();
+	for (void *&cursor : custom_cursors) {
+		if (cursor) {
+			DestroyIcon(static_cast<HICON>(cursor));
+			cursor = nullptr;
+		}
+	}
+	custom_cursor_sources.clear();
 	screen_set_keep_on(false);
 	if (native_menu) {
 		memdelete(native_menu);

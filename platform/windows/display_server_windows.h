@@ -69,6 +69,8 @@ private:
 	bool window_class_registered = false;
 	WindowID mouse_over_window = INVALID_WINDOW_ID;
 	CursorShape cursor_shape = CURSOR_ARROW;
+	void *custom_cursors[CURSOR_MAX] = {};
+	std::map<int, Vector<Variant>> custom_cursor_sources;
 	Callable system_theme_changed_callback;
 
 	// Persist across pumps: halves of surrogate pairs still waiting.
@@ -197,6 +199,10 @@ public:
 	void window_set_ime_position(const Point2i &p_pos, WindowID p_window = MAIN_WINDOW_ID) override;
 	String ime_get_text() const override;
 	Point2i ime_get_selection() const override;
+
+	void cursor_set_shape(CursorShape p_shape) override;
+	CursorShape cursor_get_shape() const override;
+	void cursor_set_custom_image(const Ref<Resource> &p_cursor, CursorShape p_shape = CURSOR_ARROW, const Vector2 &p_hotspot = Vector2()) override;
 
 	int keyboard_get_layout_count() const override;
 	int keyboard_get_current_layout() const override;

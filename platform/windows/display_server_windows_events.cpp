@@ -844,6 +844,11 @@ void DisplayServerWindows::apply_mouse_mode(MouseMode p_mode) {
 			SetCursorPos(centre.x, centre.y);
 			SetCapture(hwnd);
 		}
+		if (p_mode == MOUSE_MODE_CONFINED) {
+			CursorShape shape = cursor_shape;
+			cursor_shape = CURSOR_MAX;
+			cursor_set_shape(shape);
+		}
 		return;
 	}
 	bool moving = false;
@@ -854,6 +859,11 @@ void DisplayServerWindows::apply_mouse_mode(MouseMode p_mode) {
 		ReleaseCapture();
 	}
 	ClipCursor(nullptr);
+	if (p_mode == MOUSE_MODE_VISIBLE) {
+		CursorShape shape = cursor_shape;
+		cursor_shape = CURSOR_MAX;
+		cursor_set_shape(shape);
+	}
 }
 
 void DisplayServerWindows::_update_effective_mouse_mode() {
