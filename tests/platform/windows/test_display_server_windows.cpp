@@ -820,6 +820,18 @@ TEST_F(DisplayServerWindowsTest, KeyboardLayoutsAndPhysicalKeys) {
 	EXPECT_EQ(ds->keyboard_get_keycode_from_physical(Key::Y), Key::Y);
 }
 
+TEST_F(DisplayServerWindowsTest, SpeechWithoutAnEngineReportsIt) {
+	ErrorCapture capture;
+	EXPECT_FALSE(ds->tts_is_speaking());
+	EXPECT_TRUE(ds->tts_get_voices().is_empty());
+	ds->tts_speak("hello", "");
+	ASSERT_EQ(capture.reports.size(), 3u);
+	for (const ErrorReport &report : capture.reports) {
+		EXPECT_EQ(report.error, "Parameter \"tts\" is null.");
+	}
+	EXPECT_EQ(capture.reports[2].function, "tts_speak");
+}
+
 TEST_F(DisplayServerWindowsTest, FeatureTable) {
 	struct Case {
 		int feature;
