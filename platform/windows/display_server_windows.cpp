@@ -7,6 +7,7 @@
 #include "core/input/input.h"
 #include "core/os/os.h"
 #include "core/string/vformat.h"
+#include "core/variant/typed_array.h"
 #include "drivers/sdl/joypad_sdl.h"
 #include "platform/windows/display_server_windows_native.h"
 #include "platform/windows/key_mapping_windows.h"
@@ -191,6 +192,13 @@ DisplayServerWindows::~DisplayServerWindows() {
 		joypad = nullptr;
 	}
 	touch_points.clear();
+	for (void *&cursor : custom_cursors) {
+		if (cursor) {
+			DestroyIcon(static_cast<HICON>(cursor));
+			cursor = nullptr;
+		}
+	}
+	custom_cursor_sources.clear();
 	screen_set_keep_on(false);
 	if (native_menu) {
 		memdelete(native_menu);
@@ -255,6 +263,59 @@ String DisplayServerWindows::get_name() const {
 }
 
 void DisplayServerWindows::beep() const {}
+
+// No speech engine serves here: every call finds no text-to-speech object
+// and says so.
+bool DisplayServerWindows::tts_is_speaking() const {
+	void *tts = nullptr;
+	ERR_FAIL_NULL_V(tts, false);
+	return false;
+}
+
+bool DisplayServerWindows::tts_is_paused() const {
+	void *tts = nullptr;
+	ERR_FAIL_NULL_V(tts, false);
+	return false;
+}
+
+TypedArray<Dictionary> DisplayServerWindows::tts_get_voices() const {
+	void *tts = nullptr;
+	ERR_FAIL_NULL_V(tts, TypedArray<Dictionary>());
+	return TypedArray<Dictionary>();
+}
+
+void DisplayServerWindows::tts_speak(const String &p_text, const String &p_voice, int p_volume, float p_pitch, float p_rate, int64_t p_utterance_id, bool p_interrupt) {
+	VN_UNUSED(p_text);
+	VN_UNUSED(p_voice);
+	VN_UNUSED(p_volume);
+	VN_UNUSED(p_pitch);
+	VN_UNUSED(p_rate);
+	VN_UNUSED(p_utterance_id);
+	VN_UNUSED(p_interrupt);
+	void *tts = nullptr;
+	ERR_FAIL_NULL(tts);
+}
+
+void DisplayServerWindows::tts_pause() {
+	void *tts = nullptr;
+	ERR_FAIL_NULL(tts);
+}
+
+void DisplayServerWindows::tts_resume() {
+	void *tts = nullptr;
+	ERR_FAIL_NULL(tts);
+}
+
+void DisplayServerWindows::tts_stop() {
+	void *tts = nullptr;
+	ERR_FAIL_NULL(tts);
+}
+
+bool DisplayServerWindows::alt_space_menu_enabled() {
+	// Read on each keyboard menu request: the settings offer no change
+	// counter to cache against.
+	return bool(project_setting("application/run/enable_alt_space_menu"));
+}
 
 // Screens.
 

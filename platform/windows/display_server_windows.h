@@ -69,6 +69,8 @@ private:
 	bool window_class_registered = false;
 	WindowID mouse_over_window = INVALID_WINDOW_ID;
 	CursorShape cursor_shape = CURSOR_ARROW;
+	void *custom_cursors[CURSOR_MAX] = {};
+	std::map<int, Vector<Variant>> custom_cursor_sources;
 	Callable system_theme_changed_callback;
 
 	// Persist across pumps: halves of surrogate pairs still waiting.
@@ -110,6 +112,7 @@ public:
 	void _update_window_style(WindowID p_window, bool p_repaint = true);
 	void apply_mouse_mode(MouseMode p_mode);
 	static String application_user_model_id(const String &p_name, const String &p_version);
+	static bool alt_space_menu_enabled();
 
 	static Vector<String> get_rendering_drivers_func();
 	static DisplayServer *create_func(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Point2i *p_position, const Size2i &p_resolution, int p_screen, int p_context, int64_t p_parent_window, Error &r_error);
@@ -120,6 +123,13 @@ public:
 	int get_key_event_count() const { return key_event_pos; }
 
 	bool has_feature(Feature p_feature) const override;
+	bool tts_is_speaking() const override;
+	bool tts_is_paused() const override;
+	TypedArray<Dictionary> tts_get_voices() const override;
+	void tts_speak(const String &p_text, const String &p_voice, int p_volume = 50, float p_pitch = 1.0f, float p_rate = 1.0f, int64_t p_utterance_id = 0, bool p_interrupt = false) override;
+	void tts_pause() override;
+	void tts_resume() override;
+	void tts_stop() override;
 	String get_name() const override;
 	void beep() const override;
 
@@ -197,6 +207,10 @@ public:
 	void window_set_ime_position(const Point2i &p_pos, WindowID p_window = MAIN_WINDOW_ID) override;
 	String ime_get_text() const override;
 	Point2i ime_get_selection() const override;
+
+	void cursor_set_shape(CursorShape p_shape) override;
+	CursorShape cursor_get_shape() const override;
+	void cursor_set_custom_image(const Ref<Resource> &p_cursor, CursorShape p_shape = CURSOR_ARROW, const Vector2 &p_hotspot = Vector2()) override;
 
 	int keyboard_get_layout_count() const override;
 	int keyboard_get_current_layout() const override;

@@ -584,8 +584,8 @@ int64_t DisplayServerWindows::WndProc(void *p_hwnd, uint32_t p_message, uint64_t
 		case SC_MONITORPOWER:
 			return 0;
 		case SC_KEYMENU:
-			if (int64_t(lparam) < 0x10000) {
-				return 0; // Alt or F10 alone never opens the window menu
+			if (int64_t(lparam) < 0x10000 && !alt_space_menu_enabled()) {
+				return 0; // Alt or F10 from the keyboard opens no window menu
 			}
 			if (!(get_modifier_state() & MODIFIER_ALT) || !(GetAsyncKeyState(VK_SPACE) & 0x8000)) {
 				return 0;
@@ -844,6 +844,11 @@ void DisplayServerWindows::apply_mouse_mode(MouseMode p_mode) {
 			SetCursorPos(centre.x, centre.y);
 			SetCapture(hwnd);
 		}
+		if (p_mode == MOUSE_MODE_CONFINED) {
+			CursorShape shape = cursor_shape;
+			cursor_shape = CURSOR_MAX;
+			cursor_set_shape(shape);
+		}
 		return;
 	}
 	bool moving = false;
@@ -854,6 +859,11 @@ void DisplayServerWindows::apply_mouse_mode(MouseMode p_mode) {
 		ReleaseCapture();
 	}
 	ClipCursor(nullptr);
+	if (p_mode == MOUSE_MODE_VISIBLE) {
+		CursorShape shape = cursor_shape;
+		cursor_shape = CURSOR_MAX;
+		cursor_set_shape(shape);
+	}
 }
 
 void DisplayServerWindows::_update_effective_mouse_mode() {

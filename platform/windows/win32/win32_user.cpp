@@ -1595,6 +1595,123 @@ int ShowCursor(BOOL p_show) {
 	return desktop().cursor_count += p_show ? 1 : -1;
 }
 
+// Cursors and bitmaps: system cursors are their id's handle value; bitmaps
+// and custom cursors are objects of their own.
+
+namespace {
+
+struct Bitmap {
+	uint32_t magic = 0x42495450;
+	int width = 0;
+	int height = 0;
+	std::vector<uint32_t> pixels;
+};
+
+struct Cursor {
+	uint32_t magic = 0x43555253;
+	int width = 0;
+	int height = 0;
+	POINT hotspot = {};
+	std::vector<uint32_t> pixels;
+};
+
+std::vector<void *> &gdi_objects() {
+	static std::vector<void *> objects;
+	return objects;
+}
+
+template <typename T>
+T *gdi_object(HANDLE p_handle, uint32_t p_magic) {
+	std::vector<void *> &objects = gdi_objects();
+	if (std::find(objects.begin(), objects.end(), p_handle) == objects.end()) {
+		return nullptr;
+	}
+	T *object = static_cast<T *>(p_handle);
+	return object->magic == p_magic ? object : nullptr;
+}
+
+} // namespace
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR p_name) {
+	uintptr_t id = uintptr_t(p_name);
+	return (id >= 32512 && id <= 32651) ? HCURSOR(id) : nullptr;
+}
+
+HDC GetDC(HWND) {
+	return HDC(uintptr_t(0x6000));
+}
+
+int ReleaseDC(HWND, HDC) {
+	return 1;
+}
+
+HBITMAP CreateDIBSection(HDC, const void *p_info, UINT, void **r_bits, HANDLE, DWORD) {
+	const BITMAPV5HEADER *h = static_cast<const BITMAPV5HEADER *>(p_info);
+	if (!h || h->bV5BitCount != 32 || h->bV5Width <= 0 || h->bV5Height == 0 || !r_bits) {
+		return nullptr;
+	}
+	Lock lock(desktop().mutex);
+	Bitmap *b = new Bitmap;
+	b->width = h->bV5Width;
+	b->height = h->bV5Height < 0 ? -h->bV5Height : h->bV5Height;
+	b->pixels.assign(size_t(b->width) * b->height, 0);
+	*r_bits = b->pixels.data();
+	gdi_objects().push_back(b);
+	return b;
+}
+
+HBITMAP CreateBitmap(int p_width, int p_height, UINT, UINT, const void *) {
+	if (p_width <= 0 || p_height <= 0) {
+		return nullptr;
+	}
+	Lock lock(desktop().mutex);
+	Bitmap *b = new Bitmap;
+	b->width = p_width;
+	b->height = p_height;
+	gdi_objects().push_back(b);
+	return b;
+}
+
+BOOL DeleteObject(HANDLE p_object) {
+	Lock lock(desktop().mutex);
+	Bitmap *b = gdi_object<Bitmap>(p_object, 0x42495450);
+	if (!b) {
+		return FALSE;
+	}
+	gdi_objects().erase(std::find(gdi_objects().begin(), gdi_objects().end(), p_object));
+	delete b;
+	return TRUE;
+}
+
+HICON CreateIconIndirect(const ICONINFO *p_info) {
+	Lock lock(desktop().mutex);
+	Bitmap *color = p_info ? gdi_object<Bitmap>(p_info->hbmColor, 0x42495450) : nullptr;
+	if (!color) {
+		return nullptr;
+	}
+	Cursor *c = new Cursor;
+	c->width = color->width;
+	c->height = color->height;
+	c->hotspot = POINT{LONG(p_info->xHotspot), LONG(p_info->yHotspot)};
+	c->pixels = color->pixels;
+	gdi_objects().push_back(c);
+	return c;
+}
+
+BOOL DestroyIcon(HICON p_icon) {
+	Lock lock(desktop().mutex);
+	Cursor *c = gdi_object<Cursor>(p_icon, 0x43555253);
+	if (!c) {
+		return FALSE;
+	}
+	gdi_objects().erase(std::find(gdi_objects().begin(), gdi_objects().end(), p_icon));
+	if (desktop().cursor_handle == p_icon) {
+		desktop().cursor_handle = nullptr;
+	}
+	delete c;
+	return TRUE;
+}
+
 // Input method contexts. A window starts with its own context associated.
 
 namespace {
@@ -1773,7 +1890,7 @@ void reset() {
 	d.monitors.push_back(primary);
 	d.cursor = POINT{0, 0};
 	d.clip_set = false;
-	d.cursor_handle = nullptr;
+	d.cursor_handle = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(32512));
 	d.cursor_count = 0;
 	d.last_click_message = 0;
 	d.logging = false;
@@ -1874,6 +1991,23 @@ POINT ime_composition_position(HWND p_hwnd) {
 	Lock lock(desktop().mutex);
 	Window *w = find_window(p_hwnd);
 	return (w && w->own_context) ? w->own_context->composition_position : POINT{0, 0};
+}
+
+CursorInfo current_cursor() {
+	Lock lock(desktop().mutex);
+	CursorInfo info;
+	HCURSOR h = desktop().cursor_handle;
+	if (!h) {
+		info.hidden = true;
+	} else if (Cursor *c = gdi_object<Cursor>(h, 0x43555253)) {
+		info.width = c->width;
+		info.height = c->height;
+		info.hotspot = c->hotspot;
+		info.pixels = c->pixels;
+	} else {
+		info.system_id = int(uintptr_t(h));
+	}
+	return info;
 }
 
 POINT caret_position() {

@@ -537,6 +537,44 @@ BOOL RegisterTouchWindow(HWND p_hwnd, ULONG p_flags);
 BOOL GetTouchInputInfo(HTOUCHINPUT p_input, UINT p_count, TOUCHINPUT *r_inputs, int p_size);
 BOOL CloseTouchInputHandle(HTOUCHINPUT p_input);
 
+// Cursors and the few GDI objects a cursor is made from.
+typedef HANDLE HBITMAP;
+#define DIB_RGB_COLORS 0u
+struct BITMAPV5HEADER {
+	DWORD bV5Size;
+	LONG bV5Width;
+	LONG bV5Height;
+	WORD bV5Planes;
+	WORD bV5BitCount;
+	DWORD bV5Compression;
+	DWORD bV5SizeImage;
+	LONG bV5XPelsPerMeter;
+	LONG bV5YPelsPerMeter;
+	DWORD bV5ClrUsed;
+	DWORD bV5ClrImportant;
+	DWORD bV5RedMask;
+	DWORD bV5GreenMask;
+	DWORD bV5BlueMask;
+	DWORD bV5AlphaMask;
+	BYTE bV5Rest[68];
+};
+static_assert(sizeof(BITMAPV5HEADER) == 124, "BITMAPV5HEADER is 124 bytes");
+struct ICONINFO {
+	BOOL fIcon;
+	DWORD xHotspot;
+	DWORD yHotspot;
+	HBITMAP hbmMask;
+	HBITMAP hbmColor;
+};
+HCURSOR LoadCursorA(HINSTANCE p_instance, LPCSTR p_name);
+HDC GetDC(HWND p_hwnd);
+int ReleaseDC(HWND p_hwnd, HDC p_dc);
+HBITMAP CreateDIBSection(HDC p_dc, const void *p_info, UINT p_usage, void **r_bits, HANDLE p_section, DWORD p_offset);
+HBITMAP CreateBitmap(int p_width, int p_height, UINT p_planes, UINT p_bits, const void *p_data);
+BOOL DeleteObject(HANDLE p_object);
+HICON CreateIconIndirect(const ICONINFO *p_info);
+BOOL DestroyIcon(HICON p_icon);
+
 // Input method contexts and the caret.
 #define GCS_COMPSTR 0x0008
 #define GCS_CURSORPOS 0x0080

@@ -62,6 +62,18 @@ bool ime_commit(HWND p_hwnd);
 // Where the window last placed its composition window and caret.
 POINT ime_composition_position(HWND p_hwnd);
 POINT caret_position();
+// The pointer as the user sees it: a system cursor id (32512 is the
+// arrow), or a custom cursor's size, hotspot and 0xAARRGGBB pixels; a null
+// cursor hides the pointer.
+struct CursorInfo {
+	bool hidden = false;
+	int system_id = 0;
+	int width = 0;
+	int height = 0;
+	POINT hotspot = {};
+	std::vector<uint32_t> pixels;
+};
+CursorInfo current_cursor();
 // Layout 0x0409 (US) or 0x0407 (German) for the next key input.
 void set_keyboard_layout(WORD p_language);
 

@@ -613,6 +613,36 @@ TEST_F(DisplayServerWindowsTest, MouseModesAndOverride) {
 	EXPECT_EQ(clip.right, 1920);
 }
 
+TEST_F(DisplayServerWindowsTest, CursorShapesAndCustomImages) {
+	show_and_activate();
+	ds->cursor_set_shape(DisplayServer::CURSOR_IBEAM);
+	EXPECT_EQ(wm_test::current_cursor().system_id, 32513);
+	EXPECT_EQ(ds->cursor_get_shape(), DisplayServer::CURSOR_IBEAM);
+	ds->cursor_set_shape(DisplayServer::CURSOR_HELP);
+	EXPECT_EQ(wm_test::current_cursor().system_id, 32651);
+	// A custom image for the current shape shows at once, with its hotspot.
+	Ref<Image> image = Image::create_empty(2, 1, false, Image::FORMAT_RGBA8);
+	image->set_pixel(0, 0, Color(1, 0, 0, 1));
+	image->set_pixel(1, 0, Color(0, 0, 1, 0.5)); // stored as alpha 127
+	ds->cursor_set_custom_image(Ref<Resource>(image.ptr()), DisplayServer::CURSOR_HELP, Vector2(1, 0));
+	wm_test::CursorInfo info = wm_test::current_cursor();
+	ASSERT_EQ(info.width, 2);
+	EXPECT_EQ(info.hotspot.x, 1);
+	EXPECT_EQ(info.pixels, std::vector<uint32_t>({0xFFFF0000u, 0x7F0000FFu}));
+	// Hidden pointer modes set no cursor; showing it again re-applies the shape.
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_HIDDEN);
+	EXPECT_TRUE(wm_test::current_cursor().hidden);
+	ds->mouse_set_mode(DisplayServer::MOUSE_MODE_VISIBLE);
+	EXPECT_EQ(wm_test::current_cursor().width, 2);
+	// Removing the image goes back to the system cursor.
+	ds->cursor_set_custom_image(Ref<Resource>(), DisplayServer::CURSOR_HELP);
+	EXPECT_EQ(wm_test::current_cursor().system_id, 32651);
+	ErrorCapture capture;
+	ds->cursor_set_shape(DisplayServer::CursorShape(17));
+	ASSERT_EQ(capture.reports.size(), 1u);
+	EXPECT_NE(capture.reports[0].error.find("p_shape"), std::string::npos);
+}
+
 TEST_F(DisplayServerWindowsTest, ClipboardTextRoundTripsWithCrLf) {
 	ds->clipboard_set(String::utf8("a\nb\r\nc \u00e9"));
 	EXPECT_TRUE(ds->clipboard_has());
@@ -788,6 +818,18 @@ TEST_F(DisplayServerWindowsTest, KeyboardLayoutsAndPhysicalKeys) {
 	EXPECT_EQ(ds->keyboard_get_label_from_physical(Key::Y), Key::Z);
 	ds->keyboard_set_current_layout(0);
 	EXPECT_EQ(ds->keyboard_get_keycode_from_physical(Key::Y), Key::Y);
+}
+
+TEST_F(DisplayServerWindowsTest, SpeechWithoutAnEngineReportsIt) {
+	ErrorCapture capture;
+	EXPECT_FALSE(ds->tts_is_speaking());
+	EXPECT_TRUE(ds->tts_get_voices().is_empty());
+	ds->tts_speak("hello", "");
+	ASSERT_EQ(capture.reports.size(), 3u);
+	for (const ErrorReport &report : capture.reports) {
+		EXPECT_EQ(report.error, "Parameter \"tts\" is null.");
+	}
+	EXPECT_EQ(capture.reports[2].function, "tts_speak");
 }
 
 TEST_F(DisplayServerWindowsTest, FeatureTable) {
