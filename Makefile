@@ -52,7 +52,7 @@ run: deps build/dev/build.ninja
 	cmake --build build/dev -j $(JOBS) --target vantor
 	python3 scripts/make-demo-pack build/dev/main/vantor build/dev/demo/vantor
 	cd build/dev/demo && ./vantor --headless --fixed-fps 60 --quit-after 3 --verbose
-	@echo "The demo pack booted: project settings and res://main.tscn (with the binary sub-scene child.scn) loaded from the pack inside build/dev/demo/vantor, the scene instantiated under the root, three frames run headless."
+	@echo "The demo pack ran: project settings and res://main.tscn (with the binary sub-scene child.scn) loaded from the pack inside build/dev/demo/vantor; the scripts main.vn and child.vn printed their ready lines and quit."
 
 build/bench/build.ninja:
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON -DVANTOR_TESTS=OFF

@@ -166,8 +166,8 @@ TEST_F(ExecutableTest, AMinimalAppendedPackRunsThreeHeadlessFrames) {
 }
 
 // The demo pack, as `make run` builds it: project settings, main.tscn with
-// groups, a scene-local resource and a connection, and the binary child.scn
-// it instances.
+// its script, and the binary child.scn it instances with a script of its
+// own. The child is ready before its parent, which then quits.
 TEST_F(ExecutableTest, DemoPackBootsItsMainSceneHeadless) {
 	const std::string script = VANTOR_TEST_DATA_DIR "/../../scripts/make-demo-pack";
 	const ProcessRun made = run("python3 " + script + " " + VANTOR_EXECUTABLE + " " + exe);
@@ -178,6 +178,16 @@ TEST_F(ExecutableTest, DemoPackBootsItsMainSceneHeadless) {
 	EXPECT_EQ(r.out.find("leak"), std::string::npos) << r.out;
 	EXPECT_NE(r.out.find("Loading resource: res://main.tscn"), std::string::npos) << r.out;
 	EXPECT_NE(r.out.find("Loading resource: res://child.scn"), std::string::npos) << r.out;
+	EXPECT_EQ(r.out.find("SCRIPT ERROR"), std::string::npos) << r.out;
+	// The console writes lines the Windows way.
+	const size_t child = r.out.find("child ready under Main\r\n");
+	const size_t main_ready = r.out.find("main ready 1\r\n");
+	const size_t quit = r.out.find("\nquit\r\n");
+	ASSERT_NE(child, std::string::npos) << r.out;
+	ASSERT_NE(main_ready, std::string::npos) << r.out;
+	ASSERT_NE(quit, std::string::npos) << r.out;
+	EXPECT_LT(child, main_ready);
+	EXPECT_LT(main_ready, quit);
 }
 
 } // namespace
