@@ -234,11 +234,12 @@ void AudioEffectPitchShift::_bind_methods() {
 	ClassDB::add_property(self, PropertyInfo(Variant::FLOAT, "pitch_scale", PROPERTY_HINT_RANGE, "0.01,16,0.01"), "set_pitch_scale", "get_pitch_scale");
 	ClassDB::add_property(self, PropertyInfo(Variant::FLOAT, "oversampling", PROPERTY_HINT_RANGE, "4,32,1"), "set_oversampling", "get_oversampling");
 	ClassDB::add_property(self, PropertyInfo(Variant::INT, "fft_size", PROPERTY_HINT_ENUM, "256,512,1024,2048,4096"), "set_fft_size", "get_fft_size");
-	const StringName size_enum = type_property_info<FFTSize>().class_name;
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_256", FFT_SIZE_256);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_512", FFT_SIZE_512);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_1024", FFT_SIZE_1024);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_2048", FFT_SIZE_2048);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_4096", FFT_SIZE_4096);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_MAX", FFT_SIZE_MAX);
+	bind_fft_size_constants(self, type_property_info<FFTSize>().class_name);
+}
+
+void bind_fft_size_constants(const StringName &p_class, const StringName &p_enum) {
+	static const char *const names[] = {"FFT_SIZE_256", "FFT_SIZE_512", "FFT_SIZE_1024", "FFT_SIZE_2048", "FFT_SIZE_4096", "FFT_SIZE_MAX"};
+	for (int i = 0; i < 6; i++) {
+		ClassDB::bind_integer_constant(p_class, p_enum, names[i], i);
+	}
 }

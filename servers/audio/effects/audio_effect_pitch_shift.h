@@ -46,6 +46,10 @@ public:
 
 class AudioEffectPitchShift;
 
+// The FFT size constants (256 to 4096 samples, then the bound) that the
+// pitch shift and the spectrum analyzer each declare under their class.
+void bind_fft_size_constants(const StringName &p_class, const StringName &p_enum);
+
 class AudioEffectPitchShiftInstance : public AudioEffectInstance {
 	VNCLASS(AudioEffectPitchShiftInstance, AudioEffectInstance);
 	friend class AudioEffectPitchShift;

@@ -151,11 +151,5 @@ void AudioEffectSpectrumAnalyzer::_bind_methods() {
 	ClassDB::add_property(self, PropertyInfo(Variant::FLOAT, "buffer_length", PROPERTY_HINT_RANGE, "0.1,4,0.1,suffix:s"), "set_buffer_length", "get_buffer_length");
 	ClassDB::add_property(self, PropertyInfo(Variant::FLOAT, "tap_back_pos", PROPERTY_HINT_RANGE, "0.1,4,0.1"), "set_tap_back_pos", "get_tap_back_pos");
 	ClassDB::add_property(self, PropertyInfo(Variant::INT, "fft_size", PROPERTY_HINT_ENUM, "256,512,1024,2048,4096"), "set_fft_size", "get_fft_size");
-	const StringName size_enum = type_property_info<FFTSize>().class_name;
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_256", FFT_SIZE_256);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_512", FFT_SIZE_512);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_1024", FFT_SIZE_1024);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_2048", FFT_SIZE_2048);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_4096", FFT_SIZE_4096);
-	ClassDB::bind_integer_constant(self, size_enum, "FFT_SIZE_MAX", FFT_SIZE_MAX);
+	bind_fft_size_constants(self, type_property_info<FFTSize>().class_name);
 }

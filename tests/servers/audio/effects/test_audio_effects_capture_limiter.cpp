@@ -12,6 +12,21 @@
 
 namespace test_audio_effects_capture_limiter {
 
+// The numbers a python3 reference model prints; empty when python3 cannot run.
+static std::vector<double> python_numbers(const std::string &p_command) {
+	std::vector<double> out;
+	FILE *pipe = popen(p_command.c_str(), "r");
+	if (!pipe) {
+		return out;
+	}
+	double v = 0;
+	while (fscanf(pipe, "%lf", &v) == 1) {
+		out.push_back(v);
+	}
+	pclose(pipe);
+	return out;
+}
+
 static Ref<AudioEffectLimiter> limiter() {
 	return Ref<AudioEffectLimiter>::instantiate();
 }
@@ -45,14 +60,7 @@ TEST(AudioEffectLimiterTest, GainLawMatchesAReferenceModel) {
 	                           "  y=i/30.0*gain\n"
 	                           "  if abs(y)>knee: y=math.copysign(knee+math.exp(slope*(math.log(abs(y))*D-c)*K),y)\n"
 	                           "  print(repr(math.copysign(min(peak,abs(y)),y)))\n";
-	FILE *pipe = popen(("python3 -c '" + script + "'").c_str(), "r");
-	ASSERT_NE(pipe, nullptr);
-	std::vector<double> expected;
-	double v = 0;
-	while (fscanf(pipe, "%lf", &v) == 1) {
-		expected.push_back(v);
-	}
-	pclose(pipe);
+	const std::vector<double> expected = python_numbers("python3 -c '" + script + "'");
 	if (expected.empty()) {
 		GTEST_SKIP() << "python3 is not available";
 	}
@@ -176,14 +184,7 @@ TEST(AudioEffectPhaserTest, SweepMatchesAReferenceModel) {
 	                           "      y=f(st[c][k]-f(a*x));st[c][k]=f(x+f(a*y));x=y\n"
 	                           "    last[c]=x;out.append(f(src[c]+x))\n"
 	                           "  print(repr(out[0]),repr(out[1]))\n";
-	FILE *pipe = popen(("python3 -c \"" + script + "\"").c_str(), "r");
-	ASSERT_NE(pipe, nullptr);
-	std::vector<double> expected;
-	double v = 0;
-	while (fscanf(pipe, "%lf", &v) == 1) {
-		expected.push_back(v);
-	}
-	pclose(pipe);
+	const std::vector<double> expected = python_numbers("python3 -c \"" + script + "\"");
 	if (expected.empty()) {
 		GTEST_SKIP() << "python3 is not available";
 	}
