@@ -234,7 +234,7 @@ void VNScriptAnalyzer::reduce_call(P::CallNode *p_call, bool p_is_await, bool p_
 	}
 
 	bool is_constructor = false;
-	static const StringName new_name("new");
+	static const StringName new_name("new", true);
 	if ((base_type.is_meta_type || (p_call->callee != nullptr && p_call->callee->type == P::Node::IDENTIFIER)) && name == new_name) {
 		if (base_type.native_type != StringName() && Engine::get_singleton() != nullptr && Engine::get_singleton()->has_singleton(base_type.native_type)) {
 			push_error(vformat(R"*(Cannot construct native class "%s" because it is an engine singleton.)*", base_type.native_type), p_call);
@@ -400,7 +400,7 @@ bool VNScriptAnalyzer::get_function_signature(P::Node *p_source, bool p_is_const
 			return false;
 		}
 	}
-	static const StringName init_name("_init");
+	static const StringName init_name("_init", true);
 	const StringName function_name = p_is_constructor ? init_name : p_function;
 	if (p_is_constructor) {
 		r_method_flags |= METHOD_FLAG_STATIC;

@@ -576,7 +576,7 @@ void VNScriptAnalyzer::resolve_annotation(P::AnnotationNode *p_annotation) {
 }
 
 void VNScriptAnalyzer::apply_annotations(P::Node *p_target, ClassNode *p_class, bool p_skip_warning_ignore) {
-	static const StringName warning_ignore("@warning_ignore");
+	static const StringName warning_ignore("@warning_ignore", true);
 	for (P::AnnotationNode *annotation : p_target->annotations) {
 		if (p_skip_warning_ignore && annotation->name == warning_ignore) {
 			continue;
@@ -1119,8 +1119,8 @@ void VNScriptAnalyzer::resolve_function_signature(P::FunctionNode *p_function, c
 		}
 	}
 
-	static const StringName init_name("_init");
-	static const StringName static_init_name("_static_init");
+	static const StringName init_name("_init", true);
+	static const StringName static_init_name("_static_init", true);
 	if (!p_is_lambda && function_name == init_name) {
 		DataType type = parser->current_class->get_datatype();
 		type.is_meta_type = false;
@@ -1179,7 +1179,7 @@ void VNScriptAnalyzer::resolve_function_body(P::FunctionNode *p_function, bool p
 		}
 		const DataType result = p_function->get_datatype();
 		if (result.is_hard_type() && !(result.kind == DataType::BUILTIN && result.builtin_type == Variant::NIL)) {
-			static const StringName init_name("_init");
+			static const StringName init_name("_init", true);
 			if (!p_function->body->has_return && (p_is_lambda || p_function->identifier == nullptr || p_function->identifier->name != init_name)) {
 				push_error(R"*(Not all code paths return a value.)*", p_function);
 			}

@@ -427,8 +427,8 @@ void VNScriptAnalyzer::reduce_identifier_from_base(P::IdentifierNode *p_identifi
 	if (base_class != nullptr) {
 		get_class_node_current_scope_classes(base_class, &scope, p_identifier);
 	}
-	static const StringName new_name("new");
-	static const StringName init_name("_init");
+	static const StringName new_name("new", true);
+	static const StringName init_name("_init", true);
 	const bool is_constructor = base.is_meta_type && name == new_name;
 	const StringName look_name = is_constructor ? init_name : name;
 

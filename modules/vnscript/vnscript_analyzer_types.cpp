@@ -13,12 +13,12 @@
 // Meta types of this language's classes and of engine classes are objects
 // of these classes at run time.
 static const StringName &vnscript_class_name() {
-	static const StringName name("VNScript");
+	static const StringName name("VNScript", true);
 	return name;
 }
 
 static const StringName &native_class_wrapper_name() {
-	static const StringName name("VNScriptNativeClass");
+	static const StringName name("VNScriptNativeClass", true);
 	return name;
 }
 

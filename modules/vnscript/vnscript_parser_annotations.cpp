@@ -146,7 +146,7 @@ Variant::Type VNScriptParser::get_builtin_type(const StringName &p_type) {
 	// Concurrent first parses share one fill.
 	std::call_once(once, []() {
 		for (int i = 1; i < Variant::VARIANT_MAX; i++) {
-			builtin_types[StringName(Variant::get_type_name(Variant::Type(i)))] = Variant::Type(i);
+			builtin_types[StringName(Variant::get_type_name(Variant::Type(i)), true)] = Variant::Type(i);
 		}
 	});
 	const Variant::Type *type = builtin_types.getptr(p_type);
