@@ -154,4 +154,24 @@ TEST(AudioMixTest, AnEmptyBusListIsReportedAndNothingIsWritten) {
 	EXPECT_EQ(server.get_mix_count(), 2u);
 }
 
+// Buses made before init have no mix step length yet: a driver calling in
+// that early is refused instead of stepping zero frames for ever.
+TEST(AudioMixTest, MixingBeforeInitIsRefused) {
+	std::unique_ptr<ProjectSettings> own;
+	if (!ProjectSettings::get_singleton()) {
+		own = std::make_unique<ProjectSettings>();
+	}
+	AudioServer server;
+	server.set_bus_count(1);
+	ASSERT_EQ(server.get_bus_count(), 1);
+	int32_t block[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+	ErrorCapture capture;
+	server._driver_process(4, block);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"buffer_size == 0 && todo\" is true.");
+	EXPECT_EQ(capture.reports[0].message, "The audio server mixes only after init.");
+	EXPECT_EQ(block[0], 7);
+	EXPECT_EQ(server.get_mix_frames(), 0u);
+}
+
 } // namespace test_audio_mix
