@@ -47,7 +47,7 @@ Vector<AudioFrame> AudioStreamPlayer::compute_volume_vector() const {
 	for (int i = 0; i < AudioServer::MAX_CHANNELS_PER_BUS; i++) {
 		pairs[i] = AudioFrame(0, 0);
 	}
-	const float linear = expf(internal_player->volume_db * 0.115129255f);
+	const float linear = audio_db_to_linear(internal_player->volume_db);
 	AudioServer *server = AudioServer::get_singleton();
 	if (!server || server->get_speaker_mode() == AudioServer::SPEAKER_MODE_STEREO) {
 		pairs[0] = AudioFrame(linear, linear);
@@ -94,11 +94,11 @@ float AudioStreamPlayer::get_volume_db() const {
 }
 
 void AudioStreamPlayer::set_volume_linear(float p_volume) {
-	set_volume_db(logf(p_volume) * 8.685889f);
+	set_volume_db(audio_linear_to_db(p_volume));
 }
 
 float AudioStreamPlayer::get_volume_linear() const {
-	return expf(internal_player->volume_db * 0.115129255f);
+	return audio_db_to_linear(internal_player->volume_db);
 }
 
 void AudioStreamPlayer::set_pitch_scale(float p_pitch_scale) {

@@ -7,14 +7,6 @@
 #include "servers/rendering/storage/mesh_storage.h"
 #include "servers/rendering/storage/particles_storage.h"
 
-RendererMeshStorage *RSG::mesh_storage = nullptr;
-RendererParticlesStorage *RSG::particles_storage = nullptr;
-RendererTextureStorage *RSG::texture_storage = nullptr;
-RendererMaterialStorage *RSG::material_storage = nullptr;
-RendererUtilities *RSG::utilities = nullptr;
-RendererCanvasRender *RSG::canvas_render = nullptr;
-RendererCompositor *RSG::rasterizer = nullptr;
-
 RendererCompositor *(*RendererCompositor::_create_func)() = nullptr;
 
 RendererCompositor *RendererCompositor::create() {

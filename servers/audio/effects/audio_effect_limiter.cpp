@@ -6,15 +6,12 @@
 
 namespace {
 
-constexpr float DB_TO_LOG = 0.115129255f; // ln(10) / 20
-constexpr float LOG_TO_DB = 8.685889f;    // 20 / ln(10)
-
 float limit_sample(float p_x, float p_gain, float p_knee, float p_slope, float p_ceiling_db, float p_peak) {
 	float y = p_x * p_gain;
 	const float sign = y < 0.0f ? -1.0f : 1.0f;
 	float magnitude = std::fabs(y);
 	if (magnitude > p_knee) {
-		magnitude = p_knee + std::exp(p_slope * (std::log(magnitude) * LOG_TO_DB - p_ceiling_db) * DB_TO_LOG);
+		magnitude = p_knee + audio_db_to_linear(p_slope * (audio_linear_to_db(magnitude) - p_ceiling_db));
 	}
 	return sign * (magnitude < p_peak ? magnitude : p_peak);
 }
@@ -25,9 +22,9 @@ void AudioEffectLimiterInstance::process(const AudioFrame *p_src_frames, AudioFr
 	const float ceiling = effect->ceiling_db;
 	const float threshold = effect->threshold_db;
 	const float soft_clip = effect->soft_clip_db;
-	const float peak = std::exp(ceiling * DB_TO_LOG);
-	const float gain = std::exp((ceiling - threshold) * DB_TO_LOG);
-	const float knee = std::exp(-soft_clip * DB_TO_LOG);
+	const float peak = audio_db_to_linear(ceiling);
+	const float gain = audio_db_to_linear(ceiling - threshold);
+	const float knee = audio_db_to_linear(-soft_clip);
 	const float slope = std::fabs((ceiling + soft_clip) / (ceiling + 25.0f + soft_clip));
 	for (int i = 0; i < p_frame_count; i++) {
 		p_dst_frames[i].left = limit_sample(p_src_frames[i].left, gain, knee, slope, ceiling, peak);
